@@ -1,0 +1,40 @@
+// The assertion and trace routine, the debug print and the hardware start and stop.
+#include "core/sys.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+std::atomic<SysTraceHook> TraceHook{nullptr};
+
+void Sys_Emit(const char* pFormat, va_list args) {
+    SysTraceHook hook = TraceHook.load();
+    if (!hook && !Plat_TraceEnabled()) return;  // the usual case: traces go nowhere, cost nothing
+    char text[1024];
+    std::vsnprintf(text, sizeof text, pFormat, args);
+    if (hook) hook(text);
+    Plat_Trace(text);
+}
+}  // namespace
+
+void Sys_SetTraceHook(SysTraceHook pHook) { TraceHook = pHook; }
+
+void Sys_Assert(bool condition, const char* pFormat, ...) {
+    if (condition) return;
+    va_list args;
+    va_start(args, pFormat);
+    Sys_Emit(pFormat, args);
+    va_end(args);
+}
+
+void Sys_Assert(const char* pFormat, ...) {
+    va_list args;
+    va_start(args, pFormat);
+    Sys_Emit(pFormat, args);
+    va_end(args);
+}
+
+void Sys_NullStub(...) {}

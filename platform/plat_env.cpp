@@ -1,0 +1,59 @@
+// Run limits and trace switch read from the environment (the only place the game's environment
+// variables are read).
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+std::atomic<uint64_t> FramesDone{0};
+std::atomic<uint64_t> FrameLimit{0};
+std::atomic<bool> LimitRead{false};
+
+uint64_t Limit() {
+    if (!LimitRead.exchange(true)) {
+        const char* p = std::getenv("VANTOR_FRAMES");
+        if (p && *p) {
+            char* end = nullptr;
+            unsigned long long n = std::strtoull(p, &end, 10);
+            if (end && *end == 0) FrameLimit = n;
+        }
+    }
+    return FrameLimit;
+}
+}  // namespace
+
+void Plat_SetFrameLimit(uint64_t frames) {
+    LimitRead = true;
+    FrameLimit = frames;
+    FramesDone = 0;
+}
+
+uint64_t Plat_FramesDone() { return FramesDone; }
+
+void Plat_FrameDone() {
+    uint64_t n = ++FramesDone;
+    uint64_t limit = Limit();
+    // An orderly quit, as if the window had been closed; posted once.
+    if (limit != 0 && n == limit) {
+        IPlatWindow& w = Plat_Window();
+        w.PostMessage(0, PLATMSG_CLOSE, 0, 0);
+    }
+}
+
+bool Plat_TraceEnabled() {
+    static const bool on = [] {
+        const char* p = std::getenv("VANTOR_TRACE");
+        return p && std::strcmp(p, "0") != 0 && *p;
+    }();
+    return on;
+}
+
+void Plat_Trace(const char* pText) {
+    if (!Plat_TraceEnabled()) return;
+    std::fputs(pText, stderr);
+    size_t n = std::strlen(pText);
+    if (n == 0 || (pText[n - 1] != '\n')) std::fputc('\n', stderr);
+}
