@@ -1,0 +1,8 @@
+// Full-screen movies.
+#pragma once
+
+#include <cstdint>
+
+void Movie_InitSound();
+void Movie_Play(int32_t movie, int32_t a, int32_t b, float volumeScale);
+void Movie_Stop();

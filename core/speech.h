@@ -1,0 +1,10 @@
+// Speech: spoken lines queued by the game and played as voice streams.
+#pragma once
+
+#include <cstdint>
+
+void Speech_Init();
+void Speech_Update();  // per tick on the timer thread, once per frame on the main thread
+void Speech_Stop();
+void Speech_Close();
+void Speech_Open();
