@@ -1,2 +1,14 @@
-// Program entry: hands the process to the game's window shell.
-int main() { return 0; }
+// Program entry: starts the platform layer and hands the process to the game's window shell.
+#include <cstdio>
+
+#include "core/winmain.h"
+
+int main(int argc, char** argv) {
+    if (!Plat_Startup()) {
+        std::fprintf(stderr, "vantor: the platform layer could not start\n");
+        return 1;
+    }
+    int code = WinMain(nullptr, nullptr, argc > 1 ? argv[1] : "", 0);
+    Plat_Shutdown();
+    return code;
+}

@@ -10,13 +10,37 @@ struct SMemHandle {
     uint32_t mId;  // unique id of the block when the handle was made
 };
 
+// The header in front of every block. Blocks start on 4-byte boundaries only, so the heap never
+// reads or writes a header through an SMemBlock pointer; it copies fields at their offsets.
+struct SMemBlock {
+    uint32_t mHeader;  // size << 4 | heap index as a signed 4-bit number (bit 3 set: foreign block)
+    uint8_t* mpNext;   // next free block, in address order; meaningful in free blocks
+    uint32_t mId;      // unique id; 0 in free blocks
+    uint32_t mUnused[sizeof(void*) == 8 ? 3 : 5];
+};
+static_assert(sizeof(SMemBlock) == 32, "block headers are 32 bytes");
+
+constexpr size_t MEM_HEADER_SIZE = 32;
+constexpr size_t MEM_MAX_SIZE = 0x0FFFFFFC;     // largest size the 28-bit field holds, rounded to 4
+constexpr uint32_t MEM_HANDLE_MAX_BLOCK = 0x200000;  // handles are refused for larger blocks
+constexpr uint8_t MEM_FRESH_FILL = 0x33;
+constexpr uint8_t MEM_FREED_FILL = 0x55;
+
 // Heap table: heap 0 covers the first 64 bytes of the work buffer, heap 1 the rest.
 struct SHeapRange {
     uint8_t* mpBot;
     uint8_t* mpTop;
 };
 extern SHeapRange HeapTable[2];
-extern uint8_t MemNearFull;
+
+struct SMemHeap {
+    uint8_t* mpFreeList;  // first free block header (lowest address), null when none
+    uint32_t mUsed;       // bytes of allocated blocks, headers included
+};
+extern SMemHeap MemHeap[2];
+extern uint32_t MemNearFullThreshold;  // 98 % of heap 1's span, set by Mem_Init
+extern uint8_t MemNearFull;            // 1 while heap 1's used count is at least the threshold
+extern uint32_t MemUniqueId;           // 31-bit counter of block ids; a live block never has 0
 
 void Mem_Init();
 void* Mem_New(size_t size);

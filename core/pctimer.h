@@ -19,6 +19,11 @@ void PCTimer_Callback(uint32_t timerId, void* pUser);
 // Sets TickCount to a new value without the timer replaying or holding back the difference.
 void PCTimer_RebaseTicks(uint32_t ticks);
 
+// Without a running timer (its start failed) the waits call this to drive the tick from the platform
+// clock instead, so no wait hangs.
+void PCTimer_Service();
+bool PCTimer_IsRunning();
+
 void Utils_Tick();
 // Waits (without spinning a core) until TickCount has advanced by n from its value at the call;
 // returns that target.

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/pctimer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,12 +23,8 @@ void Sys_Emit(const char* pFormat, va_list args) {
 
 void Sys_SetTraceHook(SysTraceHook pHook) { TraceHook = pHook; }
 
-void Sys_Assert(bool condition, const char* pFormat, ...) {
-    if (condition) return;
-    va_list args;
-    va_start(args, pFormat);
-    Sys_Emit(pFormat, args);
-    va_end(args);
+void Sys_AssertV(bool condition, const char* pFormat, va_list args) {
+    if (!condition) Sys_Emit(pFormat, args);
 }
 
 void Sys_Assert(const char* pFormat, ...) {
@@ -38,3 +35,13 @@ void Sys_Assert(const char* pFormat, ...) {
 }
 
 void Sys_NullStub(...) {}
+
+void Sys_Printf(const char* pFormat, ...) {
+    if (InTick.load()) return;  // the timer thread is inside the tick
+    char text[320];
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(text, sizeof text, pFormat, args);
+    va_end(args);
+    Sys_Assert("%s", text);
+}

@@ -1,6 +1,6 @@
 // Run limits and trace switch read from the environment (the only place the game's environment
 // variables are read).
-#include "platform/platform.h"
+#include "platform/plat_internal.h"
 
 #include <atomic>
 #include <cstdio>
@@ -15,7 +15,7 @@ std::atomic<bool> LimitRead{false};
 uint64_t Limit() {
     if (!LimitRead.exchange(true)) {
         const char* p = std::getenv("VANTOR_FRAMES");
-        if (p && *p) {
+        if (p && *p >= '0' && *p <= '9') {  // strtoull would take "-1" as a huge limit
             char* end = nullptr;
             unsigned long long n = std::strtoull(p, &end, 10);
             if (end && *end == 0) FrameLimit = n;
@@ -43,6 +43,16 @@ void Plat_FrameDone() {
     }
 }
 
+bool Plat_EnvWantsNull() {
+    const char* p = std::getenv("VANTOR_PLATFORM");
+    return p && Plat_EqualNoCase(p, "null");
+}
+
+const char* Plat_EnvSdlVideoDriver() {
+    const char* p = std::getenv("SDL_VIDEODRIVER");
+    return p && *p ? p : nullptr;
+}
+
 bool Plat_TraceEnabled() {
     static const bool on = [] {
         const char* p = std::getenv("VANTOR_TRACE");
@@ -52,7 +62,7 @@ bool Plat_TraceEnabled() {
 }
 
 void Plat_Trace(const char* pText) {
-    if (!Plat_TraceEnabled()) return;
+    if (!pText || !Plat_TraceEnabled()) return;
     std::fputs(pText, stderr);
     size_t n = std::strlen(pText);
     if (n == 0 || (pText[n - 1] != '\n')) std::fputc('\n', stderr);

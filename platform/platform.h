@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // ---- Window messages -------------------------------------------------------------------------------
 // Message and key numbers are the values the game's window procedure switches on.
@@ -62,11 +64,15 @@ class IPlatWindow {
 public:
     virtual ~IPlatWindow() = default;
 
+    // One class, registered once; class names compare case-insensitively.
     virtual bool RegisterClass(const char* pClassName, PlatWndProc proc) = 0;
-    // Returns 0 when the class is unknown or the native window cannot be made.
+    // Returns 0 when the class is unknown, a window already exists or the native window cannot be made.
+    // Ids are never reused.
     virtual PlatWindowId CreateWindow(const char* pClassName, const char* pTitle, int x, int y, int width,
                                       int height) = 0;
-    virtual bool DestroyWindow(PlatWindowId window) = 0;  // sends PLATMSG_DESTROY to the procedure first
+    // Sends PLATMSG_DESTROY to the procedure first; afterwards the id is invalid and its queued messages
+    // are gone.
+    virtual bool DestroyWindow(PlatWindowId window) = 0;
     virtual bool IsWindow(PlatWindowId window) const = 0;
     virtual void ScreenSize(int& width, int& height) const = 0;
     virtual void ShowWindow(PlatWindowId window) = 0;
@@ -75,12 +81,14 @@ public:
 
     // Like the classic pump: Peek looks (and with remove takes) the next message for the window, after
     // collecting backend events. Get takes the next message: 1 for a message, 0 for the quit message,
-    // -1 when the window is not valid or the queue is empty.
+    // -1 when the window is not valid or the queue is empty (it never blocks). A window filter of 0
+    // matches every message; the quit message matches every filter. Any thread may post.
     virtual bool PeekMessage(PlatWindowId window, SPlatMsg& out, bool remove) = 0;
     virtual int GetMessage(PlatWindowId window, SPlatMsg& out) = 0;
+    // Window 0 posts to the current window. Fails for an invalid window or a full queue.
     virtual bool PostMessage(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
-    virtual void PostQuitMessage(int exitCode) = 0;
-    virtual void TranslateMessage(const SPlatMsg& msg) = 0;
+    virtual void PostQuitMessage(int exitCode) = 0;  // queues PLATMSG_QUIT with the code in wParam
+    virtual void TranslateMessage(const SPlatMsg& msg) = 0;  // makes no character messages
     virtual intptr_t DispatchMessage(const SPlatMsg& msg) = 0;  // calls the class procedure
     // The default handling: PLATMSG_CLOSE destroys the window; everything else returns 0.
     virtual intptr_t DefWindowProc(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
@@ -97,10 +105,12 @@ public:
     virtual ~IPlatTimer() = default;
 
     virtual bool GetDevCaps(uint32_t& minPeriodMs, uint32_t& maxPeriodMs) = 0;
-    // Starts a periodic callback; returns its id, 0 on failure. The real backend calls it on a thread
+    // Starts a periodic callback (one at a time, period 1 to 1000000 ms; the first call comes one period
+    // after the start); returns its id, 0 on failure. The real backend calls it on a thread
     // of its own; the manual clock calls it on the thread that advances the clock.
     virtual uint32_t SetEvent(uint32_t periodMs, uint32_t resolutionMs, PlatTimerProc proc, void* pUser) = 0;
-    // Stops it; when this returns, the callback is not running and will not run again.
+    // Stops it; when this returns, the callback is not running and will not run again (called from
+    // inside the callback, it stops the calls after this one).
     virtual void KillEvent(uint32_t timerId) = 0;
     virtual void BeginPeriod(uint32_t resolutionMs) = 0;
     virtual void EndPeriod(uint32_t resolutionMs) = 0;
@@ -152,11 +162,24 @@ public:
     void Clear();
     void Set(const char* pKey, const char* pName, const char* pValue);  // tests
     bool HasKey(const char* pKey) const;
-    // Copies the value (NUL-terminated, truncated to cap - 1) and returns true when it exists.
+    // Copies the value (NUL-terminated, truncated to cap - 1, the rest of pOut zeroed) and returns true
+    // when it exists; a null pOut or a cap of 0 only asks whether it exists.
     bool QueryString(const char* pKey, const char* pName, char* pOut, size_t cap) const;
 
 private:
-    std::string mData;  // "key\0name\0value\0" triples; keys and names compare case-insensitively
+    struct SValue {
+        std::string mName;
+        std::string mValue;
+    };
+    struct SKey {
+        std::string mPath;  // without the optional leading backslash
+        std::vector<SValue> mValues;
+    };
+    const SKey* FindKey(const char* pKey) const;
+    SKey* AddKey(std::string_view path);
+    void SetValue(SKey& key, std::string_view name, std::string_view value);
+
+    std::vector<SKey> mKeys;  // key paths and value names compare case-insensitively
 };
 
 // ---- Platform selection -----------------------------------------------------------------------------
@@ -170,10 +193,14 @@ struct SPlatFaults {
 };
 extern SPlatFaults PlatFaults;
 
-// Auto picks null when VANTOR_PLATFORM=null is set or no display can be opened.
+// Auto picks null when VANTOR_PLATFORM=null is set or no display can be opened; Sdl fails (false)
+// without a display. Also loads "Vantor.reg" from the current folder. A second start does nothing.
 bool Plat_Startup(EPlatBackend backend = EPlatBackend::Auto);
+// Releases everything, the timer too (also one installed by Plat_SetTimer). Harmless without a start.
 void Plat_Shutdown();
-const char* Plat_BackendName();
+const char* Plat_BackendName();  // "sdl", "null", or "none" when not started
+
+// Main-thread only. Before start-up they hand out headless stand-ins made on demand.
 
 IPlatWindow& Plat_Window();
 IPlatTimer& Plat_Timer();

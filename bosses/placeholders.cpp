@@ -1,0 +1,14 @@
+// Placeholders for the boss code modules, not built yet: inits that register nothing. Deleted by the
+// work that builds each boss.
+#include "bosses/bosses.h"
+#include "core/stublog.h"
+
+int32_t PhantazeAbsent = 1;
+
+void Vespator_Register(SCodeModule*) { Stub_Record("Vespator_Register"); }
+void Bront_Register(SCodeModule*) { Stub_Record("Bront_Register"); }
+void Vrask_Register(SCodeModule*) { Stub_Record("Vrask_Register"); }
+void Phantaze_Register(SCodeModule*) { Stub_Record("Phantaze_Register"); }
+void Kru_Register(SCodeModule*) { Stub_Record("Kru_Register"); }
+void Thrakul_Register(SCodeModule*) { Stub_Record("Thrakul_Register"); }
+void SuperKru_Register(SCodeModule*) { Stub_Record("SuperKru_Register"); }

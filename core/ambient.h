@@ -1,0 +1,4 @@
+// Ambient sound sequencer and fight music.
+#pragma once
+
+void Ambient_Update();

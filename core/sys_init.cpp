@@ -1,0 +1,36 @@
+// Hardware start and stop of the system layer, and the work buffer under the game heap.
+#include "core/matrix.h"
+#include "core/mem.h"
+#include "core/pad.h"
+#include "core/sys.h"
+
+int PkrFile_Mount();
+void PkrFile_Unmount();
+
+uint8_t* WorkBuffer = nullptr;
+
+bool Sys_Init() {
+    Sys_InitHardware();
+    WorkBuffer = static_cast<uint8_t*>(Sys_Malloc(SYS_WORKBUFFER_SIZE));
+    if (!WorkBuffer) {
+        Sys_Assert("Out of system memory.");
+        return false;
+    }
+    Math_BuildSinCosTable();
+    return true;
+}
+
+void Sys_InitHardware() {
+    Sys_ResetTracking();
+    PCPAD_Init();
+    PkrFile_Mount();
+}
+
+void Sys_Shutdown() { Sys_ShutdownHardware(); }
+
+void Sys_ShutdownHardware() {
+    PkrFile_Unmount();
+    PCPAD_Shutdown();
+    Sys_ReportLeaks();  // also frees the work buffer
+    WorkBuffer = nullptr;
+}

@@ -1,0 +1,116 @@
+// Small services used everywhere: the pick by difficulty, the CRC-32 that keys code modules and names,
+// two string helpers, spatial helpers (distances, directions, view cones, perpendiculars), the line
+// probes, the positional volume of a sound and the start-up reset of two switches.
+#pragma once
+
+#include <cstdint>
+
+#include "core/matrix.h"
+#include "core/vector.h"
+
+class CItem;
+struct SLineCheck;
+
+// ---- Names and strings --------------------------------------------------------------------------------
+
+// CRC-32 of the bytes up to the terminator, reflected polynomial 0xEDB88320, started at 0xFFFFFFFF and
+// not inverted at the end (the complement of the standard CRC-32: "abc" gives 0xcadbbe3d). Keys code
+// modules and names; the archives use zlib's standard crc32 instead.
+uint32_t Utils_StringCrc(const char* pName);
+
+// True when equal ignoring the case of A-Z only; two null pointers are equal, one null is not.
+bool Utils_StringEqualNoCase(const char* pA, const char* pB);
+
+// Copies at most n - 1 characters and a terminator into the n-byte destination and returns the count
+// copied. A source that does not fit is reported and cut; a destination of n <= 0 bytes is left alone.
+int32_t Utils_CopyString(const char* pSource, char* pDest, int32_t n);
+
+// kid for kid mode, easy, normal, and hard for any other Difficulty.
+int32_t Utils_PickByDifficulty(int32_t kid, int32_t easy, int32_t normal, int32_t hard);
+
+// ---- Distances and directions (20.12 in, whole units out unless stated) ----------------------------------
+
+int32_t Vec_Distance(const CVector& a, const CVector& b);
+int32_t Vec_DistanceXZ(const CVector& a, const CVector& b);
+// Largest + middle / 2 + smallest / 4 of the absolute differences.
+int32_t Vec_ApproxDistance(const CVector& a, const CVector& b);
+int32_t Vec_ApproxDistanceXZ(const CVector& a, const CVector& b);
+
+// in rotated about Y, at 3 bits less precision than in.
+void Vec_RotateY(CVector& out, const CVector& in, int32_t angle);
+// The same at whole-unit precision and without a final shift, for coordinates too large for Vec_RotateY.
+void Vec_RotateYWide(CVector& out, const CVector& in, int32_t angle);
+// A vector of length whole units along the angles (pitch, yaw), in 20.12.
+void Vec_FromAngles(CVector& out, int32_t length, const CSVector& angles);
+
+// Pitch and yaw (roll 0, each 0..4095) looking from one point to the other; returns the ground-plane
+// distance in whole units.
+int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector& to);
+// Turns current toward target: with no pitch or yaw difference the x and y of velocity become 0,
+// otherwise the x and y of acceleration become (difference · rate) >> 8. Returns the wrapped yaw
+// difference.
+int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVector& acceleration,
+                            const CSVector& target, int32_t rate);
+
+// The view cone of a viewer at viewerPos with rotation viewerAngles: the whole-unit distance (at least
+// 1) to targetPos when it is within range and within both angle limits, else 0.
+int32_t Utils_InViewCone(const CVector& viewerPos, const CSVector& viewerAngles, const CVector& targetPos,
+                         int32_t yawLimit, int32_t pitchLimit, int32_t range);
+
+// Two vectors perpendicular to the direction (the second through the geometry engine).
+void Vec_PerpendicularPair(const CVector& direction, CVector& out1, CVector& out2);
+// A unit side vector (horizontal unless the direction is vertical) and a third axis.
+void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& third);
+// A world offset in the axes of an object with rotation angles, at whole-unit precision.
+void Vec_ToObjectSpace(const CSVector& angles, const CVector& offset, CVector& out);
+// 4.12 normal (length about 4096) of the plane through a, b and the camera; (0, 0, 0) when degenerate.
+void Vec_CameraFacingSide(const CVector& a, const CVector& b, CVector& out);
+
+// ---- Line probes --------------------------------------------------------------------------------------
+
+// Main thread only, like the geometry-engine registers the checks use: the timer thread must never run
+// a probe. WorldProbeCheck is shared with one-off checks of game objects; it is valid only until the
+// next check that uses it.
+extern SLineCheck LineOfSightCheck;
+extern SLineCheck WorldProbeCheck;
+
+// 1 when nothing lies between a and b, else 0 with the hit point in *pHitPoint (when not null). The
+// environmental objects are tested too unless skipObjects is non-zero.
+int32_t Utils_LineOfSight(const CVector& a, const CVector& b, CVector* pHitPoint, int32_t skipObjects);
+
+// Height returned by Utils_GetFloorHeight when nothing was found; a valid height too, so callers test
+// the result, not the height.
+constexpr int32_t UTILS_NO_FLOOR = -1;
+
+// Looks for the first surface on the vertical line from up whole units above the point to down whole
+// units below it (+Y points down). Found: true, *pHeight = the surface's y (20.12) and *ppItem (when not
+// null) = the surface's item when it is an environment object, else null. Not found: false,
+// *pHeight = UTILS_NO_FLOOR and *ppItem = null.
+bool Utils_GetFloorHeight(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem);
+
+// The first item of the list (other than pIgnore) whose sphere the line a-b meets, else the
+// environmental object it hits, else null.
+CItem* Utils_LineCheckItems(const CVector& a, const CVector& b, CItem* pList, const CItem* pIgnore);
+
+// ---- Sound --------------------------------------------------------------------------------------------
+
+// Two 12-bit volumes (0..4095) packed as (first << 16) | second for a sound at position (20.12) heard
+// from the camera: full within near, silent from far (whole units), and the side away from the sound
+// lowered by up to half.
+int32_t Utils_PositionalVolume(const CVector& position, int32_t nearDist, int32_t farDist);
+
+// ---- Switches -----------------------------------------------------------------------------------------
+
+// While non-zero the per-frame update holds the camera in its free mode (13).
+extern int16_t FreeCameraRequest;
+// Sign of one of the hero's accumulated steering values.
+extern int16_t HeroSteerSense;
+
+// Sets FreeCameraRequest to 0 and HeroSteerSense to 1; called once at start-up.
+void Init_ResetSwitches();
+
+// ---- The camera's published view, read here ----------------------------------------------------------
+// Written by the camera every frame: its position in whole units and its orientation, whose rotation
+// maps camera space to world space.
+extern CVector CameraPosition;
+extern SMatrix CameraMatrix;

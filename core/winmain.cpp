@@ -1,0 +1,156 @@
+// The program entry and the window shell: configuration, the one game window, the timer and the
+// display layer, the refusal of machines that cannot render, and the fixed teardown order.
+#include "core/winmain.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "D3d/dxinit.h"
+#include "core/cfg.h"
+#include "core/main.h"
+#include "core/pad.h"
+#include "core/pctimer.h"
+#include "core/sys.h"
+
+PlatWindowId MainWindow = 0;
+uint8_t CpuHasMMX = 0;
+bool WinQuitSeen = false;
+
+namespace {
+constexpr const char* WINDOW_CLASS = "Vantor PC";
+constexpr const char* REFUSAL_TEXT =
+    "Your machine does not support MMX or have 3D accelerator hardware so this game can not run.";
+constexpr const char* REFUSAL_CAPTION = "VantorPC Fatal Error";
+
+// Pumps the waiting messages; false once the quit message has been met.
+void DispatchWaiting() { Win_PumpMessages(); }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Crash reporting around the game main: trace, then let the default action run.
+void CrashHandler(int sig, siginfo_t* pInfo, void*) {
+    uint32_t code = sig == SIGSEGV || sig == SIGBUS ? 0xC0000005u : 0xC0000094u;
+    if (sig == SIGFPE && pInfo && (pInfo->si_code == FPE_FLTDIV)) code = 0xC000008Eu;
+    Win_ExceptionFilter(code, pInfo ? reinterpret_cast<uintptr_t>(pInfo->si_addr) : 0);
+}
+
+void InstallCrashHandler() {
+    struct sigaction sa = {};
+    sa.sa_sigaction = CrashHandler;
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigaction(SIGSEGV, &sa, nullptr);
+    sigaction(SIGBUS, &sa, nullptr);
+    sigaction(SIGFPE, &sa, nullptr);
+}
+#else
+void InstallCrashHandler() {}  // the sanitizers report crashes themselves
+#endif
+}  // namespace
+
+intptr_t Win_WndProc(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    IPlatWindow& win = Plat_Window();
+    switch (message) {
+        case PLATMSG_DESTROY:
+            win.PostQuitMessage(0);
+            return 0;
+        case PLATMSG_SIZE:
+        case PLATMSG_ACTIVATE:
+            return 0;
+        case PLATMSG_CLOSE:
+            win.DestroyWindow(window);
+            return win.DefWindowProc(window, message, wParam, lParam);
+        case PLATMSG_KEYDOWN:
+            switch (wParam) {
+                case PLATKEY_TAB: case PLATKEY_SHIFT: case PLATKEY_CONTROL: case PLATKEY_ALT:
+                case PLATKEY_LWIN: case PLATKEY_RWIN: case PLATKEY_APPS: case PLATKEY_F10:
+                    return 0;
+                case PLATKEY_F12:
+                    win.PostMessage(window, PLATMSG_CLOSE, 0, 0);
+                    return 0;
+                default:
+                    return win.DefWindowProc(window, message, wParam, lParam);
+            }
+        // Keys reach the game only through the input devices; their messages are swallowed.
+        case PLATMSG_KEYUP: case PLATMSG_CHAR: case PLATMSG_DEADCHAR: case PLATMSG_SYSKEYDOWN:
+        case PLATMSG_SYSKEYUP: case PLATMSG_SYSCHAR: case PLATMSG_SYSDEADCHAR:
+        case PLATMSG_SYSCOMMAND: case PLATMSG_HOTKEY:
+            return 0;
+        default:
+            return win.DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int32_t Win_PumpMessages() {
+    IPlatWindow& win = Plat_Window();
+    SPlatMsg msg;
+    while (!WinQuitSeen && win.PeekMessage(MainWindow, msg, false)) {
+        int result = win.GetMessage(MainWindow, msg);
+        if (result == 0 || result == -1) {
+            WinQuitSeen = true;
+            break;
+        }
+        if (msg.mMessage == PLATMSG_SYSKEYDOWN || msg.mMessage == PLATMSG_SYSKEYUP) continue;
+        win.TranslateMessage(msg);
+        win.DispatchMessage(msg);
+    }
+    // Once the window is gone every later pump reports it, so no caller can miss the close.
+    return WinQuitSeen ? -1 : 117;
+}
+
+int32_t Win_ExceptionFilter(uint32_t code, uintptr_t address) {
+    Sys_Assert("Exception %08X at %08X :", code, unsigned(address));
+    switch (code) {
+        case 0xC0000005u: Sys_Assert("Access Violation\n"); break;
+        case 0xC000008Eu:
+            Sys_Assert("floating-point ");
+            Sys_Assert("Divide by 0\n");
+            break;
+        case 0xC0000094u: Sys_Assert("Divide by 0\n"); break;
+        default: Sys_Assert("\n"); break;
+    }
+    return 0;  // continue the search: the system's own handling follows
+}
+
+int WinMain(void* pInstance, void*, const char*, int) {
+    WinQuitSeen = false;
+    Cfg_Read();
+    DXWindowWidth = DXRenderWidth = 640;
+    DXWindowHeight = DXRenderHeight = 480;
+    CpuHasMMX = SoftRend_HasMMX();
+
+    IPlatWindow& win = Plat_Window();
+    if (!win.RegisterClass(WINDOW_CLASS, Win_WndProc)) {
+        std::fprintf(stderr, "vantor: cannot register the window class\n");
+        return -1;
+    }
+    int width = 0, height = 0;
+    win.ScreenSize(width, height);
+    MainWindow = win.CreateWindow(WINDOW_CLASS, WINDOW_CLASS, 0, 0, width, height);
+    if (!MainWindow) {
+        Sys_Assert("Unable to create application window!\r\n");
+        std::fprintf(stderr, "vantor: unable to create the application window\n");
+        return -1;
+    }
+    win.ShowWindow(MainWindow);
+    win.SetFocus(MainWindow);
+    win.ShowCursor(false);  // the menus draw their own cursor
+    DispatchWaiting();
+    PCTimer_Init();
+    DXINIT_Init(MainWindow, pInstance, 2);
+
+    int exitCode = 0;
+    if (!HasHardware3D && !CpuHasMMX) {
+        win.MessageBox(MainWindow, REFUSAL_TEXT, REFUSAL_CAPTION);
+        exitCode = WIN_EXIT_REFUSED;  // a refusal is a failure, not a normal run
+    } else {
+        InstallCrashHandler();
+        exitCode = Main_Game();
+    }
+
+    PCPAD_Shutdown();
+    PCTimer_Kill();
+    DXINIT_Shutdown();
+    Plat_Timer().SleepMs(100);
+    if (win.IsWindow(MainWindow)) win.PostMessage(MainWindow, PLATMSG_CLOSE, 0, 0);
+    DispatchWaiting();
+    return exitCode;
+}

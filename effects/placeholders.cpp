@@ -1,0 +1,25 @@
+// Placeholders for the effects services, not built yet: each records its call and gives a neutral
+// result. Deleted by the work that builds the effects.
+#include "core/stublog.h"
+#include "effects/bit.h"
+
+int32_t ExplosionTrackerCount = 0;
+SDomeRingView* ActiveDomeRing = nullptr;
+void* BitDisplayTable = nullptr;
+
+void Bit_Init() { Stub_Record("Bit_Init"); }
+void Bit_UpdateAll() { Stub_Record("Bit_UpdateAll"); }
+void Bit_Reap() { Stub_Record("Bit_Reap"); }
+void Bit_Display() { Stub_Record("Bit_Display"); }
+void Bit_DeleteAll() { Stub_Record("Bit_DeleteAll"); }
+void Bit_DeleteDisplayTable() { Stub_Record("Bit_DeleteDisplayTable"); }
+void Bit_SetScratchAreas(void*, void*) {}
+void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
+void Screen_UpdateFade() { Stub_Record("Screen_UpdateFade"); }
+void Screen_DrawFade() { Stub_Record("Screen_DrawFade"); }
+void Screen_ResetFade() { Stub_Record("Screen_ResetFade"); }
+void Screen_StartBoxWipe(int32_t, int32_t) { Stub_Record("Screen_StartBoxWipe"); }
+void Screen_DrawBoxWipe() { Stub_Record("Screen_DrawBoxWipe"); }
+void Screen_GreyOutFrame() { Stub_Record("Screen_GreyOutFrame"); }
+void Screen_DrawTargetMarker() { Stub_Record("Screen_DrawTargetMarker"); }
+void Screen_DrawWorldMarker() { Stub_Record("Screen_DrawWorldMarker"); }

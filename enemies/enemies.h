@@ -1,0 +1,21 @@
+// Module inits of the enemy and ally code modules.
+#pragma once
+
+#include <cstdint>
+
+struct SCodeModule;
+extern int32_t XenBurnCount;
+
+void Thug_Register(SCodeModule* pModule);
+void Grimsby_Register(SCodeModule* pModule);
+void Velvix_Register(SCodeModule* pModule);
+void Hostage_Register(SCodeModule* pModule);
+void Cop_Register(SCodeModule* pModule);
+void Chopper_Register(SCodeModule* pModule);
+void Gekman_Register(SCodeModule* pModule);
+void ElsaMarn_Register(SCodeModule* pModule);
+void Xenny_Register(SCodeModule* pModule);
+void Clone_Register(SCodeModule* pModule);
+void Tidewend_Register(SCodeModule* pModule);
+void Pyrel_Register(SCodeModule* pModule);
+void Gekkar_Register(SCodeModule* pModule);

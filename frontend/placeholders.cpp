@@ -1,0 +1,77 @@
+// Placeholders for the front end and HUD, not built yet. The "shell" module here only picks the first
+// level and, once a level has run, asks to quit. Deleted by the work that builds the front end.
+#include <cstring>
+
+#include "core/module.h"
+#include "core/stublog.h"
+#include "core/winmain.h"
+#include "frontend/front.h"
+#include "hero/player.h"
+#include "world/camera.h"
+
+uint8_t QuitRequested = 0;
+int32_t ReturnToTitle = 0;
+int32_t DemoPlay = 0;
+uint8_t ElsewhenContest = 0;
+std::atomic<int32_t> GamePaused{0};
+std::atomic<int32_t> TrainingEndActive{0};
+int32_t TrainingResultShown = 0;
+int32_t WaterEffect = 0;
+int32_t Difficulty = 2;
+CMenu* pYesNoMenu = nullptr;
+
+void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }
+void CMenu_Delete(CMenu*) { Stub_Record("CMenu::~CMenu"); }
+
+void Front_Init() {
+    Stub_Record("Front_Init");
+    GameState = DefaultGameState;
+}
+
+// The least of a level start: a hero and a camera, so that the level loop has its two objects.
+void Front_StartLevel(SSaveGame*, int32_t, int32_t) {
+    Stub_Record("Front_StartLevel");
+    CPlayer* pHero = new CPlayer;
+    if (pHero) new CCamera(pHero);
+}
+int32_t Front_GameOver() {
+    Stub_Record("Front_GameOver");
+    return 0;
+}
+void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
+void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
+void Front_StoreRestartName() { Stub_Record("Front_StoreRestartName"); }
+void Front_UseNormalFont() { Stub_Record("Front_UseNormalFont"); }
+
+void Pause_Update() { Stub_Record("Pause_Update"); }
+void Pause_DrawMenus() { Stub_Record("Pause_DrawMenus"); }
+void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
+void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
+void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
+void Panel_Init() { Stub_Record("Panel_Init"); }
+void Panel_Display() { Stub_Record("Panel_Display"); }
+void Hud_DrawWaterTint() { Stub_Record("Hud_DrawWaterTint"); }
+void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }
+
+// The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once
+// the window is closed), sets QuitRequested.
+static int32_t ShellVisits = 0;
+static intptr_t Shell_Main(intptr_t, intptr_t) {
+    Stub_Record("Shell_Main");
+    if (ShellVisits++ > 0 || WinQuitSeen) {
+        QuitRequested = 1;
+        return 0;
+    }
+    std::strncpy(GameState.LevelName, LevelTable[0].Name, sizeof GameState.LevelName - 1);
+    GameState.LevelName[sizeof GameState.LevelName - 1] = 0;
+    return 0;
+}
+static void Shell_Unload() {}
+
+void Shell_Register(SCodeModule* pModule) {
+    pModule->mpUnload = Shell_Unload;
+    pModule->mpUser[0] = Shell_Main;
+}
+void Shell_ResetPlaceholder() { ShellVisits = 0; }
+
+void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }

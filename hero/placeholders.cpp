@@ -1,0 +1,23 @@
+// Placeholders for the hero, not built yet: a hero that only links itself into MechList. Deleted by
+// the work that builds the hero.
+#include "core/stublog.h"
+#include "hero/player.h"
+
+uint8_t RespawnRequested = 0;
+int32_t WebDomeCount = 0;
+
+CPlayer::CPlayer() {
+    Stub_Record("CPlayer::CPlayer");
+    LinkInto(&MechList);
+}
+CPlayer::~CPlayer() = default;
+void CPlayer::Respawn() {
+    Stub_Record("CPlayer::Respawn");
+    RespawnRequested = 0;
+}
+void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
+
+void Player_StoreStartPosition() { Stub_Record("Player_StoreStartPosition"); }
+void Player_SetGravity(const int32_t*) { Stub_Record("Player_SetGravity"); }
+void Costume_SaveEnvColours(int32_t) { Stub_Record("Costume_SaveEnvColours"); }
+void Costume_FreeEnvColours() { Stub_Record("Costume_FreeEnvColours"); }

@@ -1,0 +1,19 @@
+// The processor test for the software rasteriser's MMX span fillers.
+#include "platform/plat_internal.h"
+
+#if defined(__i386__)
+#include <cpuid.h>
+#endif
+
+bool Plat_CpuHasMMX() {
+    if (PlatFaults.mCpuHasMMX >= 0) return PlatFaults.mCpuHasMMX != 0;
+#if defined(__x86_64__)
+    return true;  // every x86-64 processor has MMX
+#elif defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    return (edx & (1u << 23)) != 0;
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,88 @@
+// What the platform's own files share: the window base that holds the class and the message queue,
+// the backend and timer factories, and the environment switches. The game includes platform.h only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+constexpr size_t PLAT_MAX_QUEUED = 10000;  // posts beyond this fail, as on the classic system
+constexpr uint32_t PLAT_TIMER_MIN_PERIOD = 1;
+constexpr uint32_t PLAT_TIMER_MAX_PERIOD = 1000000;
+constexpr uint32_t PLAT_DEFAULT_PERIOD = 16;
+
+// The class, the window id and the queue, written once for both backends. A backend supplies the
+// native window, its events, the cursor, the message box and the screen size. The queue is behind a
+// lock so that any thread may post; everything else is main-thread only.
+class CPlatWindowBase : public IPlatWindow {
+public:
+    bool RegisterClass(const char* pClassName, PlatWndProc proc) override;
+    PlatWindowId CreateWindow(const char* pClassName, const char* pTitle, int x, int y, int width,
+                              int height) override;
+    bool DestroyWindow(PlatWindowId window) override;
+    bool IsWindow(PlatWindowId window) const override;
+    void ShowWindow(PlatWindowId window) override;
+    void SetFocus(PlatWindowId window) override;
+    void ShowCursor(bool show) override;
+
+    bool PeekMessage(PlatWindowId window, SPlatMsg& out, bool remove) override;
+    int GetMessage(PlatWindowId window, SPlatMsg& out) override;
+    bool PostMessage(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void PostQuitMessage(int exitCode) override;
+    void TranslateMessage(const SPlatMsg& msg) override;
+    intptr_t DispatchMessage(const SPlatMsg& msg) override;
+    intptr_t DefWindowProc(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void MessageBox(PlatWindowId window, const char* pText, const char* pCaption) override;
+
+    virtual const char* Name() const = 0;
+    // Shutdown: drops the native window without calling the procedure, which may be gone by then.
+    void ReleaseNative();
+
+protected:
+    virtual bool NativeCreate(const char* pTitle, int x, int y, int width, int height) = 0;
+    virtual void NativeDestroy() = 0;
+    virtual void CollectEvents() {}
+    virtual void NativeShow() {}
+    virtual void NativeFocus() {}
+    virtual void NativeCursor(bool) {}
+    // False when there is no native box; the text then goes to standard error.
+    virtual bool NativeMessageBox(const char*, const char*) { return false; }
+
+    PlatWindowId CurrentWindow() const;
+
+private:
+    bool TakeMatching(PlatWindowId window, SPlatMsg& out, bool remove);
+
+    mutable std::mutex mLock;
+    std::deque<SPlatMsg> mQueue;
+    std::string mClassName;
+    PlatWndProc mProc = nullptr;
+    PlatWindowId mWindow = 0;
+    PlatWindowId mLastId = 0;  // ids are never reused, so a destroyed id stays invalid
+    bool mDestroying = false;
+};
+
+std::unique_ptr<CPlatWindowBase> Plat_MakeNullWindow();
+// Null when the video system cannot start. With requireDisplay, SDL's headless drivers (offscreen,
+// dummy) count as no display too, unless SDL_VIDEODRIVER asked for them.
+std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay);
+std::unique_ptr<IPlatTimer> Plat_MakeThreadTimer();
+
+// One SDL key event as the classic key message: KEYDOWN/KEYUP, or SYSKEYDOWN/SYSKEYUP with Alt held.
+// False for keys without a virtual key number.
+uint32_t PlatSdl_KeyToVk(int32_t sdlKeycode);
+bool PlatSdl_KeyMessage(PlatWindowId window, bool down, int32_t sdlKeycode, uint16_t sdlMod, uint8_t repeat,
+                        int32_t scancode, SPlatMsg& out);
+
+// Environment switches (read nowhere else).
+bool Plat_EnvWantsNull();
+const char* Plat_EnvSdlVideoDriver();  // SDL_VIDEODRIVER, null when unset
+
+// Case-insensitive ASCII comparison for class names, registry keys and file names.
+bool Plat_EqualNoCase(std::string_view a, std::string_view b);

@@ -1,0 +1,104 @@
+// A fixture for the game's spine: the null platform on a manual clock, a small game heap, recorded
+// placeholder calls and traces, and the spine's globals reset to their start values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/main.h"
+#include "core/mem.h"
+#include "core/module.h"
+#include "core/pctimer.h"
+#include "core/stublog.h"
+#include "core/sys.h"
+#include "core/winmain.h"
+#include "frontend/front.h"
+#include "platform/platform.h"
+#include "world/item.h"
+
+void Shell_ResetPlaceholder();
+
+class CSpineTest : public ::testing::Test {
+protected:
+    static constexpr size_t HEAP_SIZE = 1 << 20;
+
+    void SetUp() override {
+        ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+        auto timer = std::make_unique<CManualTimer>();
+        mpClock = timer.get();
+        Plat_SetTimer(std::move(timer));
+        Plat_SetFrameLimit(0);
+        PlatFaults = {};
+
+        mHeap.reset(new uint8_t[HEAP_SIZE]);
+        HeapTable[0] = {mHeap.get(), mHeap.get() + 64};
+        HeapTable[1] = {mHeap.get() + 64, mHeap.get() + HEAP_SIZE};
+        Mem_Init();
+
+        EndCode = 0;
+        ShellArgs = {0, 0};
+        GameState = DefaultGameState;
+        QuitRequested = 0;
+        ReturnToTitle = 0;
+        DemoPlay = 0;
+        ElsewhenContest = 0;
+        GamePaused = 0;
+        TrainingEndActive = 0;
+        TrainingResultShown = 0;
+        Difficulty = 2;
+        TickCount = 0;
+        GameTicks = 0;
+        WaitCountdown = 0;
+        TickCallbackOn = 1;
+        WinQuitSeen = false;
+        MainWindow = 0;
+        Shell_ResetPlaceholder();
+        Traces().clear();
+        Sys_SetTraceHook(RecordTrace);
+        Stub_StartRecording();
+    }
+
+    void TearDown() override {
+        Stub_StopRecording();
+        Sys_SetTraceHook(nullptr);
+        PCTimer_Kill();
+        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList})
+            while (*pp) delete *pp;
+        while (LoadedModules) Module_UnloadByHash(LoadedModules->mCrc);
+        Plat_Shutdown();
+    }
+
+    static std::vector<std::string>& Traces() {
+        static std::vector<std::string> traces;
+        return traces;
+    }
+    static void RecordTrace(const char* pText) {
+        static std::mutex lock;
+        std::lock_guard guard(lock);
+        Traces().emplace_back(pText);
+    }
+    static bool Traced(const std::string& text) {
+        auto& t = Traces();
+        return std::find(t.begin(), t.end(), text) != t.end();
+    }
+    static size_t Count(const std::string& name) {
+        auto& log = Stub_Log();
+        return size_t(std::count(log.begin(), log.end(), name));
+    }
+    // The recorded calls, keeping only those named in the filter, in order.
+    static std::vector<std::string> Calls(const std::vector<std::string>& filter) {
+        std::vector<std::string> out;
+        for (const std::string& c : Stub_Log())
+            if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);
+        return out;
+    }
+
+    CManualTimer* mpClock = nullptr;
+    std::unique_ptr<uint8_t[]> mHeap;
+};

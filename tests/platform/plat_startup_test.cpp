@@ -1,0 +1,128 @@
+// Start-up and shut-down, the run limit, the processor test and the SDL key translation.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/plat_internal.h"
+
+namespace {
+intptr_t QuietProc(PlatWindowId, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+TEST(PlatStartup, StartTwiceAndStopTwiceAreHarmless) {
+    Plat_Shutdown();  // without a start
+    EXPECT_STREQ(Plat_BackendName(), "none");
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+    EXPECT_STREQ(Plat_BackendName(), "null");
+    Plat_Shutdown();
+    Plat_Shutdown();
+    EXPECT_STREQ(Plat_BackendName(), "none");
+}
+
+TEST(PlatStartup, AutoPicksNullWhenAsked) {
+    const char* old = std::getenv("VANTOR_PLATFORM");
+    std::string saved = old ? old : "";
+    setenv("VANTOR_PLATFORM", "null", 1);
+    Plat_Shutdown();
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Auto));
+    EXPECT_STREQ(Plat_BackendName(), "null");
+    Plat_Shutdown();
+    if (old)
+        setenv("VANTOR_PLATFORM", saved.c_str(), 1);
+    else
+        unsetenv("VANTOR_PLATFORM");
+}
+
+TEST(PlatStartup, FrameLimitPostsOneClose) {
+    Plat_Shutdown();
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+    IPlatWindow& w = Plat_Window();
+    ASSERT_TRUE(w.RegisterClass("Vantor PC", QuietProc));
+    PlatWindowId id = w.CreateWindow("Vantor PC", "Vantor PC", 0, 0, 640, 480);
+    ASSERT_NE(id, 0u);
+
+    Plat_SetFrameLimit(3);
+    SPlatMsg msg{};
+    int closes = 0;
+    for (uint64_t frame = 1; frame <= 6; ++frame) {
+        Plat_FrameDone();
+        EXPECT_EQ(Plat_FramesDone(), frame);
+        while (w.PeekMessage(id, msg, true)) {
+            EXPECT_EQ(msg.mMessage, PLATMSG_CLOSE);
+            EXPECT_EQ(msg.mWindow, id);
+            EXPECT_EQ(frame, 3u);
+            ++closes;
+        }
+    }
+    EXPECT_EQ(closes, 1);
+
+    Plat_SetFrameLimit(0);
+    for (int i = 0; i < 10; ++i) Plat_FrameDone();
+    EXPECT_FALSE(w.PeekMessage(id, msg, false));
+    Plat_Shutdown();
+}
+
+TEST(PlatCpu, MmxOverride) {
+    struct SRow {
+        int mKnob;
+        bool mExpected;
+    };
+    const SRow rows[] = {{0, false}, {1, true}};
+    for (const SRow& r : rows) {
+        PlatFaults.mCpuHasMMX = r.mKnob;
+        EXPECT_EQ(Plat_CpuHasMMX(), r.mExpected) << r.mKnob;
+    }
+    PlatFaults.mCpuHasMMX = -1;
+#if defined(__x86_64__)
+    EXPECT_TRUE(Plat_CpuHasMMX());
+#endif
+}
+
+TEST(PlatSdlKeys, KeyEventsBecomeClassicKeyMessages) {
+    struct SRow {
+        int32_t mKey;
+        uint16_t mMod;
+        bool mDown;
+        uint32_t mMessage;
+        uint32_t mVk;
+    };
+    const SRow rows[] = {
+        {SDLK_TAB, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_TAB},
+        {SDLK_LSHIFT, KMOD_LSHIFT, true, PLATMSG_KEYDOWN, PLATKEY_SHIFT},
+        {SDLK_RCTRL, KMOD_NONE, false, PLATMSG_KEYUP, PLATKEY_CONTROL},
+        {SDLK_LALT, KMOD_LALT, true, PLATMSG_SYSKEYDOWN, PLATKEY_ALT},
+        {SDLK_RALT, KMOD_NONE, false, PLATMSG_SYSKEYUP, PLATKEY_ALT},
+        {SDLK_LGUI, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_LWIN},
+        {SDLK_RGUI, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_RWIN},
+        {SDLK_APPLICATION, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_APPS},
+        {SDLK_F1, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_F1},
+        {SDLK_F10, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_F10},
+        {SDLK_F12, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_F12},
+        {SDLK_F4, KMOD_LALT, true, PLATMSG_SYSKEYDOWN, 115},
+        {SDLK_TAB, KMOD_RALT, false, PLATMSG_SYSKEYUP, PLATKEY_TAB},
+        {SDLK_a, KMOD_NONE, true, PLATMSG_KEYDOWN, 'A'},
+        {SDLK_z, KMOD_LSHIFT, true, PLATMSG_KEYDOWN, 'Z'},
+        {SDLK_0, KMOD_NONE, true, PLATMSG_KEYDOWN, '0'},
+        {SDLK_9, KMOD_NONE, false, PLATMSG_KEYUP, '9'},
+        {SDLK_ESCAPE, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_ESCAPE},
+        {SDLK_RETURN, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_RETURN},
+        {SDLK_SPACE, KMOD_NONE, true, PLATMSG_KEYDOWN, PLATKEY_SPACE},
+    };
+    for (const SRow& r : rows) {
+        SPlatMsg m{};
+        ASSERT_TRUE(PlatSdl_KeyMessage(7, r.mDown, r.mKey, r.mMod, 0, 30, m)) << r.mKey;
+        EXPECT_EQ(m.mWindow, 7u);
+        EXPECT_EQ(m.mMessage, r.mMessage) << r.mKey;
+        EXPECT_EQ(m.mWParam, r.mVk) << r.mKey;
+        uint32_t l = static_cast<uint32_t>(m.mLParam);
+        EXPECT_EQ(l & 0xFFFF, 1u);
+        EXPECT_EQ((l >> 16) & 0xFF, 30u);
+        EXPECT_EQ((l >> 31) != 0, !r.mDown) << r.mKey;
+    }
+    SPlatMsg m{};
+    EXPECT_FALSE(PlatSdl_KeyMessage(7, true, SDLK_UP, KMOD_NONE, 0, 0, m));
+    EXPECT_EQ(PlatSdl_KeyToVk(SDLK_UNKNOWN), 0u);
+}
+}  // namespace

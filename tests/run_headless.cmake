@@ -1,0 +1,12 @@
+# Writes the demo data and runs the game in it headless for a few frames; fails on a non-zero exit.
+file(REMOVE_RECURSE ${DIR})
+execute_process(COMMAND ${MAKE_DEMO} ${DIR} RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "make_demo_data failed: ${made}")
+endif()
+set(ENV{VANTOR_PLATFORM} null)
+set(ENV{VANTOR_FRAMES} 30)
+execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 120)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "vantor exited with ${code}")
+endif()

@@ -1,0 +1,111 @@
+// Placeholders for the world services, not built yet: the item base as far as the game main needs it,
+// the item-list update, triggers, zones and the camera. Deleted by the work that builds each service.
+#include "core/stublog.h"
+#include "core/utils.h"
+#include "world/camera.h"
+#include "world/coll.h"
+#include "world/item.h"
+#include "world/levelscript.h"
+#include "world/trig.h"
+
+CItem* MechList = nullptr;
+CItem* CameraList = nullptr;
+CItem* BaddyList = nullptr;
+CItem* ControlBaddyList = nullptr;
+CItem* BackgroundList = nullptr;
+CItem* EnvironmentalObjectList = nullptr;
+CItem* PowerUpList = nullptr;
+CItem* BulletList = nullptr;
+CItem* SuspendedList = nullptr;
+CItem* MiscList = nullptr;
+CItem* WebList = nullptr;
+CItem* VantorAdditionalBodyPartsList = nullptr;
+CItem* MiscellaneousRenderingList = nullptr;
+CItem* CWeapons = nullptr;
+int32_t SuspendDistance = 13000;
+
+CItem::~CItem() { Unlink(); }
+
+void CItem::LinkInto(CItem** ppList) {
+    Unlink();
+    mppList = ppList;
+    mpPrevious = nullptr;
+    mpNext = *ppList;
+    if (mpNext) mpNext->mpPrevious = this;
+    *ppList = this;
+}
+
+void CItem::Unlink() {
+    if (!mppList) return;
+    if (mpPrevious) mpPrevious->mpNext = mpNext;
+    else *mppList = mpNext;
+    if (mpNext) mpNext->mpPrevious = mpPrevious;
+    mpNext = mpPrevious = nullptr;
+    mppList = nullptr;
+}
+
+int32_t CItem::VirtualOp(int32_t) { return 0; }
+
+void Item_UpdateList(CItem*) { Stub_Record("Item_UpdateList"); }
+void Item_ResumeSuspended() { Stub_Record("Item_ResumeSuspended"); }
+
+uint8_t RestartReached = 0;
+void Trig_ClearTouched() { Stub_Record("Trig_ClearTouched"); }
+void Trig_RearmCommandPoints() { Stub_Record("Trig_RearmCommandPoints"); }
+void Trig_ExecutePendingLists() { Stub_Record("Trig_ExecutePendingLists"); }
+void Trig_ClearCommandPoints() { Stub_Record("Trig_ClearCommandPoints"); }
+void Trig_FreeTriggerFile() { Stub_Record("Trig_FreeTriggerFile"); }
+void Trig_ClearRestartPoints() { Stub_Record("Trig_ClearRestartPoints"); }
+void Trig_ParseTriggerFile() { Stub_Record("Trig_ParseTriggerFile"); }
+void Trig_ExecuteRestart() { Stub_Record("Trig_ExecuteRestart"); }
+void Zone_ClearAll() { Stub_Record("Zone_ClearAll"); }
+
+CCamera::CCamera(CItem* pTarget) : mpTarget(pTarget) {
+    Stub_Record("CCamera::CCamera");
+    LinkInto(&CameraList);
+}
+CCamera::~CCamera() = default;
+void CCamera::SetMode(int32_t mode) { mMode = mode; }
+int32_t CCamera::GetZoom() const { return 0; }
+void CCamera::ReleaseHiddenItems() {}
+void Cam_Init() { Stub_Record("Cam_Init"); }
+
+// Level-script modules and the turret: an init that registers nothing yet.
+void Level_L2a1Init(SCodeModule*) { Stub_Record("Level_L2a1Init"); }
+void Level_L5a5Init(SCodeModule*) { Stub_Record("Level_L5a5Init"); }
+void Level_L5a6Init(SCodeModule*) { Stub_Record("Level_L5a6Init"); }
+void Level_L5a7Init(SCodeModule*) { Stub_Record("Level_L5a7Init"); }
+void Level_L6a1Init(SCodeModule*) { Stub_Record("Level_L6a1Init"); }
+void Level_L6a2Init(SCodeModule*) { Stub_Record("Level_L6a2Init"); }
+void Level_L6a3Init(SCodeModule*) { Stub_Record("Level_L6a3Init"); }
+void Turret_Register(SCodeModule*) { Stub_Record("Turret_Register"); }
+
+// ---- Environment line checks: nothing is ever hit until the checks exist. ----
+uint16_t CheckStamp = 0;
+int32_t CollCheckingObjects = 0;
+int32_t CollIncludeBit21Faces = 0;
+int32_t CollCameraFacesOnly = 0;
+int32_t CollBit17FacesOnly = 0;
+int32_t CollIgnoreRadius = 0;
+
+void Coll_InitLine(SLineCheck* pCheck) {
+    Stub_Record("Coll_InitLine");
+    pCheck->mBest = INT_MAX;
+    pCheck->mSecondBest = INT_MAX;
+    pCheck->mLength = 0;
+    pCheck->mpHitItem = nullptr;
+    pCheck->mpHitFace = nullptr;
+    pCheck->mHitModel = -1;
+    pCheck->mReportZones = 0;
+    pCheck->mVerticalUp = 0;
+}
+int32_t Coll_CheckLine(SLineCheck*, int32_t) { Stub_Record("Coll_CheckLine"); return 0; }
+void Coll_CheckItemList(CItem*, SLineCheck*) { Stub_Record("Coll_CheckItemList"); }
+CItem* Coll_FindItemOnLine(const CVector&, const CVector&, CVector*, CItem*, const CItem*, int32_t) {
+    Stub_Record("Coll_FindItemOnLine");
+    return nullptr;
+}
+
+// ---- The camera's published view (declared in core/utils.h until the camera exists). ----
+CVector CameraPosition;
+SMatrix CameraMatrix = {};

@@ -1,0 +1,16 @@
+// The trigger system: the level's logic.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t RestartReached;
+
+void Trig_ClearTouched();
+void Trig_RearmCommandPoints();
+void Trig_ExecutePendingLists();
+void Trig_ClearCommandPoints();
+void Trig_FreeTriggerFile();
+void Trig_ClearRestartPoints();
+void Trig_ParseTriggerFile();
+void Trig_ExecuteRestart();
+void Zone_ClearAll();
