@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "D3d/dxinit.h"
+#include "core/card.h"
 #include "core/dcsfx.h"
+#include "core/file.h"
 #include "core/main.h"
 #include "core/mem.h"
 #include "core/module.h"
@@ -25,11 +27,6 @@
 #include "world/camera.h"
 #include "world/item.h"
 #include "world/trig.h"
-
-// Being built alongside (their headers land with them).
-void File_Init();
-void Card_Init();
-void Card_Exit();
 
 namespace {
 // Scratch areas of the effect draws and the model line check.

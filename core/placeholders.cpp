@@ -80,10 +80,3 @@ void Movie_Play(int32_t, int32_t, int32_t, float) { Stub_Record("Movie_Play"); }
 void Movie_Stop() { Stub_Record("Movie_Stop"); }
 
 void Ambient_Update() { Stub_Record("Ambient_Update"); }
-
-// Being built alongside: weak, so that the real definitions replace them as they land.
-__attribute__((weak)) void File_Init() { Stub_Record("File_Init"); }
-__attribute__((weak)) void Card_Init() { Stub_Record("Card_Init"); }
-__attribute__((weak)) void Card_Exit() { Stub_Record("Card_Exit"); }
-__attribute__((weak)) int PkrFile_Mount() { Stub_Record("PkrFile_Mount"); return 0; }
-__attribute__((weak)) void PkrFile_Unmount() { Stub_Record("PkrFile_Unmount"); }

@@ -2,10 +2,8 @@
 #include "core/matrix.h"
 #include "core/mem.h"
 #include "core/pad.h"
+#include "core/pkrfile.h"
 #include "core/sys.h"
-
-int PkrFile_Mount();
-void PkrFile_Unmount();
 
 uint8_t* WorkBuffer = nullptr;
 

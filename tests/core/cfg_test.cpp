@@ -1,4 +1,5 @@
 // The 252-byte configuration file and the display device named in the registry.
+#include <algorithm>
 #include <cstring>
 
 #include "D3d/dxinit.h"
@@ -6,30 +7,29 @@
 #include "core/dcsfx.h"
 #include "core/pcinput.h"
 #include "tests/core/spine_fixture.h"
-#include "tests/fixtures/fixtures.h"
+#include "tests/fixtures/cfg_writer.h"
 
 namespace {
-struct SCfgFields {
-    uint32_t width = 1024, height = 768, depth = 32;
-    int32_t brightness = 6;
-    uint32_t softRender = 0;
-    uint32_t keys[11] = {0xC8, 0xD0, 0xCB, 0xCD, 0x39, 0x2D, 0x2C, 0x1F, 0x1E, 0x10, 0x11};
-    uint32_t buttons[11] = {0x4000, 0x4000, 0x4000, 0x4000, 0, 1, 2, 3, 4, 5, 6};
-    std::string device = "Primary Display";
-    uint32_t audio[4] = {10000, 100, 150, 1};
-};
-
-ByteVec CfgBytes(const SCfgFields& f) {
-    ByteVec b;
-    for (uint32_t v : {f.width, f.height, f.depth, uint32_t(f.brightness), f.softRender}) Fix_PutU32(b, v);
-    for (uint32_t k : f.keys) Fix_PutU32(b, k);
-    for (uint32_t k : f.buttons) Fix_PutU32(b, k);
-    char name[128] = {};
-    std::strncpy(name, f.device.c_str(), sizeof name - 1);
-    Fix_PutBytes(b, name, sizeof name);
-    for (uint32_t v : f.audio) Fix_PutU32(b, v);
-    return b;
+// A config that differs from the defaults in every group of fields.
+SFixConfig SampleConfig() {
+    SFixConfig c;
+    c.width = 1024;
+    c.height = 768;
+    c.depth = 32;
+    c.brightness = 6;
+    const uint32_t keys[11] = {0xC8, 0xD0, 0xCB, 0xCD, 0x39, 0x2D, 0x2C, 0x1F, 0x1E, 0x10, 0x11};
+    const uint32_t buttons[11] = {0x4000, 0x4000, 0x4000, 0x4000, 0, 1, 2, 3, 4, 5, 6};
+    std::copy(std::begin(keys), std::end(keys), c.keys);
+    std::copy(std::begin(buttons), std::end(buttons), c.buttons);
+    c.device = "Primary Display";
+    c.sfxLevel = 10000;
+    c.movieLevel = 100;
+    c.voiceLevel = 150;
+    c.mono = 1;
+    return c;
 }
+
+ByteVec CfgBytes(const SFixConfig& c) { return Fix_ConfigBytes(c); }
 
 void SetRegistryDevice(const char* pNumber, const char* pName) {
     Plat_Registry().Clear();
@@ -57,7 +57,7 @@ TEST_F(CfgTest, MissingFileGivesTheDefaults) {
 
 TEST_F(CfgTest, RoundTripIsByteForByte) {
     SetRegistryDevice("1", "Primary Display");
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     ByteVec bytes = CfgBytes(fields);
     ASSERT_EQ(bytes.size(), 252u);
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", bytes));
@@ -75,7 +75,7 @@ TEST_F(CfgTest, RoundTripIsByteForByte) {
 
 TEST_F(CfgTest, SoftwareFlagIsDiscarded) {
     SetRegistryDevice("0", "Primary Display");
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     fields.softRender = 1;
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
     Cfg_Read();
@@ -84,7 +84,7 @@ TEST_F(CfgTest, SoftwareFlagIsDiscarded) {
 
 TEST_F(CfgTest, DeviceChangeResetsTheModeAndKeepsTheRest) {
     SetRegistryDevice("2", "New Card");
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
     Cfg_Read();
     EXPECT_EQ(ConfigWidth, 640u);
@@ -92,7 +92,7 @@ TEST_F(CfgTest, DeviceChangeResetsTheModeAndKeepsTheRest) {
     EXPECT_EQ(ConfigDepth, 16u);
     EXPECT_EQ(DisplayDeviceIndex, 2);
     // Rewritten with the registry's name, the bindings and the audio levels.
-    SCfgFields expected = fields;
+    SFixConfig expected = fields;
     expected.width = 640;
     expected.height = 480;
     expected.depth = 16;
@@ -104,7 +104,7 @@ TEST_F(CfgTest, DeviceChangeResetsTheModeAndKeepsTheRest) {
 
 TEST_F(CfgTest, ShorterDeviceNameLeavesNoTailOfTheOldOne) {
     SetRegistryDevice("0", "Primary Display");
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
     Cfg_Read();
     SetRegistryDevice("1", "Card");
@@ -118,7 +118,7 @@ TEST_F(CfgTest, ShorterDeviceNameLeavesNoTailOfTheOldOne) {
 
 TEST_F(CfgTest, NoRegistryEmptiesTheDeviceName) {
     Plat_Registry().Clear();
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
     Cfg_Read();
     EXPECT_EQ(DisplayDeviceIndex, -1);
@@ -127,7 +127,7 @@ TEST_F(CfgTest, NoRegistryEmptiesTheDeviceName) {
 }
 
 TEST_F(CfgTest, ShortFileTakesDefaultsBeyondItsEnd) {
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     ByteVec bytes = CfgBytes(fields);
     bytes.resize(12);  // the mode only
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", bytes));
@@ -142,7 +142,7 @@ TEST_F(CfgTest, BadValuesFromTheFileAreRefused) {
     SetRegistryDevice("0", "Primary Display");
     PCINPUT_SetKeyBinding(1u << 0, 0xC8);
     PCINPUT_SetJoyBinding(1u << 5, 1);
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     fields.width = 0xFFFFFFFF;
     fields.keys[0] = 0x12345;
     fields.buttons[5] = 99;
@@ -159,7 +159,7 @@ TEST_F(CfgTest, BadValuesFromTheFileAreRefused) {
 
 TEST_F(CfgTest, DeviceNameWithoutTerminatorIsBounded) {
     SetRegistryDevice("0", std::string(127, 'a').c_str());
-    SCfgFields fields;
+    SFixConfig fields = SampleConfig();
     ByteVec bytes = CfgBytes(fields);
     std::memset(bytes.data() + 108, 'a', 128);
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", bytes));

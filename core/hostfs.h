@@ -1,0 +1,21 @@
+// Files of the host's own folders: names found whatever their letter case on disk (data copied from a
+// Windows disc is often upper case), and paths joined into fixed buffers without overflow.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t HOSTFS_PATH_SIZE = 260;  // the game's path buffers
+
+// pOut = folder + "/" + name (no second slash when the folder ends in one; an empty folder gives the
+// name alone). False, with pOut emptied, when the result does not fit outSize bytes with its NUL.
+bool HostFs_JoinPath(char* pOut, size_t outSize, const char* pFolder, const char* pName);
+
+// The name on disk of the entry of pFolder that equals pName ignoring ASCII case (an exact match wins).
+// False, with pOut emptied, when there is none or it does not fit.
+bool HostFs_FindName(const char* pFolder, const char* pName, char* pOut, size_t outSize);
+
+// pFolder joined with a relative path whose components (separated by '\' or '/') are each found
+// whatever their case; a component that is not found is kept as written, so a path to a file still
+// to be made comes out usable. True when every component was found; pOut is emptied only when the
+// result does not fit.
+bool HostFs_ResolvePath(char* pOut, size_t outSize, const char* pFolder, const char* pRelative);

@@ -1,0 +1,318 @@
+// Reading members: whole reads with their CRC check, records, lists, extraction and the bounded view
+// that streamed members are read through.
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/pkr_internal.h"
+#include "core/pkrcomp.h"
+
+namespace {
+
+// Checks the handle and takes its lock; a locked archive refuses ordinary reads.
+bool Usable(PKR_HANDLE handle, const char* pOp) {
+    if (!handle) {
+        PKR_SetError("%s: No archive", pOp);
+        return false;
+    }
+    if (handle->locked) {
+        PKR_SetError("%s: %s is locked", pOp, handle->path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A member's bytes lie in the data area between the header and the footer.
+bool InDataArea(const PKR_ARCHIVE* pArchive, const PKR_FILEINFO& info) {
+    return info.offset >= PKR_HEADER_SIZE &&
+           uint64_t(info.offset) + info.storedSize <= pArchive->header.footerOffset;
+}
+
+struct SLoaded {
+    PKR_FILEINFO info{};
+    std::string dir;
+    std::string path;
+    uint8_t* pStored = nullptr;
+};
+
+// Lookup and read of the stored bytes under the lock; decompression happens after it.
+bool LoadMember(PKR_HANDLE handle, const char* pOp, const char* pDir, const char* pFile, bool verify,
+                SLoaded* pOut) {
+    if (!handle) return Usable(handle, pOp);
+    std::lock_guard<std::mutex> guard(handle->lock);
+    if (!Usable(handle, pOp)) return false;
+    SPkrDirNode* pDirNode;
+    SPkrFileNode* pNode;
+    if (!Pkr_FindMember(handle, pOp, pDir, pFile, &pDirNode, &pNode)) return false;
+    if (verify && (pNode->flags & PKR_NODE_PENDING)) {
+        PKR_SetError("%s: This file has not been added, cannot be verified.", pOp);
+        return false;
+    }
+    if (pNode->info.storedSize == 0) {
+        PKR_SetError("%s: File has no size, cannot verify", pOp);
+        return false;
+    }
+    pOut->info = pNode->info;
+    pOut->dir = Pkr_FieldName(pDirNode->info.name);
+    pOut->path = handle->path;
+    return Pkr_ReadStored(handle, pOp, *pDirNode, pNode->info, &pOut->pStored);
+}
+
+}  // namespace
+
+bool Pkr_ReadStored(PKR_ARCHIVE* pArchive, const char* pOp, const SPkrDirNode& dir, const PKR_FILEINFO& info,
+                    uint8_t** ppStored) {
+    *ppStored = nullptr;
+    const char* pPath = pArchive->path.c_str();
+    const char* pDir = dir.info.name;
+    const char* pFile = info.name;
+    if (!PKRCOMP_IsKnownMethod(info.compression)) {
+        PKR_SetError("%s: Unknown compression method %i of %s\\%s in %s", pOp, info.compression, pDir, pFile,
+                     pPath);
+        return false;
+    }
+    if (info.compression == PKR_COMP_STORED && info.storedSize != info.uncompressedSize) {
+        PKR_SetError("%s: Stored file %s\\%s in %s has stored size %u but size %u", pOp, pDir, pFile, pPath,
+                     info.storedSize, info.uncompressedSize);
+        return false;
+    }
+    if (info.storedSize != 0 && !InDataArea(pArchive, info)) {
+        PKR_SetError("%s: File %s\\%s lies outside the data of %s (offset %08X, %u bytes)", pOp, pDir, pFile,
+                     pPath, info.offset, info.storedSize);
+        return false;
+    }
+    if (info.uncompressedSize > PKRCOMP_MaxUncompressedSize(info.compression, info.storedSize)) {
+        PKR_SetError("%s: File %s\\%s in %s cannot hold %u bytes in %u stored bytes (method %i)", pOp, pDir, pFile,
+                     pPath, info.uncompressedSize, info.storedSize, info.compression);
+        return false;
+    }
+    uint8_t* pStored = new (std::nothrow) uint8_t[info.storedSize ? info.storedSize : 1];
+    if (!pStored) {
+        PKR_SetError("%s: Not enough memory", pOp);
+        return false;
+    }
+    if (!Pkr_ReadAt(pArchive->fd, info.offset, pStored, info.storedSize)) {
+        delete[] pStored;
+        PKR_SetError("%s: Error reading file %s\\%s", pOp, pDir, pFile);
+        return false;
+    }
+    *ppStored = pStored;
+    return true;
+}
+
+bool Pkr_Unpack(const char* pOp, const char* pPath, const char* pDir, const PKR_FILEINFO& info, uint8_t* pStored,
+                uint8_t** ppOut) {
+    *ppOut = nullptr;
+    uint8_t* pOut = PKRCOMP_DecompressFile(&info, pStored, true);
+    if (!pOut) {
+        // Never left to the CRC: an empty member's CRC is 0, which "no buffer" would match.
+        PKR_SetError("%s: Could not decompress file %s\\%s of %s (method %i)", pOp, pDir, info.name, pPath,
+                     info.compression);
+        return false;
+    }
+    const uint32_t crc = uint32_t(crc32(0L, pOut, info.uncompressedSize));
+    if (crc != info.crc) {
+        PKR_SetError("fileCRCCheck: Bad CRC. %08X bad. %08X correct. File is Damaged.", crc, info.crc);
+        delete[] pOut;
+        return false;
+    }
+    *ppOut = pOut;
+    return true;
+}
+
+bool PKR_ReadFile(PKR_HANDLE handle, const char* pDir, const char* pFile, uint8_t** ppBuffer, uint32_t* pSize) {
+    if (ppBuffer) *ppBuffer = nullptr;
+    if (pSize) *pSize = 0;
+    SLoaded m;
+    if (!LoadMember(handle, "PKR_ReadFile", pDir, pFile, false, &m)) return false;
+    uint8_t* pOut;
+    if (!Pkr_Unpack("PKR_ReadFile", m.path.c_str(), m.dir.c_str(), m.info, m.pStored, &pOut)) return false;
+    if (ppBuffer) *ppBuffer = pOut;
+    else delete[] pOut;
+    if (pSize) *pSize = m.info.uncompressedSize;
+    return true;
+}
+
+bool PKR_VerifyFile(PKR_HANDLE handle, const char* pDir, const char* pFile) {
+    SLoaded m;
+    if (!LoadMember(handle, "PKR_VerifyFile", pDir, pFile, true, &m)) return false;
+    uint8_t* pOut;
+    if (!Pkr_Unpack("PKR_VerifyFile", m.path.c_str(), m.dir.c_str(), m.info, m.pStored, &pOut)) return false;
+    delete[] pOut;
+    return true;
+}
+
+bool PKR_GetFileInfo(PKR_HANDLE handle, const char* pDir, const char* pFile, PKR_FILEINFO* pInfo) {
+    PKR_FILEINFO info{};
+    info.uncompressedSize = 0xFFFFFFFF;
+    bool ok = false;
+    if (!handle) {
+        PKR_SetError("PKR_GetFileInfo: No archive");
+    } else {
+        std::lock_guard<std::mutex> guard(handle->lock);
+        SPkrDirNode* pDirNode;
+        SPkrFileNode* pNode;
+        if (Pkr_FindMember(handle, "PKR_GetFileInfo", pDir, pFile, &pDirNode, &pNode)) {
+            info = pNode->info;
+            ok = true;
+        }
+    }
+    if (pInfo) *pInfo = info;
+    return ok;
+}
+
+namespace {
+// A new list of the records' names, one zero-padded slot each.
+template <typename TRecords>
+bool MakeNameList(const TRecords& records, PKR_NAME_SLOT** ppList, uint32_t* pCount, const char* pOp) {
+    PKR_NAME_SLOT* pList = new (std::nothrow) PKR_NAME_SLOT[records.size()];
+    if (!pList) {
+        PKR_SetError("%s: Not enough Memory", pOp);
+        return false;
+    }
+    std::memset(pList, 0, sizeof(PKR_NAME_SLOT) * records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string_view name = Pkr_FieldName(records[i].info.name);
+        std::memcpy(pList[i], name.data(), name.size());
+    }
+    *ppList = pList;
+    *pCount = uint32_t(records.size());
+    return true;
+}
+}  // namespace
+
+bool PKR_GetDirList(PKR_HANDLE handle, PKR_NAME_SLOT** ppList, uint32_t* pCount) {
+    *ppList = nullptr;
+    *pCount = 0;
+    if (!handle) {
+        PKR_SetError("PKR_GetDirList: No archive");
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(handle->lock);
+    if (handle->dirs.empty()) {
+        PKR_SetError("PKR_GetDirList: There are no directories");
+        return false;
+    }
+    return MakeNameList(handle->dirs, ppList, pCount, "PKR_GetDirList");
+}
+
+bool PKR_GetFileList(PKR_HANDLE handle, const char* pDir, PKR_NAME_SLOT** ppList, uint32_t* pCount) {
+    *ppList = nullptr;
+    *pCount = 0;
+    if (!handle) {
+        PKR_SetError("PKR_GetFileList: No archive");
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(handle->lock);
+    if (handle->footer.fileCount == 0) {
+        PKR_SetError("PKR_GetFileList: There are no files");
+        return false;
+    }
+    const SPkrDirNode* pNode = Pkr_FindDir(handle, pDir ? pDir : "");
+    if (!pNode) {
+        PKR_SetError("PKR_GetFileList: The directory %s is not found", pDir ? pDir : "");
+        return false;
+    }
+    if (pNode->files.empty()) {
+        PKR_SetError("PKR_GetFileList: The directory %.32s has no files", pNode->info.name);
+        return false;
+    }
+    return MakeNameList(pNode->files, ppList, pCount, "PKR_GetFileList");
+}
+
+bool PKR_ExtractFile(PKR_HANDLE handle, const char* pDir, const char* pFile, const char* pDestPath) {
+    const char* pOp = "PKR_ExtractFile";
+    PKR_FILEINFO info{};
+    std::string dirName, path;
+    {
+        if (!handle) return Usable(handle, pOp);
+        std::lock_guard<std::mutex> guard(handle->lock);
+        if (!Usable(handle, pOp)) return false;
+        SPkrDirNode* pDirNode;
+        SPkrFileNode* pNode;
+        if (!Pkr_FindMember(handle, pOp, pDir, pFile, &pDirNode, &pNode)) return false;
+        info = pNode->info;
+        dirName = Pkr_FieldName(pDirNode->info.name);
+        path = handle->path;
+    }
+    if (!pDestPath) pDestPath = "";
+    uint8_t* pOut = nullptr;
+    if (info.storedSize == 0) {
+        // Only a member that is really empty extracts to an empty file.
+        PKR_SetError("%s: File has no size, cannot verify", pOp);
+        if (info.uncompressedSize != 0) return false;
+        if (info.crc != 0) {
+            PKR_SetError("fileCRCCheck: Bad CRC. %08X bad. %08X correct. File is Damaged.", 0u, info.crc);
+            return false;
+        }
+        std::printf("%s: %s\n", pOp, pDestPath);
+    } else {
+        std::printf("%s: %s\n", pOp, pDestPath);
+        SLoaded m;
+        if (!LoadMember(handle, pOp, pDir, pFile, false, &m)) return false;
+        if (!Pkr_Unpack(pOp, m.path.c_str(), m.dir.c_str(), m.info, m.pStored, &pOut)) return false;
+        info = m.info;
+    }
+    FILE* pDest = std::fopen(pDestPath, "wb+");
+    if (!pDest) {
+        delete[] pOut;
+        PKR_SetError("%s: Could not open file %s", pOp, pDestPath);
+        return false;
+    }
+    const size_t size = info.uncompressedSize;
+    const bool written = (size == 0 || std::fwrite(pOut, 1, size, pDest) == size);
+    const bool closed = std::fclose(pDest) == 0;
+    delete[] pOut;
+    if (!written || !closed) {
+        PKR_SetError("%s: Could not write %i bytes to %s", pOp, int(size), pDestPath);
+        return false;
+    }
+    return true;
+}
+
+bool PKR_GetMemberView(PKR_HANDLE handle, const char* pDir, const char* pFile, SPkrMemberView* pView) {
+    const char* pOp = "PKR_GetMemberView";
+    *pView = SPkrMemberView{-1, 0, 0};
+    if (!handle) return Usable(handle, pOp);
+    std::lock_guard<std::mutex> guard(handle->lock);
+    SPkrDirNode* pDirNode;
+    SPkrFileNode* pNode;
+    if (!Pkr_FindMember(handle, pOp, pDir, pFile, &pDirNode, &pNode)) return false;
+    const PKR_FILEINFO& info = pNode->info;
+    const char* pPath = handle->path.c_str();
+    if (pNode->flags & PKR_NODE_PENDING) {
+        PKR_SetError("%s: File %s\\%s of %s has not been written yet", pOp, pDirNode->info.name, info.name, pPath);
+        return false;
+    }
+    if (info.compression != PKR_COMP_STORED || (pNode->flags & PKR_NODE_COMPRESSION_CHANGED)) {
+        PKR_SetError("%s: File %s\\%s of %s is not stored uncompressed (method %i)", pOp, pDirNode->info.name,
+                     info.name, pPath, info.compression);
+        return false;
+    }
+    if (info.storedSize != info.uncompressedSize) {
+        PKR_SetError("%s: Stored file %s\\%s in %s has stored size %u but size %u", pOp, pDirNode->info.name,
+                     info.name, pPath, info.storedSize, info.uncompressedSize);
+        return false;
+    }
+    if (info.storedSize != 0 && !InDataArea(handle, info)) {
+        PKR_SetError("%s: File %s\\%s lies outside the data of %s (offset %08X, %u bytes)", pOp,
+                     pDirNode->info.name, info.name, pPath, info.offset, info.storedSize);
+        return false;
+    }
+    *pView = SPkrMemberView{handle->fd, info.offset, info.storedSize};
+    return true;
+}
+
+int64_t PKR_ReadMemberView(const SPkrMemberView& view, uint64_t position, void* pOut, size_t size) {
+    if (view.fd < 0) return -1;
+    if (position >= view.length) return 0;
+    const uint64_t left = view.length - position;
+    if (size > left) size = size_t(left);
+    return Pkr_ReadAt(view.fd, view.offset + position, pOut, size) ? int64_t(size) : -1;
+}
