@@ -23,12 +23,6 @@ bool MediaPath(const char* pFolder, char (&path)[HOSTFS_PATH_SIZE]) {
     Sys_Assert("PKR\t: Path too long: %s/%s\r\n", pFolder, pName);
     return false;
 }
-
-void TraceLastError() {
-    char error[PKR_ERROR_SIZE];
-    PKR_GetLastError(error, sizeof error);
-    Sys_Assert("PKR\t: %s\r\n", error);
-}
 }  // namespace
 
 void PCMOVIE_FindCDDrive() {
@@ -54,12 +48,10 @@ void PCMOVIE_MountMedia() {
     char path[HOSTFS_PATH_SIZE];
     if (!MediaPath(MediaInCurrentFolder ? CurrentFolder : CdMediaFolder, path)) return;
     if (!PKR_Open(&MediaArchive, path, true)) {
-        TraceLastError();
+        PkrFile_TraceLastError();
         return;
     }
-    Sys_Assert("PKR\t: Name       : %s\r\n", PKR_GetPath(MediaArchive));
-    Sys_Assert("PKR\t: N.O. Dir   : %i\r\n", int(PKR_GetDirCount(MediaArchive)));
-    Sys_Assert("PKR\t: N.O. Files : %i\r\n", int(PKR_GetFileCount(MediaArchive)));
+    PkrFile_TraceMounted(MediaArchive);
 }
 
 void PCMOVIE_UnmountMedia() {
@@ -67,6 +59,6 @@ void PCMOVIE_UnmountMedia() {
         Sys_Assert("PKR\t: No PKR currently open.\r\n");
         return;
     }
-    if (!PKR_Close(MediaArchive)) TraceLastError();
+    if (!PKR_Close(MediaArchive)) PkrFile_TraceLastError();
     MediaArchive = nullptr;
 }

@@ -163,8 +163,13 @@ int32_t Card_Load() {
         Sys_Assert("backup file analyze failed");
         return LoadFailed();
     }
+    // The length is judged before the bounds, so any foreign length is named as such.
     if (image.mLength != CARD_IMAGE_SIZE) {
         Sys_Assert("backup file size is wrong %ld", long(image.mLength));
+        return LoadFailed();
+    }
+    if (!image.mpData) {
+        Sys_Assert("backup file analyze failed");
         return LoadFailed();
     }
     std::memcpy(&CardImage, image.mpData, CARD_IMAGE_SIZE);

@@ -8,6 +8,7 @@
 
 #include "D3d/dxinit.h"
 #include "core/dcsfx.h"
+#include "core/hostfs.h"
 #include "core/pcinput.h"
 #include "core/reader.h"
 #include "frontend/front.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr size_t OFFSET_KEYS = 20, OFFSET_BUTTONS = 64, OFFSET_NAME = 108, OFFSET_AUDIO = 236;
 constexpr uint32_t MAX_KEY_CODE = 0xFF;    // keyboard key numbers
 constexpr uint32_t MAX_JOY_BUTTON = 31;    // joystick buttons
+constexpr int32_t MIN_BRIGHTNESS = 0, MAX_BRIGHTNESS = 9;
 
 void SetDefaultMode() {
     ConfigWidth = 640;
@@ -74,10 +76,17 @@ uint32_t AudioWord(int index) {
 }
 }  // namespace
 
+// The file's name on disk, whatever its case (a copy from a Windows disc is often upper case).
+static void CfgPath(char (&path)[HOSTFS_PATH_SIZE]) {
+    if (!HostFs_FindName(".", CFG_FILE_NAME, path, sizeof path)) std::snprintf(path, sizeof path, "%s", CFG_FILE_NAME);
+}
+
 void Cfg_Read() {
     uint8_t bytes[CFG_FILE_SIZE];
     size_t size = 0;
-    if (FILE* f = std::fopen(CFG_FILE_NAME, "rb")) {
+    char path[HOSTFS_PATH_SIZE];
+    CfgPath(path);
+    if (FILE* f = std::fopen(path, "rb")) {
         size = std::fread(bytes, 1, sizeof bytes, f);
         std::fclose(f);
     } else {
@@ -100,7 +109,8 @@ void Cfg_Read() {
         SetDefaultMode();
     }
     int32_t brightness = r.s32();
-    BrightnessLevel = r.ok() ? brightness : 4;
+    // The level indexes the gamma table.
+    BrightnessLevel = r.ok() && brightness >= MIN_BRIGHTNESS && brightness <= MAX_BRIGHTNESS ? brightness : 4;
     r.u32();  // the renderer flag is read and discarded: the DirectX start-up decides
     SoftRenderMode = 0;
 
@@ -110,8 +120,8 @@ void Cfg_Read() {
         b.at(OFFSET_BUTTONS + 4 * i);
         uint32_t key = k.u32(), button = b.u32();
         // Out-of-range codes would index the device state tables: the default binding stays.
-        if (k.ok() && (key <= MAX_KEY_CODE || key == PCINPUT_NOKEY)) PCINPUT_SetKeyBinding(1u << i, key);
-        if (b.ok() && (button <= MAX_JOY_BUTTON || button == PCINPUT_NOKEY))
+        if (k.ok() && (key <= MAX_KEY_CODE || key == BINDING_NONE)) PCINPUT_SetKeyBinding(1u << i, key);
+        if (b.ok() && (button <= MAX_JOY_BUTTON || button == BINDING_NONE))
             PCINPUT_SetJoyBinding(1u << i, button);
     }
 
@@ -158,7 +168,7 @@ void Cfg_Write() {
     Put_U32(bytes + 12, uint32_t(BrightnessLevel));
     Put_U32(bytes + 16, SoftRenderMode);
     for (int i = 0; i < CFG_BINDINGS; ++i) {
-        uint32_t key = PCINPUT_NOKEY, button = PCINPUT_NOKEY;
+        uint32_t key = BINDING_NONE, button = BINDING_NONE;
         PCINPUT_GetKeyBinding(1u << i, &key);
         PCINPUT_GetJoyBinding(1u << i, &button);
         Put_U32(bytes + OFFSET_KEYS + 4 * i, key);
@@ -168,7 +178,9 @@ void Cfg_Write() {
     bytes[OFFSET_NAME + sizeof ConfigDeviceName - 1] = 0;
     for (int i = 0; i < 4; ++i) Put_U32(bytes + OFFSET_AUDIO + 4 * i, AudioWord(i));
 
-    FILE* f = std::fopen(CFG_FILE_NAME, "wb");
+    char path[HOSTFS_PATH_SIZE];
+    CfgPath(path);
+    FILE* f = std::fopen(path, "wb");
     if (!f) return;  // the settings stay in memory for the run
     std::fwrite(bytes, 1, sizeof bytes, f);
     std::fflush(f);

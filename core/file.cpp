@@ -48,6 +48,11 @@ uint32_t File_Open(const char* pName) {
         FileName[sizeof FileName - 1] = 0;
     }
     FileHandle = pName ? PkrFile_Open(pName) : 0;
+    if (PkrFile_IsView(FileHandle)) {
+        // A streamed member has no whole copy to read; streams open it through the PC layer.
+        PkrFile_Close(FileHandle);
+        FileHandle = 0;
+    }
     if (!FileHandle) {
         Sys_Assert("unable to open file %s", FileName);
         return 0;
@@ -71,6 +76,7 @@ void File_Read(void* pDestination) {
         return;
     }
     FileBusy = FILE_BUSY_READING;
+    PkrFile_Rewind(FileHandle);  // every read gives the whole file
     auto* p = static_cast<uint8_t*>(pDestination);
     uint32_t left = FileSize;
     if (left > PKRFILE_SECTOR && reinterpret_cast<uintptr_t>(p) % 32 == 0) {

@@ -22,10 +22,12 @@ extern uint8_t* FileBounceBuffer;
 
 void File_Init();
 // Ends the file API: closes its file and frees the bounce buffer; File_Init may then start it again.
+// Called before the archives are unmounted (the PC file layer never calls up into this API).
 void File_Exit();
-// The file's size; 0 when it cannot be opened.
+// The file's size; 0 when it cannot be opened (a streamed .bik member cannot: it is never read whole).
 uint32_t File_Open(const char* pName);
-// Reads the whole open file to the destination; with no open file it reads nothing.
+// Reads the whole open file to the destination, from its start every time; with no open file it
+// reads nothing.
 void File_Read(void* pDestination);
 // A new Sys_Malloc buffer with the whole file, and its size; null (size 0) when it cannot be opened.
 uint8_t* File_LoadWhole(const char* pName, uint32_t* pSize);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/gte.h"
+#include "core/matrix.h"
 #include "core/sys.h"
 
 namespace {
@@ -36,12 +37,7 @@ void Math_SetIdentityMatrix(SMatrix& m)
 void DCTransposeMatrix(const SMatrix& src, SMatrix& dst)
 {
     Sys_Assert(&src != &dst, "DCTransposeMatrix doesn't work on a single matrix.");
-    // Read whole before writing, so that one matrix given twice is still transposed.
-    int16_t t[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            t[i][j] = src.m[j][i];
-    std::memcpy(dst.m, t, sizeof(t));
+    Math_TransposeMatrix(src, dst);  // which also transposes one matrix given twice
 }
 
 int32_t Math_TransformThroughMatrixPair(const CSVector& v, const SShortMatrix& m1, const SMatrix& m2)

@@ -50,39 +50,3 @@ bool HostFs_FindName(const char* pFolder, const char* pName, char* pOut, size_t 
     closedir(pDir);
     return found;
 }
-
-bool HostFs_ResolvePath(char* pOut, size_t outSize, const char* pFolder, const char* pRelative) {
-    char path[HOSTFS_PATH_SIZE * 2];
-    if (!CopyBounded(path, sizeof path, pFolder)) {
-        if (outSize) pOut[0] = 0;
-        return false;
-    }
-    bool allFound = true;
-    const char* p = pRelative;
-    while (*p) {
-        size_t n = std::strcspn(p, "\\/");
-        if (n != 0) {
-            char component[HOSTFS_PATH_SIZE];
-            if (n >= sizeof component) {
-                if (outSize) pOut[0] = 0;
-                return false;
-            }
-            std::memcpy(component, p, n);
-            component[n] = 0;
-            char onDisk[HOSTFS_PATH_SIZE];
-            const char* pUse = component;
-            if (allFound && HostFs_FindName(path, component, onDisk, sizeof onDisk))
-                pUse = onDisk;
-            else
-                allFound = false;  // nothing below a missing folder can be found
-            if (!HostFs_JoinPath(path, sizeof path, path, pUse)) {
-                if (outSize) pOut[0] = 0;
-                return false;
-            }
-        }
-        p += n;
-        if (*p) ++p;
-    }
-    if (!CopyBounded(pOut, outSize, path)) return false;
-    return allFound;
-}

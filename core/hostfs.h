@@ -13,9 +13,3 @@ bool HostFs_JoinPath(char* pOut, size_t outSize, const char* pFolder, const char
 // The name on disk of the entry of pFolder that equals pName ignoring ASCII case (an exact match wins).
 // False, with pOut emptied, when there is none or it does not fit.
 bool HostFs_FindName(const char* pFolder, const char* pName, char* pOut, size_t outSize);
-
-// pFolder joined with a relative path whose components (separated by '\' or '/') are each found
-// whatever their case; a component that is not found is kept as written, so a path to a file still
-// to be made comes out usable. True when every component was found; pOut is emptied only when the
-// result does not fit.
-bool HostFs_ResolvePath(char* pOut, size_t outSize, const char* pFolder, const char* pRelative);

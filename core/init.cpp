@@ -14,7 +14,6 @@
 #include "core/pad.h"
 #include "core/pctimer.h"
 #include "core/speech.h"
-#include "core/stublog.h"
 #include "core/sys.h"
 #include "core/utils.h"
 #include "effects/bit.h"
@@ -101,16 +100,13 @@ bool Init_Startup() {
     Spool_Poll();
     // The tick holds still until 300 ticks after the resident files began loading have passed in real
     // time; the logo movies that follow cover that time.
-    TickCount = ticks + 300;
+    PCTimer_SetTicks(ticks + 300);
     Panel_Init();
     EndCode = 0;
     return true;
 }
 
 void Init_LevelCleanup(int32_t kind) {
-    static const char* const Names[] = {"Init_LevelCleanup(0)", "Init_LevelCleanup(1)", "Init_LevelCleanup(2)",
-                                        "Init_LevelCleanup(3)"};
-    if (kind >= 0 && kind <= 3) Stub_Record(Names[kind]);
     Pad_StopRumble(0, 0);
     Pad_StopRumble(0, 1);
     DCSFX_ClearPause();

@@ -141,6 +141,7 @@ EMainStep Main_EndLevel() {
 int32_t Main_Game() {
     if (!Init_Startup()) {
         Plat_Window().MessageBox(MainWindow, "Out of system memory.", "VantorPC Fatal Error");
+        Sys_Shutdown();  // the archives were mounted before the work buffer was asked for
         return 1;
     }
     PCTEX_LoadIconTextures();

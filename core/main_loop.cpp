@@ -31,19 +31,17 @@ uint8_t BodyPartsPass = 0;
 namespace {
 constexpr uint32_t DEMO_SEED = 0x12a6cc58;
 constexpr int32_t CAMMODE_BOSSFREE = 13, CAMMODE_FOLLOW = 3, CAMMODE_BOSSSEE = 16;
-// Virtual operations of the class draws.
-constexpr int32_t VOP_CLASSDRAW = 6, VOP_EXTRADRAW = 17;
 
 CCamera* FirstCamera() { return static_cast<CCamera*>(CameraList); }
 
 void DrawClassExtras() {
     for (CItem* p = ControlBaddyList; p; p = p->mpNext)
-        if (p->mType == 322 || p->mType == 323) p->VirtualOp(VOP_CLASSDRAW);
+        if (p->mType == 322 || p->mType == 323) p->ClassDraw();
     for (CItem* p = BaddyList; p; p = p->mpNext) {
         if (p->mType == 321) {
-            p->VirtualOp(VOP_CLASSDRAW);
+            p->ClassDraw();
         } else if (p->mType == 308 || p->mType == 309) {
-            p->VirtualOp(VOP_EXTRADRAW);  // the arms
+            p->ExtraDraw();  // the arms
         } else if (p->mType == 310) {
             if (CCamera* pCam = FirstCamera()) {
                 if (pCam->mMode == CAMMODE_BOSSSEE) {
@@ -53,7 +51,7 @@ void DrawClassExtras() {
                     pCam->ReleaseHiddenItems();
                 }
             }
-            p->VirtualOp(VOP_EXTRADRAW);  // the tail
+            p->ExtraDraw();  // the tail
         }
     }
 }
@@ -66,11 +64,12 @@ void Main_Update() {
     if (!GamePaused.load() && !TrainingEndActive.load()) {
         Screen_UpdateFade();
         Trig_ClearTouched();
-        Item_UpdateList(MechList);
+        Item_UpdateList(&MechList);
         Trig_RearmCommandPoints();
-        for (CItem* pList : {PowerUpList, BulletList, MiscList, EnvironmentalObjectList, BackgroundList,
-                             BaddyList, ControlBaddyList})
-            Item_UpdateList(pList);
+        // By address: an update may delete the head of a later list.
+        for (CItem** ppList : {&PowerUpList, &BulletList, &MiscList, &EnvironmentalObjectList, &BackgroundList,
+                               &BaddyList, &ControlBaddyList})
+            Item_UpdateList(ppList);
         Item_ResumeSuspended();
         Bit_UpdateAll();
         Bit_Reap();
@@ -86,12 +85,12 @@ void Main_Update() {
 
 void Main_Draw() {
     // The cameras move in the draw pass, after every other object has moved.
-    Item_UpdateList(CameraList);
-    if (CCamera* pCam = FirstCamera()) RenderViewZoom = pCam->GetZoom();
+    Item_UpdateList(&CameraList);
+    if (CCamera* pCam = FirstCamera()) RenderView.mZoom = uint16_t(pCam->GetZoom());
     Screen_DrawBoxWipe();
     Panel_Display();
     uint8_t* pOrderingTable = CurrentDrawBuffer < 0 ? nullptr : DrawBuffer[CurrentDrawBuffer].mpOrderingTable;
-    DCRender_SetupFrame(FirstCamera(), &RenderViewZoom, pOrderingTable);
+    DCRender_SetupFrame(&ViewPoint, &RenderView, pOrderingTable);
     DCRender_DrawBackgrounds(BackgroundList);
 
     if (ExplosionTrackerCount != 0) PreProcessWibblyTextures(GrenadeExplosionRegion);

@@ -61,7 +61,10 @@ int PCBACKUP_Init(PcBackupInitCallback pOnInit) {
             Sys_Assert("PCBACKUP: save folder path too long: %s/%s/\r\n", cwd, pName);
         } else {
             // SaveFolder is the folder with its closing slash.
-            if (mkdir(folder, 0777) != 0 && errno != EEXIST)
+            // An existing folder is fine; anything else in its place (a plain file named "save") is not.
+            mkdir(folder, 0777);
+            struct stat st;
+            if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
                 Sys_Assert("PCBACKUP: cannot create save folder %s\r\n", folder);
         }
     }
@@ -91,8 +94,8 @@ int32_t PCBACKUP_AnalyzeImage(SBackupImage* pImage, const uint8_t* pBytes, size_
     *pImage = SBackupImage{nullptr, 0};
     CByteReader r(pBytes, size);
     uint32_t length = r.u32();
-    if (!r.ok() || length > r.remaining()) return -1;
-    *pImage = SBackupImage{pBytes + PCBACKUP_LENGTH_WORD, length};
+    if (!r.ok()) return -1;
+    *pImage = SBackupImage{length <= r.remaining() ? pBytes + PCBACKUP_LENGTH_WORD : nullptr, length};
     return 0;
 }
 

@@ -42,7 +42,8 @@ int32_t PCBACKUP_BlocksFor(uint32_t length);
 // included), or -1 when it does not fit the destination.
 int32_t PCBACKUP_MakeImage(uint8_t* pDestination, size_t destinationSize, const SBackupImage& image);
 // The length from the image's first u32 and the data just behind it; 0, or -1 when the image is
-// shorter than its length word or the length claims more bytes than it holds.
+// shorter than its length word. A length that claims more bytes than the image holds is still given
+// out, with a null data pointer, so the caller can name the length it refuses.
 int32_t PCBACKUP_AnalyzeImage(SBackupImage* pImage, const uint8_t* pBytes, size_t size);
 // Writes blocks x 512 bytes to a temporary file, flushes it to the disk and renames it over the file,
 // so a failed write leaves the previous file whole. 0 or one of the PCBACKUP_ERR codes.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t PCINPUT_NOKEY = 0x4000;  // no key bound
+constexpr uint32_t BINDING_NONE = 0x4000;  // no key bound
 
 void PCINPUT_SetKeyBinding(uint32_t mask, uint32_t code);
 void PCINPUT_SetJoyBinding(uint32_t mask, uint32_t button);

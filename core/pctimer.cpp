@@ -46,6 +46,7 @@ void KillAtExit() { PCTimer_Kill(); }
 }  // namespace
 
 void PCTimer_Init() {
+    PCTimer_Kill();  // a second start must not orphan the running timer
     {
         std::lock_guard lock(TimerLock);
         TimerRecord = {};
@@ -83,7 +84,7 @@ void PCTimer_Init() {
     }
     TimerRunning = id != 0;
     if (id == 0) {
-        Sys_Assert("\t\tD3DTimer init error!");
+        Sys_Assert("\t\tPCTimer start error!");
         return;
     }
     timer.BeginPeriod(resolution);
@@ -114,6 +115,11 @@ void PCTimer_Callback(uint32_t, void* pUser) {
     pRecord->mTotalMs += pRecord->mPeriod;
     TickAccumulator += TicksPerPeriod;
     RunDueTicks(uint32_t(TickAccumulator) + TickBase);
+}
+
+void PCTimer_SetTicks(uint32_t ticks) {
+    std::lock_guard lock(TimerLock);
+    TickCount = ticks;
 }
 
 void PCTimer_RebaseTicks(uint32_t ticks) {

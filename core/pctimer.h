@@ -18,6 +18,9 @@ int PCTimer_Kill();
 void PCTimer_Callback(uint32_t timerId, void* pUser);
 // Sets TickCount to a new value without the timer replaying or holding back the difference.
 void PCTimer_RebaseTicks(uint32_t ticks);
+// Sets TickCount as a plain write does: a raised count holds the tick until real time catches up, a
+// lowered one is made up at the next callback. Taken under the timer's lock, so no tick is lost.
+void PCTimer_SetTicks(uint32_t ticks);
 
 // Without a running timer (its start failed) the waits call this to drive the tick from the platform
 // clock instead, so no wait hangs.

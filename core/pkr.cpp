@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <shared_mutex>
 #include <unistd.h>
 
 namespace {
@@ -87,7 +88,8 @@ void Pkr_Renumber(PKR_ARCHIVE* pArchive) {
     pArchive->footer.fileCount = first;
 }
 
-// Names are unique ignoring case, so any sound sort gives the one order the format asks for.
+// Stable, so names equal but for case (kept from archives that hold them) keep their order, and the
+// index keeps the first.
 void Pkr_SortDirs(PKR_ARCHIVE* pArchive) {
     std::stable_sort(pArchive->dirs.begin(), pArchive->dirs.end(), [](const SPkrDirNode& a, const SPkrDirNode& b) {
         return Pkr_CompareNoCase(Pkr_FieldName(a.info.name), Pkr_FieldName(b.info.name)) < 0;
@@ -212,6 +214,7 @@ bool PKR_Close(PKR_HANDLE handle) {
             handle->locked = false;  // closing ends any stream of this archive
             ok = Pkr_Flush(handle);
         }
+        std::unique_lock<std::shared_mutex> fdGuard(handle->fdLock);  // no read is still using it
         if (handle->fd >= 0) close(handle->fd);
         handle->fd = -1;
     }

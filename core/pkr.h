@@ -106,9 +106,9 @@ uint32_t PKR_GetDirCount(PKR_HANDLE handle);
 uint32_t PKR_GetFileCount(PKR_HANDLE handle);
 
 // A bounded view of a member stored uncompressed (PKR_COMP_STORED only; others are refused), for
-// streaming: its bytes are [offset, offset + length) of the descriptor. The descriptor belongs to the
-// archive: never close or seek it; read it with pread or PKR_ReadMemberView. Valid until PKR_Close
-// (a flush of a writable archive replaces it).
+// streaming: its bytes are [offset, offset + length) of the descriptor. Only an archive opened
+// read-only gives views (nothing can flush it). The descriptor belongs to the archive: never close or
+// seek it; read it with pread or PKR_ReadMemberView. Valid until PKR_Close.
 struct SPkrMemberView {
     int fd;
     uint64_t offset;

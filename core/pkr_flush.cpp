@@ -1,6 +1,6 @@
-// The flush: pending members are appended where the old footer was and the whole directory is
-// written behind them. It is built in a new file that replaces the archive only once every byte of it
-// was written, so a failed flush leaves the archive on disk as it was.
+// The flush: pending members are appended where the old footer was, then the records and, last, the
+// header are written in place. The old header, footer and records are kept in memory first, so a
+// write that fails puts them back and cuts the file to its old length: the archive is as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <shared_mutex>
 #include <vector>
 
 #include "core/pkr_internal.h"
@@ -18,18 +19,6 @@
 #include "core/reader.h"
 
 namespace {
-
-constexpr size_t COPY_CHUNK = 1 << 20;
-
-bool CopyRange(int from, int to, uint64_t begin, uint64_t end) {
-    std::vector<uint8_t> chunk(COPY_CHUNK);
-    for (uint64_t pos = begin; pos < end;) {
-        const size_t n = size_t(std::min<uint64_t>(COPY_CHUNK, end - pos));
-        if (!Pkr_ReadAt(from, pos, chunk.data(), n) || !Pkr_WriteAt(to, pos, chunk.data(), n)) return false;
-        pos += n;
-    }
-    return true;
-}
 
 // The uncompressed bytes of a pending member, read from its disk file.
 bool ReadPending(const SPkrFileNode& node, PKR_FILEINFO* pInfo, uint8_t** ppData) {
@@ -58,10 +47,16 @@ bool ReadPending(const SPkrFileNode& node, PKR_FILEINFO* pInfo, uint8_t** ppData
     return true;
 }
 
-// The uncompressed bytes of a written member whose method was changed, still in its old method.
-bool ReadChanged(PKR_ARCHIVE* pArchive, const SPkrDirNode& dir, const SPkrFileNode& node, uint8_t** ppData) {
+// The record of a written member whose method was changed, as its data still is.
+PKR_FILEINFO OldRecord(const SPkrFileNode& node) {
     PKR_FILEINFO old = node.info;
     old.compression = node.previousCompression;
+    return old;
+}
+
+// The uncompressed bytes of a written member whose method was changed, still in its old method.
+bool ReadChanged(PKR_ARCHIVE* pArchive, const SPkrDirNode& dir, const SPkrFileNode& node, uint8_t** ppData) {
+    const PKR_FILEINFO old = OldRecord(node);
     if (old.storedSize == 0) {
         if (old.uncompressedSize != 0 || old.crc != 0) {
             PKR_SetError("flushPKR: File %s\\%s of %s has no data to recompress", dir.info.name, old.name,
@@ -69,11 +64,12 @@ bool ReadChanged(PKR_ARCHIVE* pArchive, const SPkrDirNode& dir, const SPkrFileNo
             return false;
         }
         *ppData = new (std::nothrow) uint8_t[1];
+        if (!*ppData) PKR_SetError("flushPKR: Not enough memory for %s", old.name);
         return *ppData != nullptr;
     }
+    const SPkrMember m = Pkr_MemberOf(pArchive, dir, old);
     uint8_t* pStored;
-    return Pkr_ReadStored(pArchive, "flushPKR", dir, old, &pStored) &&
-           Pkr_Unpack("flushPKR", pArchive->path.c_str(), dir.info.name, old, pStored, ppData);
+    return Pkr_ReadStored("flushPKR", m, &pStored) && Pkr_Unpack("flushPKR", m, pStored, ppData);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -86,46 +82,58 @@ void PutName(std::vector<uint8_t>& out, const char (&name)[PKR_NAME_SIZE]) {
     out.insert(out.end(), name, name + PKR_NAME_SIZE);
 }
 
-// Writes every member that needs it into the new file from offset *pAt on; the new records go to
-// `updated` (the archive's own records change only when the whole flush succeeds).
-bool WriteMembers(PKR_ARCHIVE* pArchive, int to, uint32_t alignment, uint64_t* pAt,
-                  std::vector<std::vector<PKR_FILEINFO>>* pUpdated) {
-    static const uint8_t zeros[PKR_MAX_ALIGNMENT] = {};
-    uint64_t at = *pAt;
-    for (size_t d = 0; d < pArchive->dirs.size(); ++d) {
-        const SPkrDirNode& dir = pArchive->dirs[d];
-        for (size_t i = 0; i < dir.files.size(); ++i) {
-            const SPkrFileNode& node = dir.files[i];
-            PKR_FILEINFO info = node.info;
-            uint8_t* pData = nullptr;
-            if (node.flags & PKR_NODE_PENDING) {
-                if (!ReadPending(node, &info, &pData)) return false;
-            } else if (node.flags & PKR_NODE_COMPRESSION_CHANGED) {
-                if (!ReadChanged(pArchive, dir, node, &pData)) return false;
-            } else {
-                continue;
-            }
-            info.offset = uint32_t(at);
-            uint8_t* pStored = PKRCOMP_CompressFile(&info, pData, true);
-            const uint64_t end = at + info.storedSize;
-            const uint64_t next = (end + alignment - 1) / alignment * alignment;
-            bool ok = next <= 0xFFFFFFFFu;
-            if (!ok) {
-                PKR_SetError("flushPKR: %s would grow past 4 GB", pArchive->path.c_str());
-            } else if (!Pkr_WriteAt(to, at, pStored, info.storedSize) ||
-                       !Pkr_WriteAt(to, end, zeros, size_t(next - end))) {
-                PKR_SetError("flushPKR: Could not write %u bytes at offset %08X of %s", info.storedSize,
-                             uint32_t(at), pArchive->path.c_str());
-                ok = false;
-            }
-            delete[] pStored;
-            if (!ok) return false;
-            (*pUpdated)[d][i] = info;
-            at = next;
-        }
+void PutFileRecord(std::vector<uint8_t>& out, const PKR_FILEINFO& info) {
+    PutName(out, info.name);
+    PutU32(out, info.crc);
+    PutU32(out, uint32_t(info.compression));
+    PutU32(out, info.offset);
+    PutU32(out, info.uncompressedSize);
+    PutU32(out, info.storedSize);
+}
+
+enum class ENodeState : uint8_t {
+    Unchanged,  // its record is written as it is
+    Written,    // new data written; its new record is in `records`
+    Left,       // could not be read: stays pending (no record on disk) or keeps its old method
+};
+
+// What was on disk before the flush, to be put back when a write fails.
+struct SOldArchive {
+    uint64_t length = 0;
+    std::vector<uint8_t> head;  // the header bytes
+    uint64_t tailAt = 0;
+    std::unique_ptr<uint8_t[]> tail;  // the footer and the records
+    size_t tailSize = 0;
+};
+
+bool SaveOld(const PKR_ARCHIVE* pArchive, SOldArchive* pOld) {
+    const char* pPath = pArchive->path.c_str();
+    struct stat st {};
+    if (fstat(pArchive->fd, &st) != 0) {
+        PKR_SetError("flushPKR: Could not read %s", pPath);
+        return false;
     }
-    *pAt = at;
+    pOld->length = uint64_t(st.st_size);
+    pOld->head.resize(size_t(std::min<uint64_t>(PKR_HEADER_SIZE, pOld->length)));
+    pOld->tailAt = std::min<uint64_t>(pArchive->header.footerOffset, pOld->length);
+    pOld->tailSize = size_t(pOld->length - pOld->tailAt);
+    pOld->tail.reset(new (std::nothrow) uint8_t[pOld->tailSize ? pOld->tailSize : 1]);
+    if (!pOld->tail) {
+        PKR_SetError("flushPKR: Not enough memory to keep the records of %s", pPath);
+        return false;
+    }
+    if (!Pkr_ReadAt(pArchive->fd, 0, pOld->head.data(), pOld->head.size()) ||
+        !Pkr_ReadAt(pArchive->fd, pOld->tailAt, pOld->tail.get(), pOld->tailSize)) {
+        PKR_SetError("flushPKR: Could not read the records of %s", pPath);
+        return false;
+    }
     return true;
+}
+
+void RestoreOld(int fd, const SOldArchive& old) {
+    Pkr_WriteAt(fd, old.tailAt, old.tail.get(), old.tailSize);
+    Pkr_WriteAt(fd, 0, old.head.data(), old.head.size());
+    if (ftruncate(fd, off_t(old.length)) == 0) fsync(fd);
 }
 
 }  // namespace
@@ -138,7 +146,7 @@ bool Pkr_Flush(PKR_ARCHIVE* pArchive) {
         return false;
     }
     if (pArchive->locked) {
-        PKR_SetError("flushPKR: %s is locked", pPath);  // a stream reads it; its descriptor must stay
+        PKR_SetError("flushPKR: %s is locked", pPath);  // a stream reads it
         return false;
     }
     const uint32_t alignment = pArchive->footer.alignment ? pArchive->footer.alignment : 1;
@@ -146,89 +154,108 @@ bool Pkr_Flush(PKR_ARCHIVE* pArchive) {
         PKR_SetError("flushPKR: Alignment %u of %s is too large", alignment, pPath);
         return false;
     }
-
-    const std::string tempPath = pArchive->path + ".flush~";
-    const int to = open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (to < 0) {
-        PKR_SetError("flushPKR: Could not create %s", tempPath.c_str());
-        return false;
-    }
-    struct stat st {};
-    if (fstat(pArchive->fd, &st) == 0) fchmod(to, st.st_mode & 07777);
-    auto fail = [&]() {
-        close(to);
-        unlink(tempPath.c_str());
+    std::unique_lock<std::shared_mutex> fdGuard(pArchive->fdLock);  // no member read runs meanwhile
+    const int fd = pArchive->fd;
+    SOldArchive old;
+    if (!SaveOld(pArchive, &old)) return false;
+    auto failWrite = [&](const char* pWhat, uint64_t at) {
+        PKR_SetError("flushPKR: Could not write %s at offset %08X of %s", pWhat, uint32_t(at), pPath);
+        RestoreOld(fd, old);
         return false;
     };
 
-    // Members already written stay where they are: the data area is copied as it lies.
+    // Members: new data goes where the old footer was; members already written never move.
+    static const uint8_t zeros[PKR_MAX_ALIGNMENT] = {};
     uint64_t at = pArchive->header.footerOffset;
-    if (!CopyRange(pArchive->fd, to, PKR_HEADER_SIZE, at)) {
-        PKR_SetError("Could not seek to offset %08X\n", uint32_t(at));
-        return fail();
-    }
-    std::vector<std::vector<PKR_FILEINFO>> updated(pArchive->dirs.size());
-    for (size_t d = 0; d < pArchive->dirs.size(); ++d)
-        for (const SPkrFileNode& node : pArchive->dirs[d].files) updated[d].push_back(node.info);
-    if (!WriteMembers(pArchive, to, alignment, &at, &updated)) return fail();
-
-    std::vector<uint8_t> head, tail;
-    PutU32(head, PKR_MAGIC);
-    PutU32(head, uint32_t(at));
-    PutU32(tail, pArchive->footer.alignment);
-    PutU32(tail, uint32_t(pArchive->dirs.size()));
-    uint32_t fileCount = 0;
-    for (const SPkrDirNode& dir : pArchive->dirs) fileCount += uint32_t(dir.files.size());
-    PutU32(tail, fileCount);
-    uint32_t first = 0;
-    for (const SPkrDirNode& dir : pArchive->dirs) {
-        PutName(tail, dir.info.name);
-        PutU32(tail, first);
-        PutU32(tail, uint32_t(dir.files.size()));
-        first += uint32_t(dir.files.size());
-    }
-    for (const std::vector<PKR_FILEINFO>& files : updated) {
-        for (const PKR_FILEINFO& info : files) {
-            PutName(tail, info.name);
-            PutU32(tail, info.crc);
-            PutU32(tail, uint32_t(info.compression));
-            PutU32(tail, info.offset);
-            PutU32(tail, info.uncompressedSize);
-            PutU32(tail, info.storedSize);
+    bool leftOne = false;
+    std::vector<std::vector<PKR_FILEINFO>> records(pArchive->dirs.size());
+    std::vector<std::vector<ENodeState>> states(pArchive->dirs.size());
+    for (size_t d = 0; d < pArchive->dirs.size(); ++d) {
+        const SPkrDirNode& dir = pArchive->dirs[d];
+        for (const SPkrFileNode& node : dir.files) {
+            records[d].push_back(node.info);
+            states[d].push_back(ENodeState::Unchanged);
+            PKR_FILEINFO info = node.info;
+            uint8_t* pData = nullptr;
+            bool read;
+            if (node.flags & PKR_NODE_PENDING) read = ReadPending(node, &info, &pData);
+            else if (node.flags & PKR_NODE_COMPRESSION_CHANGED) read = ReadChanged(pArchive, dir, node, &pData);
+            else continue;
+            if (!read) {
+                // Everything else is still written; the failure is reported at the end.
+                leftOne = true;
+                states[d].back() = ENodeState::Left;
+                records[d].back() = OldRecord(node);
+                continue;
+            }
+            info.offset = uint32_t(at);
+            uint8_t* pStored = PKRCOMP_CompressFile(&info, pData, true);
+            const uint64_t end = at + info.storedSize;
+            const uint64_t next = (end + alignment - 1) / alignment * alignment;
+            if (next > 0xFFFFFFFFu) {
+                delete[] pStored;
+                PKR_SetError("flushPKR: %s would grow past 4 GB", pPath);
+                leftOne = true;
+                states[d].back() = ENodeState::Left;
+                records[d].back() = OldRecord(node);
+                continue;
+            }
+            const bool ok = Pkr_WriteAt(fd, at, pStored, info.storedSize) &&
+                            Pkr_WriteAt(fd, end, zeros, size_t(next - end));
+            delete[] pStored;
+            if (!ok) return failWrite("a member", at);
+            records[d].back() = info;
+            states[d].back() = ENodeState::Written;
+            at = next;
         }
     }
-    if (!Pkr_WriteAt(to, at, tail.data(), tail.size()) || !Pkr_WriteAt(to, 0, head.data(), head.size())) {
-        PKR_SetError("flushPKR: Could not write the directory of %s", pPath);
-        return fail();
+
+    // The footer and the records; a member still pending has no record on disk until its data is.
+    std::vector<uint8_t> tail;
+    uint32_t fileCount = 0;
+    std::vector<uint32_t> counts(pArchive->dirs.size());
+    for (size_t d = 0; d < pArchive->dirs.size(); ++d) {
+        for (size_t i = 0; i < states[d].size(); ++i)
+            if (!(states[d][i] == ENodeState::Left && (pArchive->dirs[d].files[i].flags & PKR_NODE_PENDING)))
+                ++counts[d];
+        fileCount += counts[d];
     }
-    if (fsync(to) != 0) {
-        PKR_SetError("flushPKR: Could not write the directory of %s", pPath);
-        return fail();
+    PutU32(tail, pArchive->footer.alignment);
+    PutU32(tail, uint32_t(pArchive->dirs.size()));
+    PutU32(tail, fileCount);
+    uint32_t first = 0;
+    for (size_t d = 0; d < pArchive->dirs.size(); ++d) {
+        PutName(tail, pArchive->dirs[d].info.name);
+        PutU32(tail, first);
+        PutU32(tail, counts[d]);
+        first += counts[d];
     }
-    if (close(to) != 0 || rename(tempPath.c_str(), pPath) != 0) {
-        unlink(tempPath.c_str());
-        PKR_SetError("flushPKR: Could not replace %s", pPath);
-        return false;
-    }
+    for (size_t d = 0; d < pArchive->dirs.size(); ++d)
+        for (size_t i = 0; i < states[d].size(); ++i)
+            if (!(states[d][i] == ENodeState::Left && (pArchive->dirs[d].files[i].flags & PKR_NODE_PENDING)))
+                PutFileRecord(tail, records[d][i]);
+    std::vector<uint8_t> head;
+    PutU32(head, PKR_MAGIC);
+    PutU32(head, uint32_t(at));
+    const uint64_t newLength = at + tail.size();
+    if (!Pkr_WriteAt(fd, at, tail.data(), tail.size())) return failWrite("the records", at);
+    if (newLength < old.length && ftruncate(fd, off_t(newLength)) != 0) return failWrite("the records", at);
+    if (!Pkr_WriteAt(fd, 0, head.data(), head.size())) return failWrite("the header", 0);
+    if (fsync(fd) != 0) return failWrite("the records", at);
 
     // The archive on disk is complete; the records in memory now describe it.
     for (size_t d = 0; d < pArchive->dirs.size(); ++d) {
         SPkrDirNode& dir = pArchive->dirs[d];
         for (size_t i = 0; i < dir.files.size(); ++i) {
-            dir.files[i].info = updated[d][i];
+            if (states[d][i] != ENodeState::Written) continue;
+            dir.files[i].info = records[d][i];
             dir.files[i].flags &= ~(PKR_NODE_PENDING | PKR_NODE_COMPRESSION_CHANGED);
             dir.files[i].diskPath.clear();
         }
     }
     pArchive->header.footerOffset = uint32_t(at);
     Pkr_Renumber(pArchive);
+    if (leftOne) return false;  // the archive stays dirty: a later flush tries the rest again
     pArchive->flags &= ~PKR_ARCHIVE_DIRTY;
-    const int fd = open(pPath, O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        PKR_SetError("flushPKR: Could not reopen %s", pPath);
-        return false;
-    }
-    close(pArchive->fd);
-    pArchive->fd = fd;
     return true;
 }

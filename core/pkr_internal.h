@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,9 @@ struct SPkrDirNode {
 
 struct PKR_ARCHIVE {
     std::mutex lock;  // every field below; the main thread and a stream thread share handles
+    // The descriptor's lifetime and contents: positioned reads of members hold it shared (taken under
+    // `lock`, kept after it is released); a flush and the close hold it exclusive while holding `lock`.
+    std::shared_mutex fdLock;
     int fd = -1;
     bool readOnly = false;
     bool locked = false;
@@ -72,15 +76,26 @@ bool Pkr_FindMember(PKR_ARCHIVE* pArchive, const char* pOp, const char* pDir, co
 bool Pkr_ReadAt(int fd, uint64_t offset, void* pOut, size_t size);
 bool Pkr_WriteAt(int fd, uint64_t offset, const void* pData, size_t size);
 
-// Reads a member's stored bytes (lock held) and checks them against the archive: the stored size
-// fits the member area, the method is known, a stored member's sizes agree, the uncompressed size is
-// one the method can describe. The buffer (new[]) goes out; it may be empty for an empty member.
-bool Pkr_ReadStored(PKR_ARCHIVE* pArchive, const char* pOp, const SPkrDirNode& dir,
-                    const PKR_FILEINFO& info, uint8_t** ppStored);
-// Decompresses stored bytes (consumed) and checks the CRC; the uncompressed bytes go out.
-bool Pkr_Unpack(const char* pOp, const char* pPath, const char* pDir, const PKR_FILEINFO& info,
-                uint8_t* pStored, uint8_t** ppOut);
+// A member as copied out of the archive under its lock, so that it can be read without the lock.
+struct SPkrMember {
+    PKR_FILEINFO info{};
+    std::string dir;
+    std::string path;
+    int fd = -1;
+    uint32_t dataEnd = 0;  // the footer offset: member bytes lie in [PKR_HEADER_SIZE, dataEnd)
+};
+SPkrMember Pkr_MemberOf(const PKR_ARCHIVE* pArchive, const SPkrDirNode& dir, const PKR_FILEINFO& info);
 
-// Writes pending members, rewrites members whose method changed, then the records and the header,
-// into a new file that replaces the archive only when all of it was written. Lock held.
+// Checks a record before its bytes are touched: the method is known, a stored member's sizes agree,
+// a non-empty member lies in the data area, the uncompressed size is one the method can describe.
+bool Pkr_CheckMember(const char* pOp, const SPkrMember& member);
+// Checks the record and reads its stored bytes (new[]; may be empty for an empty member). Takes no
+// lock: the caller keeps the descriptor alive (fdLock shared, or the archive's locks held).
+bool Pkr_ReadStored(const char* pOp, const SPkrMember& member, uint8_t** ppStored);
+// Decompresses stored bytes (consumed) and checks the CRC; the uncompressed bytes go out.
+bool Pkr_Unpack(const char* pOp, const SPkrMember& member, uint8_t* pStored, uint8_t** ppOut);
+
+// Appends pending members and members whose method changed where the footer was, then writes the
+// records and the header last. A member whose disk file is gone or shrank stays pending and the
+// flush reports it after writing the rest; a failed write puts the old bytes back. Lock held.
 bool Pkr_Flush(PKR_ARCHIVE* pArchive);

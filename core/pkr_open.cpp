@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/pkr_internal.h"
@@ -19,16 +21,13 @@ namespace {
 bool LoadDirs(PKR_ARCHIVE* pArchive, CByteReader& r, uint32_t dirCount) {
     const char* pPath = pArchive->path.c_str();
     uint64_t expectedFirst = 0;
+    std::unordered_set<std::string> exact;
     pArchive->dirs.reserve(dirCount);
     for (uint32_t i = 0; i < dirCount; ++i) {
         SPkrDirNode node;
         r.copy(node.info.name, PKR_NAME_SIZE);
         node.info.first = r.u32();
         node.info.count = r.u32();
-        if (!r.ok()) {
-            PKR_SetError("PKR_Open: Error reading PKR_DIRINFO %i from %s", int(i), pPath);
-            return false;
-        }
         if (strnlen(node.info.name, PKR_NAME_SIZE) == PKR_NAME_SIZE) {
             PKR_SetError("PKR_Open: PKR_DIRINFO %i of %s has a name without terminator", int(i), pPath);
             return false;
@@ -39,10 +38,12 @@ bool LoadDirs(PKR_ARCHIVE* pArchive, CByteReader& r, uint32_t dirCount) {
             return false;
         }
         expectedFirst += node.info.count;
-        if (!pArchive->dirIndex.emplace(Pkr_Key(Pkr_FieldName(node.info.name)), i).second) {
+        if (!exact.emplace(Pkr_FieldName(node.info.name)).second) {
             PKR_SetError("dirAddToPKR: Dir already added.");
             return false;
         }
+        // Names equal but for case are kept; lookups ignore case and find the first.
+        pArchive->dirIndex.emplace(Pkr_Key(Pkr_FieldName(node.info.name)), i);
         pArchive->dirs.push_back(std::move(node));
     }
     pArchive->footer.dirCount = dirCount;
@@ -64,7 +65,7 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
     constexpr uint32_t CHUNK_RECORDS = 1024;
     std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[CHUNK_RECORDS * PKR_FILEINFO_SIZE]);
     if (!chunk) {
-        PKR_SetError("PKR_Open: Cannot allocate handle");
+        PKR_SetError("PKR_Open: Cannot allocate the file records of %s", pPath);
         return false;
     }
     uint32_t total = 0;
@@ -73,6 +74,7 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
         const uint32_t count = dir.info.count;
         dir.files.resize(count);
         dir.fileIndex.reserve(count);
+        std::unordered_set<std::string> exact;
         for (uint32_t i = 0; i < count; i += CHUNK_RECORDS) {
             const uint32_t n = std::min(CHUNK_RECORDS, count - i);
             if (!Pkr_ReadAt(pArchive->fd, offset, chunk.get(), size_t(n) * PKR_FILEINFO_SIZE)) {
@@ -94,10 +96,11 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
                                  pPath);
                     return false;
                 }
-                if (!dir.fileIndex.emplace(Pkr_Key(Pkr_FieldName(info.name)), k).second) {
+                if (!exact.emplace(Pkr_FieldName(info.name)).second) {
                     PKR_SetError("fileAddToPKR: File Already added.");
                     return false;
                 }
+                dir.fileIndex.emplace(Pkr_Key(Pkr_FieldName(info.name)), k);
             }
         }
         total += count;
@@ -151,7 +154,7 @@ bool Load(PKR_ARCHIVE* pArchive) {
     }
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[dirsSize ? dirsSize : 1]);
     if (!block) {
-        PKR_SetError("PKR_Open: Cannot allocate handle");
+        PKR_SetError("PKR_Open: Cannot allocate the directory records of %s", pPath);
         return false;
     }
     if (!Pkr_ReadAt(pArchive->fd, dirsOffset, block.get(), dirsSize)) {
@@ -189,7 +192,7 @@ bool PKR_Open(PKR_HANDLE* pHandleOut, const char* pPath, bool readOnly) {
     close(probe);
     archive->fd = open(pPath, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (archive->fd < 0) {
-        PKR_SetError("PKR_Open: Could not open %s for writing", pPath);
+        PKR_SetError("PKR_Open: Could not open %s%s", pPath, readOnly ? "" : " for writing");
         return false;
     }
     if (!Load(archive.get())) {

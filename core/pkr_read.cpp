@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <string>
 
 #include "core/pkr_internal.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-// Checks the handle and takes its lock; a locked archive refuses ordinary reads.
+// Checks the handle; a locked archive refuses ordinary reads. Archive lock held.
 bool Usable(PKR_HANDLE handle, const char* pOp) {
     if (!handle) {
         PKR_SetError("%s: No archive", pOp);
@@ -28,22 +30,10 @@ bool Usable(PKR_HANDLE handle, const char* pOp) {
     return true;
 }
 
-// A member's bytes lie in the data area between the header and the footer.
-bool InDataArea(const PKR_ARCHIVE* pArchive, const PKR_FILEINFO& info) {
-    return info.offset >= PKR_HEADER_SIZE &&
-           uint64_t(info.offset) + info.storedSize <= pArchive->header.footerOffset;
-}
-
-struct SLoaded {
-    PKR_FILEINFO info{};
-    std::string dir;
-    std::string path;
-    uint8_t* pStored = nullptr;
-};
-
-// Lookup and read of the stored bytes under the lock; decompression happens after it.
-bool LoadMember(PKR_HANDLE handle, const char* pOp, const char* pDir, const char* pFile, bool verify,
-                SLoaded* pOut) {
+// The lookup under the archive's lock: the member is copied out and the descriptor is held shared,
+// so the stored bytes can be allocated and read after the lock is released.
+bool FindMember(PKR_HANDLE handle, const char* pOp, const char* pDir, const char* pFile, bool verify,
+                SPkrMember* pOut, std::shared_lock<std::shared_mutex>* pFdGuard) {
     if (!handle) return Usable(handle, pOp);
     std::lock_guard<std::mutex> guard(handle->lock);
     if (!Usable(handle, pOp)) return false;
@@ -54,23 +44,38 @@ bool LoadMember(PKR_HANDLE handle, const char* pOp, const char* pDir, const char
         PKR_SetError("%s: This file has not been added, cannot be verified.", pOp);
         return false;
     }
-    if (pNode->info.storedSize == 0) {
+    *pOut = Pkr_MemberOf(handle, *pDirNode, pNode->info);
+    *pFdGuard = std::shared_lock<std::shared_mutex>(handle->fdLock);
+    return true;
+}
+
+// Reads, decompresses and checks a member found by FindMember.
+bool LoadMember(const char* pOp, const SPkrMember& m, uint8_t** ppOut) {
+    *ppOut = nullptr;
+    if (m.info.storedSize == 0) {
         PKR_SetError("%s: File has no size, cannot verify", pOp);
         return false;
     }
-    pOut->info = pNode->info;
-    pOut->dir = Pkr_FieldName(pDirNode->info.name);
-    pOut->path = handle->path;
-    return Pkr_ReadStored(handle, pOp, *pDirNode, pNode->info, &pOut->pStored);
+    uint8_t* pStored;
+    return Pkr_ReadStored(pOp, m, &pStored) && Pkr_Unpack(pOp, m, pStored, ppOut);
 }
 
 }  // namespace
 
-bool Pkr_ReadStored(PKR_ARCHIVE* pArchive, const char* pOp, const SPkrDirNode& dir, const PKR_FILEINFO& info,
-                    uint8_t** ppStored) {
-    *ppStored = nullptr;
-    const char* pPath = pArchive->path.c_str();
-    const char* pDir = dir.info.name;
+SPkrMember Pkr_MemberOf(const PKR_ARCHIVE* pArchive, const SPkrDirNode& dir, const PKR_FILEINFO& info) {
+    SPkrMember m;
+    m.info = info;
+    m.dir = Pkr_FieldName(dir.info.name);
+    m.path = pArchive->path;
+    m.fd = pArchive->fd;
+    m.dataEnd = pArchive->header.footerOffset;
+    return m;
+}
+
+bool Pkr_CheckMember(const char* pOp, const SPkrMember& m) {
+    const PKR_FILEINFO& info = m.info;
+    const char* pPath = m.path.c_str();
+    const char* pDir = m.dir.c_str();
     const char* pFile = info.name;
     if (!PKRCOMP_IsKnownMethod(info.compression)) {
         PKR_SetError("%s: Unknown compression method %i of %s\\%s in %s", pOp, info.compression, pDir, pFile,
@@ -82,7 +87,8 @@ bool Pkr_ReadStored(PKR_ARCHIVE* pArchive, const char* pOp, const SPkrDirNode& d
                      info.storedSize, info.uncompressedSize);
         return false;
     }
-    if (info.storedSize != 0 && !InDataArea(pArchive, info)) {
+    if (info.storedSize != 0 &&
+        (info.offset < PKR_HEADER_SIZE || uint64_t(info.offset) + info.storedSize > m.dataEnd)) {
         PKR_SetError("%s: File %s\\%s lies outside the data of %s (offset %08X, %u bytes)", pOp, pDir, pFile,
                      pPath, info.offset, info.storedSize);
         return false;
@@ -92,28 +98,38 @@ bool Pkr_ReadStored(PKR_ARCHIVE* pArchive, const char* pOp, const SPkrDirNode& d
                      pPath, info.uncompressedSize, info.storedSize, info.compression);
         return false;
     }
+    return true;
+}
+
+bool Pkr_ReadStored(const char* pOp, const SPkrMember& m, uint8_t** ppStored) {
+    *ppStored = nullptr;
+    if (!Pkr_CheckMember(pOp, m)) return false;
+    const PKR_FILEINFO& info = m.info;
     uint8_t* pStored = new (std::nothrow) uint8_t[info.storedSize ? info.storedSize : 1];
     if (!pStored) {
         PKR_SetError("%s: Not enough memory", pOp);
         return false;
     }
-    if (!Pkr_ReadAt(pArchive->fd, info.offset, pStored, info.storedSize)) {
+    if (!Pkr_ReadAt(m.fd, info.offset, pStored, info.storedSize)) {
         delete[] pStored;
-        PKR_SetError("%s: Error reading file %s\\%s", pOp, pDir, pFile);
+        PKR_SetError("%s: Error reading file %s\\%s", pOp, m.dir.c_str(), info.name);
         return false;
     }
     *ppStored = pStored;
     return true;
 }
 
-bool Pkr_Unpack(const char* pOp, const char* pPath, const char* pDir, const PKR_FILEINFO& info, uint8_t* pStored,
-                uint8_t** ppOut) {
+bool Pkr_Unpack(const char* pOp, const SPkrMember& m, uint8_t* pStored, uint8_t** ppOut) {
     *ppOut = nullptr;
+    const PKR_FILEINFO& info = m.info;
     uint8_t* pOut = PKRCOMP_DecompressFile(&info, pStored, true);
     if (!pOut) {
-        // Never left to the CRC: an empty member's CRC is 0, which "no buffer" would match.
-        PKR_SetError("%s: Could not decompress file %s\\%s of %s (method %i)", pOp, pDir, info.name, pPath,
-                     info.compression);
+        // No buffer has CRC 0; that would pass as a sound member when the record's CRC is 0 too.
+        if (info.crc != 0)
+            PKR_SetError("fileCRCCheck: Bad CRC. %08X bad. %08X correct. File is Damaged.", 0u, info.crc);
+        else
+            PKR_SetError("%s: Could not decompress file %s\\%s of %s (method %i)", pOp, m.dir.c_str(), info.name,
+                         m.path.c_str(), info.compression);
         return false;
     }
     const uint32_t crc = uint32_t(crc32(0L, pOut, info.uncompressedSize));
@@ -127,12 +143,13 @@ bool Pkr_Unpack(const char* pOp, const char* pPath, const char* pDir, const PKR_
 }
 
 bool PKR_ReadFile(PKR_HANDLE handle, const char* pDir, const char* pFile, uint8_t** ppBuffer, uint32_t* pSize) {
+    const char* pOp = "PKR_ReadFile";
     if (ppBuffer) *ppBuffer = nullptr;
     if (pSize) *pSize = 0;
-    SLoaded m;
-    if (!LoadMember(handle, "PKR_ReadFile", pDir, pFile, false, &m)) return false;
+    SPkrMember m;
+    std::shared_lock<std::shared_mutex> fdGuard;
     uint8_t* pOut;
-    if (!Pkr_Unpack("PKR_ReadFile", m.path.c_str(), m.dir.c_str(), m.info, m.pStored, &pOut)) return false;
+    if (!FindMember(handle, pOp, pDir, pFile, false, &m, &fdGuard) || !LoadMember(pOp, m, &pOut)) return false;
     if (ppBuffer) *ppBuffer = pOut;
     else delete[] pOut;
     if (pSize) *pSize = m.info.uncompressedSize;
@@ -140,10 +157,11 @@ bool PKR_ReadFile(PKR_HANDLE handle, const char* pDir, const char* pFile, uint8_
 }
 
 bool PKR_VerifyFile(PKR_HANDLE handle, const char* pDir, const char* pFile) {
-    SLoaded m;
-    if (!LoadMember(handle, "PKR_VerifyFile", pDir, pFile, true, &m)) return false;
+    const char* pOp = "PKR_VerifyFile";
+    SPkrMember m;
+    std::shared_lock<std::shared_mutex> fdGuard;
     uint8_t* pOut;
-    if (!Pkr_Unpack("PKR_VerifyFile", m.path.c_str(), m.dir.c_str(), m.info, m.pStored, &pOut)) return false;
+    if (!FindMember(handle, pOp, pDir, pFile, true, &m, &fdGuard) || !LoadMember(pOp, m, &pOut)) return false;
     delete[] pOut;
     return true;
 }
@@ -228,19 +246,10 @@ bool PKR_GetFileList(PKR_HANDLE handle, const char* pDir, PKR_NAME_SLOT** ppList
 
 bool PKR_ExtractFile(PKR_HANDLE handle, const char* pDir, const char* pFile, const char* pDestPath) {
     const char* pOp = "PKR_ExtractFile";
-    PKR_FILEINFO info{};
-    std::string dirName, path;
-    {
-        if (!handle) return Usable(handle, pOp);
-        std::lock_guard<std::mutex> guard(handle->lock);
-        if (!Usable(handle, pOp)) return false;
-        SPkrDirNode* pDirNode;
-        SPkrFileNode* pNode;
-        if (!Pkr_FindMember(handle, pOp, pDir, pFile, &pDirNode, &pNode)) return false;
-        info = pNode->info;
-        dirName = Pkr_FieldName(pDirNode->info.name);
-        path = handle->path;
-    }
+    SPkrMember m;
+    std::shared_lock<std::shared_mutex> fdGuard;
+    if (!FindMember(handle, pOp, pDir, pFile, false, &m, &fdGuard)) return false;
+    const PKR_FILEINFO& info = m.info;
     if (!pDestPath) pDestPath = "";
     uint8_t* pOut = nullptr;
     if (info.storedSize == 0) {
@@ -254,11 +263,10 @@ bool PKR_ExtractFile(PKR_HANDLE handle, const char* pDir, const char* pFile, con
         std::printf("%s: %s\n", pOp, pDestPath);
     } else {
         std::printf("%s: %s\n", pOp, pDestPath);
-        SLoaded m;
-        if (!LoadMember(handle, pOp, pDir, pFile, false, &m)) return false;
-        if (!Pkr_Unpack(pOp, m.path.c_str(), m.dir.c_str(), m.info, m.pStored, &pOut)) return false;
-        info = m.info;
+        uint8_t* pStored;
+        if (!Pkr_ReadStored(pOp, m, &pStored) || !Pkr_Unpack(pOp, m, pStored, &pOut)) return false;
     }
+    fdGuard.unlock();
     FILE* pDest = std::fopen(pDestPath, "wb+");
     if (!pDest) {
         delete[] pOut;
@@ -276,36 +284,28 @@ bool PKR_ExtractFile(PKR_HANDLE handle, const char* pDir, const char* pFile, con
     return true;
 }
 
+// Read-only archives only: a flush or close of a writable one would pull the descriptor from under
+// the view.
 bool PKR_GetMemberView(PKR_HANDLE handle, const char* pDir, const char* pFile, SPkrMemberView* pView) {
     const char* pOp = "PKR_GetMemberView";
     *pView = SPkrMemberView{-1, 0, 0};
     if (!handle) return Usable(handle, pOp);
     std::lock_guard<std::mutex> guard(handle->lock);
+    if (!handle->readOnly) {
+        PKR_SetError("%s: %s is open for writing", pOp, handle->path.c_str());
+        return false;
+    }
     SPkrDirNode* pDirNode;
     SPkrFileNode* pNode;
     if (!Pkr_FindMember(handle, pOp, pDir, pFile, &pDirNode, &pNode)) return false;
-    const PKR_FILEINFO& info = pNode->info;
-    const char* pPath = handle->path.c_str();
-    if (pNode->flags & PKR_NODE_PENDING) {
-        PKR_SetError("%s: File %s\\%s of %s has not been written yet", pOp, pDirNode->info.name, info.name, pPath);
+    const SPkrMember m = Pkr_MemberOf(handle, *pDirNode, pNode->info);
+    if (m.info.compression != PKR_COMP_STORED) {
+        PKR_SetError("%s: File %s\\%s of %s is not stored uncompressed (method %i)", pOp, m.dir.c_str(),
+                     m.info.name, m.path.c_str(), m.info.compression);
         return false;
     }
-    if (info.compression != PKR_COMP_STORED || (pNode->flags & PKR_NODE_COMPRESSION_CHANGED)) {
-        PKR_SetError("%s: File %s\\%s of %s is not stored uncompressed (method %i)", pOp, pDirNode->info.name,
-                     info.name, pPath, info.compression);
-        return false;
-    }
-    if (info.storedSize != info.uncompressedSize) {
-        PKR_SetError("%s: Stored file %s\\%s in %s has stored size %u but size %u", pOp, pDirNode->info.name,
-                     info.name, pPath, info.storedSize, info.uncompressedSize);
-        return false;
-    }
-    if (info.storedSize != 0 && !InDataArea(handle, info)) {
-        PKR_SetError("%s: File %s\\%s lies outside the data of %s (offset %08X, %u bytes)", pOp,
-                     pDirNode->info.name, info.name, pPath, info.offset, info.storedSize);
-        return false;
-    }
-    *pView = SPkrMemberView{handle->fd, info.offset, info.storedSize};
+    if (!Pkr_CheckMember(pOp, m)) return false;
+    *pView = SPkrMemberView{m.fd, m.info.offset, m.info.storedSize};
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "D3d/pcmovie.h"
-#include "core/file.h"
 #include "core/sys.h"
 
 PKR_HANDLE DataArchive = nullptr;
@@ -32,18 +31,11 @@ int SlotIndex(PkrFileHandle handle) {
 }
 
 int ViewIndex(PkrFileHandle handle) {
-    if (handle < PKRFILE_VIEW_HANDLE_BASE || handle >= PKRFILE_VIEW_HANDLE_BASE + PKRFILE_VIEWS) return -1;
-    return int(handle - PKRFILE_VIEW_HANDLE_BASE);
+    return PkrFile_IsView(handle) ? int(handle - PKRFILE_VIEW_HANDLE_BASE) : -1;
 }
 
 void TraceBadHandle(const char* pOp, PkrFileHandle handle) {
     Sys_Assert("PKR\t: %s: bad file handle %08X\r\n", pOp, unsigned(handle));
-}
-
-void TraceLastError() {
-    char error[PKR_ERROR_SIZE];
-    PKR_GetLastError(error, sizeof error);
-    Sys_Assert("PKR\t: %s\r\n", error);
 }
 
 void TraceMemberError(const char* pDir, const char* pFile) {
@@ -86,6 +78,18 @@ PkrFileHandle OpenView(const char* pPath, const char* pDir, const char* pFile) {
 }
 }  // namespace
 
+void PkrFile_TraceLastError() {
+    char error[PKR_ERROR_SIZE];
+    PKR_GetLastError(error, sizeof error);
+    Sys_Assert("PKR\t: %s\r\n", error);
+}
+
+void PkrFile_TraceMounted(PKR_HANDLE archive) {
+    Sys_Assert("PKR\t: Name       : %s\r\n", PKR_GetPath(archive));
+    Sys_Assert("PKR\t: N.O. Dir   : %i\r\n", int(PKR_GetDirCount(archive)));
+    Sys_Assert("PKR\t: N.O. Files : %i\r\n", int(PKR_GetFileCount(archive)));
+}
+
 bool PkrFile_SplitPath(const char* pPath, char (&dir)[PKRFILE_NAME_SIZE], char (&file)[PKRFILE_NAME_SIZE]) {
     dir[0] = file[0] = 0;
     const char* pSlash = std::strrchr(pPath, '\\');
@@ -125,13 +129,10 @@ int PkrFile_Mount() {
             std::lock_guard guard(ViewLock);  // the speech service may look for a stream at any time
             DataArchive = archive;
         }
-        if (opened) {
-            Sys_Assert("PKR\t: Name       : %s\r\n", PKR_GetPath(DataArchive));
-            Sys_Assert("PKR\t: N.O. Dir   : %i\r\n", int(PKR_GetDirCount(DataArchive)));
-            Sys_Assert("PKR\t: N.O. Files : %i\r\n", int(PKR_GetFileCount(DataArchive)));
-        } else {
-            TraceLastError();
-        }
+        if (opened)
+            PkrFile_TraceMounted(DataArchive);
+        else
+            PkrFile_TraceLastError();
     }
     PCMOVIE_FindCDDrive();
     PCMOVIE_MountMedia();
@@ -139,8 +140,6 @@ int PkrFile_Mount() {
 }
 
 void PkrFile_Unmount() {
-    // The file API lives on the archives and ends with them, before the leak report frees its buffer.
-    File_Exit();
     for (SPkrFileSlot& slot : PkrFileSlots) FreeSlot(slot);
     {
         std::lock_guard guard(ViewLock);
@@ -148,7 +147,7 @@ void PkrFile_Unmount() {
         if (!DataArchive) {
             Sys_Assert("PKR\t: No PKR currently open.\r\n");
         } else {
-            if (!PKR_Close(DataArchive)) TraceLastError();
+            if (!PKR_Close(DataArchive)) PkrFile_TraceLastError();
             DataArchive = nullptr;
         }
     }
@@ -204,6 +203,15 @@ int PkrFile_Read(PkrFileHandle handle, uint32_t sectors, void* pDestination) {
     return 0;
 }
 
+void PkrFile_Rewind(PkrFileHandle handle) {
+    int i = SlotIndex(handle);
+    if (i < 0) {
+        TraceBadHandle("PkrFile_Rewind", handle);
+        return;
+    }
+    PkrFileSlots[i].mPosition = 0;
+}
+
 void PkrFile_Close(PkrFileHandle handle) {
     if (int v = ViewIndex(handle); v >= 0) {
         std::lock_guard guard(ViewLock);
@@ -217,17 +225,6 @@ void PkrFile_Close(PkrFileHandle handle) {
         return;
     }
     FreeSlot(PkrFileSlots[i]);
-}
-
-bool PkrFile_GetView(PkrFileHandle handle, SPkrMemberView* pView) {
-    int v = ViewIndex(handle);
-    std::lock_guard guard(ViewLock);
-    if (v < 0 || !ViewOpen[v]) {
-        *pView = SPkrMemberView{-1, 0, 0};
-        return false;
-    }
-    *pView = Views[v];
-    return true;
 }
 
 int64_t PkrFile_ReadView(PkrFileHandle handle, uint64_t position, void* pOut, uint32_t size) {

@@ -38,18 +38,25 @@ void PkrFile_Unmount();
 
 // A slot handle, a view handle for a member of a folder whose name ends in ".bik", or 0.
 PkrFileHandle PkrFile_Open(const char* pPath);
+inline bool PkrFile_IsView(PkrFileHandle handle) {
+    return handle >= PKRFILE_VIEW_HANDLE_BASE && handle < PKRFILE_VIEW_HANDLE_BASE + PKRFILE_VIEWS;
+}
 // The slot's size (0 for anything but an open slot); returns 1.
 int PkrFile_GetSize(PkrFileHandle handle, uint32_t* pSize);
 // Copies up to sectors x 2048 bytes from the slot's position and advances it; returns 0.
 int PkrFile_Read(PkrFileHandle handle, uint32_t sectors, void* pDestination);
+// Moves the slot's position back to the member's start (a bad handle is traced).
+void PkrFile_Rewind(PkrFileHandle handle);
 void PkrFile_Close(PkrFileHandle handle);
 
-// The bounded view behind a view handle (its fd belongs to the archive: never close or seek it); false
-// for any other handle.
-bool PkrFile_GetView(PkrFileHandle handle, SPkrMemberView* pView);
 // Reads up to size bytes at position within the member behind a view handle: the count, 0 at its end,
 // -1 for a bad handle or a read error. Positioned reads, so the archive's ordinary reads go on meanwhile.
 int64_t PkrFile_ReadView(PkrFileHandle handle, uint64_t position, void* pOut, uint32_t size);
+
+// The archive traces shared by both mounts: the last error, and the name and counts of an archive
+// just opened.
+void PkrFile_TraceLastError();
+void PkrFile_TraceMounted(PKR_HANDLE archive);
 
 // Splits a game path into the archive directory ("data\" + folder + "\", or "data\") and the file
 // name at its last backslash; false (with a trace) when either does not fit a name field.

@@ -37,11 +37,11 @@ void PCINPUT_SetJoyBinding(uint32_t mask, uint32_t button) {
 }
 void PCINPUT_GetKeyBinding(uint32_t mask, uint32_t* pCode) {
     int i = MaskIndex(mask);
-    *pCode = i >= 0 ? KeyBindings[i] : PCINPUT_NOKEY;
+    *pCode = i >= 0 ? KeyBindings[i] : BINDING_NONE;
 }
 void PCINPUT_GetJoyBinding(uint32_t mask, uint32_t* pCode) {
     int i = MaskIndex(mask);
-    *pCode = i >= 0 ? JoyBindings[i] : PCINPUT_NOKEY;
+    *pCode = i >= 0 ? JoyBindings[i] : BINDING_NONE;
 }
 void PCINPUT_SetMouseBounds(int32_t, int32_t, int32_t, int32_t) { Stub_Record("PCINPUT_SetMouseBounds"); }
 void PCINPUT_SetMousePos(int32_t, int32_t) { Stub_Record("PCINPUT_SetMousePos"); }
@@ -75,6 +75,7 @@ void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }
 
 // Movies: none is found, so the logo step passes at once.
+std::atomic<uint8_t> MoviePlaying{0};
 void Movie_InitSound() { Stub_Record("Movie_InitSound"); }
 void Movie_Play(int32_t, int32_t, int32_t, float) { Stub_Record("Movie_Play"); }
 void Movie_Stop() { Stub_Record("Movie_Stop"); }

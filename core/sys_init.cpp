@@ -1,4 +1,5 @@
 // Hardware start and stop of the system layer, and the work buffer under the game heap.
+#include "core/file.h"
 #include "core/matrix.h"
 #include "core/mem.h"
 #include "core/pad.h"
@@ -27,6 +28,7 @@ void Sys_InitHardware() {
 void Sys_Shutdown() { Sys_ShutdownHardware(); }
 
 void Sys_ShutdownHardware() {
+    File_Exit();  // the file API's open file and buffer go before the archive they read
     PkrFile_Unmount();
     PCPAD_Shutdown();
     Sys_ReportLeaks();  // also frees the work buffer

@@ -109,8 +109,4 @@ extern int16_t HeroSteerSense;
 // Sets FreeCameraRequest to 0 and HeroSteerSense to 1; called once at start-up.
 void Init_ResetSwitches();
 
-// ---- The camera's published view, read here ----------------------------------------------------------
-// Written by the camera every frame: its position in whole units and its orientation, whose rotation
-// maps camera space to world space.
-extern CVector CameraPosition;
-extern SMatrix CameraMatrix;
+// The camera's published view (CameraPosition, CameraMatrix) is declared in world/camera.h.

@@ -1,7 +1,9 @@
 // The line probes over the environment line checks, and the positional volume of a sound.
 #include <cstddef>
 
+#include "core/fixed.h"
 #include "core/utils.h"
+#include "world/camera.h"
 #include "world/coll.h"
 #include "world/item.h"
 
@@ -86,7 +88,7 @@ int32_t Utils_PositionalVolume(const CVector& position, int32_t nearDist, int32_
     if (d >= farDist)
         return 0;
     // Within near..far this is 0..4095, but a wrapped distance or a negative near could leave it.
-    const int32_t v = ClampVolume(((farDist - d) * FULL_VOLUME) / farDist);
+    const int32_t v = ClampVolume(Fixed_Div((farDist - d) * FULL_VOLUME, farDist));
 
     const CVector r = (position >> 12) - CameraPosition;
     const auto& m = CameraMatrix.m;

@@ -5,6 +5,7 @@
 
 #include "core/gte.h"
 #include "core/utils.h"
+#include "world/camera.h"
 
 namespace {
 
@@ -211,7 +212,8 @@ void Vec_ToObjectSpace(const CSVector& angles, const CVector& offset, CVector& o
 void Vec_CameraFacingSide(const CVector& a, const CVector& b, CVector& out)
 {
     CVector d = (b - a) >> 12;
-    // Long spans of either sign are shortened, so the cross product below cannot overflow.
+    // Long spans of either sign are shortened, so that a long negative span keeps its cross product
+    // and the square of its length within 32 bits as a positive one does.
     if (d.x > 500 || d.y > 500 || d.z > 500 || d.x < -500 || d.y < -500 || d.z < -500)
         d >>= 4;
     const CVector c = CameraPosition - (a >> 12);

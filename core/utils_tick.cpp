@@ -1,4 +1,5 @@
 // The tick function and the waits that count ticks.
+#include "core/movie.h"
 #include "core/pctimer.h"
 #include "core/speech.h"
 #include "frontend/front.h"
@@ -7,25 +8,30 @@
 void Utils_Tick() {
     InTick = 1;
     TickCount.fetch_add(1);
+    if (!MoviePlaying.load()) IdleTicks.fetch_add(1);
     if (!GamePaused.load() && !TrainingEndActive.load()) GameTicks.fetch_add(1);
     if (TickCallbackOn.load()) Speech_Update();
     InTick = 0;
 }
 
 uint32_t Utils_WaitTicks(uint32_t n) {
+    IPlatTimer& timer = Plat_Timer();
     uint32_t start = TickCount.load();
-    while (TickCount.load() - start < n) {
+    for (;;) {
+        uint64_t seen = timer.CallbackCount();  // read before the test: no callback is missed
         PCTimer_Service();
         if (TickCount.load() - start >= n) break;
-        Plat_Timer().WaitForCallback();
+        timer.WaitForCallbackAfter(seen);
     }
     return start + n;
 }
 
 void Utils_WaitCountdown() {
-    while (WaitCountdown.load() != 0) {
+    IPlatTimer& timer = Plat_Timer();
+    for (;;) {
+        uint64_t seen = timer.CallbackCount();
         PCTimer_Service();
         if (WaitCountdown.load() == 0) break;
-        Plat_Timer().WaitForCallback();
+        timer.WaitForCallbackAfter(seen);
     }
 }

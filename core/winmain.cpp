@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "D3d/dxinit.h"
 #include "core/cfg.h"
@@ -14,9 +15,13 @@
 
 PlatWindowId MainWindow = 0;
 uint8_t CpuHasMMX = 0;
-bool WinQuitSeen = false;
+std::atomic<bool> WinQuitSeen{false};
 
 namespace {
+// The window belongs to the main thread (the one that runs static initialisation); a stream start on
+// the timer thread must not pump.
+const std::thread::id MainThread = std::this_thread::get_id();
+
 constexpr const char* WINDOW_CLASS = "Vantor PC";
 constexpr const char* REFUSAL_TEXT =
     "Your machine does not support MMX or have 3D accelerator hardware so this game can not run.";
@@ -33,16 +38,18 @@ void CrashHandler(int sig, siginfo_t* pInfo, void*) {
     Win_ExceptionFilter(code, pInfo ? reinterpret_cast<uintptr_t>(pInfo->si_addr) : 0);
 }
 
-void InstallCrashHandler() {
+void SetCrashHandler(bool install) {
     struct sigaction sa = {};
-    sa.sa_sigaction = CrashHandler;
-    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-    sigaction(SIGSEGV, &sa, nullptr);
-    sigaction(SIGBUS, &sa, nullptr);
-    sigaction(SIGFPE, &sa, nullptr);
+    if (install) {
+        sa.sa_sigaction = CrashHandler;
+        sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    } else {
+        sa.sa_handler = SIG_DFL;
+    }
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE}) sigaction(sig, &sa, nullptr);
 }
 #else
-void InstallCrashHandler() {}  // the sanitizers report crashes themselves
+void SetCrashHandler(bool) {}  // the sanitizers report crashes themselves
 #endif
 }  // namespace
 
@@ -80,6 +87,7 @@ intptr_t Win_WndProc(PlatWindowId window, uint32_t message, uintptr_t wParam, in
 }
 
 int32_t Win_PumpMessages() {
+    if (std::this_thread::get_id() != MainThread) return WinQuitSeen ? -1 : 117;
     IPlatWindow& win = Plat_Window();
     SPlatMsg msg;
     while (!WinQuitSeen && win.PeekMessage(MainWindow, msg, false)) {
@@ -142,8 +150,10 @@ int WinMain(void* pInstance, void*, const char*, int) {
         win.MessageBox(MainWindow, REFUSAL_TEXT, REFUSAL_CAPTION);
         exitCode = WIN_EXIT_REFUSED;  // a refusal is a failure, not a normal run
     } else {
-        InstallCrashHandler();
+        // Only around the game main, as the exception frame was.
+        SetCrashHandler(true);
         exitCode = Main_Game();
+        SetCrashHandler(false);
     }
 
     PCPAD_Shutdown();

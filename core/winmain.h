@@ -1,6 +1,7 @@
 // The program entry and the window shell.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -11,7 +12,7 @@ extern PlatWindowId MainWindow;
 extern uint8_t CpuHasMMX;
 // Set once the window has been closed (F12, the window manager, the run limit): the game then leaves
 // its level and its front end in an orderly way.
-extern bool WinQuitSeen;
+extern std::atomic<bool> WinQuitSeen;
 
 int WinMain(void* pInstance, void* pPrevInstance, const char* pCommandLine, int showCommand);
 intptr_t Win_WndProc(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -28,15 +28,21 @@ void Front_Init() {
     GameState = DefaultGameState;
 }
 
+// What the placeholder screens answer and were asked, for the tests of the game main.
+int32_t FrontStub_GameOverResult = 0;
+int32_t FrontStub_LastRetry = -1, FrontStub_LastContinuing = -1;
+
 // The least of a level start: a hero and a camera, so that the level loop has its two objects.
-void Front_StartLevel(SSaveGame*, int32_t, int32_t) {
+void Front_StartLevel(SSaveGame*, int32_t retry, int32_t continuing) {
     Stub_Record("Front_StartLevel");
+    FrontStub_LastRetry = retry;
+    FrontStub_LastContinuing = continuing;
     CPlayer* pHero = new CPlayer;
     if (pHero) new CCamera(pHero);
 }
 int32_t Front_GameOver() {
     Stub_Record("Front_GameOver");
-    return 0;
+    return FrontStub_GameOverResult;
 }
 void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
 void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
@@ -72,6 +78,10 @@ void Shell_Register(SCodeModule* pModule) {
     pModule->mpUnload = Shell_Unload;
     pModule->mpUser[0] = Shell_Main;
 }
-void Shell_ResetPlaceholder() { ShellVisits = 0; }
+void Shell_ResetPlaceholder() {
+    ShellVisits = 0;
+    FrontStub_GameOverResult = 0;
+    FrontStub_LastRetry = FrontStub_LastContinuing = -1;
+}
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }

@@ -42,4 +42,7 @@ void CManualTimer::Advance(uint64_t ms) {
     mNowMs = std::max(mNowMs, target);
 }
 
-void CManualTimer::WaitForCallback() { Advance(mId != 0 ? mPeriod : PLAT_DEFAULT_PERIOD); }
+void CManualTimer::WaitForCallbackAfter(uint64_t seen) {
+    if (mCallbacks != seen) return;
+    Advance(mId != 0 ? mPeriod : PLAT_DEFAULT_PERIOD);
+}

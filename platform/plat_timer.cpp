@@ -54,7 +54,12 @@ public:
     void BeginPeriod(uint32_t) override {}
     void EndPeriod(uint32_t) override {}
 
-    void WaitForCallback() override {
+    uint64_t CallbackCount() override {
+        std::lock_guard lock(mLock);
+        return mCallbacks;
+    }
+
+    void WaitForCallbackAfter(uint64_t seen) override {
         std::unique_lock lock(mLock);
         if (mId == 0) {
             const auto period = std::chrono::milliseconds(mPeriod);
@@ -63,7 +68,6 @@ public:
             return;
         }
         // Bounded, so that a callback that never returns cannot hang the waiter for good.
-        uint64_t seen = mCallbacks;
         auto limit = std::chrono::milliseconds(2 * static_cast<uint64_t>(mPeriod) + 100);
         mCallbackDone.wait_for(lock, limit, [&] { return mCallbacks != seen || mId == 0; });
     }

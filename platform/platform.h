@@ -115,9 +115,13 @@ public:
     virtual void BeginPeriod(uint32_t resolutionMs) = 0;
     virtual void EndPeriod(uint32_t resolutionMs) = 0;
 
-    // Blocks until the next callback has run, or for about one period when no timer runs, without
+    // Callbacks run so far. A waiter reads it before it tests what the callback changes, then waits
+    // with it, so a callback that runs in between is never missed.
+    virtual uint64_t CallbackCount() = 0;
+    // Blocks until the count differs from seen, or for about one period when no timer runs, without
     // spinning. The manual clock advances itself by one period instead.
-    virtual void WaitForCallback() = 0;
+    virtual void WaitForCallbackAfter(uint64_t seen) = 0;
+    void WaitForCallback() { WaitForCallbackAfter(CallbackCount()); }
     // Monotonic milliseconds since the timer object was made.
     virtual uint64_t NowMs() = 0;
     virtual void SleepMs(uint32_t ms) = 0;
@@ -132,7 +136,8 @@ public:
     void KillEvent(uint32_t timerId) override;
     void BeginPeriod(uint32_t) override {}
     void EndPeriod(uint32_t) override {}
-    void WaitForCallback() override;
+    uint64_t CallbackCount() override { return mCallbacks; }
+    void WaitForCallbackAfter(uint64_t seen) override;
     uint64_t NowMs() override { return mNowMs; }
     void SleepMs(uint32_t ms) override { Advance(ms); }
 

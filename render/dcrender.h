@@ -3,13 +3,41 @@
 
 #include <cstdint>
 
+#include "core/matrix.h"
+#include "core/vector.h"
+
 class CItem;
+
+// The view window on the 512 x 240 console screen.
+struct SRenderView {
+    uint16_t mRight = 512;
+    uint16_t mBottom = 240;
+    uint16_t mLeft = 0;
+    uint16_t mTop = 0;
+    uint16_t mNear = 10;     // whole units
+    uint16_t mFar = 30000;   // whole units
+    uint16_t mZoom = 2365;   // 4096 x tan(half the horizontal field of view)
+    uint16_t mProjectionDistance = 0;
+    uint16_t mCentreX = 0;
+    uint16_t mCentreY = 0;
+};
+
+// The viewer: published by the camera each frame (CameraPosition and CameraMatrix are its first two
+// members); the frame set-up derives the other two.
+struct SViewPoint {
+    CVector mPosition;      // whole world units
+    SMatrix mOrientation;   // camera space to world space
+    SMatrix mWorldToCamera;
+    SMatrix mProjection;
+};
+
+extern SRenderView RenderView;
+extern SViewPoint ViewPoint;
 extern CItem* EnviroList;
 extern uint8_t OTPushback;
 extern uint8_t RawModelDraw;
-extern int32_t RenderViewZoom;
 
-void DCRender_SetupFrame(void* pCamera, void* pView, void* pOrderingTable);
+void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrderingTable);
 void DCRender_DrawBackgrounds(CItem* pList);
 void DCRender_DrawItemList(CItem* pList);
 void DCRender_DrawLetterbox();

@@ -54,8 +54,9 @@ void Palette_Init() { Stub_Record("Palette_Init"); }
 CItem* EnviroList = nullptr;
 uint8_t OTPushback = 0;
 uint8_t RawModelDraw = 0;
-int32_t RenderViewZoom = 0;
-void DCRender_SetupFrame(void*, void*, void*) { Stub_Record("DCRender_SetupFrame"); }
+SRenderView RenderView;
+SViewPoint ViewPoint;
+void DCRender_SetupFrame(SViewPoint*, SRenderView*, void*) { Stub_Record("DCRender_SetupFrame"); }
 void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds"); }
 void DCRender_DrawItemList(CItem*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }

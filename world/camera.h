@@ -3,7 +3,14 @@
 
 #include <cstdint>
 
+#include "core/matrix.h"
+#include "core/vector.h"
 #include "world/item.h"
+
+// The camera's published view, written every frame: its position in whole units and its orientation,
+// whose rotation maps camera space to world space. They are the renderer's view-point members.
+extern CVector& CameraPosition;
+extern SMatrix& CameraMatrix;
 
 class CCamera : public CItem {
 public:

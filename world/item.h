@@ -18,10 +18,14 @@ public:
     void LinkInto(CItem** ppList);  // at the head
     void Unlink();
     bool IsDead() const { return (mItemFlags & ITEMFLAG_DEAD) != 0; }
-    virtual int32_t VirtualOp(int32_t slot);  // class draws of the draw pass
+    // The class draws of the draw pass: the sixth virtual operation of searchlights, sniper and chopper
+    // targets, and operation 17 of the bosses that draw arms or a tail.
+    virtual void ClassDraw();
+    virtual void ExtraDraw();
 
+    static constexpr uint32_t ITEMFLAG_SUSPENDED = 0x0001;
     static constexpr uint32_t ITEMFLAG_PROTECTED = 0x0020;  // its owner deletes it, not the cleanup
-    static constexpr uint32_t ITEMFLAG_DEAD = 0x0001;
+    static constexpr uint32_t ITEMFLAG_DEAD = 0x0040;
 
     CItem* mpNext = nullptr;
     CItem* mpPrevious = nullptr;
@@ -46,5 +50,6 @@ extern CItem* MiscellaneousRenderingList;
 extern CItem* CWeapons;
 extern int32_t SuspendDistance;
 
-void Item_UpdateList(CItem* pList);
+// Takes the address of the list head: an update may delete or add members of any list.
+void Item_UpdateList(CItem** ppList);
 void Item_ResumeSuspended();

@@ -2,6 +2,7 @@
 // the item-list update, triggers, zones and the camera. Deleted by the work that builds each service.
 #include "core/stublog.h"
 #include "core/utils.h"
+#include "render/dcrender.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/item.h"
@@ -44,9 +45,30 @@ void CItem::Unlink() {
     mppList = nullptr;
 }
 
-int32_t CItem::VirtualOp(int32_t) { return 0; }
+void CItem::ClassDraw() {}
+void CItem::ExtraDraw() {}
 
-void Item_UpdateList(CItem*) { Stub_Record("Item_UpdateList"); }
+// Records which list, so the order of the lists can be checked.
+void Item_UpdateList(CItem** ppList) {
+    struct SName {
+        CItem** mppList;
+        const char* mpName;
+    };
+    static const SName Names[] = {
+        {&MechList, "Item_UpdateList(MechList)"},
+        {&CameraList, "Item_UpdateList(CameraList)"},
+        {&BaddyList, "Item_UpdateList(BaddyList)"},
+        {&ControlBaddyList, "Item_UpdateList(ControlBaddyList)"},
+        {&BackgroundList, "Item_UpdateList(BackgroundList)"},
+        {&EnvironmentalObjectList, "Item_UpdateList(EnvironmentalObjectList)"},
+        {&PowerUpList, "Item_UpdateList(PowerUpList)"},
+        {&BulletList, "Item_UpdateList(BulletList)"},
+        {&MiscList, "Item_UpdateList(MiscList)"},
+    };
+    for (const SName& n : Names)
+        if (n.mppList == ppList) return Stub_Record(n.mpName);
+    Stub_Record("Item_UpdateList");
+}
 void Item_ResumeSuspended() { Stub_Record("Item_ResumeSuspended"); }
 
 uint8_t RestartReached = 0;
@@ -106,6 +128,6 @@ CItem* Coll_FindItemOnLine(const CVector&, const CVector&, CVector*, CItem*, con
     return nullptr;
 }
 
-// ---- The camera's published view (declared in core/utils.h until the camera exists). ----
-CVector CameraPosition;
-SMatrix CameraMatrix = {};
+// ---- The camera's published view: members of the renderer's view point. ----
+CVector& CameraPosition = ViewPoint.mPosition;
+SMatrix& CameraMatrix = ViewPoint.mOrientation;

@@ -144,17 +144,31 @@ TEST_F(CfgTest, BadValuesFromTheFileAreRefused) {
     PCINPUT_SetJoyBinding(1u << 5, 1);
     SFixConfig fields = SampleConfig();
     fields.width = 0xFFFFFFFF;
+    fields.brightness = 12;  // the level indexes the gamma table: 0..9
     fields.keys[0] = 0x12345;
     fields.buttons[5] = 99;
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
     Cfg_Read();
     EXPECT_EQ(ConfigWidth, 640u);
     EXPECT_EQ(ConfigHeight, 480u);
+    EXPECT_EQ(BrightnessLevel, 4);
     uint32_t key = 0, button = 0;
     PCINPUT_GetKeyBinding(1u << 0, &key);
     PCINPUT_GetJoyBinding(1u << 5, &button);
     EXPECT_EQ(key, 0xC8u);
     EXPECT_EQ(button, 1u);
+}
+
+TEST_F(CfgTest, FoundWhateverTheCaseOfItsName) {
+    SetRegistryDevice("0", "Primary Display");
+    SFixConfig fields = SampleConfig();
+    ASSERT_TRUE(Fix_WriteFile("VANTOR.CFG", CfgBytes(fields)));
+    Cfg_Read();
+    EXPECT_EQ(ConfigWidth, 1024u);
+    Cfg_Write();  // written back over the same file, not beside it
+    EXPECT_FALSE(std::filesystem::exists("Vantor.cfg") && std::filesystem::exists("VANTOR.CFG") &&
+                 !std::filesystem::equivalent("Vantor.cfg", "VANTOR.CFG"));
+    EXPECT_EQ(Fix_ReadFile("VANTOR.CFG"), CfgBytes(fields));
 }
 
 TEST_F(CfgTest, DeviceNameWithoutTerminatorIsBounded) {

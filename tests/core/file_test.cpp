@@ -22,6 +22,7 @@ const ByteVec Size4096 = Pattern(4096, 2);
 const ByteVec Model = Pattern(700, 3);
 const ByteVec Stream = Pattern(5000, 4);
 const ByteVec Loose = Pattern(64, 5);
+const ByteVec Empty;
 
 CPkrWriter DataArchiveFixture() {
     CPkrWriter w;
@@ -29,7 +30,8 @@ CPkrWriter DataArchiveFixture() {
         .Stored("readme.txt", Readme)
         .Stored("size2049.bin", Size2049)
         .Stored("size4096.bin", Size4096)
-        .Stored("intro.bik", Loose);
+        .Stored("intro.bik", Loose)
+        .Stored("empty.bin", Empty);
     w.Dir("data\\lowres\\").Packed("model.psx", PKR_COMP_ZLIB, Fix_ZlibStream(Model), Model);
     w.Dir("data\\Voice\\")
         .Stored("line01.bik", Stream)
@@ -47,6 +49,7 @@ protected:
         ASSERT_TRUE(DataArchiveFixture().Write("data.pkr"));
     }
     void TearDown() override {
+        File_Exit();
         PkrFile_Unmount();
         CSpineTest::TearDown();
     }
@@ -180,8 +183,6 @@ TEST_F(FileTest, HandlesOutsideTheirRangesAreRefused) {
     Traces().clear();
     PkrFile_Close(0x0FFF);
     EXPECT_TRUE(Traced("PKR\t: PkrFile_Close: bad file handle 00000FFF\r\n"));
-    SPkrMemberView v;
-    EXPECT_FALSE(PkrFile_GetView(0xFE, &v));
     EXPECT_EQ(PkrFile_ReadView(0xFE, 0, out, 4), -1);
     PkrFile_Close(view);
     EXPECT_EQ(PkrFile_ReadView(view, 0, out, 4), -1);  // closed
@@ -202,8 +203,9 @@ TEST_F(FileTest, BikMembersOfAFolderAreStreamedThroughAView) {
         SCOPED_TRACE(row.path);
         PkrFileHandle h = PkrFile_Open(row.path);
         ASSERT_NE(h, 0u);
-        SPkrMemberView view;
-        EXPECT_EQ(PkrFile_GetView(h, &view), row.view);
+        EXPECT_EQ(PkrFile_IsView(h), row.view);
+        uint8_t first = 0;
+        EXPECT_EQ(PkrFile_ReadView(h, 0, &first, 1), row.view ? 1 : -1);
         if (row.view) {
             EXPECT_GE(h, PKRFILE_VIEW_HANDLE_BASE);
         } else {
@@ -237,28 +239,33 @@ TEST_F(FileTest, AViewReadsTheMemberWhileOrdinaryReadsGoOn) {
 
 TEST_F(FileTest, StreamThreadAndMainThreadReadTogether) {
     Start();
-    PkrFileHandle h = PkrFile_Open("Voice\\line01.bik");
-    ASSERT_NE(h, 0u);
+    // The stream side opens, reads and closes its view itself; the slots stay with the main thread.
     bool streamOk = true;
     std::thread stream([&] {
+        PkrFileHandle h = PkrFile_Open("Voice\\line01.bik");
+        if (!PkrFile_IsView(h)) {
+            streamOk = false;
+            return;
+        }
         ByteVec chunk(1000);
         for (int pass = 0; pass < 50; ++pass)
             for (uint64_t pos = 0; pos < Stream.size(); pos += chunk.size())
                 if (PkrFile_ReadView(h, pos, chunk.data(), uint32_t(chunk.size())) != 1000 ||
                     !std::equal(chunk.begin(), chunk.end(), Stream.begin() + long(pos)))
                     streamOk = false;
+        PkrFile_Close(h);
     });
     bool mainOk = true;
     for (int pass = 0; pass < 50; ++pass) {
         uint32_t size = 0;
-        uint8_t* p = File_LoadWhole("lowres\\model.psx", &size);
-        mainOk = mainOk && p && ByteVec(p, p + size) == Model;
+        uint8_t* p = File_LoadWhole(pass % 2 ? "lowres\\model.psx" : "size2049.bin", &size);
+        mainOk = mainOk && p && ByteVec(p, p + size) == (pass % 2 ? Model : Size2049);
         if (p) File_FreeWhole(p);
     }
     stream.join();
     EXPECT_TRUE(streamOk);
     EXPECT_TRUE(mainOk);
-    PkrFile_Close(h);
+    EXPECT_FALSE(Traced("PKR\t: TOO MANY OPEN FILES\r\n"));
 }
 
 TEST_F(FileTest, ViewsAreRefusedForPackedMembersAndWhenAllAreOpen) {
@@ -289,7 +296,7 @@ TEST_F(FileTest, ArchivesAreFoundWhateverTheirCaseOnDisk) {
     EXPECT_NE(DataArchive, nullptr);
     EXPECT_TRUE(Traced("PKR\t: Name       : DATA.PKR\r\n"));
     EXPECT_TRUE(Traced("PKR\t: N.O. Dir   : 3\r\n"));
-    EXPECT_TRUE(Traced("PKR\t: N.O. Files : 9\r\n"));
+    EXPECT_TRUE(Traced("PKR\t: N.O. Files : 10\r\n"));
     EXPECT_TRUE(Traced("CDPATH: C: - NOT FOUND\r\n"));
     EXPECT_EQ(MediaInCurrentFolder, 1);
     EXPECT_NE(MediaArchive, nullptr);
@@ -318,16 +325,88 @@ TEST_F(FileTest, MissingArchivesFailEveryOpen) {
     EXPECT_EQ(std::count(Traces().begin(), Traces().end(), "PKR\t: No PKR currently open.\r\n"), 2);
 }
 
-TEST_F(FileTest, UnmountEndsTheFileApi) {
+TEST_F(FileTest, FileExitEndsTheFileApiAndUnmountLeavesItAlone) {
     Start();
     ASSERT_EQ(File_Open("readme.txt"), Readme.size());
-    PkrFile_Unmount();
+    File_Exit();
     EXPECT_EQ(FileHandle, 0u);
     EXPECT_EQ(FileBounceBuffer, nullptr);
     EXPECT_EQ(FileSysStarted, 0);
+    for (const SPkrFileSlot& slot : PkrFileSlots) EXPECT_EQ(slot.mpData, nullptr);
+    PkrFile_Unmount();
+    EXPECT_EQ(DataArchive, nullptr);
+
     File_Init();  // a second run starts afresh
     EXPECT_NE(FileBounceBuffer, nullptr);
     EXPECT_EQ(File_Open("readme.txt"), Readme.size());
+    PkrFile_Unmount();  // the layer below never ends the file API above it
+    EXPECT_EQ(FileSysStarted, 1);
+    EXPECT_NE(FileBounceBuffer, nullptr);
+}
+
+TEST_F(FileTest, StreamedMembersCannotBeOpenedAsFiles) {
+    Start();
+    EXPECT_EQ(File_Open("Voice\\line01.bik"), 0u);
+    EXPECT_TRUE(Traced("unable to open file Voice\\line01.bik"));
+    EXPECT_EQ(FileHandle, 0u);
+    uint32_t size = 99;
+    EXPECT_EQ(File_LoadWhole("VOICE\\LINE02.bik", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    // The views were given back: both can be opened again.
+    PkrFileHandle views[PKRFILE_VIEWS];
+    for (PkrFileHandle& v : views) EXPECT_TRUE(PkrFile_IsView(v = PkrFile_Open("Voice\\line01.bik")));
+    for (PkrFileHandle v : views) PkrFile_Close(v);
+    EXPECT_TRUE(File_Exists("Voice\\line01.bik"));  // a stream can still find it
+}
+
+TEST_F(FileTest, ASecondReadGivesTheWholeFileAgain) {
+    struct SRow {
+        const char* name;
+        const ByteVec* data;
+        size_t misalign;
+    } rows[] = {
+        {"readme.txt", &Readme, 0},
+        {"size2049.bin", &Size2049, 1},
+        {"size4096.bin", &Size4096, 0},
+    };
+    Start();
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(File_Open(row.name), row.data->size());
+        alignas(32) static uint8_t buffer[8192 + 64];
+        for (int pass = 0; pass < 2; ++pass) {
+            std::memset(buffer, 0xA5, sizeof buffer);
+            uint8_t* dest = buffer + row.misalign;
+            File_Read(dest);
+            EXPECT_EQ(ByteVec(dest, dest + row.data->size()), *row.data) << "pass " << pass;
+        }
+    }
+}
+
+TEST_F(FileTest, BusyAndEmptyFiles) {
+    Start();
+    FileBusy = FILE_BUSY_READING;  // as if a read were still copying
+    EXPECT_EQ(File_Open("readme.txt"), Readme.size());
+    EXPECT_TRUE(Traced("Previous file not finished loading"));
+    EXPECT_EQ(FileBusy.load(), 0);
+
+    // The archive refuses a member of no size, so an empty member fails like a missing one.
+    Traces().clear();
+    uint32_t size = 99;
+    EXPECT_EQ(File_LoadWhole("empty.bin", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(Traced("unable to open file empty.bin"));
+    EXPECT_EQ(FileHandle, 0u);
+    EXPECT_FALSE(File_Exists("empty.bin"));
+
+    // An open file of no size reads nothing.
+    ASSERT_EQ(File_Open("readme.txt"), Readme.size());
+    FileSize = 0;
+    uint8_t out[4] = {7, 7, 7, 7};
+    File_Read(out);
+    EXPECT_TRUE(Traced("Empty file"));
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(FileBusy.load(), 0);
 }
 
 TEST_F(FileTest, LongCurrentFoldersNeverOverflow) {

@@ -46,11 +46,4 @@ TEST(HostFs, NamesAreFoundWhateverTheirCase) {
     EXPECT_STREQ(out, "");
     char tiny[4];
     EXPECT_FALSE(HostFs_FindName(".", "data.pkr", tiny, sizeof tiny));  // does not fit
-
-    EXPECT_TRUE(HostFs_ResolvePath(out, sizeof out, ".", "save\\VANTORGM.DAT"));
-    EXPECT_STREQ(out, "./SAVE/VantorGM.dat");
-    EXPECT_FALSE(HostFs_ResolvePath(out, sizeof out, ".", "save/new.dat"));
-    EXPECT_STREQ(out, "./SAVE/new.dat");  // a file still to be made keeps its name
-    EXPECT_FALSE(HostFs_ResolvePath(out, sizeof out, "", "nothere/SAVE"));
-    EXPECT_STREQ(out, "nothere/SAVE");
 }

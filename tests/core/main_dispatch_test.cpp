@@ -119,10 +119,36 @@ TEST_F(DispatchTest, CompletionCounting) {
 }
 
 TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
-    // The placeholder game-over screen quits; a retry is what the front end's screen returns non-zero for.
-    RestartReached = 1;
-    EndCode = ENDCODE_DIED;
-    EXPECT_EQ(Main_EndLevel(), MAINSTEP_FRONTEND);
-    EXPECT_EQ(RestartReached, 1);
-    EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
+    for (int32_t endCode : {ENDCODE_DIED, ENDCODE_FAILED}) {
+        SCOPED_TRACE(endCode);
+        FrontStub_GameOverResult = 1;  // retry
+        RestartReached = 1;
+        EndCode = endCode;
+        EXPECT_EQ(Main_EndLevel(), MAINSTEP_PLAY);
+        EXPECT_EQ(RestartReached, 1);
+        EXPECT_EQ(FrontStub_LastRetry, 1);
+        EXPECT_EQ(FrontStub_LastContinuing, 0);
+        EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp) delete *pp;
+    }
+}
+
+TEST_F(DispatchTest, LevelStartsPassTheirFlags) {
+    struct SRow {
+        int32_t endCode;
+        const char* pNext;
+        int32_t retry, continuing;
+    };
+    const SRow rows[] = {{ENDCODE_COMPLETE, "l1a3_t", 0, 1}, {ENDCODE_RESTART, "l1a1_t", 0, 0}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.endCode);
+        std::strcpy(GameState.LevelName, row.pNext);
+        EndCode = row.endCode;
+        EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
+        EXPECT_EQ(FrontStub_LastRetry, row.retry);
+        EXPECT_EQ(FrontStub_LastContinuing, row.continuing);
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp) delete *pp;
+    }
 }

@@ -48,13 +48,15 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Font_RebuildCharMaps", "Player_StoreStartPosition", "PCRender_BeginFrame", "Pad_ResetAll",
         "Screen_StartBoxWipe",
         // Main_Update
-        "Pad_Poll", "Screen_UpdateFade", "Trig_ClearTouched", "Item_UpdateList", "Trig_RearmCommandPoints",
-        "Item_UpdateList", "Item_UpdateList", "Item_UpdateList", "Item_UpdateList", "Item_UpdateList",
-        "Item_UpdateList", "Item_UpdateList", "Item_ResumeSuspended", "Bit_UpdateAll", "Bit_Reap",
+        "Pad_Poll", "Screen_UpdateFade", "Trig_ClearTouched", "Item_UpdateList(MechList)",
+        "Trig_RearmCommandPoints", "Item_UpdateList(PowerUpList)", "Item_UpdateList(BulletList)",
+        "Item_UpdateList(MiscList)", "Item_UpdateList(EnvironmentalObjectList)",
+        "Item_UpdateList(BackgroundList)", "Item_UpdateList(BaddyList)", "Item_UpdateList(ControlBaddyList)",
+        "Item_ResumeSuspended", "Bit_UpdateAll", "Bit_Reap",
         "Fx_ShatterNewFrame", "Trig_ExecutePendingLists", "Pause_Update", "Text_UpdateMessages",
         "Ambient_Update",
         // Main_Draw
-        "Item_UpdateList", "Screen_DrawBoxWipe", "Panel_Display", "DCRender_SetupFrame",
+        "Item_UpdateList(CameraList)", "Screen_DrawBoxWipe", "Panel_Display", "DCRender_SetupFrame",
         "DCRender_DrawBackgrounds", "Screen_DrawTargetMarker", "Screen_DrawWorldMarker", "Text_DrawMessages",
         "DCRender_DrawItemList", "DCRender_DrawItemList", "Ambient_Update", "DCRender_DrawItemList",
         "DCRender_DrawItemList", "CPlayer::DrawTargetReticle", "DCRender_DrawItemList", "DCRender_DrawItemList",
@@ -75,7 +77,8 @@ TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
     EXPECT_EQ(Count("Bit_UpdateAll"), 0u);
     EXPECT_EQ(Count("Pause_Update"), 1u);
     EXPECT_EQ(Count("Pause_DrawEmblem"), 1u);
-    EXPECT_EQ(Count("Item_UpdateList"), 1u);  // only the cameras, in the draw pass
+    EXPECT_EQ(Count("Item_UpdateList(MechList)"), 0u);
+    EXPECT_EQ(Count("Item_UpdateList(CameraList)"), 1u);  // the cameras move in the draw pass
 }
 
 TEST_F(MainLoopTest, AtMostOneFramePerTick) {

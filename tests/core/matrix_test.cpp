@@ -187,6 +187,9 @@ TEST_F(MatrixTest, RotMatrixFromAnglesTable)
         {{1024, 0, 0}, {4096, 0, 0, 0, -8, -4095, 0, 4095, -8}},
         // Roll 1024.
         {{0, 0, 1024}, {-8, -4095, 0, 4095, -8, 0, 0, 0, 4096}},
+        // General triples, exact: any change of order, shift or truncation shows.
+        {{300, 700, -200}, {1371, 2116, 3227, -1109, 3496, -1821, -3696, -264, 1744}},
+        {{-1500, 2500, 900}, {1335, 3447, 1763, -2693, -513, 3043, 2782, -2151, 2099}},
     };
     for (const Row& r : rows)
     {

@@ -21,6 +21,14 @@ std::string LastError() {
 
 ByteVec Bytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
+// A member whose decompression fails reads as damaged: no bytes, whose CRC is 0.
+std::string BadCrc(const ByteVec& plain) {
+    char text[PKR_ERROR_SIZE];
+    std::snprintf(text, sizeof text, "fileCRCCheck: Bad CRC. 00000000 bad. %08X correct. File is Damaged.",
+                  Fix_Crc32(plain));
+    return text;
+}
+
 class PkrRead : public ::testing::Test {
 protected:
     PKR_HANDLE Open(const ByteVec& bytes, const char* pPath = "test.pkr") {
@@ -181,7 +189,7 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
         const char* what;
         ByteVec bytes;
         bool opens;     // damage found only when the member is read
-        const char* message;  // part of the last error
+        std::string message;  // part of the last error
     } cases[] = {
         {"empty file", {}, false, "Error reading PKR_HEADER from bad.pkr"},
         {"truncated header", {0x50, 0x4B, 0x52, 0x33, 8}, false, "Error reading PKR_HEADER from bad.pkr"},
@@ -211,9 +219,9 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
         {"file name without terminator",
          patched([&](ByteVec& b) { std::fill_n(b.begin() + long(lay.fileRecords[1]), 32, 'f'); }), false,
          "PKR_FILEINFO 1 of bad.pkr has a name without terminator"},
-        {"directories that differ in case", CPkrWriter().Dir("a\\").Dir("A\\").Build(), false,
+        {"the same directory twice", CPkrWriter().Dir("a\\").Dir("a\\").Build(), false,
          "dirAddToPKR: Dir already added."},
-        {"files that differ in case", CPkrWriter().Dir("a\\").Stored("x", ten).Stored("X", ten).Build(), false,
+        {"the same file twice", CPkrWriter().Dir("a\\").Stored("x", ten).Stored("x", ten).Build(), false,
          "fileAddToPKR: File Already added."},
         {"unknown method", patched([&](ByteVec& b) { Fix_Patch32(b, lay.fileRecords[0] + FILE_METHOD, 7); }), true,
          "Unknown compression method 7 of a\\\\one.bin in bad.pkr"},
@@ -232,17 +240,23 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
          patched([&](ByteVec& b) { Fix_Patch32(b, lay.fileRecords[0] + FILE_SIZE, 3); }), true,
          "has stored size 10 but size 3"},
         {"odd-length RLE8 stream", member({"one.bin", {5, 'a', 5}, PKR_COMP_RLE8, 5, Fix_Crc32(Bytes("aaaaa"))}),
-         true, "Could not decompress file a\\\\one.bin of bad.pkr (method 0)"},
+         true, BadCrc(Bytes("aaaaa"))},
         {"torn RLE16 stream", member({"one.bin", {5, 0, 'a', 5}, PKR_COMP_RLE16, 5, Fix_Crc32(Bytes("aaaaa"))}),
-         true, "Could not decompress file a\\\\one.bin of bad.pkr (method 1)"},
+         true, BadCrc(Bytes("aaaaa"))},
         {"RLE8 stream too short", member({"one.bin", {2, 'a'}, PKR_COMP_RLE8, 3, Fix_Crc32(Bytes("aaa"))}), true,
-         "Could not decompress file a\\\\one.bin of bad.pkr (method 0)"},
+         BadCrc(Bytes("aaa"))},
         {"RLE8 size beyond its stream", member({"one.bin", {2, 'a'}, PKR_COMP_RLE8, 1000, 0}), true,
          "cannot hold 1000 bytes in 2 stored bytes (method 0)"},
         {"failed zlib with CRC 0", member({"one.bin", {1, 2, 3, 4, 5, 6, 7, 8}, PKR_COMP_ZLIB, 5, 0}), true,
          "Could not decompress file a\\\\one.bin of bad.pkr (method 2)"},
         {"failed bzip2 with CRC 0", member({"one.bin", {'B', 'Z', 'h', '5', 1, 2, 3, 4}, PKR_COMP_BZIP2, 5, 0}),
          true, "Could not decompress file a\\\\one.bin of bad.pkr (method 3)"},
+        {"failed zlib with a CRC",
+         member({"one.bin", {1, 2, 3, 4, 5, 6, 7, 8}, PKR_COMP_ZLIB, 5, Fix_Crc32(Bytes("hello"))}), true,
+         BadCrc(Bytes("hello"))},
+        {"failed bzip2 with a CRC",
+         member({"one.bin", {'B', 'Z', 'h', '5', 1, 2, 3, 4}, PKR_COMP_BZIP2, 5, Fix_Crc32(Bytes("hello"))}),
+         true, BadCrc(Bytes("hello"))},
         {"zlib size beyond any bound", member({"one.bin", {1, 2, 3, 4}, PKR_COMP_ZLIB, 0xFFFFFFF0u, 0}), true,
          "cannot hold 4294967280 bytes in 4 stored bytes"},
         {"bzip2 size beyond any bound", member({"one.bin", {1, 2, 3, 4}, PKR_COMP_BZIP2, 0xFFFFFFF0u, 0}), true,
@@ -268,6 +282,34 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
         }
         EXPECT_NE(LastError().find(c.message), std::string::npos) << LastError();
     }
+}
+
+// Archives made elsewhere may hold names equal but for case: they open, and lookups find the first.
+TEST_F(PkrRead, NamesDifferingOnlyInCaseOpenAndTheFirstIsFound) {
+    PKR_HANDLE h = Open(CPkrWriter()
+                            .Dir("data\\")
+                            .Stored("x.bin", Bytes("lower"))
+                            .Stored("X.BIN", Bytes("upper"))
+                            .Dir("DATA\\")
+                            .Stored("x.bin", Bytes("second dir"))
+                            .Build());
+    EXPECT_EQ(PKR_GetDirCount(h), 2u);
+    EXPECT_EQ(PKR_GetFileCount(h), 3u);
+    for (const char* dir : {"data\\", "DATA\\"}) {
+        for (const char* file : {"x.bin", "X.BIN"}) {
+            uint8_t* p = nullptr;
+            uint32_t size = 0;
+            ASSERT_TRUE(PKR_ReadFile(h, dir, file, &p, &size)) << LastError();
+            EXPECT_EQ(ByteVec(p, p + size), Bytes("lower"));
+            PKR_FreeBuffer(p);
+        }
+    }
+    PKR_NAME_SLOT* pList = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(PKR_GetFileList(h, "data\\", &pList, &count));  // the records stay as they are
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(pList[1], "X.BIN");
+    delete[] pList;
 }
 
 TEST_F(PkrRead, MissingArchiveAndWriteProtectedReadWriteOpenFail) {
@@ -325,6 +367,52 @@ TEST_F(PkrRead, AStoredMemberGivesABoundedView) {
     EXPECT_EQ(LastError(), "PKR_GetMemberView: File data\\movie\\\\packed.bik of test.pkr is not stored "
                            "uncompressed (method 2)");
     EXPECT_EQ(view.fd, -1);
+}
+
+TEST_F(PkrRead, AWritableArchiveGivesNoView) {
+    ASSERT_TRUE(Fix_WriteFile("rw.pkr", CPkrWriter().Dir("data\\").Stored("a.bik", Bytes("movie")).Build()));
+    PKR_HANDLE h = nullptr;
+    ASSERT_TRUE(PKR_Open(&h, "rw.pkr", false));
+    SPkrMemberView view;
+    EXPECT_FALSE(PKR_GetMemberView(h, "data\\", "a.bik", &view));
+    EXPECT_EQ(LastError(), "PKR_GetMemberView: rw.pkr is open for writing");
+    EXPECT_EQ(view.fd, -1);
+    EXPECT_TRUE(PKR_Close(h));
+}
+
+// Reads on one thread while another adds members and flushes the same writable archive.
+TEST_F(PkrRead, ReadsRunBesideFlushesOfAWritableArchive) {
+    ByteVec level(30000);
+    for (size_t i = 0; i < level.size(); ++i) level[i] = uint8_t(i / 70);
+    ASSERT_TRUE(Fix_WriteFile("rw.pkr", CPkrWriter()
+                                            .Dir("data\\")
+                                            .Packed("level.trg", PKR_COMP_ZLIB, Fix_ZlibStream(level), level)
+                                            .Build()));
+    PKR_HANDLE h = nullptr;
+    ASSERT_TRUE(PKR_Open(&h, "rw.pkr", false));
+    bool readsOk = true;
+    std::thread reader([&] {
+        for (int pass = 0; pass < 40; ++pass) {
+            uint8_t* p = nullptr;
+            uint32_t size = 0;
+            readsOk &= PKR_ReadFile(h, "data\\", "level.trg", &p, &size) && ByteVec(p, p + size) == level;
+            PKR_FreeBuffer(p);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "add" + std::to_string(i) + ".bin";
+        PKR_NAME_SLOT path = {};
+        std::snprintf(path, sizeof path, "%s", name.c_str());
+        ASSERT_TRUE(Fix_WriteFile(name, ByteVec(1000, uint8_t(i))));
+        EXPECT_TRUE(PKR_AddFiles(h, &path, 1, "data\\")) << LastError();
+    }
+    reader.join();
+    EXPECT_TRUE(readsOk);
+    EXPECT_TRUE(PKR_Close(h));
+    ASSERT_TRUE(PKR_Open(&h, "rw.pkr", true));
+    EXPECT_EQ(PKR_GetFileCount(h), 21u);
+    EXPECT_TRUE(PKR_VerifyFile(h, "data\\", "add19.bin"));
+    PKR_Close(h);
 }
 
 // The main thread reads members while a stream thread reads a view of the same archive.

@@ -1,6 +1,9 @@
 // The writing side: every member form written and read back, the orders of the format, duplicates,
 // changes of compression and names, and flushes that fail without harming the archive.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 
@@ -168,39 +171,88 @@ TEST_F(PkrWrite, AddFilesPassesOverDuplicatesAndStopsAtOtherFailures) {
     PKR_Close(h);
 }
 
-TEST_F(PkrWrite, AFailedFlushReportsFailureAndLeavesTheArchiveWhole) {
-    PKR_HANDLE h = Build({{"keep.bin", {1, 2, 3}}});
-    ASSERT_TRUE(PKR_Close(h));
-    const ByteVec before = Fix_ReadFile("test.pkr");
-    ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
-    ASSERT_TRUE(Fix_WriteFile("gone.bin", {9, 9}));
-    ASSERT_TRUE(PKR_AddFile(h, "gone.bin", "data\\"));
-    std::filesystem::remove("gone.bin");
-    EXPECT_FALSE(PKR_Close(h));
-    EXPECT_EQ(LastError(), "flushPKR: Could not find added file gone.bin");
-    EXPECT_EQ(Fix_ReadFile("test.pkr"), before);
-    EXPECT_FALSE(std::filesystem::exists("test.pkr.flush~"));
-
-    // A disk file that shrank after it was added fails the same way.
-    ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
-    ASSERT_TRUE(Fix_WriteFile("shrinks.bin", ByteVec(100, 7)));
-    ASSERT_TRUE(PKR_AddFile(h, "shrinks.bin", "data\\"));
-    ASSERT_TRUE(Fix_WriteFile("shrinks.bin", ByteVec(10, 7)));
-    EXPECT_FALSE(PKR_Close(h));
-    EXPECT_EQ(Fix_ReadFile("test.pkr"), before);
+// A queued disk file that is gone or shrank stays pending; everything else is written and the flush
+// (and so the close) reports the failure.
+TEST_F(PkrWrite, AMissingOrShrunkDiskFileFailsOnlyItself) {
+    const struct {
+        const char* what;
+        void (*damage)(const char* pPath);
+        const char* message;
+    } rows[] = {
+        {"gone", [](const char* pPath) { std::filesystem::remove(pPath); },
+         "flushPKR: Could not find added file bad.bin"},
+        {"shrank", [](const char* pPath) { Fix_WriteFile(pPath, ByteVec(10, 7)); },
+         "flushPKR: Could not read 100 bytes of added file bad.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PKR_HANDLE h = Build({{"keep.bin", {1, 2, 3}}});
+        ASSERT_TRUE(PKR_Close(h));
+        ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
+        ASSERT_TRUE(Fix_WriteFile("good.bin", ByteVec(50, 5)));
+        ASSERT_TRUE(Fix_WriteFile("bad.bin", ByteVec(100, 7)));
+        ASSERT_TRUE(PKR_AddFile(h, "good.bin", "data\\"));
+        ASSERT_TRUE(PKR_AddFile(h, "bad.bin", "data\\"));
+        row.damage("bad.bin");
+        EXPECT_FALSE(PKR_Close(h));
+        EXPECT_EQ(LastError(), row.message);
+        ASSERT_TRUE(PKR_Open(&h, "test.pkr", true)) << LastError();
+        EXPECT_EQ(Files(h, "data\\"), (std::vector<std::string>{"good.bin", "keep.bin"}));
+        EXPECT_EQ(Read(h, "data\\", "good.bin"), ByteVec(50, 5));
+        EXPECT_EQ(Read(h, "data\\", "keep.bin"), (ByteVec{1, 2, 3}));
+        PKR_Close(h);
+    }
 }
 
-TEST_F(PkrWrite, AFlushThatCannotWriteFails) {
+TEST_F(PkrWrite, AMemberLeftPendingIsWrittenByALaterFlush) {
+    PKR_HANDLE h = Build({{"keep.bin", {1}}});
+    ASSERT_TRUE(Fix_WriteFile("late.bin", ByteVec(20, 4)));
+    ASSERT_TRUE(PKR_AddFile(h, "late.bin", "data\\"));
+    std::filesystem::rename("late.bin", "away.bin");
+    EXPECT_FALSE(PKR_AddDir(h, "more\\"));  // the flush writes the directory, not late.bin
+    EXPECT_EQ(LastError(), "flushPKR: Could not find added file late.bin");
+    std::filesystem::rename("away.bin", "late.bin");
+    h = Reopen(h);
+    EXPECT_EQ(PKR_GetDirCount(h), 2u);
+    EXPECT_EQ(Read(h, "data\\", "late.bin"), ByteVec(20, 4));
+    PKR_Close(h);
+}
+
+// A write that fails part way (the file may not grow past a limit) puts every old byte back.
+TEST_F(PkrWrite, AFlushThatCannotWriteLeavesTheArchiveAsItWas) {
     PKR_HANDLE h = Build({{"keep.bin", {1, 2, 3}}});
     ASSERT_TRUE(PKR_Close(h));
     const ByteVec before = Fix_ReadFile("test.pkr");
-    ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
-    std::filesystem::create_directory("test.pkr.flush~");  // the new file cannot be made
-    ASSERT_TRUE(Fix_WriteFile("more.bin", {4}));
-    ASSERT_TRUE(PKR_AddFile(h, "more.bin", "data\\"));
-    EXPECT_FALSE(PKR_Close(h));
-    EXPECT_EQ(LastError(), "flushPKR: Could not create test.pkr.flush~");
-    EXPECT_EQ(Fix_ReadFile("test.pkr"), before);
+    const uint64_t footer = 12;  // 3 bytes at 8, padded to 4
+    const uint64_t member = 5000;
+    const struct {
+        const char* what;
+        uint64_t limit;
+        const char* message;
+    } rows[] = {
+        {"the member", before.size() + 10, "flushPKR: Could not write a member at offset 0000000C of test.pkr"},
+        {"the records", footer + member + 20,
+         "flushPKR: Could not write the records at offset 00001394 of test.pkr"},
+    };
+    ASSERT_TRUE(Fix_WriteFile("more.bin", ByteVec(member, 9)));
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
+        ASSERT_TRUE(PKR_AddFile(h, "more.bin", "data\\"));
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(row.limit);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool closed = PKR_Close(h);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(LastError(), row.message);
+        EXPECT_EQ(Fix_ReadFile("test.pkr"), before);
+    }
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(std::filesystem::exists("test.pkr.flush~"));
 }
 
 TEST_F(PkrWrite, PendingMembersCannotBeReadOrVerified) {

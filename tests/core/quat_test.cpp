@@ -234,6 +234,30 @@ TEST_F(QuatTest, SlerpEnds)
     EXPECT_EQ(out.z, 0);
 }
 
+TEST_F(QuatTest, SlerpSphericalBranchExact)
+{
+    SQuat b;
+    Math_QuatFromAngleY(b, 1024);
+    struct Row
+    {
+        int32_t t;
+        int32_t y, w;
+    };
+    const Row rows[] = {{1, 0, 4088}, {1000, 780, 4020}, {2048, 1568, 3781}, {4095, 2893, 2887}};
+    for (const Row& r : rows)
+    {
+        SQuat a = IDENTITY;
+        SQuat out;
+        Math_QuatSlerp(a, b, r.t, out);
+        ExpectQuat(out, 0, r.y, 0, r.w, ("t = " + std::to_string(r.t)).c_str());
+    }
+    SQuat a = {100, -200, 300, 4000};
+    const SQuat c = {-2000, 1000, 500, -3000};
+    SQuat out;
+    Math_QuatSlerp(a, c, 1234, out);
+    ExpectQuat(out, -729, 474, -57, -3916, "general");
+}
+
 TEST_F(QuatTest, SlerpLinearBranchAndNegation)
 {
     SQuat a;

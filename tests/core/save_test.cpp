@@ -96,15 +96,18 @@ TEST_F(SaveTest, FilesOfTheWrongShapeAreRefusedAndChangeNothing) {
         uint32_t lengthWord;
         size_t fileSize;
         int32_t result;
+        const char* trace;  // null: none expected
     } rows[] = {
-        {"whole file", 2596, 3072, 0},
-        {"exactly the length word and the image", 2596, 2600, 0},
-        {"longer than its blocks", 2596, 5000, 0},
-        {"one byte short", 2596, 2599, 2},
-        {"empty", 2596, 0, 2},
-        {"length word 2595", 2595, 3072, 2},
-        {"length word 2597", 2597, 3072, 2},
-        {"length word beyond the file", 0xFFFFFFFF, 3072, 2},
+        {"whole file", 2596, 3072, 0, nullptr},
+        {"exactly the length word and the image", 2596, 2600, 0, nullptr},
+        {"longer than its blocks", 2596, 5000, 0, nullptr},
+        {"one byte short", 2596, 2599, 2, "Card_Load: VANTORGM.DAT holds 2599 bytes, fewer than 2600"},
+        {"empty", 2596, 0, 2, "Card_Load: VANTORGM.DAT holds 0 bytes, fewer than 2600"},
+        {"length word 2595", 2595, 3072, 2, "backup file size is wrong 2595"},
+        {"length word 2597", 2597, 3072, 2, "backup file size is wrong 2597"},
+        // Lengths beyond the bytes read are named as wrong lengths too.
+        {"length word just beyond the bytes read", 3069, 3072, 2, "backup file size is wrong 3069"},
+        {"length word far beyond the file", 0xFFFFFFFF, 3072, 2, "backup file size is wrong 4294967295"},
     };
     const ByteVec saved = Fix_SaveImage(200);
     for (const SRow& row : rows) {
@@ -112,10 +115,15 @@ TEST_F(SaveTest, FilesOfTheWrongShapeAreRefusedAndChangeNothing) {
         ByteVec file = Fix_SaveFileBytes({saved, row.lengthWord, row.fileSize, 0xEE});
         ASSERT_TRUE(Fix_WriteFile(SaveFile, file));
         const ByteVec before = StampedImage(3);
+        Traces().clear();
         uint32_t ticks = TickCount.load();
         EXPECT_EQ(Card_Load(), row.result);
         EXPECT_GE(TickCount.load() - ticks, CARD_ACCESS_PAUSE);
         EXPECT_EQ(Fix_ReadFile(SaveFile), file);  // a load never writes
+        if (row.trace) {
+            EXPECT_TRUE(Traced(row.trace));
+        }
+        EXPECT_FALSE(Traced("backup file analyze failed"));
         if (row.result == 0) {
             // The file's data beyond the stamped header is taken.
             ByteVec now = ImageBytes();
@@ -125,9 +133,6 @@ TEST_F(SaveTest, FilesOfTheWrongShapeAreRefusedAndChangeNothing) {
             EXPECT_EQ(ImageBytes(), before);
         }
     }
-    EXPECT_TRUE(Traced("backup file size is wrong 2595"));
-    EXPECT_TRUE(Traced("backup file analyze failed"));
-    EXPECT_TRUE(Traced("Card_Load: VANTORGM.DAT holds 2599 bytes, fewer than 2600"));
 }
 
 TEST_F(SaveTest, TheProgramsHeaderReplacesTheFiles) {
@@ -207,6 +212,29 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSave) {
     EXPECT_EQ(ImageBytes(), oldImage);
 }
 
+TEST_F(SaveTest, APlainFileInPlaceOfTheSaveFolderIsReported) {
+    Card_Exit();
+    std::filesystem::remove_all("save");
+    ASSERT_TRUE(Fix_WriteFile("save", ByteVec{1, 2, 3}));
+    Traces().clear();
+    Card_Init();
+    const std::string folder = (std::filesystem::current_path() / "save").string();
+    EXPECT_TRUE(Traced("PCBACKUP: cannot create save folder " + folder + "\r\n"));
+    EXPECT_EQ(Card_Save(), 1);
+    EXPECT_EQ(Card_Load(), 1);
+    EXPECT_EQ(Fix_ReadFile("save"), (ByteVec{1, 2, 3}));  // left as it was
+
+    // An existing folder is fine.
+    std::filesystem::remove("save");
+    std::filesystem::create_directory("save");
+    Traces().clear();
+    Card_Init();
+    EXPECT_FALSE(std::any_of(Traces().begin(), Traces().end(), [](const std::string& t) {
+        return t.rfind("PCBACKUP: cannot create save folder", 0) == 0;
+    }));
+    EXPECT_EQ(Card_Save(), 0);
+}
+
 TEST_F(SaveTest, AMissingSaveFolderFailsTheSave) {
     std::filesystem::remove_all("save");
     EXPECT_EQ(PCBACKUP_WriteFile(0, CARD_FILE_NAME, Fix_SaveFileBytes({}).data(), 6, {}), PCBACKUP_ERR_CREATE);
@@ -260,6 +288,13 @@ TEST_F(SaveTest, ImagesCountTheirLengthWord) {
     SBackupImage image;
     uint8_t three[3] = {};
     EXPECT_EQ(PCBACKUP_AnalyzeImage(&image, three, 3), -1);
+    // A length beyond the bytes is given out, with no data to read.
+    uint8_t claims9[13] = {9, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_EQ(PCBACKUP_AnalyzeImage(&image, claims9, 12), 0);
+    EXPECT_EQ(image.mLength, 9u);
+    EXPECT_EQ(image.mpData, nullptr);
+    EXPECT_EQ(PCBACKUP_AnalyzeImage(&image, claims9, 13), 0);
+    EXPECT_EQ(image.mpData, claims9 + 4);
     EXPECT_EQ(PCBACKUP_BlocksFor(2600), 6);
     EXPECT_EQ(PCBACKUP_BlocksFor(3073), 7);
 }

@@ -22,7 +22,10 @@
 #include "platform/platform.h"
 #include "world/item.h"
 
+// Knobs of the front end's placeholders.
 void Shell_ResetPlaceholder();
+extern int32_t FrontStub_GameOverResult;
+extern int32_t FrontStub_LastRetry, FrontStub_LastContinuing;
 
 class CSpineTest : public ::testing::Test {
 protected:
@@ -91,11 +94,30 @@ protected:
         auto& log = Stub_Log();
         return size_t(std::count(log.begin(), log.end(), name));
     }
-    // The recorded calls, keeping only those named in the filter, in order.
+    // The recorded calls, keeping only those named in the filter, in order. A level cleanup shows as
+    // one entry "Init_LevelCleanup(kind)", its kind told by what it called: the resident marks dropped
+    // (3), the level's data freed (0), or neither (2).
     static std::vector<std::string> Calls(const std::vector<std::string>& filter) {
         std::vector<std::string> out;
-        for (const std::string& c : Stub_Log())
+        bool inCleanup = false, level = false, final = false;
+        for (const std::string& c : Stub_Log()) {
+            if (!inCleanup && c == "Pad_StopRumble") {
+                inCleanup = true;
+                level = final = false;
+                continue;
+            }
+            if (inCleanup) {
+                level |= c == "DCSFX_FreeLevelBank";
+                final |= c == "Costume_FreeEnvColours";
+                if (c != "Speech_Open") continue;
+                inCleanup = false;
+                std::string kind = final ? "3" : level ? "0" : "2";
+                std::string entry = "Init_LevelCleanup(" + kind + ")";
+                if (std::find(filter.begin(), filter.end(), entry) != filter.end()) out.push_back(entry);
+                continue;
+            }
             if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);
+        }
         return out;
     }
 

@@ -11,6 +11,7 @@
 #include "core/gte.h"
 #include "core/sys.h"
 #include "core/utils.h"
+#include "world/camera.h"
 #include "frontend/front.h"
 #include "world/coll.h"
 #include "world/item.h"
@@ -352,7 +353,8 @@ TEST_F(UtilsTest, CameraFacingSide)
 TEST_F(UtilsTest, CameraFacingSideShortensLongNegativeSpans)
 {
     // The mirror of a long positive span: shortened the same way, so the side comes out mirrored.
-    for (int32_t span : {1000, 30000})
+    // 10000 units overflow the square of the length unless the span is shortened.
+    for (int32_t span : {1000, 10000})
     {
         SCOPED_TRACE(span);
         CameraPosition = CVector(0, 0, span);

@@ -94,7 +94,7 @@ TEST_F(WinMainTest, WholeRunInOrder) {
               (std::vector<std::string>{"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
                                         "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init",
                                         "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init",
-                                        "PCTEX_LoadIconTextures", "Panel_Init", "Panel_Init", "Panel_Init"}));
+                                        "PCTEX_LoadIconTextures"}));
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.

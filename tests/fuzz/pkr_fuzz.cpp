@@ -1,5 +1,7 @@
 // Fuzzes the archive reader: the input is opened as an archive, every directory and member is listed
-// and read; the run-length decoders also get the raw bytes.
+// and read; the run-length decoders also get the raw bytes. An input of fewer than 8 bytes is a patch
+// of (offset lo, offset hi, byte) triples over a sound archive holding every member form, so the
+// fuzzer starts from valid archives without a stored corpus.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,8 +11,34 @@
 
 #include "core/pkr.h"
 #include "core/pkrcomp.h"
+#include "tests/fixtures/pkr_writer.h"
 
 namespace {
+
+constexpr size_t PATCH_LIMIT = 8;
+
+const ByteVec& SoundArchive() {
+    static const ByteVec archive = [] {
+        ByteVec plain(600);
+        for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i / 40);
+        ByteVec rle8, rle16;
+        for (size_t i = 0; i < plain.size(); i += 40) {
+            rle8.insert(rle8.end(), {40, plain[i]});
+            rle16.insert(rle16.end(), {40, 0, plain[i]});
+        }
+        return CPkrWriter()
+            .Dir("data\\")
+            .Stored("s.bin", plain)
+            .Packed("r8.bin", PKR_COMP_RLE8, rle8, plain)
+            .Packed("r16.bin", PKR_COMP_RLE16, rle16, plain)
+            .Dir("data\\packed\\")
+            .Packed("z.bin", PKR_COMP_ZLIB, Fix_ZlibStream(plain), plain)
+            .Packed("b.bin", PKR_COMP_BZIP2, Fix_Bzip2Stream(plain), plain)
+            .Raw({"empty.bin", {}, PKR_COMP_STORED, 0, 0})
+            .Build();
+    }();
+    return archive;
+}
 
 void ReadAll(PKR_HANDLE h) {
     PKR_NAME_SLOT* pDirs = nullptr;
@@ -40,8 +68,16 @@ void ReadAll(PKR_HANDLE h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size) {
-    // Run-length decoders on the raw bytes, the first two giving the size asked for.
-    if (size >= 2) {
+    ByteVec archive;
+    if (size < PATCH_LIMIT) {
+        archive = SoundArchive();
+        for (size_t i = 0; i + 3 <= size; i += 3) {
+            const size_t offset = (size_t(pData[i]) | size_t(pData[i + 1]) << 8) % archive.size();
+            archive[offset] = pData[i + 2];
+        }
+    } else {
+        archive.assign(pData, pData + size);
+        // Run-length decoders on the raw bytes, the first two giving the size asked for.
         const uint32_t want = uint32_t(pData[0]) | uint32_t(pData[1]) << 8;
         delete[] decompressRLE8(pData + 2, uint32_t(size - 2), want);
         delete[] decompressRLE16(pData + 2, uint32_t(size - 2), want);
@@ -50,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size) {
     // The archive library opens paths, so the bytes go to an in-memory file.
     const int fd = memfd_create("pkr_fuzz", MFD_CLOEXEC);
     if (fd < 0) return 0;
-    if (write(fd, pData, size) == ssize_t(size)) {
+    if (write(fd, archive.data(), archive.size()) == ssize_t(archive.size())) {
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
         PKR_HANDLE h = nullptr;
         if (PKR_Open(&h, path.c_str(), true)) {
