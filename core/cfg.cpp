@@ -114,22 +114,24 @@ void Cfg_Read() {
     r.u32();  // the renderer flag is read and discarded: the DirectX start-up decides
     SoftRenderMode = 0;
 
+    // A field beyond the end of a short file reads as missing.
+    auto field = [&](size_t offset, uint32_t* pValue) {
+        CByteReader f(bytes, size);
+        f.at(offset);
+        *pValue = f.u32();
+        return f.ok();
+    };
     for (int i = 0; i < CFG_BINDINGS; ++i) {
-        CByteReader k(bytes, size), b(bytes, size);
-        k.at(OFFSET_KEYS + 4 * i);
-        b.at(OFFSET_BUTTONS + 4 * i);
-        uint32_t key = k.u32(), button = b.u32();
+        uint32_t key, button;
         // Out-of-range codes would index the device state tables: the default binding stays.
-        if (k.ok() && (key <= MAX_KEY_CODE || key == BINDING_NONE)) PCINPUT_SetKeyBinding(1u << i, key);
-        if (b.ok() && (button <= MAX_JOY_BUTTON || button == BINDING_NONE))
+        if (field(OFFSET_KEYS + 4 * i, &key) && (key <= MAX_KEY_CODE || key == BINDING_NONE))
+            PCINPUT_SetKeyBinding(1u << i, key);
+        if (field(OFFSET_BUTTONS + 4 * i, &button) && (button <= MAX_JOY_BUTTON || button == BINDING_NONE))
             PCINPUT_SetJoyBinding(1u << i, button);
     }
-
     for (int i = 0; i < 4; ++i) {
-        CByteReader a(bytes, size);
-        a.at(OFFSET_AUDIO + 4 * i);
-        uint32_t v = a.u32();
-        SetAudioWord(i, a.ok() ? v : AudioWordDefault(i));
+        uint32_t v;
+        SetAudioWord(i, field(OFFSET_AUDIO + 4 * i, &v) ? v : AudioWordDefault(i));
     }
 
     if (size >= OFFSET_NAME + sizeof ConfigDeviceName) {

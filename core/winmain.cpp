@@ -27,9 +27,6 @@ constexpr const char* REFUSAL_TEXT =
     "Your machine does not support MMX or have 3D accelerator hardware so this game can not run.";
 constexpr const char* REFUSAL_CAPTION = "VantorPC Fatal Error";
 
-// Pumps the waiting messages; false once the quit message has been met.
-void DispatchWaiting() { Win_PumpMessages(); }
-
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Crash reporting around the game main: trace, then let the default action run.
 void CrashHandler(int sig, siginfo_t* pInfo, void*) {
@@ -141,7 +138,7 @@ int WinMain(void* pInstance, void*, const char*, int) {
     win.ShowWindow(MainWindow);
     win.SetFocus(MainWindow);
     win.ShowCursor(false);  // the menus draw their own cursor
-    DispatchWaiting();
+    Win_PumpMessages();  // dispatch what is waiting
     PCTimer_Init();
     DXINIT_Init(MainWindow, pInstance, 2);
 
@@ -161,6 +158,6 @@ int WinMain(void* pInstance, void*, const char*, int) {
     DXINIT_Shutdown();
     Plat_Timer().SleepMs(100);
     if (win.IsWindow(MainWindow)) win.PostMessage(MainWindow, PLATMSG_CLOSE, 0, 0);
-    DispatchWaiting();
+    Win_PumpMessages();  // dispatch what is waiting
     return exitCode;
 }

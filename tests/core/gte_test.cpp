@@ -10,27 +10,10 @@
 
 #include "core/gte.h"
 #include "core/sys.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace
 {
-
-std::vector<std::string> GteTraces;
-
-void RecordGteTrace(const char* pText)
-{
-    GteTraces.emplace_back(pText);
-}
-
-class CGteTraceCapture
-{
-public:
-    CGteTraceCapture()
-    {
-        GteTraces.clear();
-        Sys_SetTraceHook(RecordGteTrace);
-    }
-    ~CGteTraceCapture() { Sys_SetTraceHook(nullptr); }
-};
 
 bool SameMatrix(const int16_t (&a)[3][3], const int16_t (&b)[3][3])
 {
@@ -218,22 +201,22 @@ TEST(GteTest, MatrixVectorReportsUnsupportedForms)
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(row.pTrace);
-        CGteTraceCapture capture;
+        CTraceCapture capture;
         FillRegs();
         GteRegs.IR = CVector(4096, 0, 0);
         GteRegs.V0 = CVector(0, 8192, 0);
         Gte_MulMatrixVector(row.sf, row.mx, row.v, row.cv, row.lm);
-        ASSERT_EQ(GteTraces.size(), 1u);
-        EXPECT_EQ(GteTraces[0], row.pTrace);
+        ASSERT_EQ(capture.Traces().size(), 1u);
+        EXPECT_EQ(capture.Traces()[0], row.pTrace);
         // Computed all the same: RotMat, no translation, V0 only when v is 0, shifted only for sf 1.
         const CVector input = row.v == 0 ? CVector(0, 8192, 0) : CVector(4096, 0, 0);
         const CVector expected = row.sf == 1 ? input : input * 4096;
         EXPECT_EQ(GteRegs.MAC, expected);
         EXPECT_EQ(GteRegs.IR, expected);
     }
-    CGteTraceCapture capture;
+    CTraceCapture capture;
     Gte_MulMatrixVector(1, 0, 3, 3, 0);
-    EXPECT_TRUE(GteTraces.empty());
+    EXPECT_TRUE(capture.Traces().empty());
 }
 
 TEST(GteTest, Mtc2WritesOneRegisterByIndex)
@@ -274,7 +257,7 @@ TEST(GteTest, Mtc2WritesOneRegisterByIndex)
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(row.index);
-        CGteTraceCapture capture;
+        CTraceCapture capture;
         FillRegs();
         SGteRegs expected = GteRegs;
         row.expect(expected);
@@ -282,18 +265,18 @@ TEST(GteTest, Mtc2WritesOneRegisterByIndex)
         EXPECT_EQ(DiffRegs(GteRegs, expected), "");
         if (row.pTrace)
         {
-            ASSERT_FALSE(GteTraces.empty());
-            EXPECT_EQ(GteTraces[0], row.pTrace);
+            ASSERT_FALSE(capture.Traces().empty());
+            EXPECT_EQ(capture.Traces()[0], row.pTrace);
         }
         else
         {
-            EXPECT_TRUE(GteTraces.empty());
+            EXPECT_TRUE(capture.Traces().empty());
         }
     }
-    CGteTraceCapture capture;
+    CTraceCapture capture;
     MTC2(0, 99);
-    ASSERT_EQ(GteTraces.size(), 2u);
-    EXPECT_EQ(GteTraces[1], "Unhandled case.");
+    ASSERT_EQ(capture.Traces().size(), 2u);
+    EXPECT_EQ(capture.Traces()[1], "Unhandled case.");
 }
 
 TEST(GteTest, LoadsFillTheirRegister)
@@ -383,20 +366,20 @@ TEST(GteTest, CountLeadingBits)
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(row.lzc);
-        CGteTraceCapture capture;
+        CTraceCapture capture;
         Gte_SetLzc(static_cast<int32_t>(row.lzc));
         int32_t count = -1;
         Gte_CountLeadingBits(count);
         EXPECT_EQ(count, row.count);
-        EXPECT_TRUE(GteTraces.empty());
+        EXPECT_TRUE(capture.Traces().empty());
     }
-    CGteTraceCapture capture;
+    CTraceCapture capture;
     Gte_SetLzc(0);
     int32_t count = -1;
     Gte_CountLeadingBits(count);
     EXPECT_EQ(count, 32);
-    ASSERT_EQ(GteTraces.size(), 1u);
-    EXPECT_EQ(GteTraces[0], "lzc not zero");
+    ASSERT_EQ(capture.Traces().size(), 1u);
+    EXPECT_EQ(capture.Traces()[0], "lzc not zero");
 }
 
 TEST(GteTest, MatrixHelpers)
@@ -429,18 +412,18 @@ TEST(GteTest, MatrixHelpers)
     SetRot(t.m, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     SMatrix tt{};
     {
-        CGteTraceCapture capture;
+        CTraceCapture capture;
         DCTransposeMatrix(t, tt);
-        EXPECT_TRUE(GteTraces.empty());
+        EXPECT_TRUE(capture.Traces().empty());
     }
     EXPECT_EQ(tt.m[0][1], 4);
     EXPECT_EQ(tt.m[1][0], 2);
     EXPECT_EQ(tt.m[2][0], 3);
     {
-        CGteTraceCapture capture;
+        CTraceCapture capture;
         DCTransposeMatrix(tt, tt);
-        ASSERT_EQ(GteTraces.size(), 1u);
-        EXPECT_EQ(GteTraces[0], "DCTransposeMatrix doesn't work on a single matrix.");
+        ASSERT_EQ(capture.Traces().size(), 1u);
+        EXPECT_EQ(capture.Traces()[0], "DCTransposeMatrix doesn't work on a single matrix.");
     }
     EXPECT_TRUE(SameMatrix(tt.m, t.m));  // still a true transpose
 }
@@ -470,13 +453,13 @@ TEST(GteTest, TransformThroughMatrixPair)
 
 TEST(GteTest, StubsDoNothing)
 {
-    CGteTraceCapture capture;
+    CTraceCapture capture;
     FillRegs();
     const SGteRegs before = GteRegs;
     gte_rtpt();
     M3dAsm_ProcessPolys();
     EXPECT_EQ(DiffRegs(GteRegs, before), "");
-    EXPECT_TRUE(GteTraces.empty());
+    EXPECT_TRUE(capture.Traces().empty());
 }
 
 }  // namespace

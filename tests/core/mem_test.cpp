@@ -9,15 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/sys.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
-std::vector<std::string> Traces;
-void RecordTrace(const char* pText) { Traces.emplace_back(pText); }
+std::vector<std::string>& Traces = CTraceCapture::Log();
 
 SMemBlock Header(const uint8_t* pBlock) {
     SMemBlock b;
@@ -56,7 +57,7 @@ protected:
 
     void SetUp() override { Build(SPAN); }
     void TearDown() override {
-        Sys_SetTraceHook(nullptr);
+        mCapture.reset();
         HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
         Mem_Init();
     }
@@ -67,10 +68,11 @@ protected:
         mpStart = mStorage.get() + ((32 - raw % 32) % 32);
         HeapTable[0] = {mpStart, mpStart + 64};
         HeapTable[1] = {mpStart + 64, mpStart + 64 + span};
-        Sys_SetTraceHook(RecordTrace);
+        mCapture.emplace();
         Mem_Init();
         Traces.clear();
     }
+    std::optional<CTraceCapture> mCapture;
     uint8_t* Bot() const { return HeapTable[1].mpBot; }
     uint8_t* Top() const { return HeapTable[1].mpTop; }
 
@@ -576,13 +578,13 @@ class SysMallocTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Sys_ReportLeaks();
-        Traces.clear();
-        Sys_SetTraceHook(RecordTrace);
+        mCapture.emplace();
     }
     void TearDown() override {
-        Sys_SetTraceHook(nullptr);
+        mCapture.reset();
         Sys_ReportLeaks();
     }
+    std::optional<CTraceCapture> mCapture;
 };
 
 std::string Hex(const void* p) {

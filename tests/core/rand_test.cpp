@@ -8,16 +8,10 @@
 
 #include "core/rand.h"
 #include "core/sys.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace
 {
-
-std::vector<std::string> RandTraces;
-
-void RecordRandTrace(const char* pText)
-{
-    RandTraces.emplace_back(pText);
-}
 
 bool SameState(const SRandState& a, const SRandState& b)
 {
@@ -91,14 +85,13 @@ TEST(RandTest, ShuffleOfOneValueTakesEightSteps)
 
 TEST(RandTest, ShuffleOfNothingReadsNothing)
 {
-    RandTraces.clear();
-    Sys_SetTraceHook(RecordRandTrace);
+    CTraceCapture capture;
     Rand_Seed(5);
     const SRandState before = RandState;
     Rand_Shuffle(nullptr, 0);
     Rand_Shuffle(nullptr, -3);
     EXPECT_TRUE(SameState(RandState, before));
-    EXPECT_TRUE(RandTraces.empty());
+    EXPECT_TRUE(capture.Traces().empty());
 
     // More values than the generator can index: refused rather than indexed out of bounds.
     std::vector<int32_t> big(RAND_MAX_RANGE + 1, 7);
@@ -106,8 +99,7 @@ TEST(RandTest, ShuffleOfNothingReadsNothing)
     Rand_Shuffle(big.data(), static_cast<int32_t>(big.size()));
     EXPECT_EQ(big.back(), 8);
     EXPECT_TRUE(SameState(RandState, before));
-    EXPECT_EQ(RandTraces.size(), 1u);
-    Sys_SetTraceHook(nullptr);
+    EXPECT_EQ(capture.Traces().size(), 1u);
 }
 
 TEST(RandTest, ShuffleIsAPermutationThatDoesNotStartWithTheOldLast)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "core/winmain.h"
 #include "frontend/front.h"
 #include "platform/platform.h"
+#include "tests/fixtures/trace_capture.h"
 #include "world/item.h"
 
 // Knobs of the front end's placeholders.
@@ -62,14 +62,13 @@ protected:
         WinQuitSeen = false;
         MainWindow = 0;
         Shell_ResetPlaceholder();
-        Traces().clear();
-        Sys_SetTraceHook(RecordTrace);
+        mpCapture = std::make_unique<CTraceCapture>();
         Stub_StartRecording();
     }
 
     void TearDown() override {
         Stub_StopRecording();
-        Sys_SetTraceHook(nullptr);
+        mpCapture.reset();
         PCTimer_Kill();
         for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList})
             while (*pp) delete *pp;
@@ -77,15 +76,7 @@ protected:
         Plat_Shutdown();
     }
 
-    static std::vector<std::string>& Traces() {
-        static std::vector<std::string> traces;
-        return traces;
-    }
-    static void RecordTrace(const char* pText) {
-        static std::mutex lock;
-        std::lock_guard guard(lock);
-        Traces().emplace_back(pText);
-    }
+    static std::vector<std::string>& Traces() { return CTraceCapture::Log(); }
     static bool Traced(const std::string& text) {
         auto& t = Traces();
         return std::find(t.begin(), t.end(), text) != t.end();
@@ -121,6 +112,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<CTraceCapture> mpCapture;
     CManualTimer* mpClock = nullptr;
     std::unique_ptr<uint8_t[]> mHeap;
 };

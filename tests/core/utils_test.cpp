@@ -11,6 +11,7 @@
 #include "core/gte.h"
 #include "core/sys.h"
 #include "core/utils.h"
+#include "tests/fixtures/trace_capture.h"
 #include "world/camera.h"
 #include "frontend/front.h"
 #include "world/coll.h"
@@ -21,25 +22,16 @@ namespace
 
 constexpr int32_t U = 4096;  // one world unit
 
-std::vector<std::string> UtilsTraces;
-
-void RecordUtilsTrace(const char* pText)
-{
-    UtilsTraces.emplace_back(pText);
-}
-
 class UtilsTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
     void SetUp() override
     {
-        UtilsTraces.clear();
-        Sys_SetTraceHook(RecordUtilsTrace);
         CameraPosition = CVector(0, 0, 0);
         Math_SetIdentityMatrix(CameraMatrix);
     }
-    void TearDown() override { Sys_SetTraceHook(nullptr); }
+    CTraceCapture mCapture;
 };
 
 uint32_t ZlibCrc(const char* p)
@@ -113,7 +105,7 @@ TEST_F(UtilsTest, CopyString)
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(testing::Message() << row.pSource << " n=" << row.n);
-        UtilsTraces.clear();
+        mCapture.Clear();
         char dest[16];
         std::memset(dest, '#', sizeof(dest));
         EXPECT_EQ(Utils_CopyString(row.pSource, dest + 1, row.n), row.copied);
@@ -127,10 +119,10 @@ TEST_F(UtilsTest, CopyString)
         {
             EXPECT_EQ(dest[1], '#');
         }
-        EXPECT_EQ(!UtilsTraces.empty(), row.reported);
-        if (row.reported && !UtilsTraces.empty())
+        EXPECT_EQ(!mCapture.Traces().empty(), row.reported);
+        if (row.reported && !mCapture.Traces().empty())
         {
-            EXPECT_EQ(UtilsTraces[0], "Dest buffer overflow in Utils_CopyString");
+            EXPECT_EQ(mCapture.Traces()[0], "Dest buffer overflow in Utils_CopyString");
         }
     }
 }
