@@ -1,7 +1,7 @@
 // Program entry: starts the platform layer and hands the process to the game's window shell.
 #include <cstdio>
 
-#include "core/winmain.h"
+#include "core/flow/winmain.h"
 
 int main(int argc, char** argv) {
     if (!Plat_Startup()) {

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
+#include "core/config/cfg.h"  // SoftRenderMode, BrightnessLevel, DisplayDeviceIndex
+
 extern uint8_t HasHardware3D;    // a hardware 3D device was found
-extern uint8_t SoftRenderMode;   // the software rasteriser draws
-extern int32_t BrightnessLevel;
-extern int32_t DisplayDeviceIndex;  // -1 when the registry names none
 extern int32_t DXWindowWidth, DXWindowHeight;  // the display layer's window size
 extern int32_t DXRenderWidth, DXRenderHeight;  // and render size
 

@@ -1,13 +1,10 @@
 // Placeholders for the display and 3D device layer, not built yet: each records its call and gives a
 // neutral result. Deleted by the work that builds the display layer.
 #include "D3d/dxinit.h"
-#include "core/stublog.h"
+#include "core/util/stublog.h"
 #include "platform/platform.h"
 
 uint8_t HasHardware3D = 1;  // the reference device stands in for hardware
-uint8_t SoftRenderMode = 0;
-int32_t BrightnessLevel = 4;
-int32_t DisplayDeviceIndex = 0;
 int32_t DXWindowWidth = 640, DXWindowHeight = 480;
 int32_t DXRenderWidth = 640, DXRenderHeight = 480;
 

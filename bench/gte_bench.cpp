@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/gte.h"
+#include "core/math/gte.h"
 
 namespace
 {

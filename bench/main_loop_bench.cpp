@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "core/main.h"
-#include "core/mem.h"
-#include "core/sys.h"
+#include "core/flow/main.h"
+#include "core/memory/mem.h"
+#include "core/system/sys.h"
 #include "platform/platform.h"
 
 static void BM_EmptyLevelFrame(benchmark::State& state) {

@@ -2,8 +2,8 @@
 // blends and the float-matrix conversion.
 #include <benchmark/benchmark.h>
 
-#include "core/floatmatrix.h"
-#include "core/quat.h"
+#include "core/math/floatmatrix.h"
+#include "core/math/quat.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/sys.h"
+#include "core/memory/mem.h"
+#include "core/system/sys.h"
 
 namespace {
 void BM_MemChurn(benchmark::State& state) {

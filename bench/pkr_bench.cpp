@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pkr.h"
+#include "core/archive/pkr.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Placeholders for the boss code modules, not built yet: inits that register nothing. Deleted by the
 // work that builds each boss.
 #include "bosses/bosses.h"
-#include "core/stublog.h"
+#include "core/util/stublog.h"
 
 int32_t PhantazeAbsent = 1;
 

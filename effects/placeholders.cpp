@@ -1,6 +1,6 @@
 // Placeholders for the effects services, not built yet: each records its call and gives a neutral
 // result. Deleted by the work that builds the effects.
-#include "core/stublog.h"
+#include "core/util/stublog.h"
 #include "effects/bit.h"
 
 int32_t ExplosionTrackerCount = 0;

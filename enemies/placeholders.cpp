@@ -1,6 +1,6 @@
 // Placeholders for the enemy and ally code modules, not built yet: inits that register nothing.
 // Deleted by the work that builds each module.
-#include "core/stublog.h"
+#include "core/util/stublog.h"
 #include "enemies/enemies.h"
 
 int32_t XenBurnCount = 0;

@@ -1,7 +1,7 @@
-// The campaign's level table, the default game-state record and the level lookups.
+// The campaign's level table and the level lookups.
 #include <cstring>
 
-#include "core/sys.h"
+#include "core/system/sys.h"
 #include "frontend/front.h"
 
 const SLevelInfo LevelTable[NUMLEVELS + 1] = {
@@ -41,28 +41,6 @@ const SLevelInfo LevelTable[NUMLEVELS + 1] = {
     {"Vantor vs. Monster-Kru!", "l8a6_t", 3, 0, 0x800000},
     {"", "", 0, 0, 0},
 };
-
-static SSaveGame MakeDefaultGameState() {
-    SSaveGame s{};
-    s.Check = 1;
-    std::strcpy(s.LevelName, "l1a1_t");
-    std::strcpy(s.RestartName, "Re_Start_death");
-    s.Difficulty = 2;
-    s.Vibration = 1;
-    s.Costumes = 1;
-    s.Characters = 0x7F;
-    s.Movies = 9;
-    s.Covers = 1;
-    s.MusicSfxLevel = 12287;
-    s.MovieLevel = 167;
-    s.VoiceLevel = 201;
-    const uint16_t buttons[8] = {4, 0x200, 0x400, 2, 4, 0x200, 0x400, 2};
-    std::memcpy(s.PadButtons, buttons, sizeof buttons);
-    return s;
-}
-
-const SSaveGame DefaultGameState = MakeDefaultGameState();
-SSaveGame GameState = DefaultGameState;
 
 // Only the level digit and the area digit (characters 1 and 3) are compared, so "l1a2a_t" finds
 // "l1a2_t"; the scan stops at the empty row.

@@ -2,9 +2,9 @@
 // level and, once a level has run, asks to quit. Deleted by the work that builds the front end.
 #include <cstring>
 
-#include "core/module.h"
-#include "core/stublog.h"
-#include "core/winmain.h"
+#include "core/modules/module.h"
+#include "core/util/stublog.h"
+#include "core/system/winshell.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "world/camera.h"
@@ -13,11 +13,8 @@ uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 0;
 int32_t DemoPlay = 0;
 uint8_t ElsewhenContest = 0;
-std::atomic<int32_t> GamePaused{0};
-std::atomic<int32_t> TrainingEndActive{0};
 int32_t TrainingResultShown = 0;
 int32_t WaterEffect = 0;
-int32_t Difficulty = 2;
 CMenu* pYesNoMenu = nullptr;
 
 void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }

@@ -1,6 +1,6 @@
 // Placeholders for the hero, not built yet: a hero that only links itself into MechList. Deleted by
 // the work that builds the hero.
-#include "core/stublog.h"
+#include "core/util/stublog.h"
 #include "hero/player.h"
 
 uint8_t RespawnRequested = 0;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/matrix.h"
-#include "core/vector.h"
+#include "core/math/matrix.h"
+#include "core/math/vector.h"
 
 class CItem;
 

@@ -1,6 +1,6 @@
 // Placeholders for the renderer and resource services, not built yet: each records its call and gives
 // a neutral result. Deleted by the work that builds each service.
-#include "core/stublog.h"
+#include "core/util/stublog.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
 #include "render/spool.h"

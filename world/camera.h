@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/matrix.h"
-#include "core/vector.h"
+#include "core/math/matrix.h"
+#include "core/math/vector.h"
 #include "world/item.h"
 
 // The camera's published view, written every frame: its position in whole units and its orientation,

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/matrix.h"
-#include "core/vector.h"
+#include "core/math/matrix.h"
+#include "core/math/vector.h"
 
 class CItem;
 struct SModelFace;

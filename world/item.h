@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/mem.h"
+#include "core/memory/mem.h"
 
 // The item base as far as the game main needs it: list links, type, flags and the virtual destructor
 // through which the lists delete their members.

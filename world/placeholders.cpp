@@ -1,52 +1,13 @@
-// Placeholders for the world services, not built yet: the item base as far as the game main needs it,
-// the item-list update, triggers, zones and the camera. Deleted by the work that builds each service.
-#include "core/stublog.h"
-#include "core/utils.h"
+// Placeholders for the world services, not built yet: the item-list update, triggers, zones and the
+// camera. Deleted by the work that builds each service.
+#include "core/util/stublog.h"
+#include "core/util/utils.h"
 #include "render/dcrender.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/item.h"
 #include "world/levelscript.h"
 #include "world/trig.h"
-
-CItem* MechList = nullptr;
-CItem* CameraList = nullptr;
-CItem* BaddyList = nullptr;
-CItem* ControlBaddyList = nullptr;
-CItem* BackgroundList = nullptr;
-CItem* EnvironmentalObjectList = nullptr;
-CItem* PowerUpList = nullptr;
-CItem* BulletList = nullptr;
-CItem* SuspendedList = nullptr;
-CItem* MiscList = nullptr;
-CItem* WebList = nullptr;
-CItem* VantorAdditionalBodyPartsList = nullptr;
-CItem* MiscellaneousRenderingList = nullptr;
-CItem* CWeapons = nullptr;
-int32_t SuspendDistance = 13000;
-
-CItem::~CItem() { Unlink(); }
-
-void CItem::LinkInto(CItem** ppList) {
-    Unlink();
-    mppList = ppList;
-    mpPrevious = nullptr;
-    mpNext = *ppList;
-    if (mpNext) mpNext->mpPrevious = this;
-    *ppList = this;
-}
-
-void CItem::Unlink() {
-    if (!mppList) return;
-    if (mpPrevious) mpPrevious->mpNext = mpNext;
-    else *mppList = mpNext;
-    if (mpNext) mpNext->mpPrevious = mpPrevious;
-    mpNext = mpPrevious = nullptr;
-    mppList = nullptr;
-}
-
-void CItem::ClassDraw() {}
-void CItem::ExtraDraw() {}
 
 // Records which list, so the order of the lists can be checked.
 void Item_UpdateList(CItem** ppList) {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/pkr.h"
-#include "core/pkrcomp.h"
+#include "core/archive/pkr.h"
+#include "core/archive/pkrcomp.h"
 #include "tests/fixtures/pkr_writer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/card.h"
+#include "core/save/card.h"
 #include "platform/platform.h"
 #include "tests/fixtures/save_writer.h"
 

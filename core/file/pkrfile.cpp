@@ -1,0 +1,238 @@
+// The PC file layer over data.pkr: whole members in five memory slots, streamed .bik members as
+// bounded views of the archive, and the mount of both archives.
+#include "core/file/pkrfile.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "core/file/pcmovie_mount.h"
+#include "core/system/sys.h"
+
+PKR_HANDLE DataArchive = nullptr;
+char CurrentFolder[HOSTFS_PATH_SIZE];
+const char* const DataPrefix = "data\\";
+SPkrFileSlot PkrFileSlots[PKRFILE_SLOTS];
+
+namespace {
+constexpr const char* DATA_NAME = "data.pkr";
+
+// Views are opened by the speech service (timer thread) and closed by the stream thread, so they and
+// every read through them are behind one lock. Unmount takes it too, so no view outlives the archive.
+std::mutex ViewLock;
+SPkrMemberView Views[PKRFILE_VIEWS];
+bool ViewOpen[PKRFILE_VIEWS];
+
+int SlotIndex(PkrFileHandle handle) {
+    if (handle < PKRFILE_SLOT_HANDLE_LAST || handle > PKRFILE_SLOT_HANDLE_FIRST) return -1;
+    return int((handle ^ 0xFF) - 1);
+}
+
+int ViewIndex(PkrFileHandle handle) {
+    return PkrFile_IsView(handle) ? int(handle - PKRFILE_VIEW_HANDLE_BASE) : -1;
+}
+
+void TraceBadHandle(const char* pOp, PkrFileHandle handle) {
+    Sys_Assert("PKR\t: %s: bad file handle %08X\r\n", pOp, unsigned(handle));
+}
+
+void TraceMemberError(const char* pDir, const char* pFile) {
+    char error[PKR_ERROR_SIZE];
+    PKR_GetLastError(error, sizeof error);
+    Sys_Assert("PKR\t: %s%s - %s\r\n", pDir, pFile, error);
+}
+
+bool EndsWithBik(const char* pName) {
+    size_t n = std::strlen(pName);
+    return n >= 4 && strcasecmp(pName + n - 4, ".bik") == 0;
+}
+
+void FreeSlot(SPkrFileSlot& slot) {
+    if (slot.mpData) PKR_FreeBuffer(slot.mpData);
+    slot = SPkrFileSlot{};
+}
+
+// A streamed member: the folder part of the path is only for the trace.
+PkrFileHandle OpenView(const char* pPath, const char* pDir, const char* pFile) {
+    const char* pSlash = std::strrchr(pPath, '\\');
+    int folderLength = int(pSlash - pPath);
+    std::lock_guard guard(ViewLock);
+    int free = 0;
+    while (free < PKRFILE_VIEWS && ViewOpen[free]) ++free;
+    if (free == PKRFILE_VIEWS) {
+        Sys_Assert("PKR\t: TOO MANY OPEN FILES\r\n");
+        Sys_Assert("PKR\t: Bad BIK file name %.*s\\%s\r\n", folderLength, pPath, pFile);
+        return 0;
+    }
+    SPkrMemberView view;
+    if (!PKR_GetMemberView(DataArchive, pDir, pFile, &view)) {
+        TraceMemberError(pDir, pFile);
+        Sys_Assert("PKR\t: Bad BIK file name %.*s\\%s\r\n", folderLength, pPath, pFile);
+        return 0;
+    }
+    Views[free] = view;
+    ViewOpen[free] = true;
+    return PKRFILE_VIEW_HANDLE_BASE + PkrFileHandle(free);
+}
+}  // namespace
+
+void PkrFile_TraceLastError() {
+    char error[PKR_ERROR_SIZE];
+    PKR_GetLastError(error, sizeof error);
+    Sys_Assert("PKR\t: %s\r\n", error);
+}
+
+void PkrFile_TraceMounted(PKR_HANDLE archive) {
+    Sys_Assert("PKR\t: Name       : %s\r\n", PKR_GetPath(archive));
+    Sys_Assert("PKR\t: N.O. Dir   : %i\r\n", int(PKR_GetDirCount(archive)));
+    Sys_Assert("PKR\t: N.O. Files : %i\r\n", int(PKR_GetFileCount(archive)));
+}
+
+bool PkrFile_SplitPath(const char* pPath, char (&dir)[PKRFILE_NAME_SIZE], char (&file)[PKRFILE_NAME_SIZE]) {
+    dir[0] = file[0] = 0;
+    const char* pSlash = std::strrchr(pPath, '\\');
+    const char* pName = pSlash ? pSlash + 1 : pPath;
+    size_t folder = pSlash ? size_t(pSlash - pPath) : 0;
+    size_t prefix = std::strlen(DataPrefix);
+    size_t dirLength = prefix + (pSlash ? folder + 1 : 0);
+    size_t nameLength = std::strlen(pName);
+    if (dirLength >= sizeof dir || nameLength >= sizeof file) {
+        Sys_Assert("PKR\t: File name too long %s\r\n", pPath);
+        return false;
+    }
+    std::memcpy(dir, DataPrefix, prefix);
+    if (pSlash) {
+        std::memcpy(dir + prefix, pPath, folder);
+        dir[prefix + folder] = '\\';
+    }
+    dir[dirLength] = 0;
+    std::memcpy(file, pName, nameLength + 1);
+    return true;
+}
+
+int PkrFile_Mount() {
+    if (!getcwd(CurrentFolder, sizeof CurrentFolder)) {
+        // Paths are then built relative to the current folder, which is the same place.
+        Sys_Assert("PKR\t: Current folder does not fit %i characters\r\n", int(sizeof CurrentFolder - 1));
+        CurrentFolder[0] = 0;
+    }
+    if (DataArchive) {
+        Sys_Assert("PKR\t: PKR %s already open\r\n", PKR_GetPath(DataArchive));
+    } else {
+        char onDisk[HOSTFS_PATH_SIZE];
+        const char* pPath = HostFs_FindName(".", DATA_NAME, onDisk, sizeof onDisk) ? onDisk : DATA_NAME;
+        PKR_HANDLE archive = nullptr;
+        bool opened = PKR_Open(&archive, pPath, true);
+        {
+            std::lock_guard guard(ViewLock);  // the speech service may look for a stream at any time
+            DataArchive = archive;
+        }
+        if (opened)
+            PkrFile_TraceMounted(DataArchive);
+        else
+            PkrFile_TraceLastError();
+    }
+    PCMOVIE_FindCDDrive();
+    PCMOVIE_MountMedia();
+    return 0;
+}
+
+void PkrFile_Unmount() {
+    for (SPkrFileSlot& slot : PkrFileSlots) FreeSlot(slot);
+    {
+        std::lock_guard guard(ViewLock);
+        for (bool& open : ViewOpen) open = false;
+        if (!DataArchive) {
+            Sys_Assert("PKR\t: No PKR currently open.\r\n");
+        } else {
+            if (!PKR_Close(DataArchive)) PkrFile_TraceLastError();
+            DataArchive = nullptr;
+        }
+    }
+    PCMOVIE_UnmountMedia();
+}
+
+PkrFileHandle PkrFile_Open(const char* pPath) {
+    if (!pPath) return 0;
+    char dir[PKRFILE_NAME_SIZE], file[PKRFILE_NAME_SIZE];
+    if (!PkrFile_SplitPath(pPath, dir, file)) return 0;
+    if (std::strchr(pPath, '\\') && EndsWithBik(file)) return OpenView(pPath, dir, file);
+
+    int free = 0;
+    while (free < PKRFILE_SLOTS && PkrFileSlots[free].mpData) ++free;
+    if (free == PKRFILE_SLOTS) {
+        Sys_Assert("PKR\t: TOO MANY OPEN FILES\r\n");
+        return 0;
+    }
+    uint8_t* pData = nullptr;
+    uint32_t size = 0;
+    if (!PKR_ReadFile(DataArchive, dir, file, &pData, &size)) {
+        TraceMemberError(dir, file);
+        return 0;
+    }
+    PkrFileSlots[free] = SPkrFileSlot{pData, 0, size};
+    return PkrFileHandle(free + 1) ^ 0xFF;
+}
+
+int PkrFile_GetSize(PkrFileHandle handle, uint32_t* pSize) {
+    int i = SlotIndex(handle);
+    if (i < 0 || !PkrFileSlots[i].mpData) {
+        TraceBadHandle("PkrFile_GetSize", handle);
+        *pSize = 0;
+        return 1;
+    }
+    *pSize = PkrFileSlots[i].mSize;
+    return 1;
+}
+
+int PkrFile_Read(PkrFileHandle handle, uint32_t sectors, void* pDestination) {
+    int i = SlotIndex(handle);
+    if (i < 0) {
+        TraceBadHandle("PkrFile_Read", handle);
+        return 0;
+    }
+    SPkrFileSlot& slot = PkrFileSlots[i];
+    if (!slot.mpData) return 0;
+    uint64_t n = uint64_t(sectors) * PKRFILE_SECTOR;
+    uint32_t left = slot.mSize - slot.mPosition;
+    if (n > left) n = left;
+    if (n) std::memcpy(pDestination, slot.mpData + slot.mPosition, size_t(n));
+    slot.mPosition += uint32_t(n);
+    return 0;
+}
+
+void PkrFile_Rewind(PkrFileHandle handle) {
+    int i = SlotIndex(handle);
+    if (i < 0) {
+        TraceBadHandle("PkrFile_Rewind", handle);
+        return;
+    }
+    PkrFileSlots[i].mPosition = 0;
+}
+
+void PkrFile_Close(PkrFileHandle handle) {
+    if (int v = ViewIndex(handle); v >= 0) {
+        std::lock_guard guard(ViewLock);
+        if (!ViewOpen[v]) TraceBadHandle("PkrFile_Close", handle);
+        ViewOpen[v] = false;
+        return;
+    }
+    int i = SlotIndex(handle);
+    if (i < 0) {
+        TraceBadHandle("PkrFile_Close", handle);
+        return;
+    }
+    FreeSlot(PkrFileSlots[i]);
+}
+
+int64_t PkrFile_ReadView(PkrFileHandle handle, uint64_t position, void* pOut, uint32_t size) {
+    int v = ViewIndex(handle);
+    std::lock_guard guard(ViewLock);
+    if (v < 0 || !ViewOpen[v]) {
+        TraceBadHandle("PkrFile_ReadView", handle);
+        return -1;
+    }
+    return PKR_ReadMemberView(Views[v], position, pOut, size);
+}

@@ -1,0 +1,23 @@
+// One-time start-up, the cleanup between levels and the shutdown of the services.
+#pragma once
+
+#include <cstdint>
+
+class CItem;
+
+enum ECleanupKind : int32_t {
+    CLEANUP_LEVEL = 0,    // end of a level: everything of the level goes, resident model files stay
+    CLEANUP_RESTART = 2,  // resume at a restart point: the level's loaded data stays
+    CLEANUP_FINAL = 3,    // like 0, and the resident model files lose their resident mark
+};
+
+// Connects the services of the layers above to the engine base's calls into them (input at hardware
+// start and stop, the streams a file open ends, speech on every tick). Done first by WinMain and by
+// Init_Startup; doing it again changes nothing.
+void Init_ConnectServices();
+// Returns false when the game cannot run (no work buffer for the heap).
+bool Init_Startup();
+void Init_LevelCleanup(int32_t kind);
+void Init_ClearItemLists();
+void Init_DeleteListMembers(CItem** ppList);
+void Init_AtEnd();

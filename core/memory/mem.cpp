@@ -1,0 +1,333 @@
+// The game heap: highest-fit allocation carved from the top of free blocks, an address-ordered free
+// list with merging, aligned blocks and weak handles resting on per-block unique ids.
+#include "core/memory/mem.h"
+
+#include <cstring>
+
+#include "core/system/sys.h"
+
+SHeapRange HeapTable[2];
+SMemHeap MemHeap[2];
+uint32_t MemNearFullThreshold = 0;
+uint8_t MemNearFull = 0;
+uint32_t MemUniqueId = 0;
+
+namespace {
+bool HeapValid[2];  // Mem_Init accepted the heap's table entry
+
+// Header fields, copied at their offsets: a header may sit on any 4-byte boundary.
+uint32_t Blk_Word(const uint8_t* pBlock, size_t offset) {
+    uint32_t value;
+    std::memcpy(&value, pBlock + offset, sizeof value);
+    return value;
+}
+void Blk_SetWord(uint8_t* pBlock, size_t offset, uint32_t value) {
+    std::memcpy(pBlock + offset, &value, sizeof value);
+}
+uint32_t Blk_Size(const uint8_t* pBlock) { return Blk_Word(pBlock, offsetof(SMemBlock, mHeader)) >> 4; }
+int32_t Blk_Heap(const uint8_t* pBlock) {
+    return static_cast<int32_t>((Blk_Word(pBlock, offsetof(SMemBlock, mHeader)) & 0xF) ^ 8) - 8;
+}
+void Blk_SetSize(uint8_t* pBlock, uint32_t size) {  // keeps the heap index
+    uint32_t header = Blk_Word(pBlock, offsetof(SMemBlock, mHeader));
+    Blk_SetWord(pBlock, offsetof(SMemBlock, mHeader), size << 4 | (header & 0xF));
+}
+void Blk_SetHeader(uint8_t* pBlock, uint32_t size, int32_t heap) {
+    Blk_SetWord(pBlock, offsetof(SMemBlock, mHeader), size << 4 | (static_cast<uint32_t>(heap) & 0xF));
+}
+uint32_t Blk_Id(const uint8_t* pBlock) { return Blk_Word(pBlock, offsetof(SMemBlock, mId)); }
+void Blk_SetId(uint8_t* pBlock, uint32_t id) { Blk_SetWord(pBlock, offsetof(SMemBlock, mId), id); }
+uint8_t* Blk_Next(const uint8_t* pBlock) {
+    uint8_t* pNext;
+    std::memcpy(&pNext, pBlock + offsetof(SMemBlock, mpNext), sizeof pNext);
+    return pNext;
+}
+void Blk_SetNext(uint8_t* pBlock, uint8_t* pNext) {
+    std::memcpy(pBlock + offsetof(SMemBlock, mpNext), &pNext, sizeof pNext);
+}
+uint8_t* Blk_End(uint8_t* pBlock) { return pBlock + MEM_HEADER_SIZE + Blk_Size(pBlock); }
+
+void Mem_UpdateNearFull() { MemNearFull = MemHeap[1].mUsed >= MemNearFullThreshold ? 1 : 0; }
+
+// The heap whose range holds [address, address + length), or -1. Addresses are compared as integers
+// because the pointer may belong to no heap at all.
+int32_t Mem_HeapHolding(uintptr_t address, size_t length) {
+    for (int32_t h = 0; h < 2; ++h) {
+        if (!HeapValid[h]) continue;
+        uintptr_t bot = reinterpret_cast<uintptr_t>(HeapTable[h].mpBot);
+        uintptr_t top = reinterpret_cast<uintptr_t>(HeapTable[h].mpTop);
+        if (address >= bot && address <= top && length <= top - address) return h;
+    }
+    return -1;
+}
+
+// The header of a block whose header lies inside a heap and whose heap index names that heap with
+// the whole block inside it; null otherwise. Nothing outside the heap is read.
+uint8_t* Mem_CheckedBlock(uintptr_t header) {
+    int32_t h = Mem_HeapHolding(header, MEM_HEADER_SIZE);
+    if (h < 0 || header % 4) return nullptr;
+    uint8_t* pBlock = reinterpret_cast<uint8_t*>(header);
+    if (Blk_Heap(pBlock) != h) return nullptr;
+    if (Mem_HeapHolding(header, MEM_HEADER_SIZE + size_t{Blk_Size(pBlock)}) != h) return nullptr;
+    return pBlock;
+}
+
+// The Mem_New block behind a pointer from Mem_NewAligned, or null when the pointer cannot be one:
+// it must be 32-byte aligned inside a heap and carry a plausible distance byte.
+uint8_t* Mem_AlignedBlock(const void* pPtr) {
+    uintptr_t p = reinterpret_cast<uintptr_t>(pPtr);
+    if (p % 32 || Mem_HeapHolding(p - 1, 1) < 0) return nullptr;
+    int32_t d = static_cast<int8_t>(*reinterpret_cast<const uint8_t*>(p - 1));
+    if (d < 4 || d > 32 || d % 4) return nullptr;
+    return Mem_CheckedBlock(p - static_cast<uintptr_t>(d) - MEM_HEADER_SIZE);
+}
+
+// Whether [pBlock, its end) overlaps a block of the heap's free list.
+bool Mem_OverlapsFree(uint8_t* pBlock, int32_t heap) {
+    uint8_t* pEnd = Blk_End(pBlock);
+    for (uint8_t* pFree = MemHeap[heap].mpFreeList; pFree && pFree < pEnd; pFree = Blk_Next(pFree))
+        if (Blk_End(pFree) > pBlock) return true;
+    return false;
+}
+
+// Returns a block to the heap's free list, merging it with the free blocks it touches. The freed
+// bytes are filled with 0x55 so stale readers see garbage rather than old data. A block that
+// overlaps a free block (freed already) is refused before anything changes.
+bool Mem_InsertFree(uint8_t* pBlock, int32_t heap) {
+    uint32_t size = Blk_Size(pBlock);
+    uint8_t* pEnd = pBlock + MEM_HEADER_SIZE + size;
+    uint8_t* pPrev = nullptr;
+    uint8_t* pNext = MemHeap[heap].mpFreeList;
+    while (pNext && pNext < pBlock) {
+        pPrev = pNext;
+        pNext = Blk_Next(pNext);
+    }
+    if ((pPrev && Blk_End(pPrev) > pBlock) || (pNext && pNext < pEnd)) return false;
+    bool touchesNext = pNext && pEnd == pNext;
+    if (pPrev && Blk_End(pPrev) == pBlock) {
+        if (touchesNext) {
+            Blk_SetSize(pPrev, Blk_Size(pPrev) + 32 + size + 32 + Blk_Size(pNext));
+            Blk_SetNext(pPrev, Blk_Next(pNext));
+            std::memset(pBlock, MEM_FREED_FILL, size + 2 * MEM_HEADER_SIZE);
+        } else {
+            Blk_SetSize(pPrev, Blk_Size(pPrev) + 32 + size);
+            std::memset(pBlock, MEM_FREED_FILL, size + MEM_HEADER_SIZE);
+        }
+        return true;
+    }
+    if (pPrev)
+        Blk_SetNext(pPrev, pBlock);
+    else
+        MemHeap[heap].mpFreeList = pBlock;
+    std::memset(pBlock + MEM_HEADER_SIZE, MEM_FREED_FILL, size);
+    if (touchesNext) {
+        Blk_SetSize(pBlock, size + 32 + Blk_Size(pNext));
+        Blk_SetNext(pBlock, Blk_Next(pNext));
+        std::memset(pNext, MEM_FREED_FILL, MEM_HEADER_SIZE);
+    } else {
+        Blk_SetNext(pBlock, pNext);
+    }
+    Blk_SetId(pBlock, 0);
+    return true;
+}
+}  // namespace
+
+void Mem_Init() {
+    Sys_Assert("Heap sizes: ");
+    uint64_t span1 = 0;
+    for (int32_t h = 0; h < 2; ++h) {
+        MemHeap[h] = {nullptr, 0};
+        HeapValid[h] = false;
+        uintptr_t bot = reinterpret_cast<uintptr_t>(HeapTable[h].mpBot);
+        uintptr_t top = reinterpret_cast<uintptr_t>(HeapTable[h].mpTop);
+        uintptr_t span = top > bot ? top - bot : 0;
+        Sys_Assert("Heap %d: %ld bytes, ", h, static_cast<long>(span));
+        // Block addresses and sizes are multiples of 4, and a block's size must fit the 28-bit field.
+        if (!bot || span <= MEM_HEADER_SIZE || bot % 4 || top % 4 || span - MEM_HEADER_SIZE > MEM_MAX_SIZE) {
+            Sys_Assert("Bad values for HEAPBOT and HEAPTOP");
+            continue;
+        }
+        uint8_t* pBlock = HeapTable[h].mpBot;
+        Blk_SetHeader(pBlock, static_cast<uint32_t>(span - MEM_HEADER_SIZE), h);
+        Blk_SetNext(pBlock, nullptr);
+        Blk_SetId(pBlock, 0);
+        MemHeap[h].mpFreeList = pBlock;
+        HeapValid[h] = true;
+        if (h == 1) span1 = span;
+    }
+    // 64-bit product: a heap above 43 MB would wrap the 32-bit one.
+    MemNearFullThreshold = static_cast<uint32_t>(98 * span1 / 100);
+    MemNearFull = 0;
+}
+
+void* Mem_New(size_t size) {
+    MemUniqueId = (MemUniqueId + 1) & 0x7FFFFFFF;
+    if (MemUniqueId == 0) MemUniqueId = 1;
+    // Checked before rounding so that sizes near SIZE_MAX cannot wrap to small ones.
+    if (size > MEM_MAX_SIZE) {
+        Sys_Assert("size exceeds 28 bit range");
+        return nullptr;
+    }
+    uint32_t n = (static_cast<uint32_t>(size) + 3) & ~3u;
+    if (n == 0) Sys_Assert("Zero size sent to Mem_New");
+
+    uint8_t* pFit = nullptr;
+    uint8_t* pFitPrev = nullptr;
+    uint8_t* pPrev = nullptr;
+    for (uint8_t* pFree = MemHeap[1].mpFreeList; pFree; pPrev = pFree, pFree = Blk_Next(pFree)) {
+        if (Blk_Size(pFree) >= n) {
+            pFit = pFree;
+            pFitPrev = pPrev;
+        }
+    }
+    if (!pFit) return nullptr;
+
+    uint32_t fitSize = Blk_Size(pFit);
+    uint8_t* pBlock;
+    uint32_t blockSize;
+    if (fitSize > n + 32) {
+        Blk_SetSize(pFit, fitSize - (n + 32));
+        pBlock = pFit + MEM_HEADER_SIZE + fitSize - (n + 32);
+        blockSize = n;
+    } else {
+        if (pFitPrev)
+            Blk_SetNext(pFitPrev, Blk_Next(pFit));
+        else
+            MemHeap[1].mpFreeList = Blk_Next(pFit);
+        pBlock = pFit;
+        blockSize = fitSize;
+    }
+    Blk_SetHeader(pBlock, blockSize, 1);
+    Blk_SetNext(pBlock, nullptr);
+    Blk_SetId(pBlock, MemUniqueId);
+    MemHeap[1].mUsed += blockSize + 32;
+    Mem_UpdateNearFull();
+    std::memset(pBlock + MEM_HEADER_SIZE, MEM_FRESH_FILL, n);
+    return pBlock + MEM_HEADER_SIZE;
+}
+
+void* Mem_NewAligned(size_t size, int32_t, uint32_t, uint32_t reserved, uint32_t) {
+    Sys_Assert(reserved == 0, "Bad Mem_new");
+    // An oversized request goes on as SIZE_MAX, which Mem_New refuses, rather than wrapping.
+    size_t inner = size > MEM_MAX_SIZE - 32 ? SIZE_MAX : size + 32;
+    uint8_t* q = static_cast<uint8_t*>(Mem_New(inner));
+    if (!q) return nullptr;
+    uint32_t distance = 32 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q) % 32);
+    uint8_t* p = q + distance;
+    p[-1] = static_cast<uint8_t>(distance);
+    return p;
+}
+
+void Mem_Delete(void* pPtr) {
+    if (!pPtr) {
+        Sys_Assert("NULL pointer sent to Mem_Delete");
+        return;
+    }
+    uint8_t* pBlock = Mem_AlignedBlock(pPtr);
+    if (!pBlock) {
+        Sys_Assert("Invalid pointer sent to Mem_Delete");
+        return;
+    }
+    int32_t heap = Blk_Heap(pBlock);
+    // A freed block's header carries id 0, or it lies inside the free block that absorbed it.
+    uint32_t size = Blk_Size(pBlock);
+    if (Blk_Id(pBlock) == 0 || !Mem_InsertFree(pBlock, heap)) {
+        Sys_Assert("Freed block sent to Mem_Delete");
+        return;
+    }
+    MemHeap[heap].mUsed -= size + 32;
+    if (heap == 1) Mem_UpdateNearFull();
+}
+
+void Mem_Free(void* pPtr) { Mem_Delete(pPtr); }
+
+void Mem_Shrink(void* pPtr, size_t newSize) {
+    uintptr_t header = reinterpret_cast<uintptr_t>(pPtr) - MEM_HEADER_SIZE;
+    if (!pPtr || Mem_HeapHolding(header, MEM_HEADER_SIZE) < 0) {
+        Sys_Assert("Invalid pointer sent to Mem_Shrink");
+        return;
+    }
+    uint8_t* pBlock = Mem_CheckedBlock(header);
+    if (!pBlock) {
+        Sys_Assert("Corrupt block header, parent heap (%d) out of range",
+                   static_cast<int>(Blk_Heap(reinterpret_cast<uint8_t*>(header))));
+        return;
+    }
+    int32_t heap = Blk_Heap(pBlock);
+    uint32_t size = Blk_Size(pBlock);
+    if (newSize > size) {
+        Sys_Assert("Illegal newsize %ld sent to Mem_Shrink", static_cast<long>(newSize));
+        return;
+    }
+    if (newSize % 4) {
+        Sys_Assert("newsize %ld not lword aligned", static_cast<long>(newSize));
+        return;
+    }
+    if (Blk_Id(pBlock) == 0 || Mem_OverlapsFree(pBlock, heap)) {
+        Sys_Assert("Freed block sent to Mem_Shrink");
+        return;
+    }
+    uint32_t keep = static_cast<uint32_t>(newSize);
+    if (keep + 32 >= size) return;  // too little would remain for a free block
+
+    uint8_t* pTail = pBlock + MEM_HEADER_SIZE + keep;
+    Blk_SetSize(pBlock, keep);
+    Blk_SetHeader(pTail, size - keep - 32, heap);
+    MemHeap[heap].mUsed -= size - keep;
+    Mem_InsertFree(pTail, heap);
+    if (heap == 1) Mem_UpdateNearFull();
+}
+
+void Mem_ShrinkAligned(void* pPtr, size_t newSize) {
+    uint8_t* pBlock = pPtr ? Mem_AlignedBlock(pPtr) : nullptr;
+    if (!pBlock) {
+        Sys_Assert("Invalid pointer sent to Mem_Shrink");
+        return;
+    }
+    Mem_Shrink(pBlock + MEM_HEADER_SIZE, newSize > MEM_MAX_SIZE ? newSize : newSize + 32);
+}
+
+void* Mem_NewObject(size_t size) {
+    void* p = Mem_NewAligned(size, 0, 1, 0, 1);
+    if (!p) return nullptr;
+    std::memset(p, 0, (size + 3) & ~size_t{3});  // size is below 2^28 here
+    return p;
+}
+
+void Mem_DeleteObject(void* pPtr) { Mem_Delete(pPtr); }
+
+SMemHandle Mem_MakeHandle(void* pPtr) {
+    if (!pPtr) return {nullptr, 0};
+    uint8_t* pBlock = Mem_AlignedBlock(pPtr);
+    if (!pBlock) {
+        Sys_Assert("Tried to make handle out of invalid pointer\n bad address");
+        return {nullptr, 0};
+    }
+    uint32_t id = Blk_Id(pBlock);
+    int32_t heap = Blk_Heap(pBlock);
+    uint32_t size = Blk_Size(pBlock);
+    if (id & 0x80000000u) {
+        Sys_Assert("Tried to make handle out of a free block");
+    } else if (id == 0) {
+        Sys_Assert("A unique identifier has not been assigned to the memory block");
+    } else if (heap < 0 || heap > 1) {
+        Sys_Assert("Tried to make handle out of invalid pointer\n bad heap");
+    } else if (size < 4 || size > MEM_HANDLE_MAX_BLOCK) {
+        Sys_Assert("Tried to make handle out of invalid pointer\n bad size");
+    } else {
+        return {pPtr, id};
+    }
+    return {nullptr, 0};
+}
+
+void* Mem_GetHandlePtr(SMemHandle& handle) {
+    if (!handle.mpPtr) return nullptr;
+    // The block may have been freed and its memory reused: only the id in a header found inside the
+    // heap decides, and a free header (id 0) never matches.
+    uint8_t* pBlock = Mem_AlignedBlock(handle.mpPtr);
+    if (!pBlock || Blk_Id(pBlock) == 0 || Blk_Id(pBlock) != handle.mId) {
+        handle.mpPtr = nullptr;
+        return nullptr;
+    }
+    return handle.mpPtr;
+}

@@ -1,0 +1,47 @@
+// The assertion and trace routine, the debug print and the hardware start and stop.
+#include "core/system/sys.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/system/pctimer.h"
+#include "platform/platform.h"
+
+namespace {
+std::atomic<SysTraceHook> TraceHook{nullptr};
+
+void Sys_Emit(const char* pFormat, va_list args) {
+    SysTraceHook hook = TraceHook.load();
+    if (!hook && !Plat_TraceEnabled()) return;  // the usual case: traces go nowhere, cost nothing
+    char text[1024];
+    std::vsnprintf(text, sizeof text, pFormat, args);
+    if (hook) hook(text);
+    Plat_Trace(text);
+}
+}  // namespace
+
+void Sys_SetTraceHook(SysTraceHook pHook) { TraceHook = pHook; }
+
+void Sys_AssertV(bool condition, const char* pFormat, va_list args) {
+    if (!condition) Sys_Emit(pFormat, args);
+}
+
+void Sys_Assert(const char* pFormat, ...) {
+    va_list args;
+    va_start(args, pFormat);
+    Sys_Emit(pFormat, args);
+    va_end(args);
+}
+
+void Sys_NullStub(...) {}
+
+void Sys_Printf(const char* pFormat, ...) {
+    if (InTick.load()) return;  // the timer thread is inside the tick
+    char text[320];
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(text, sizeof text, pFormat, args);
+    va_end(args);
+    Sys_Assert("%s", text);
+}

@@ -1,0 +1,154 @@
+// The end-code dispatch of the game main: cleanup kind, restart point, next step and shell arguments.
+#include "tests/core/flow/spine_fixture.h"
+#include "world/trig.h"
+
+namespace {
+const std::vector<std::string> DispatchCalls = {
+    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)", "Screen_GreyOutFrame",
+    "Front_GameOver",       "Front_StartLevel",     "Trig_ParseTriggerFile", "CPlayer::CPlayer",
+    "Trig_ExecuteRestart",  "CCamera::CCamera",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
+};
+}  // namespace
+
+class DispatchTest : public CSpineTest {};
+
+TEST_F(DispatchTest, EndCodeTable) {
+    struct SRow {
+        int32_t endCode;
+        std::vector<std::string> calls;
+        bool restartReachedKept;
+        EMainStep next;
+        SShellArgs args;
+        bool restartNameKept;
+    };
+    const SRow rows[] = {
+        {2, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_GameOver"}, true, MAINSTEP_FRONTEND, {0, 0}, false},
+        {9, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_GameOver"}, true, MAINSTEP_FRONTEND, {0, 0}, false},
+        {3,
+         {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_UpdateUnlocks", "Front_AskSaveProgress",
+          "Front_StartLevel"},
+         false, MAINSTEP_PLAY, {0, 0}, false},
+        {6,
+         {"Init_LevelCleanup(2)", "Trig_ParseTriggerFile", "CPlayer::CPlayer", "Trig_ExecuteRestart",
+          "CCamera::CCamera"},
+         false, MAINSTEP_PLAY, {0, 0}, true},
+        {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
+        {8, {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer", "CCamera::CCamera"}, false,
+         MAINSTEP_PLAY, {0, 0}, false},
+        {10, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {1, 0}, false},
+        {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
+        {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
+        {0, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.endCode);
+        Stub_StartRecording();
+        Traces().clear();
+        ShellArgs = {0, 0};
+        GameState = DefaultGameState;
+        std::strcpy(GameState.LevelName, "l1a3_t");  // the next level, for completion
+        RestartReached = 1;
+        EndCode = row.endCode;
+        EXPECT_EQ(Main_EndLevel(), row.next);
+        // The front end's own hero (placeholder) is created after the calls recorded here.
+        std::vector<std::string> calls = Calls(DispatchCalls);
+        if (row.endCode == 2 || row.endCode == 9 || row.endCode == 7 || row.endCode == 10 || row.endCode == 11 ||
+            row.endCode == 3)
+            calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                       [](const std::string& c) { return c == "CPlayer::CPlayer" || c == "CCamera::CCamera"; }),
+                        calls.end());
+        EXPECT_EQ(calls, row.calls);
+        EXPECT_EQ(RestartReached, row.restartReachedKept ? 1 : 0);
+        EXPECT_EQ(ShellArgs.mToTraining, row.args.mToTraining);
+        EXPECT_EQ(ShellArgs.mCreditsFirst, row.args.mCreditsFirst);
+        EXPECT_EQ(GameState.RestartName[0] != 0, row.restartNameKept);
+        EXPECT_EQ(Traced("Unknown EndCode"), row.next == MAINSTEP_SHUTDOWN);
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp) delete *pp;
+    }
+}
+
+TEST_F(DispatchTest, CompletionCounting) {
+    struct SRow {
+        const char* pNext;
+        int32_t difficulty;
+        uint8_t countBefore;
+        int32_t countedIndex;  // -1: nothing counted
+        uint8_t countAfter;
+        EMainStep step;
+        bool saveOffered;
+        bool creditsFirst;
+        const char* pTrace;
+    };
+    const SRow rows[] = {
+        {"l1a3_t", 2, 0, 1, 1, MAINSTEP_PLAY, true, false, nullptr},       // l1a3's kind 3 has the value 2
+        {"l1a4_t", 2, 0, 2, 1, MAINSTEP_PLAY, false, false, nullptr},      // kind 1: no prompt
+        {"l1a4_t", 0, 0, 2, 1, MAINSTEP_PLAY, true, false, nullptr},       // kid mode: always
+        {"l1a3_t", 2, 255, 1, 255, MAINSTEP_PLAY, true, false, nullptr},   // saturates
+        {"l8a7_t", 2, 0, 33, 1, MAINSTEP_FRONTEND, false, true, nullptr},  // after the last level
+        {"L8A7_T", 2, 254, 33, 255, MAINSTEP_FRONTEND, false, true, nullptr},
+        {"l8a7_t", 2, 255, 33, 255, MAINSTEP_FRONTEND, false, true, nullptr},
+        {"l1a1_t", 2, 0, -1, 0, MAINSTEP_PLAY, false, false, "Bad LevelIndex"},  // index 0 has no level before
+        {"l9a1_t", 2, 0, -1, 0, MAINSTEP_PLAY, false, false, "Bad LevelIndex"},  // not in the table
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::string(row.pNext) + " count " + std::to_string(row.countBefore));
+        Stub_StartRecording();
+        Traces().clear();
+        ShellArgs = {0, 0};
+        GameState = DefaultGameState;
+        std::strcpy(GameState.LevelName, row.pNext);
+        Difficulty = row.difficulty;
+        if (row.countedIndex >= 0) GameState.LevelCounts[row.countedIndex] = row.countBefore;
+        SSaveGame before = GameState;
+        EndCode = ENDCODE_COMPLETE;
+        EXPECT_EQ(Main_DispatchEndCode(), row.step);
+        for (int i = 0; i < NUMLEVELS; ++i) {
+            uint8_t expected = i == row.countedIndex ? row.countAfter : before.LevelCounts[i];
+            EXPECT_EQ(GameState.LevelCounts[i], expected) << i;
+        }
+        EXPECT_EQ(Count("Front_AskSaveProgress"), row.saveOffered ? 1u : 0u);
+        EXPECT_EQ(Count("Front_UpdateUnlocks"), 1u);
+        EXPECT_EQ(ShellArgs.mCreditsFirst, row.creditsFirst ? 1 : 0);
+        if (row.pTrace) {
+            EXPECT_TRUE(Traced(row.pTrace));
+        }
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp) delete *pp;
+    }
+}
+
+TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
+    for (int32_t endCode : {ENDCODE_DIED, ENDCODE_FAILED}) {
+        SCOPED_TRACE(endCode);
+        FrontStub_GameOverResult = 1;  // retry
+        RestartReached = 1;
+        EndCode = endCode;
+        EXPECT_EQ(Main_EndLevel(), MAINSTEP_PLAY);
+        EXPECT_EQ(RestartReached, 1);
+        EXPECT_EQ(FrontStub_LastRetry, 1);
+        EXPECT_EQ(FrontStub_LastContinuing, 0);
+        EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp) delete *pp;
+    }
+}
+
+TEST_F(DispatchTest, LevelStartsPassTheirFlags) {
+    struct SRow {
+        int32_t endCode;
+        const char* pNext;
+        int32_t retry, continuing;
+    };
+    const SRow rows[] = {{ENDCODE_COMPLETE, "l1a3_t", 0, 1}, {ENDCODE_RESTART, "l1a1_t", 0, 0}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.endCode);
+        std::strcpy(GameState.LevelName, row.pNext);
+        EndCode = row.endCode;
+        EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
+        EXPECT_EQ(FrontStub_LastRetry, row.retry);
+        EXPECT_EQ(FrontStub_LastContinuing, row.continuing);
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp) delete *pp;
+    }
+}

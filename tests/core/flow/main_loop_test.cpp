@@ -1,0 +1,140 @@
+// The level loop: the order of one frame, pacing on the 60 Hz tick, and how a level ends.
+#include "hero/player.h"
+#include "tests/core/flow/spine_fixture.h"
+
+namespace {
+CManualTimer* Clock = nullptr;
+int SlowFramesLeft = 0;
+
+// Makes a frame take longer than a tick (40 ms of the manual clock inside the draw).
+void SlowFrameHook(const char* pName) {
+    if (SlowFramesLeft > 0 && std::strcmp(pName, "Panel_Display") == 0) {
+        --SlowFramesLeft;
+        Clock->Advance(40);
+    }
+}
+
+void KillHeroHook(const char* pName) {
+    if (std::strcmp(pName, "Bit_Display") == 0 && MechList) MechList->mItemFlags |= CItem::ITEMFLAG_DEAD;
+}
+}  // namespace
+
+class MainLoopTest : public CSpineTest {
+protected:
+    void SetUp() override {
+        CSpineTest::SetUp();
+        Clock = mpClock;
+        IPlatWindow& win = Plat_Window();
+        ASSERT_TRUE(win.RegisterClass("Vantor PC", Win_WndProc));
+        MainWindow = win.CreateWindow("Vantor PC", "Vantor PC", 0, 0, 640, 480);
+        ASSERT_NE(MainWindow, 0u);
+        Sys_InitDisplay();
+        PCTimer_Init();
+        Front_StartLevel(&GameState, 0, 0);  // a hero and a camera
+    }
+    void TearDown() override {
+        Stub_SetHook(nullptr);
+        Sys_FreeDrawBuffers();
+        CSpineTest::TearDown();
+    }
+};
+
+TEST_F(MainLoopTest, FrameOrder) {
+    Plat_SetFrameLimit(1);
+    Stub_StartRecording();
+    Main_LevelLoop();
+    EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    const std::vector<std::string> expected = {
+        "Font_RebuildCharMaps", "Player_StoreStartPosition", "PCRender_BeginFrame", "Pad_ResetAll",
+        "Screen_StartBoxWipe",
+        // Main_Update
+        "Pad_Poll", "Screen_UpdateFade", "Trig_ClearTouched", "Item_UpdateList(MechList)",
+        "Trig_RearmCommandPoints", "Item_UpdateList(PowerUpList)", "Item_UpdateList(BulletList)",
+        "Item_UpdateList(MiscList)", "Item_UpdateList(EnvironmentalObjectList)",
+        "Item_UpdateList(BackgroundList)", "Item_UpdateList(BaddyList)", "Item_UpdateList(ControlBaddyList)",
+        "Item_ResumeSuspended", "Bit_UpdateAll", "Bit_Reap",
+        "Fx_ShatterNewFrame", "Trig_ExecutePendingLists", "Pause_Update", "Text_UpdateMessages",
+        "Ambient_Update",
+        // Main_Draw
+        "Item_UpdateList(CameraList)", "Screen_DrawBoxWipe", "Panel_Display", "DCRender_SetupFrame",
+        "DCRender_DrawBackgrounds", "Screen_DrawTargetMarker", "Screen_DrawWorldMarker", "Text_DrawMessages",
+        "DCRender_DrawItemList", "DCRender_DrawItemList", "Ambient_Update", "DCRender_DrawItemList",
+        "DCRender_DrawItemList", "CPlayer::DrawTargetReticle", "DCRender_DrawItemList", "DCRender_DrawItemList",
+        "DCRender_DrawItemList", "DCRender_DrawItemList", "DCRender_DrawItemList", "Hud_DrawWaterTint",
+        "DCRender_DrawLetterbox", "Ambient_Update", "Bit_Display", "Pause_DrawMenus", "Screen_DrawFade",
+        // End of the frame, then the level's end
+        "PCRender_EndFrame", "Spool_Poll", "DCSFX_StopAll", "Speech_Stop",
+    };
+    EXPECT_EQ(Stub_Log(), expected);
+}
+
+TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
+    GamePaused = 1;
+    Plat_SetFrameLimit(1);
+    Stub_StartRecording();
+    Main_LevelLoop();
+    EXPECT_EQ(Count("Trig_ClearTouched"), 0u);
+    EXPECT_EQ(Count("Bit_UpdateAll"), 0u);
+    EXPECT_EQ(Count("Pause_Update"), 1u);
+    EXPECT_EQ(Count("Pause_DrawEmblem"), 1u);
+    EXPECT_EQ(Count("Item_UpdateList(MechList)"), 0u);
+    EXPECT_EQ(Count("Item_UpdateList(CameraList)"), 1u);  // the cameras move in the draw pass
+}
+
+TEST_F(MainLoopTest, AtMostOneFramePerTick) {
+    Plat_SetFrameLimit(100);
+    Main_LevelLoop();
+    EXPECT_EQ(Count("Pad_Poll"), 100u);
+    // One tick waited at the start, then one per frame.
+    EXPECT_EQ(TickCount.load(), 101u);
+    EXPECT_EQ(FrameCount, 100u);
+    EXPECT_EQ(LevelFrameCount, 100u);
+}
+
+TEST_F(MainLoopTest, SlowFramesAreNotWaitedFor) {
+    SlowFramesLeft = 10;
+    Stub_SetHook(SlowFrameHook);
+    Plat_SetFrameLimit(10);
+    uint64_t start = mpClock->NowMs();
+    Main_LevelLoop();
+    // Ten frames of 40 ms each: no tick waits besides the one at the start.
+    EXPECT_LE(mpClock->NowMs() - start, 10 * 40 + 32u);
+}
+
+TEST_F(MainLoopTest, DeadHeroEndsTheLevelWithCodeTwo) {
+    Stub_SetHook(KillHeroHook);
+    Plat_SetFrameLimit(50);
+    Main_LevelLoop();
+    EXPECT_EQ(EndCode, ENDCODE_DIED);
+    EXPECT_EQ(Count("Pad_Poll"), 1u);
+}
+
+TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
+    ReturnToTitle = 1;
+    ClearColourPickup = 0;
+    ClearColourHandedOn = 5;
+    Stub_StartRecording();
+    Main_LevelLoop();
+    EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_EQ(Count("Pad_Poll"), 0u);
+    EXPECT_EQ(Count("Wibble_SetFog"), 1u);
+    EXPECT_EQ(ClearColourPickup, 1);
+}
+
+TEST_F(MainLoopTest, LevelStartRebasesTheTick) {
+    mpClock->Advance(16 * 1000);
+    uint32_t gameTicks = GameTicks.load();
+    Plat_SetFrameLimit(5);
+    Main_LevelLoop();
+    EXPECT_EQ(TickCount.load(), 6u);
+    EXPECT_EQ(GameTicks.load(), gameTicks + 6);  // no burst of the 960 ticks since start
+}
+
+TEST_F(MainLoopTest, F12ClosesTheWindowAndLeavesTheLevel) {
+    Plat_Window().PostMessage(MainWindow, PLATMSG_KEYDOWN, PLATKEY_F12, 0);
+    Main_LevelLoop();
+    EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_TRUE(WinQuitSeen);
+    EXPECT_FALSE(Plat_Window().IsWindow(MainWindow));
+    EXPECT_EQ(Win_PumpMessages(), -1);
+}

@@ -1,0 +1,117 @@
+// The window shell and a whole run of the game on the null platform: start-up order, the logo step,
+// the shell, the level loop, the dispatch and the shutdown.
+#include "D3d/dxinit.h"
+#include "tests/core/flow/spine_fixture.h"
+#include "tests/fixtures/fixtures.h"
+
+class WinMainTest : public CSpineTest {
+protected:
+    CTempDir mDir;
+    void TearDown() override {
+        HasHardware3D = 1;
+        CSpineTest::TearDown();
+    }
+};
+
+TEST_F(WinMainTest, WindowProcedureTable) {
+    IPlatWindow& win = Plat_Window();
+    ASSERT_TRUE(win.RegisterClass("Vantor PC", Win_WndProc));
+    MainWindow = win.CreateWindow("Vantor PC", "Vantor PC", 0, 0, 640, 480);
+    ASSERT_NE(MainWindow, 0u);
+    struct SRow {
+        uint32_t message;
+        uintptr_t key;
+    };
+    // Swallowed: nothing reaches the queue or closes the window.
+    const SRow swallowed[] = {
+        {PLATMSG_KEYDOWN, PLATKEY_TAB}, {PLATMSG_KEYDOWN, PLATKEY_ALT}, {PLATMSG_KEYDOWN, PLATKEY_LWIN},
+        {PLATMSG_KEYDOWN, PLATKEY_F10}, {PLATMSG_KEYDOWN, 'A'},          {PLATMSG_KEYDOWN, PLATKEY_ESCAPE},
+        {PLATMSG_SYSKEYDOWN, 115},      {PLATMSG_SYSCOMMAND, 0},         {PLATMSG_HOTKEY, 0},
+        {PLATMSG_KEYUP, PLATKEY_F12},   {PLATMSG_CHAR, 'a'},             {PLATMSG_SIZE, 0},
+    };
+    for (const SRow& row : swallowed) {
+        EXPECT_EQ(Win_WndProc(MainWindow, row.message, row.key, 0), 0) << row.message << " " << row.key;
+        EXPECT_EQ(Win_PumpMessages(), 117);
+        EXPECT_TRUE(win.IsWindow(MainWindow));
+    }
+    EXPECT_EQ(Win_WndProc(MainWindow, PLATMSG_KEYDOWN, PLATKEY_F12, 0), 0);
+    EXPECT_EQ(Win_PumpMessages(), -1);
+    EXPECT_FALSE(win.IsWindow(MainWindow));
+}
+
+TEST_F(WinMainTest, ClassRegistrationFailureGivesMinusOne) {
+    PlatFaults.mRegisterClassFails = true;
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+}
+
+TEST_F(WinMainTest, WindowCreationFailureGivesMinusOne) {
+    PlatFaults.mCreateWindowFails = true;
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), -1);
+    EXPECT_TRUE(Traced("Unable to create application window!\r\n"));
+}
+
+TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
+    struct SRow {
+        uint8_t hardware;
+        int mmx;
+        int exitCode;
+        bool gameRan;
+    };
+    const SRow rows[] = {
+        {0, 0, WIN_EXIT_REFUSED, false},
+        {0, 1, 0, true},  // the software rasteriser
+        {1, 0, 0, true},  // hardware
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.hardware * 10 + row.mmx);
+        Plat_Shutdown();
+        ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+        auto timer = std::make_unique<CManualTimer>();
+        mpClock = timer.get();
+        Plat_SetTimer(std::move(timer));
+        Shell_ResetPlaceholder();
+        QuitRequested = 0;
+        PlatFaults.mCpuHasMMX = row.mmx;
+        HasHardware3D = row.hardware;
+        Plat_SetFrameLimit(3);
+        Stub_StartRecording();
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), row.exitCode);
+        EXPECT_EQ(Count("Shell_Main") > 0, row.gameRan);
+        // Both paths run the shutdown.
+        EXPECT_EQ(Count("DXINIT_Shutdown"), 1u);
+    }
+}
+
+TEST_F(WinMainTest, WholeRunInOrder) {
+    Plat_SetFrameLimit(120);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+
+    // Start-up, in the order each service finds what it needs already running.
+    EXPECT_EQ(Calls({"PCPAD_Init", "PCRender_Init", "Pad_Init",
+                     "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
+                     "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank",
+                     "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}),
+              (std::vector<std::string>{"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
+                                        "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init",
+                                        "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init",
+                                        "PCTEX_LoadIconTextures"}));
+    EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
+    EXPECT_EQ(Count("Movie_Play"), 4u);
+    // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
+    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main",
+                     "Front_StartLevel", "DXINIT_ChangeMode", "Text_UnloadAllFonts", "PcMenu_FreeCursor",
+                     "PCTEX_ReleaseIconTextures", "SFX_Off", "PCRender_Shutdown",
+                     "PCPAD_Shutdown", "DXINIT_Shutdown"}),
+              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play",
+                                        "Init_LevelCleanup(0)", "Shell_Main", "DXINIT_ChangeMode",
+                                        "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
+                                        "Init_LevelCleanup(3)", "Text_UnloadAllFonts", "PcMenu_FreeCursor",
+                                        "PCTEX_ReleaseIconTextures", "SFX_Off", "PCRender_Shutdown",
+                                        "PCPAD_Shutdown", "PCPAD_Shutdown",
+                                        "DXINIT_Shutdown"}));
+    EXPECT_EQ(Count("Pad_Poll"), 120u);
+    EXPECT_EQ(Count("PCRender_EndFrame"), 120u + 1);  // and the one after the loop
+    EXPECT_EQ(LoadedModules, nullptr);
+    EXPECT_FALSE(Traced("Not all code modules cleared!"));
+    EXPECT_FALSE(Plat_Window().IsWindow(MainWindow));
+}

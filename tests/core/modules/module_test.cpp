@@ -1,0 +1,108 @@
+// Code modules by name and slot, over the 31-entry table.
+#include "core/util/utils.h"
+#include "tests/core/flow/spine_fixture.h"
+
+class ModuleTest : public CSpineTest {};
+
+TEST_F(ModuleTest, TableHasThirtyOneNamedEntries) {
+    EXPECT_STREQ(ModuleTable[0].mName, "thug");
+    EXPECT_STREQ(ModuleTable[11].mName, "l5a4lsc");
+    EXPECT_EQ(ModuleTable[11].mpInit, nullptr);
+    EXPECT_STREQ(ModuleTable[29].mName, "shell");
+    EXPECT_STREQ(ModuleTable[30].mName, "gekkar");
+    for (const SModuleEntry& e : ModuleTable) EXPECT_LT(std::strlen(e.mName), sizeof e.mName);
+}
+
+TEST_F(ModuleTest, LoadingTwiceRunsTheInitOnce) {
+    Module_Load("thug", 1);
+    Module_Load("thug", 1);
+    EXPECT_EQ(Count("Thug_Register"), 1u);
+    ASSERT_NE(LoadedModules, nullptr);
+    EXPECT_EQ(LoadedModules->mCrc, Utils_StringCrc("thug"));
+    EXPECT_EQ(LoadedModules->mpNext, nullptr);
+}
+
+TEST_F(ModuleTest, NewestModuleFirst) {
+    Module_Load("thug", 1);
+    Module_Load("cop", 1);
+    ASSERT_NE(LoadedModules, nullptr);
+    EXPECT_EQ(LoadedModules->mCrc, Utils_StringCrc("cop"));
+    EXPECT_EQ(LoadedModules->mpNext->mpPrevious, LoadedModules);
+}
+
+TEST_F(ModuleTest, CallReachesTheShellEntry) {
+    Module_Load("shell", 1);
+    EXPECT_EQ(Module_Call("shell", 0, 0, 0), 0);
+    EXPECT_STREQ(GameState.LevelName, "l1a1_t");
+    EXPECT_EQ(Count("Shell_Main"), 1u);
+}
+
+TEST_F(ModuleTest, CallsThatFindNoSlotGiveZeroAndTrace) {
+    struct SRow {
+        const char* pName;
+        int32_t slot;
+    };
+    Module_Load("l5a4lsc", 1);  // an entry without init
+    Module_Load("shell", 1);
+    const SRow rows[] = {{"l5a4lsc", 0}, {"shell", 2}, {"shell", 8}, {"shell", -1}, {"thug", 0}};
+    for (const SRow& row : rows) {
+        Traces().clear();
+        EXPECT_EQ(Module_Call(row.pName, row.slot, 1, 2), 0) << row.pName << " " << row.slot;
+        EXPECT_TRUE(Traced("Bad user function call")) << row.pName << " " << row.slot;
+    }
+}
+
+TEST_F(ModuleTest, UnknownNameKeepsAnEmptyRecord) {
+    Module_Load("nosuch", 1);
+    EXPECT_TRUE(Traced("failed to load module nosuch"));
+    ASSERT_NE(LoadedModules, nullptr);
+    Module_Load("nosuch", 1);
+    EXPECT_EQ(LoadedModules->mpNext, nullptr);
+}
+
+TEST_F(ModuleTest, UnloadRunsTheCallbackAndUnloadingTwiceDoesNothing) {
+    Module_Load("l5a4lsc", 1);  // keeps the placeholder callback
+    Module_Unload("l5a4lsc");
+    EXPECT_TRUE(Traced("relocatable function not loaded."));
+    EXPECT_EQ(LoadedModules, nullptr);
+    Module_Unload("l5a4lsc");
+    Module_Unload("thug");
+    EXPECT_EQ(LoadedModules, nullptr);
+}
+
+TEST_F(ModuleTest, UnloadAllLeavesOnlyTheShellAndStrangers) {
+    for (const char* pName : {"thug", "l2a1lsc", "l5a4lsc", "turret", "vrask", "shell", "nosuch"})
+        Module_Load(pName, 1);
+    Module_UnloadAll();
+    EXPECT_TRUE(Traced("Not all code modules cleared!"));
+    std::vector<uint32_t> left;
+    for (SCodeModule* p = LoadedModules; p; p = p->mpNext) left.push_back(p->mCrc);
+    EXPECT_EQ(left, (std::vector<uint32_t>{Utils_StringCrc("nosuch"), Utils_StringCrc("shell")}));
+}
+
+TEST_F(ModuleTest, UnloadAllClearsEveryLevelModule) {
+    for (const SModuleEntry& e : ModuleTable)
+        if (std::strcmp(e.mName, "shell") != 0) Module_Load(e.mName, 1);
+    Module_UnloadAll();
+    EXPECT_EQ(LoadedModules, nullptr);
+    EXPECT_FALSE(Traced("Not all code modules cleared!"));
+}
+
+TEST_F(ModuleTest, UnloadAllDeletesTheObjectsOfTheFirstModules) {
+    struct SRow {
+        uint16_t type;
+        bool deleted;
+    };
+    const SRow rows[] = {{304, true}, {305, true}, {306, true}, {312, true}, {315, true},
+                         {317, true}, {320, true}, {307, false}, {318, false}};
+    for (const SRow& row : rows) {
+        CItem* p = new CItem;
+        ASSERT_NE(p, nullptr);
+        p->mType = row.type;
+        p->LinkInto(&BaddyList);
+    }
+    Module_UnloadAll();
+    std::vector<uint16_t> left;
+    for (CItem* p = BaddyList; p; p = p->mpNext) left.push_back(p->mType);
+    EXPECT_EQ(left, (std::vector<uint16_t>{318, 307}));
+}
