@@ -5,7 +5,7 @@
 
 #include "core/config/cfg.h"  // SoftRenderMode, BrightnessLevel, DisplayDeviceIndex
 
-extern uint8_t HasHardware3D;    // a hardware 3D device was found
+extern uint8_t HasHardware3D;                  // a hardware 3D device was found
 extern int32_t DXWindowWidth, DXWindowHeight;  // the display layer's window size
 extern int32_t DXRenderWidth, DXRenderHeight;  // and render size
 

@@ -6,21 +6,18 @@
 
 #include "core/math/gte.h"
 
-namespace
-{
+namespace {
 
 constexpr int BATCH = 1024;
 
-std::vector<CSVector> MakeVertices()
-{
+std::vector<CSVector> MakeVertices() {
     std::vector<CSVector> v(BATCH);
     for (int i = 0; i < BATCH; ++i)
         v[i] = CSVector((i * 37) % 2001 - 1000, (i * 91) % 1001 - 500, 300 + (i * 13) % 700);
     return v;
 }
 
-void LoadViewMatrix()
-{
+void LoadViewMatrix() {
     Math_BuildSinCosTable();
     SMatrix m{};
     Math_RotMatrixFromAngles(CSVector(100, 700, 30), m);
@@ -29,15 +26,12 @@ void LoadViewMatrix()
     Gte_SetProjection(276);
 }
 
-void BM_RotTransPerspBatch(benchmark::State& state)
-{
+void BM_RotTransPerspBatch(benchmark::State& state) {
     const std::vector<CSVector> vertices = MakeVertices();
     std::vector<int32_t> xy(BATCH), z(BATCH);
     LoadViewMatrix();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < BATCH; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i) {
             Gte_LoadV0Short(&vertices[i]);
             Gte_RotTransPerspV0();
             Gte_StoreScreenXY(xy[i]);
@@ -50,15 +44,12 @@ void BM_RotTransPerspBatch(benchmark::State& state)
 }
 BENCHMARK(BM_RotTransPerspBatch);
 
-void BM_RotateBatch(benchmark::State& state)
-{
+void BM_RotateBatch(benchmark::State& state) {
     const std::vector<CSVector> vertices = MakeVertices();
     std::vector<CSVector> out(BATCH);
     LoadViewMatrix();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < BATCH; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i) {
             Gte_LoadV0Short(&vertices[i]);
             Gte_RotateV0();
             Gte_StoreMacShort(out[i]);
@@ -69,15 +60,12 @@ void BM_RotateBatch(benchmark::State& state)
 }
 BENCHMARK(BM_RotateBatch);
 
-void BM_MulMatrixVectorBatch(benchmark::State& state)
-{
+void BM_MulMatrixVectorBatch(benchmark::State& state) {
     const std::vector<CSVector> vertices = MakeVertices();
     std::vector<CVector> out(BATCH);
     LoadViewMatrix();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < BATCH; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i) {
             Gte_LoadV0Short(&vertices[i]);
             Gte_MulMatrixVector(1, 0, 0, 3, 0);
             Gte_StoreMac(out[i]);
@@ -88,14 +76,11 @@ void BM_MulMatrixVectorBatch(benchmark::State& state)
 }
 BENCHMARK(BM_MulMatrixVectorBatch);
 
-void BM_CrossProduct12Batch(benchmark::State& state)
-{
+void BM_CrossProduct12Batch(benchmark::State& state) {
     const std::vector<CSVector> vertices = MakeVertices();
     std::vector<CVector> out(BATCH);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < BATCH; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i) {
             const CVector a(vertices[i].x, vertices[i].y, vertices[i].z);
             const CVector b(vertices[BATCH - 1 - i].x, vertices[BATCH - 1 - i].y, vertices[BATCH - 1 - i].z);
             Gte_LoadCrossA(&a);
@@ -109,8 +94,7 @@ void BM_CrossProduct12Batch(benchmark::State& state)
 }
 BENCHMARK(BM_CrossProduct12Batch);
 
-void BM_TransformThroughMatrixPair(benchmark::State& state)
-{
+void BM_TransformThroughMatrixPair(benchmark::State& state) {
     const std::vector<CSVector> vertices = MakeVertices();
     LoadViewMatrix();
     SShortMatrix part{};
@@ -119,8 +103,7 @@ void BM_TransformThroughMatrixPair(benchmark::State& state)
     SMatrix world{};
     Math_RotMatrixFromAngles(CSVector(0, 1024, 0), world);
     world.t = CVector(1000, 2000, 3000);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         int32_t sum = 0;
         for (int i = 0; i < BATCH; ++i)
             sum += Math_TransformThroughMatrixPair(vertices[i], part, world);

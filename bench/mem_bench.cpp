@@ -23,14 +23,16 @@ void BM_MemChurn(benchmark::State& state) {
     std::mt19937 rng(42);
     auto size = [&rng] { return rng() % 4 == 0 ? 1024 + rng() % 8192 : 16 + rng() % 400; };
     std::vector<void*> blocks(live);
-    for (void*& p : blocks) p = Mem_NewAligned(size(), 0, 0, 0, 0);
+    for (void*& p : blocks)
+        p = Mem_NewAligned(size(), 0, 0, 0, 0);
     for (auto _ : state) {
         size_t i = rng() % live;
         Mem_Delete(blocks[i]);
         blocks[i] = Mem_NewAligned(size(), 0, 0, 0, 0);
         benchmark::DoNotOptimize(blocks[i]);
     }
-    for (void* p : blocks) Mem_Delete(p);
+    for (void* p : blocks)
+        Mem_Delete(p);
     HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
     Mem_Init();
 }

@@ -39,8 +39,8 @@ void WriteDisk(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 // 48 MB that deflate shrinks about four times: words from a small vocabulary, fixed seed.
 std::vector<uint8_t> MakeData() {
-    static const char* words[] = {"vantor ", "web ", "swing ", "zip ", "crawl ", "thug ", "police ", "boss ",
-                                  "level ", "trigger ", "spool ", "model ", "texture ", "\n", "0123 ", "xyzzy "};
+    static const char* words[] = {"vantor ", "web ",     "swing ", "zip ",   "crawl ",   "thug ", "police ", "boss ",
+                                  "level ",  "trigger ", "spool ", "model ", "texture ", "\n",    "0123 ",   "xyzzy "};
     std::vector<uint8_t> out;
     out.reserve(48u << 20);
     uint32_t x = 2024;
@@ -144,7 +144,8 @@ const std::string& ManyMembers(int n) {
     const std::string archive = (BenchFolder() / ("many" + std::to_string(n) + ".pkr")).string();
     PKR_HANDLE h = nullptr;
     PKR_Create(&h, archive.c_str());
-    for (int d = 0; d < 20; ++d) PKR_AddDir(h, ("dir" + std::to_string(d) + "\\").c_str());
+    for (int d = 0; d < 20; ++d)
+        PKR_AddDir(h, ("dir" + std::to_string(d) + "\\").c_str());
     for (int i = 0; i < n; ++i) {
         const fs::path disk = folder / ("member" + std::to_string(i) + ".dat");
         WriteDisk(disk, {uint8_t(i)});

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/modules/module.h"
-#include "core/util/stublog.h"
 #include "core/system/winshell.h"
+#include "core/util/stublog.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "world/camera.h"

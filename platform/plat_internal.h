@@ -23,8 +23,7 @@ constexpr uint32_t PLAT_DEFAULT_PERIOD = 16;
 class CPlatWindowBase : public IPlatWindow {
 public:
     bool RegisterClass(const char* pClassName, PlatWndProc proc) override;
-    PlatWindowId CreateWindow(const char* pClassName, const char* pTitle, int x, int y, int width,
-                              int height) override;
+    PlatWindowId CreateWindow(const char* pClassName, const char* pTitle, int x, int y, int width, int height) override;
     bool DestroyWindow(PlatWindowId window) override;
     bool IsWindow(PlatWindowId window) const override;
     void ShowWindow(PlatWindowId window) override;

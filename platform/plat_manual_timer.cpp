@@ -11,8 +11,7 @@ bool CManualTimer::GetDevCaps(uint32_t& minPeriodMs, uint32_t& maxPeriodMs) {
 }
 
 uint32_t CManualTimer::SetEvent(uint32_t periodMs, uint32_t, PlatTimerProc proc, void* pUser) {
-    if (mSetEventFails || !proc || periodMs < PLAT_TIMER_MIN_PERIOD || periodMs > PLAT_TIMER_MAX_PERIOD)
-        return 0;
+    if (mSetEventFails || !proc || periodMs < PLAT_TIMER_MIN_PERIOD || periodMs > PLAT_TIMER_MAX_PERIOD) return 0;
     if (mId != 0) return 0;  // one event at a time
     mId = mNextId++;
     if (mNextId == 0) mNextId = 1;

@@ -15,8 +15,10 @@ constexpr size_t REG_MAX_KEYS = 256;
 constexpr size_t REG_MAX_VALUES = 256;  // per key
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -88,7 +90,8 @@ void CPlatRegistry::Load(const char* pPath) {
     std::string text;
     char chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= REG_MAX_FILE) text.append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= REG_MAX_FILE)
+        text.append(chunk, got);
     std::fclose(f);
     if (text.size() > REG_MAX_FILE) {
         Plat_Trace((std::string(pPath) + ": too large for a registry file, ignored").c_str());

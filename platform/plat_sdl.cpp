@@ -29,8 +29,8 @@ uint32_t PlatSdl_KeyToVk(int32_t key) {
     }
 }
 
-bool PlatSdl_KeyMessage(PlatWindowId window, bool down, int32_t key, uint16_t mod, uint8_t repeat,
-                        int32_t scancode, SPlatMsg& out) {
+bool PlatSdl_KeyMessage(PlatWindowId window, bool down, int32_t key, uint16_t mod, uint8_t repeat, int32_t scancode,
+                        SPlatMsg& out) {
     uint32_t vk = PlatSdl_KeyToVk(key);
     if (vk == 0) return false;
     // With Alt held (or Alt itself) the classic system sends the system-key forms.

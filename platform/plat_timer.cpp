@@ -28,7 +28,7 @@ public:
     uint32_t SetEvent(uint32_t periodMs, uint32_t, PlatTimerProc proc, void* pUser) override {
         if (!proc || periodMs < PLAT_TIMER_MIN_PERIOD || periodMs > PLAT_TIMER_MAX_PERIOD) return 0;
         if (mThread.joinable() && mThread.get_id() == std::this_thread::get_id()) return 0;
-        if (CurrentId() != 0) return 0;  // one event at a time
+        if (CurrentId() != 0) return 0;          // one event at a time
         if (mThread.joinable()) mThread.join();  // a run that its own callback stopped
         std::lock_guard lock(mLock);
         if (++mLastId == 0) ++mLastId;

@@ -23,8 +23,8 @@ bool CPlatWindowBase::RegisterClass(const char* pClassName, PlatWndProc proc) {
     return true;
 }
 
-PlatWindowId CPlatWindowBase::CreateWindow(const char* pClassName, const char* pTitle, int x, int y,
-                                           int width, int height) {
+PlatWindowId CPlatWindowBase::CreateWindow(const char* pClassName, const char* pTitle, int x, int y, int width,
+                                           int height) {
     if (PlatFaults.mCreateWindowFails || !pClassName) return 0;
     {
         std::lock_guard lock(mLock);

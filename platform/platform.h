@@ -87,8 +87,8 @@ public:
     virtual int GetMessage(PlatWindowId window, SPlatMsg& out) = 0;
     // Window 0 posts to the current window. Fails for an invalid window or a full queue.
     virtual bool PostMessage(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
-    virtual void PostQuitMessage(int exitCode) = 0;  // queues PLATMSG_QUIT with the code in wParam
-    virtual void TranslateMessage(const SPlatMsg& msg) = 0;  // makes no character messages
+    virtual void PostQuitMessage(int exitCode) = 0;             // queues PLATMSG_QUIT with the code in wParam
+    virtual void TranslateMessage(const SPlatMsg& msg) = 0;     // makes no character messages
     virtual intptr_t DispatchMessage(const SPlatMsg& msg) = 0;  // calls the class procedure
     // The default handling: PLATMSG_CLOSE destroys the window; everything else returns 0.
     virtual intptr_t DefWindowProc(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;

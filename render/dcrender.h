@@ -14,9 +14,9 @@ struct SRenderView {
     uint16_t mBottom = 240;
     uint16_t mLeft = 0;
     uint16_t mTop = 0;
-    uint16_t mNear = 10;     // whole units
-    uint16_t mFar = 30000;   // whole units
-    uint16_t mZoom = 2365;   // 4096 x tan(half the horizontal field of view)
+    uint16_t mNear = 10;    // whole units
+    uint16_t mFar = 30000;  // whole units
+    uint16_t mZoom = 2365;  // 4096 x tan(half the horizontal field of view)
     uint16_t mProjectionDistance = 0;
     uint16_t mCentreX = 0;
     uint16_t mCentreY = 0;
@@ -25,8 +25,8 @@ struct SRenderView {
 // The viewer: published by the camera each frame (CameraPosition and CameraMatrix are its first two
 // members); the frame set-up derives the other two.
 struct SViewPoint {
-    CVector mPosition;      // whole world units
-    SMatrix mOrientation;   // camera space to world space
+    CVector mPosition;     // whole world units
+    SMatrix mOrientation;  // camera space to world space
     SMatrix mWorldToCamera;
     SMatrix mProjection;
 };

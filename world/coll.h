@@ -13,21 +13,20 @@ struct SModelFace;
 
 // One line check. Callers fill mStart and mEnd, call Coll_InitLine, may set mReportZones, run a check and
 // read the results; a record is valid from Coll_InitLine to its last read, and checks do not nest on it.
-struct SLineCheck
-{
+struct SLineCheck {
     CVector mStart;  // 20.12
     CVector mEnd;
-    CVector mMin;    // per-axis minimum and maximum of start and end
+    CVector mMin;  // per-axis minimum and maximum of start and end
     CVector mMax;
-    int32_t mBest;   // whole units from the start to the nearest hit; INT_MAX: none
-    int32_t mLength; // whole units, truncated
+    int32_t mBest;       // whole units from the start to the nearest hit; INT_MAX: none
+    int32_t mLength;     // whole units, truncated
     SMatrix mLineSpace;  // turns the segment's direction onto +Z
     CItem* mpHitItem;
     CVector mHitPoint;
     CSVector mHitNormal;  // world-space 4.12
     const SModelFace* mpHitFace;
-    int32_t mHitModel;    // -1: none
-    uint8_t mReportZones; // trigger-zone faces met by this check fire their zone
+    int32_t mHitModel;     // -1: none
+    uint8_t mReportZones;  // trigger-zone faces met by this check fire their zone
     uint8_t mVerticalUp;
     uint16_t mStamp;
     int32_t mSecondBest;
@@ -51,5 +50,5 @@ int32_t Coll_CheckLine(SLineCheck* pCheck, int32_t withObjects);
 void Coll_CheckItemList(CItem* pList, SLineCheck* pCheck);
 // Nearest item of the list, other than pIgnore, whose sphere (radius x radiusScale / 4096) touches the
 // segment from a to b, with the point on the segment; null when none.
-CItem* Coll_FindItemOnLine(const CVector& a, const CVector& b, CVector* pHitPoint, CItem* pList,
-                           const CItem* pIgnore, int32_t radiusScale);
+CItem* Coll_FindItemOnLine(const CVector& a, const CVector& b, CVector* pHitPoint, CItem* pList, const CItem* pIgnore,
+                           int32_t radiusScale);

@@ -30,8 +30,10 @@ void CItem::LinkInto(CItem** ppList) {
 
 void CItem::Unlink() {
     if (!mppList) return;
-    if (mpPrevious) mpPrevious->mpNext = mpNext;
-    else *mppList = mpNext;
+    if (mpPrevious)
+        mpPrevious->mpNext = mpNext;
+    else
+        *mppList = mpNext;
     if (mpNext) mpNext->mpPrevious = mpPrevious;
     mpNext = mpPrevious = nullptr;
     mppList = nullptr;

@@ -82,7 +82,10 @@ void Coll_InitLine(SLineCheck* pCheck) {
     pCheck->mReportZones = 0;
     pCheck->mVerticalUp = 0;
 }
-int32_t Coll_CheckLine(SLineCheck*, int32_t) { Stub_Record("Coll_CheckLine"); return 0; }
+int32_t Coll_CheckLine(SLineCheck*, int32_t) {
+    Stub_Record("Coll_CheckLine");
+    return 0;
+}
 void Coll_CheckItemList(CItem*, SLineCheck*) { Stub_Record("Coll_CheckItemList"); }
 CItem* Coll_FindItemOnLine(const CVector&, const CVector&, CVector*, CItem*, const CItem*, int32_t) {
     Stub_Record("Coll_FindItemOnLine");

@@ -2,13 +2,13 @@
 // locking and closing.
 #include "core/archive/pkr_internal.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <shared_mutex>
-#include <unistd.h>
 
 namespace {
 std::mutex ErrorLock;  // the stream thread may set errors too
@@ -42,7 +42,8 @@ std::string_view Pkr_FieldName(const char (&field)[PKR_NAME_SIZE]) {
 
 std::string Pkr_Key(std::string_view name) {
     std::string key(name);
-    for (char& c : key) c = LowerAscii(c);
+    for (char& c : key)
+        c = LowerAscii(c);
     return key;
 }
 
@@ -113,8 +114,8 @@ SPkrDirNode* Pkr_FindDir(PKR_ARCHIVE* pArchive, std::string_view name) {
     return it == pArchive->dirIndex.end() ? nullptr : &pArchive->dirs[it->second];
 }
 
-bool Pkr_FindMember(PKR_ARCHIVE* pArchive, const char* pOp, const char* pDir, const char* pFile,
-                    SPkrDirNode** ppDir, SPkrFileNode** ppFile) {
+bool Pkr_FindMember(PKR_ARCHIVE* pArchive, const char* pOp, const char* pDir, const char* pFile, SPkrDirNode** ppDir,
+                    SPkrFileNode** ppFile) {
     if (!pDir) pDir = "";
     if (!pFile) pFile = "";
     if (pArchive->footer.fileCount == 0) {

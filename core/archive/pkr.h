@@ -24,12 +24,12 @@ struct PKR_DIRINFO {
 };
 
 struct PKR_FILEINFO {
-    char name[32];              // zero-terminated file name with extension, no folder
-    uint32_t crc;               // standard CRC-32 of the uncompressed bytes (0 for none)
-    int32_t compression;        // PKR_COMP_*
-    uint32_t offset;            // of the stored bytes in the archive
+    char name[32];        // zero-terminated file name with extension, no folder
+    uint32_t crc;         // standard CRC-32 of the uncompressed bytes (0 for none)
+    int32_t compression;  // PKR_COMP_*
+    uint32_t offset;      // of the stored bytes in the archive
     uint32_t uncompressedSize;
-    uint32_t storedSize;        // equal to uncompressedSize for PKR_COMP_STORED
+    uint32_t storedSize;  // equal to uncompressedSize for PKR_COMP_STORED
 };
 
 static_assert(sizeof(PKR_HEADER) == 8 && sizeof(PKR_FOOTER) == 12, "PKR3 header and footer sizes");
@@ -40,10 +40,10 @@ constexpr uint32_t PKR_HEADER_SIZE = 8;
 constexpr uint32_t PKR_FOOTER_SIZE = 12;
 constexpr uint32_t PKR_DIRINFO_SIZE = 40;
 constexpr uint32_t PKR_FILEINFO_SIZE = 52;
-constexpr uint32_t PKR_NAME_SIZE = 32;       // name fields; at most 31 characters
+constexpr uint32_t PKR_NAME_SIZE = 32;  // name fields; at most 31 characters
 constexpr uint32_t PKR_DEFAULT_ALIGNMENT = 4;
-constexpr size_t PKR_ERROR_SIZE = 512;       // the last-error text, cut to fit
-constexpr size_t PKR_PATH_SIZE = 260;        // one slot of the name lists
+constexpr size_t PKR_ERROR_SIZE = 512;  // the last-error text, cut to fit
+constexpr size_t PKR_PATH_SIZE = 260;   // one slot of the name lists
 
 // Compression methods of PKR_FILEINFO::compression. Below PKR_COMP_STORED means "pick the best",
 // which the compressor refuses and stores instead.
@@ -73,8 +73,7 @@ bool PKR_Close(PKR_HANDLE handle);
 
 // A new buffer (new[]; free it with PKR_FreeBuffer) with the member's uncompressed bytes and their
 // count; null and 0 on failure. Directory and file names compare case-insensitively.
-bool PKR_ReadFile(PKR_HANDLE handle, const char* pDir, const char* pFile, uint8_t** ppBuffer,
-                  uint32_t* pSize);
+bool PKR_ReadFile(PKR_HANDLE handle, const char* pDir, const char* pFile, uint8_t** ppBuffer, uint32_t* pSize);
 inline void PKR_FreeBuffer(uint8_t* pBuffer) { delete[] pBuffer; }
 
 // Copies the member's record; on failure the record is zero with uncompressed size 0xFFFFFFFF.

@@ -178,9 +178,12 @@ bool Pkr_Flush(PKR_ARCHIVE* pArchive) {
             PKR_FILEINFO info = node.info;
             uint8_t* pData = nullptr;
             bool read;
-            if (node.flags & PKR_NODE_PENDING) read = ReadPending(node, &info, &pData);
-            else if (node.flags & PKR_NODE_COMPRESSION_CHANGED) read = ReadChanged(pArchive, dir, node, &pData);
-            else continue;
+            if (node.flags & PKR_NODE_PENDING)
+                read = ReadPending(node, &info, &pData);
+            else if (node.flags & PKR_NODE_COMPRESSION_CHANGED)
+                read = ReadChanged(pArchive, dir, node, &pData);
+            else
+                continue;
             if (!read) {
                 // Everything else is still written; the failure is reported at the end.
                 leftOne = true;
@@ -200,8 +203,8 @@ bool Pkr_Flush(PKR_ARCHIVE* pArchive) {
                 records[d].back() = OldRecord(node);
                 continue;
             }
-            const bool ok = Pkr_WriteAt(fd, at, pStored, info.storedSize) &&
-                            Pkr_WriteAt(fd, end, zeros, size_t(next - end));
+            const bool ok =
+                Pkr_WriteAt(fd, at, pStored, info.storedSize) && Pkr_WriteAt(fd, end, zeros, size_t(next - end));
             delete[] pStored;
             if (!ok) return failWrite("a member", at);
             records[d].back() = info;

@@ -11,8 +11,8 @@
 
 #include "core/archive/pkr.h"
 
-constexpr uint32_t PKR_NODE_PENDING = 0x1;             // data still on disk, written at the next flush
-constexpr uint32_t PKR_NODE_COMPRESSION_CHANGED = 0x4; // data still in previousCompression
+constexpr uint32_t PKR_NODE_PENDING = 0x1;              // data still on disk, written at the next flush
+constexpr uint32_t PKR_NODE_COMPRESSION_CHANGED = 0x4;  // data still in previousCompression
 constexpr uint32_t PKR_ARCHIVE_DIRTY = 0x1;
 
 struct SPkrFileNode {
@@ -42,7 +42,7 @@ struct PKR_ARCHIVE {
     int32_t defaultCompression = PKR_COMP_STORED;
     PKR_HEADER header{};
     PKR_FOOTER footer{};
-    std::vector<SPkrDirNode> dirs;  // directory order
+    std::vector<SPkrDirNode> dirs;                       // directory order
     std::unordered_map<std::string, uint32_t> dirIndex;  // lower-case name -> index in dirs
     uint32_t flags = 0;
 };
@@ -69,8 +69,8 @@ void Pkr_SortFiles(SPkrDirNode* pDir);
 SPkrDirNode* Pkr_FindDir(PKR_ARCHIVE* pArchive, std::string_view name);
 
 // The member lookup shared by the operations that name a member; messages begin with pOp.
-bool Pkr_FindMember(PKR_ARCHIVE* pArchive, const char* pOp, const char* pDir, const char* pFile,
-                    SPkrDirNode** ppDir, SPkrFileNode** ppFile);
+bool Pkr_FindMember(PKR_ARCHIVE* pArchive, const char* pOp, const char* pDir, const char* pFile, SPkrDirNode** ppDir,
+                    SPkrFileNode** ppFile);
 
 // Whole positioned reads and writes: false on an error or a short transfer.
 bool Pkr_ReadAt(int fd, uint64_t offset, void* pOut, size_t size);

@@ -92,8 +92,7 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
                 info.uncompressedSize = r.u32();
                 info.storedSize = r.u32();
                 if (strnlen(info.name, PKR_NAME_SIZE) == PKR_NAME_SIZE) {
-                    PKR_SetError("PKR_Open: PKR_FILEINFO %u of %s has a name without terminator", total + k,
-                                 pPath);
+                    PKR_SetError("PKR_Open: PKR_FILEINFO %u of %s has a name without terminator", total + k, pPath);
                     return false;
                 }
                 if (!exact.emplace(Pkr_FieldName(info.name)).second) {
@@ -148,8 +147,8 @@ bool Load(PKR_ARCHIVE* pArchive) {
     const uint64_t dirsOffset = footerOffset + PKR_FOOTER_SIZE;
     const uint64_t dirsSize = uint64_t(dirCount) * PKR_DIRINFO_SIZE;
     if (dirsSize > fileSize - dirsOffset) {
-        PKR_SetError("PKR_Open: Error reading PKR_DIRINFO %i from %s",
-                     int((fileSize - dirsOffset) / PKR_DIRINFO_SIZE), pPath);
+        PKR_SetError("PKR_Open: Error reading PKR_DIRINFO %i from %s", int((fileSize - dirsOffset) / PKR_DIRINFO_SIZE),
+                     pPath);
         return false;
     }
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[dirsSize ? dirsSize : 1]);

@@ -32,8 +32,8 @@ bool Usable(PKR_HANDLE handle, const char* pOp) {
 
 // The lookup under the archive's lock: the member is copied out and the descriptor is held shared,
 // so the stored bytes can be allocated and read after the lock is released.
-bool FindMember(PKR_HANDLE handle, const char* pOp, const char* pDir, const char* pFile, bool verify,
-                SPkrMember* pOut, std::shared_lock<std::shared_mutex>* pFdGuard) {
+bool FindMember(PKR_HANDLE handle, const char* pOp, const char* pDir, const char* pFile, bool verify, SPkrMember* pOut,
+                std::shared_lock<std::shared_mutex>* pFdGuard) {
     if (!handle) return Usable(handle, pOp);
     std::lock_guard<std::mutex> guard(handle->lock);
     if (!Usable(handle, pOp)) return false;
@@ -78,8 +78,7 @@ bool Pkr_CheckMember(const char* pOp, const SPkrMember& m) {
     const char* pDir = m.dir.c_str();
     const char* pFile = info.name;
     if (!PKRCOMP_IsKnownMethod(info.compression)) {
-        PKR_SetError("%s: Unknown compression method %i of %s\\%s in %s", pOp, info.compression, pDir, pFile,
-                     pPath);
+        PKR_SetError("%s: Unknown compression method %i of %s\\%s in %s", pOp, info.compression, pDir, pFile, pPath);
         return false;
     }
     if (info.compression == PKR_COMP_STORED && info.storedSize != info.uncompressedSize) {
@@ -89,8 +88,8 @@ bool Pkr_CheckMember(const char* pOp, const SPkrMember& m) {
     }
     if (info.storedSize != 0 &&
         (info.offset < PKR_HEADER_SIZE || uint64_t(info.offset) + info.storedSize > m.dataEnd)) {
-        PKR_SetError("%s: File %s\\%s lies outside the data of %s (offset %08X, %u bytes)", pOp, pDir, pFile,
-                     pPath, info.offset, info.storedSize);
+        PKR_SetError("%s: File %s\\%s lies outside the data of %s (offset %08X, %u bytes)", pOp, pDir, pFile, pPath,
+                     info.offset, info.storedSize);
         return false;
     }
     if (info.uncompressedSize > PKRCOMP_MaxUncompressedSize(info.compression, info.storedSize)) {
@@ -150,8 +149,10 @@ bool PKR_ReadFile(PKR_HANDLE handle, const char* pDir, const char* pFile, uint8_
     std::shared_lock<std::shared_mutex> fdGuard;
     uint8_t* pOut;
     if (!FindMember(handle, pOp, pDir, pFile, false, &m, &fdGuard) || !LoadMember(pOp, m, &pOut)) return false;
-    if (ppBuffer) *ppBuffer = pOut;
-    else delete[] pOut;
+    if (ppBuffer)
+        *ppBuffer = pOut;
+    else
+        delete[] pOut;
     if (pSize) *pSize = m.info.uncompressedSize;
     return true;
 }
@@ -300,8 +301,8 @@ bool PKR_GetMemberView(PKR_HANDLE handle, const char* pDir, const char* pFile, S
     if (!Pkr_FindMember(handle, pOp, pDir, pFile, &pDirNode, &pNode)) return false;
     const SPkrMember m = Pkr_MemberOf(handle, *pDirNode, pNode->info);
     if (m.info.compression != PKR_COMP_STORED) {
-        PKR_SetError("%s: File %s\\%s of %s is not stored uncompressed (method %i)", pOp, m.dir.c_str(),
-                     m.info.name, m.path.c_str(), m.info.compression);
+        PKR_SetError("%s: File %s\\%s of %s is not stored uncompressed (method %i)", pOp, m.dir.c_str(), m.info.name,
+                     m.path.c_str(), m.info.compression);
         return false;
     }
     if (!Pkr_CheckMember(pOp, m)) return false;

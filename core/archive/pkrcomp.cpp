@@ -55,8 +55,7 @@ uint8_t* CompressRuns(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize, 
     return ExactCopy(work.get(), out, pStoredSize);
 }
 
-uint8_t* DecompressRuns(const uint8_t* pIn, uint32_t storedSize, uint32_t uncompressedSize,
-                        unsigned countBytes) {
+uint8_t* DecompressRuns(const uint8_t* pIn, uint32_t storedSize, uint32_t uncompressedSize, unsigned countBytes) {
     const unsigned pairSize = countBytes + 1;
     if (storedSize % pairSize != 0) return nullptr;  // a torn last pair
     const uint64_t maxCount = countBytes == 1 ? 255 : 65535;
@@ -81,8 +80,7 @@ using DecompressFn = uint8_t* (*)(const uint8_t*, uint32_t, uint32_t);
 
 // Methods 0 to 3, in this order.
 constexpr CompressFn Compressors[4] = {compressRLE8, compressRLE16, compressZLIB, compressBZIP};
-constexpr DecompressFn Decompressors[4] = {decompressRLE8, decompressRLE16, decompressZLIB,
-                                           decompressBZIP};
+constexpr DecompressFn Decompressors[4] = {decompressRLE8, decompressRLE16, decompressZLIB, decompressBZIP};
 
 bool IsTableMethod(int32_t method) { return method >= 0 && method <= 3; }
 
@@ -110,14 +108,12 @@ uint8_t* compressZLIB(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize) 
     if (!work) return nullptr;
     const int rc = compress(work.get(), &room, pIn, size);
     switch (rc) {
-    case Z_OK: return ExactCopy(work.get(), room, pStoredSize);
-    case Z_BUF_ERROR:
-        std::printf("compressZLIB(): Destination (compressed) buffer is not large enough!\n");
-        return nullptr;
-    case Z_MEM_ERROR:
-        std::printf("compressZLIB(): Out of memory in ZLIB compress() routine!\n");
-        return nullptr;
-    default: std::printf("compressZLIB(): Unexpected rcode = %i\n", rc); return nullptr;
+        case Z_OK: return ExactCopy(work.get(), room, pStoredSize);
+        case Z_BUF_ERROR:
+            std::printf("compressZLIB(): Destination (compressed) buffer is not large enough!\n");
+            return nullptr;
+        case Z_MEM_ERROR: std::printf("compressZLIB(): Out of memory in ZLIB compress() routine!\n"); return nullptr;
+        default: std::printf("compressZLIB(): Unexpected rcode = %i\n", rc); return nullptr;
     }
 }
 
@@ -129,20 +125,19 @@ uint8_t* compressBZIP(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize) 
     std::unique_ptr<uint8_t[]> work(NewBytes(room));
     if (!work) return nullptr;
     const int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(work.get()), &room,
-                                            const_cast<char*>(reinterpret_cast<const char*>(pIn)),
-                                            size, 5, 0, 0);
+                                            const_cast<char*>(reinterpret_cast<const char*>(pIn)), size, 5, 0, 0);
     switch (rc) {
-    case BZ_OK: return ExactCopy(work.get(), room, pStoredSize);
-    case BZ_CONFIG_ERROR:
-        std::printf("compressBZIP(): Library miscompiled in BZIP compress() routine!\n");
-        return nullptr;
-    case BZ_OUTBUFF_FULL:
-        std::printf("compressBZIP(): Insufficient dest buffer in BZIP compress() routine!\n");
-        return nullptr;
-    case BZ_PARAM_ERROR:
-        std::printf("compressBZIP(): Incorrect parameters passed in BZIP compress() routine!\n");
-        return nullptr;
-    default: return nullptr;
+        case BZ_OK: return ExactCopy(work.get(), room, pStoredSize);
+        case BZ_CONFIG_ERROR:
+            std::printf("compressBZIP(): Library miscompiled in BZIP compress() routine!\n");
+            return nullptr;
+        case BZ_OUTBUFF_FULL:
+            std::printf("compressBZIP(): Insufficient dest buffer in BZIP compress() routine!\n");
+            return nullptr;
+        case BZ_PARAM_ERROR:
+            std::printf("compressBZIP(): Incorrect parameters passed in BZIP compress() routine!\n");
+            return nullptr;
+        default: return nullptr;
     }
 }
 
@@ -153,17 +148,13 @@ uint8_t* decompressZLIB(const uint8_t* pIn, uint32_t storedSize, uint32_t uncomp
     uLongf room = uncompressedSize;
     const int rc = uncompress(out.get(), &room, pIn, storedSize);
     switch (rc) {
-    case Z_OK:
-        if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
-        return out.release();
-    case Z_BUF_ERROR: std::printf("decompressZLIB(): Decompressed data buffer is too small!\n"); break;
-    case Z_MEM_ERROR:
-        std::printf("decompressZLIB(): Out of memory in ZLIB uncompress() routine!\n");
-        break;
-    case Z_DATA_ERROR:
-        std::printf("decompressZLIB(): ZLIB uncompress() routine says data is invalid!\n");
-        break;
-    default: std::printf("decompressZLIB(): Unexpected rcode = %i\n", rc); break;
+        case Z_OK:
+            if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
+            return out.release();
+        case Z_BUF_ERROR: std::printf("decompressZLIB(): Decompressed data buffer is too small!\n"); break;
+        case Z_MEM_ERROR: std::printf("decompressZLIB(): Out of memory in ZLIB uncompress() routine!\n"); break;
+        case Z_DATA_ERROR: std::printf("decompressZLIB(): ZLIB uncompress() routine says data is invalid!\n"); break;
+        default: std::printf("decompressZLIB(): Unexpected rcode = %i\n", rc); break;
     }
     return nullptr;
 }
@@ -174,32 +165,32 @@ uint8_t* decompressBZIP(const uint8_t* pIn, uint32_t storedSize, uint32_t uncomp
     if (!out) return nullptr;
     unsigned int room = uncompressedSize;
     const int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.get()), &room,
-                                              const_cast<char*>(reinterpret_cast<const char*>(pIn)),
-                                              storedSize, 0, 0);
+                                              const_cast<char*>(reinterpret_cast<const char*>(pIn)), storedSize, 0, 0);
     switch (rc) {
-    case BZ_OK:
-        if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
-        return out.release();
-    case BZ_CONFIG_ERROR:
-        std::printf("decompressBZIP(): Library miscompiled in BZIP decompress() routine!\n");
-        break;
-    case BZ_OUTBUFF_FULL:
-        std::printf("decompressBZIP(): Insufficient dest buffer in BZIP decompress() routine!\n");
-        break;
-    case BZ_UNEXPECTED_EOF:
-        std::printf("decompressBZIP(): Data ends unexpectedly in BZIP decompress() routine!\n");
-        break;
-    case BZ_DATA_ERROR_MAGIC:
-        std::printf("decompressBZIP(): Data doesn't begin with correct magic bytes in BZIP "
-                    "decompress() routine!\n");
-        break;
-    case BZ_DATA_ERROR:
-        std::printf("decompressBZIP(): Data integrity error in BZIP decompress() routine!\n");
-        break;
-    case BZ_PARAM_ERROR:
-        std::printf("decompressBZIP(): Incorrect parameters passed in BZIP decompress() routine!\n");
-        break;
-    default: break;
+        case BZ_OK:
+            if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
+            return out.release();
+        case BZ_CONFIG_ERROR:
+            std::printf("decompressBZIP(): Library miscompiled in BZIP decompress() routine!\n");
+            break;
+        case BZ_OUTBUFF_FULL:
+            std::printf("decompressBZIP(): Insufficient dest buffer in BZIP decompress() routine!\n");
+            break;
+        case BZ_UNEXPECTED_EOF:
+            std::printf("decompressBZIP(): Data ends unexpectedly in BZIP decompress() routine!\n");
+            break;
+        case BZ_DATA_ERROR_MAGIC:
+            std::printf(
+                "decompressBZIP(): Data doesn't begin with correct magic bytes in BZIP "
+                "decompress() routine!\n");
+            break;
+        case BZ_DATA_ERROR:
+            std::printf("decompressBZIP(): Data integrity error in BZIP decompress() routine!\n");
+            break;
+        case BZ_PARAM_ERROR:
+            std::printf("decompressBZIP(): Incorrect parameters passed in BZIP decompress() routine!\n");
+            break;
+        default: break;
     }
     return nullptr;
 }
@@ -209,12 +200,12 @@ bool PKRCOMP_IsKnownMethod(int32_t method) { return method == PKR_COMP_STORED ||
 uint64_t PKRCOMP_MaxUncompressedSize(int32_t method, uint32_t storedSize) {
     uint64_t bound;
     switch (method) {
-    case PKR_COMP_STORED: return storedSize;
-    case PKR_COMP_RLE8: bound = uint64_t(storedSize / 2) * 255; break;
-    case PKR_COMP_RLE16: bound = uint64_t(storedSize / 3) * 65535; break;
-    case PKR_COMP_ZLIB: bound = uint64_t(storedSize) * 2064 + 258; break;  // one bit per 258 bytes
-    case PKR_COMP_BZIP2: bound = PKRCOMP_MAX_UNPACKED; break;
-    default: return 0;
+        case PKR_COMP_STORED: return storedSize;
+        case PKR_COMP_RLE8: bound = uint64_t(storedSize / 2) * 255; break;
+        case PKR_COMP_RLE16: bound = uint64_t(storedSize / 3) * 65535; break;
+        case PKR_COMP_ZLIB: bound = uint64_t(storedSize) * 2064 + 258; break;  // one bit per 258 bytes
+        case PKR_COMP_BZIP2: bound = PKRCOMP_MAX_UNPACKED; break;
+        default: return 0;
     }
     return bound < PKRCOMP_MAX_UNPACKED ? bound : PKRCOMP_MAX_UNPACKED;
 }

@@ -8,8 +8,8 @@
 
 #include "core/config/pcinput_bindings.h"
 #include "core/file/hostfs.h"
-#include "core/util/reader.h"
 #include "core/save/savegame.h"
+#include "core/util/reader.h"
 #include "platform/platform.h"
 
 uint32_t ConfigWidth = 640, ConfigHeight = 480, ConfigDepth = 16;
@@ -24,8 +24,8 @@ uint8_t MonoSound = 0;
 
 namespace {
 constexpr size_t OFFSET_KEYS = 20, OFFSET_BUTTONS = 64, OFFSET_NAME = 108, OFFSET_AUDIO = 236;
-constexpr uint32_t MAX_KEY_CODE = 0xFF;    // keyboard key numbers
-constexpr uint32_t MAX_JOY_BUTTON = 31;    // joystick buttons
+constexpr uint32_t MAX_KEY_CODE = 0xFF;  // keyboard key numbers
+constexpr uint32_t MAX_JOY_BUTTON = 31;  // joystick buttons
 constexpr int32_t MIN_BRIGHTNESS = 0, MAX_BRIGHTNESS = 9;
 
 void SetDefaultMode() {
@@ -64,7 +64,8 @@ void SetAudioWord(int index, uint32_t value) {
         case 2: GameState.VoiceLevel = int32_t(value); break;
         default:  // the mono word covers the flag byte and its padding
             GameState.Mono = uint8_t(value);
-            for (int i = 0; i < 3; ++i) GameState.Pad161[i] = uint8_t(value >> (8 * (i + 1)));
+            for (int i = 0; i < 3; ++i)
+                GameState.Pad161[i] = uint8_t(value >> (8 * (i + 1)));
             break;
     }
 }
@@ -98,7 +99,8 @@ void Cfg_Read() {
         SetDefaultMode();
         BrightnessLevel = 4;
         SoftRenderMode = 0;
-        for (int i = 0; i < 4; ++i) SetAudioWord(i, AudioWordDefault(i));
+        for (int i = 0; i < 4; ++i)
+            SetAudioWord(i, AudioWordDefault(i));
         ApplyLiveAudio();
         return;
     }
@@ -183,7 +185,8 @@ void Cfg_Write() {
     }
     std::memcpy(bytes + OFFSET_NAME, ConfigDeviceName, sizeof ConfigDeviceName);
     bytes[OFFSET_NAME + sizeof ConfigDeviceName - 1] = 0;
-    for (int i = 0; i < 4; ++i) Put_U32(bytes + OFFSET_AUDIO + 4 * i, AudioWord(i));
+    for (int i = 0; i < 4; ++i)
+        Put_U32(bytes + OFFSET_AUDIO + 4 * i, AudioWord(i));
 
     char path[HOSTFS_PATH_SIZE];
     CfgPath(path);

@@ -29,7 +29,7 @@ struct SKeyBinding {
     uint32_t mCode;
 };
 
-constexpr int NUM_BINDINGS = 12;  // the actions, without the end entry
+constexpr int NUM_BINDINGS = 12;                   // the actions, without the end entry
 extern SKeyBinding KeyBindings[NUM_BINDINGS + 1];  // DirectInput key codes
 extern SKeyBinding JoyBindings[NUM_BINDINGS + 1];  // joystick buttons 0 to 31
 extern const SKeyBinding DefaultKeyBindings[NUM_BINDINGS + 1];

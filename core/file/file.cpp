@@ -131,6 +131,5 @@ bool File_Exists(const char* pName) {
 }
 
 void File_WaitIdle() {
-    while (FileBusy.load() != 0) {
-    }
+    while (FileBusy.load() != 0) {}
 }

@@ -16,9 +16,8 @@ constexpr const char* MEDIA_NAME = "Media.pkr";
 // The folder's Media.pkr, whatever its case on disk; false with a trace when the path does not fit.
 bool MediaPath(const char* pFolder, char (&path)[HOSTFS_PATH_SIZE]) {
     char onDisk[HOSTFS_PATH_SIZE];
-    const char* pName = HostFs_FindName(pFolder[0] ? pFolder : ".", MEDIA_NAME, onDisk, sizeof onDisk)
-                            ? onDisk
-                            : MEDIA_NAME;
+    const char* pName =
+        HostFs_FindName(pFolder[0] ? pFolder : ".", MEDIA_NAME, onDisk, sizeof onDisk) ? onDisk : MEDIA_NAME;
     if (HostFs_JoinPath(path, sizeof path, pFolder, pName)) return true;
     Sys_Assert("PKR\t: Path too long: %s/%s\r\n", pFolder, pName);
     return false;

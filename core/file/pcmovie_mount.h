@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "core/file/hostfs.h"
 #include "core/archive/pkr.h"
+#include "core/file/hostfs.h"
 
 // Main-thread only, from mount to unmount.
-extern PKR_HANDLE MediaArchive;                    // null when not mounted
-extern char CdMediaFolder[HOSTFS_PATH_SIZE];       // the media folder on CD; "C:" when no drive holds it
-extern uint8_t MediaInCurrentFolder;               // Media.pkr lies in the current folder
+extern PKR_HANDLE MediaArchive;               // null when not mounted
+extern char CdMediaFolder[HOSTFS_PATH_SIZE];  // the media folder on CD; "C:" when no drive holds it
+extern uint8_t MediaInCurrentFolder;          // Media.pkr lies in the current folder
 
 // Looks for the media: the CD drive holding the game (there are no drive letters on this host, so no
 // drive is found), then Media.pkr in the current folder.

@@ -30,9 +30,7 @@ int SlotIndex(PkrFileHandle handle) {
     return int((handle ^ 0xFF) - 1);
 }
 
-int ViewIndex(PkrFileHandle handle) {
-    return PkrFile_IsView(handle) ? int(handle - PKRFILE_VIEW_HANDLE_BASE) : -1;
-}
+int ViewIndex(PkrFileHandle handle) { return PkrFile_IsView(handle) ? int(handle - PKRFILE_VIEW_HANDLE_BASE) : -1; }
 
 void TraceBadHandle(const char* pOp, PkrFileHandle handle) {
     Sys_Assert("PKR\t: %s: bad file handle %08X\r\n", pOp, unsigned(handle));
@@ -60,7 +58,8 @@ PkrFileHandle OpenView(const char* pPath, const char* pDir, const char* pFile) {
     int folderLength = int(pSlash - pPath);
     std::lock_guard guard(ViewLock);
     int free = 0;
-    while (free < PKRFILE_VIEWS && ViewOpen[free]) ++free;
+    while (free < PKRFILE_VIEWS && ViewOpen[free])
+        ++free;
     if (free == PKRFILE_VIEWS) {
         Sys_Assert("PKR\t: TOO MANY OPEN FILES\r\n");
         Sys_Assert("PKR\t: Bad BIK file name %.*s\\%s\r\n", folderLength, pPath, pFile);
@@ -140,10 +139,12 @@ int PkrFile_Mount() {
 }
 
 void PkrFile_Unmount() {
-    for (SPkrFileSlot& slot : PkrFileSlots) FreeSlot(slot);
+    for (SPkrFileSlot& slot : PkrFileSlots)
+        FreeSlot(slot);
     {
         std::lock_guard guard(ViewLock);
-        for (bool& open : ViewOpen) open = false;
+        for (bool& open : ViewOpen)
+            open = false;
         if (!DataArchive) {
             Sys_Assert("PKR\t: No PKR currently open.\r\n");
         } else {
@@ -161,7 +162,8 @@ PkrFileHandle PkrFile_Open(const char* pPath) {
     if (std::strchr(pPath, '\\') && EndsWithBik(file)) return OpenView(pPath, dir, file);
 
     int free = 0;
-    while (free < PKRFILE_SLOTS && PkrFileSlots[free].mpData) ++free;
+    while (free < PKRFILE_SLOTS && PkrFileSlots[free].mpData)
+        ++free;
     if (free == PKRFILE_SLOTS) {
         Sys_Assert("PKR\t: TOO MANY OPEN FILES\r\n");
         return 0;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/file/hostfs.h"
 #include "core/archive/pkr.h"
+#include "core/file/hostfs.h"
 
 // A handle of this layer. Slot handles are (slot + 1) ^ 0xFF, 0xFE for slot 0 down to 0xFA; view handles
 // lie in a range of their own; 0 means failure. Every handle passed in is range-checked.

@@ -4,16 +4,16 @@
 #include <string_view>
 
 #include "D3d/dxinit.h"
-#include "core/save/card.h"
-#include "core/sound/dcsfx.h"
 #include "core/file/file.h"
 #include "core/flow/main.h"
+#include "core/input/pad.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
 #include "core/movie/movie.h"
-#include "core/input/pad.h"
-#include "core/system/pctimer.h"
+#include "core/save/card.h"
+#include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
+#include "core/system/pctimer.h"
 #include "core/system/services.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
@@ -40,7 +40,7 @@ struct SResidentFile {
 };
 constexpr SResidentFile ResidentFiles[] = {
     {"webdome2", false}, {"webdome3", false}, {"vantor", false}, {"bits", false}, {"vtArmor", false},
-    {"shell_dc", false}, {"costarm", false},  {"items", false},  {"ring", false},  {"vtarmour", true},
+    {"shell_dc", false}, {"costarm", false},  {"items", false},  {"ring", false}, {"vtarmour", true},
 };
 
 void LoadResidentFiles() {
@@ -132,7 +132,8 @@ void Init_LevelCleanup(int32_t kind) {
     Trig_ClearCommandPoints();
     if (pYesNoMenu) CMenu_DeleteZoomBox(pYesNoMenu);
     if (kind == CLEANUP_FINAL) {
-        for (int32_t region = 0; region < MAXPSXS; ++region) Spool_SetResident(region, false);
+        for (int32_t region = 0; region < MAXPSXS; ++region)
+            Spool_SetResident(region, false);
         Costume_FreeEnvColours();
     }
     if (kind != CLEANUP_RESTART) {
@@ -165,10 +166,11 @@ void Init_DeleteListMembers(CItem** ppList) {
 }
 
 void Init_ClearItemLists() {
-    CItem** const cleared[] = {&MechList,   &CameraList, &BaddyList,    &ControlBaddyList,
-                               &EnvironmentalObjectList, &BackgroundList, &PowerUpList,
-                               &BulletList, &SuspendedList, &MiscList,  &WebList};
-    for (CItem** ppList : cleared) Init_DeleteListMembers(ppList);
+    CItem** const cleared[] = {&MechList,       &CameraList,  &BaddyList,  &ControlBaddyList, &EnvironmentalObjectList,
+                               &BackgroundList, &PowerUpList, &BulletList, &SuspendedList,    &MiscList,
+                               &WebList};
+    for (CItem** ppList : cleared)
+        Init_DeleteListMembers(ppList);
 
     const SNamedList checked[] = {
         {&MechList, "MechList"},

@@ -6,14 +6,14 @@
 // The level loop's exit code.
 enum EEndCode : int32_t {
     ENDCODE_RUNNING = 0,
-    ENDCODE_DIED = 2,           // the level is lost (the hero is dead)
-    ENDCODE_COMPLETE = 3,       // level complete
-    ENDCODE_RESTARTPOINT = 6,   // resume from the restart point chosen in the pause menu
-    ENDCODE_QUIT = 7,           // quit to the front end
-    ENDCODE_RESTART = 8,        // restart the level from its start
-    ENDCODE_FAILED = 9,         // the level is lost by the level's logic
-    ENDCODE_TRAINING = 10,      // quit to the training menu
-    ENDCODE_LEAVE = 11,         // leave the level at once for the front end
+    ENDCODE_DIED = 2,          // the level is lost (the hero is dead)
+    ENDCODE_COMPLETE = 3,      // level complete
+    ENDCODE_RESTARTPOINT = 6,  // resume from the restart point chosen in the pause menu
+    ENDCODE_QUIT = 7,          // quit to the front end
+    ENDCODE_RESTART = 8,       // restart the level from its start
+    ENDCODE_FAILED = 9,        // the level is lost by the level's logic
+    ENDCODE_TRAINING = 10,     // quit to the training menu
+    ENDCODE_LEAVE = 11,        // leave the level at once for the front end
 };
 extern int32_t EndCode;
 

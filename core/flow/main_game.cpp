@@ -5,17 +5,17 @@
 
 #include "D3d/dxinit.h"
 #include "core/config/cfg.h"
-#include "core/sound/dcsfx.h"
 #include "core/flow/init.h"
 #include "core/flow/main.h"
+#include "core/flow/winmain.h"
+#include "core/input/pcinput.h"
 #include "core/modules/module.h"
 #include "core/movie/movie.h"
-#include "core/input/pcinput.h"
+#include "core/sound/dcsfx.h"
 #include "core/system/pctimer.h"
-#include "core/util/stublog.h"
 #include "core/system/sys.h"
+#include "core/util/stublog.h"
 #include "core/util/utils.h"
-#include "core/flow/winmain.h"
 #include "effects/bit.h"
 #include "frontend/front.h"
 #include "hero/player.h"
@@ -51,15 +51,19 @@ EMainStep CompleteLevel() {
     // The level name is now the next level's, written by the trigger command that ended the level.
     if (strcasecmp(GameState.LevelName, "l8a7_t") == 0) {
         int32_t last = Front_GetLevelIndex("l8a6_t");
-        if (last < 0) Sys_Assert("Could not find l8a6_t ???");
-        else CountCompletion(last);
+        if (last < 0)
+            Sys_Assert("Could not find l8a6_t ???");
+        else
+            CountCompletion(last);
         Front_UpdateUnlocks();
         ShellArgs.mCreditsFirst = 1;
         return MAINSTEP_FRONTEND;
     }
     int32_t next = Front_GetLevelIndex(GameState.LevelName);
-    if (next - 1 >= 0 && next - 1 < NUMLEVELS) CountCompletion(next - 1);
-    else Sys_Assert("Bad LevelIndex");
+    if (next - 1 >= 0 && next - 1 < NUMLEVELS)
+        CountCompletion(next - 1);
+    else
+        Sys_Assert("Bad LevelIndex");
     Front_UpdateUnlocks();
     Utils_WaitCountdown();
     const SLevelInfo* pNext = Front_GetLevel(GameState.LevelName);
@@ -98,8 +102,7 @@ EMainStep Main_DispatchEndCode() {
             Utils_WaitCountdown();
             if (Front_GameOver()) return StartLevel(1, 0);
             return MAINSTEP_FRONTEND;
-        case ENDCODE_COMPLETE:
-            return CompleteLevel();
+        case ENDCODE_COMPLETE: return CompleteLevel();
         case ENDCODE_RESTARTPOINT: {
             Init_LevelCleanup(CLEANUP_RESTART);  // the loaded data stays
             Trig_ParseTriggerFile();
@@ -121,12 +124,8 @@ EMainStep Main_DispatchEndCode() {
             Init_LevelCleanup(CLEANUP_LEVEL);
             Screen_GreyOutFrame();
             return MAINSTEP_FRONTEND;
-        case ENDCODE_LEAVE:
-            Init_LevelCleanup(CLEANUP_LEVEL);
-            return MAINSTEP_FRONTEND;
-        default:
-            Sys_Assert("Unknown EndCode");
-            return MAINSTEP_SHUTDOWN;
+        case ENDCODE_LEAVE: Init_LevelCleanup(CLEANUP_LEVEL); return MAINSTEP_FRONTEND;
+        default: Sys_Assert("Unknown EndCode"); return MAINSTEP_SHUTDOWN;
     }
 }
 
@@ -146,7 +145,8 @@ int32_t Main_Game() {
     }
     PCTEX_LoadIconTextures();
     Movie_Play(0, 1, 1, 2.5f);
-    for (int32_t movie = 1; movie <= 3; ++movie) Movie_Play(movie, 1, 1, 1.0f);
+    for (int32_t movie = 1; movie <= 3; ++movie)
+        Movie_Play(movie, 1, 1, 1.0f);
     Init_LevelCleanup(CLEANUP_LEVEL);
     RestartReached = 0;
     Utils_WaitCountdown();
@@ -165,7 +165,8 @@ int32_t Main_Game() {
         step = Main_EndLevel();
     }
 
-    while (WaitCountdown.load() != 0) Utils_WaitTicks(1);
+    while (WaitCountdown.load() != 0)
+        Utils_WaitTicks(1);
     if (pYesNoMenu) {
         CMenu_Delete(pYesNoMenu);
         pYesNoMenu = nullptr;

@@ -1,15 +1,15 @@
 // The level loop: one frame per pass, update, ambient sound, draw, pacing on the 60 Hz tick.
 #include "bosses/bosses.h"
-#include "core/sound/ambient.h"
-#include "core/sound/dcsfx.h"
 #include "core/flow/main.h"
 #include "core/input/pad.h"
-#include "core/system/pctimer.h"
+#include "core/sound/ambient.h"
+#include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
+#include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "core/system/winshell.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
-#include "core/system/winshell.h"
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
@@ -173,7 +173,7 @@ void Main_LevelLoop() {
         Ambient_Update();
         Main_Draw();
         if (TickCount.load() == frameStart) Utils_WaitTicks(1);  // at most one frame per tick
-        TickCallbackOn = 0;  // the timer thread stops serving speech
+        TickCallbackOn = 0;                                      // the timer thread stops serving speech
         Sys_Assert(!(PrimCursor && PolyBufferEnd && PrimCursor > PolyBufferEnd), "Undetected Poly Buffer Overflow");
         Sys_EndDrawBuffer();
         Speech_Update();

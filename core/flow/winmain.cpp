@@ -35,7 +35,8 @@ void SetCrashHandler(bool install) {
     } else {
         sa.sa_handler = SIG_DFL;
     }
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE})
+        sigaction(sig, &sa, nullptr);
 }
 #else
 void SetCrashHandler(bool) {}  // the sanitizers report crashes themselves
@@ -80,7 +81,7 @@ int WinMain(void* pInstance, void*, const char*, int) {
     win.ShowWindow(MainWindow);
     win.SetFocus(MainWindow);
     win.ShowCursor(false);  // the menus draw their own cursor
-    Win_PumpMessages();  // dispatch what is waiting
+    Win_PumpMessages();     // dispatch what is waiting
     PCTimer_Init();
     DXINIT_Init(MainWindow, pInstance, 2);
 

@@ -1,5 +1,5 @@
-// Placeholders for the pads and the PC input devices, not built yet: each records its call and gives a neutral result, so the
-// spine runs end to end. Deleted by the work that builds the input layer.
+// Placeholders for the pads and the PC input devices, not built yet: each records its call and gives a neutral result,
+// so the spine runs end to end. Deleted by the work that builds the input layer.
 #include "core/input/pad.h"
 #include "core/input/pcinput.h"
 #include "core/util/stublog.h"

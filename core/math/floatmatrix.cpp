@@ -11,14 +11,11 @@ const SFloatMatrix IdentityFloatMatrix = {{
     {0.0f, 0.0f, 0.0f, 1.0f},
 }};
 
-namespace
-{
+namespace {
 
 // Row r of out = column r of the 4.12 rotation: row vectors then rotate as m does column vectors.
-void Math_RotationToFloat(const int16_t m[3][3], SFloatMatrix& out)
-{
-    for (int r = 0; r < 3; ++r)
-    {
+void Math_RotationToFloat(const int16_t m[3][3], SFloatMatrix& out) {
+    for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
             out.m[r][c] = static_cast<float>(m[c][r]) * 0.000244140625f;
         out.m[r][3] = 0.0f;
@@ -27,8 +24,7 @@ void Math_RotationToFloat(const int16_t m[3][3], SFloatMatrix& out)
 
 }  // namespace
 
-void Math_MatrixToFloat(const SMatrix& m, SFloatMatrix& out)
-{
+void Math_MatrixToFloat(const SMatrix& m, SFloatMatrix& out) {
     Math_RotationToFloat(m.m, out);
     out.m[3][0] = static_cast<float>(m.t.x);
     out.m[3][1] = static_cast<float>(m.t.y);
@@ -36,8 +32,7 @@ void Math_MatrixToFloat(const SMatrix& m, SFloatMatrix& out)
     out.m[3][3] = 1.0f;
 }
 
-void Math_ShortMatrixToFloat(const SShortMatrix& m, SFloatMatrix& out)
-{
+void Math_ShortMatrixToFloat(const SShortMatrix& m, SFloatMatrix& out) {
     Math_RotationToFloat(m.m, out);
     out.m[3][0] = static_cast<float>(m.t.x);
     out.m[3][1] = static_cast<float>(m.t.y);
@@ -45,11 +40,9 @@ void Math_ShortMatrixToFloat(const SShortMatrix& m, SFloatMatrix& out)
     out.m[3][3] = 1.0f;
 }
 
-void Math_InvertFloatMatrix(SFloatMatrix& m)
-{
+void Math_InvertFloatMatrix(SFloatMatrix& m) {
     const float s = m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2];
-    if (s == 0.0f)
-    {
+    if (s == 0.0f) {
         m = IdentityFloatMatrix;
         return;
     }
@@ -58,8 +51,7 @@ void Math_InvertFloatMatrix(SFloatMatrix& m)
     // For a rotation times a uniform scale the inverse is the transpose over the squared scale.
     const float a = 1.0f / s;
     SFloatMatrix inv;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         for (int c = 0; c < 3; ++c)
             inv.m[i][c] = a * m.m[c][i];
         inv.m[i][3] = 0.0f;
@@ -79,17 +71,12 @@ void Math_InvertFloatMatrix(SFloatMatrix& m)
     m = inv;
 }
 
-void Math_CopyFloatMatrix(SFloatMatrix& dst, const SFloatMatrix& src)
-{
-    dst = src;
-}
+void Math_CopyFloatMatrix(SFloatMatrix& dst, const SFloatMatrix& src) { dst = src; }
 
-float* Math_TransformByCurrentFloatMatrix(float* pOut, float x, float y, float z, float w)
-{
+float* Math_TransformByCurrentFloatMatrix(float* pOut, float x, float y, float z, float w) {
     const SFloatMatrix& M = CurrentFloatMatrix;
     // Columns w, z, y, x; each sum in double, in the order w, x, y, z, rounded once.
-    for (int c = 3; c >= 0; --c)
-    {
+    for (int c = 3; c >= 0; --c) {
         const double sum = static_cast<double>(M.m[3][c]) * w + static_cast<double>(M.m[0][c]) * x +
                            static_cast<double>(M.m[1][c]) * y + static_cast<double>(M.m[2][c]) * z;
         pOut[c] = static_cast<float>(sum);
@@ -97,7 +84,6 @@ float* Math_TransformByCurrentFloatMatrix(float* pOut, float x, float y, float z
     return pOut;
 }
 
-float* Math_TransformByCurrentFloatMatrix(float* pOut, const float* pV)
-{
+float* Math_TransformByCurrentFloatMatrix(float* pOut, const float* pV) {
     return Math_TransformByCurrentFloatMatrix(pOut, pV[0], pV[1], pV[2], pV[3]);
 }

@@ -5,8 +5,7 @@
 #include "core/math/matrix.h"
 
 // Rows 0 to 2 are the axes (fourth value 0), row 3 the translation (fourth value 1).
-struct SFloatMatrix
-{
+struct SFloatMatrix {
     float m[4][4];
 };
 

@@ -11,30 +11,28 @@
 // One register set for the whole program, main thread only: nothing saves or restores it, and the timer
 // thread must never touch it. A caller may not assume that any register survives a call into other code
 // (the line checks, for one, use RotMat, Matrix2, Matrix3, TransVec and the cross-product registers).
-struct SGteRegs
-{
+struct SGteRegs {
     int16_t RotMat[3][3];   // 4.12 rotation of the rotate commands
     CVector TransVec;       // translation of the rotate-translate commands
     int16_t Matrix2[3][3];  // culling planes 1-3; scratch rows of the line checks
     int16_t Matrix3[3][3];  // culling planes 4-6; line-space rotation of the line checks
     CVector CrossA;
     CVector CrossB;
-    CVector MAC;            // result of every command
+    CVector MAC;  // result of every command
     CVector V0;
-    CVector V1;             // loaded, never read by a command
+    CVector V1;  // loaded, never read by a command
     CVector V2;
     CVector IR;
-    CVector ViewExtent;     // whole units, for the renderer's culling
-    int32_t IR0;            // scalar of the scale commands
-    int32_t Lzc;            // operand of the leading-bit count
+    CVector ViewExtent;  // whole units, for the renderer's culling
+    int32_t IR0;         // scalar of the scale commands
+    int32_t Lzc;         // operand of the leading-bit count
 };
 
 extern SGteRegs GteRegs;
 
 // The perspective projection: H is the projection distance; width and height centre projected points;
 // the scale is applied by the culling pass to plane offsets.
-struct SGteProjection
-{
+struct SGteProjection {
     int32_t H;
     int32_t Width;
     int32_t Height;
@@ -74,7 +72,7 @@ void MTC2(int32_t value, int32_t index);
 void Gte_StoreMac(CVector& out);
 void Gte_StoreMacShort(CSVector& out);  // low 16 bits of each component
 void Gte_StoreMac1(int32_t& out);
-void Gte_StoreMac3(int32_t& out);       // the depth after a projection
+void Gte_StoreMac3(int32_t& out);  // the depth after a projection
 // (MAC.y << 16) | (MAC.x & 0xffff): a packed screen position.
 void Gte_StoreScreenXY(int32_t& out);
 void Gte_StoreIR(CVector& out);
@@ -83,19 +81,19 @@ void Gte_StoreIRShort(CSVector& out);
 void Gte_CountLeadingBits(int32_t& out);
 
 // ---- Commands -----------------------------------------------------------------------------------------
-void Gte_RotateV0();          // MAC = IR = (RotMat·V0) >> 12
-void Gte_RotateIR();          // MAC = (RotMat·IR) >> 12
-void Gte_Matrix2V0();         // MAC = (Matrix2·V0) >> 12
-void Gte_Matrix3V0();         // MAC = (Matrix3·V0) >> 12
-void Gte_RotTransV0();        // MAC = ((RotMat·V0) >> 12) + (TransVec >> 12)
+void Gte_RotateV0();    // MAC = IR = (RotMat·V0) >> 12
+void Gte_RotateIR();    // MAC = (RotMat·IR) >> 12
+void Gte_Matrix2V0();   // MAC = (Matrix2·V0) >> 12
+void Gte_Matrix3V0();   // MAC = (Matrix3·V0) >> 12
+void Gte_RotTransV0();  // MAC = ((RotMat·V0) >> 12) + (TransVec >> 12)
 // MAC.z = ((RotMat·V0) >> 12) + TransVec (unshifted) depth; MAC.x, MAC.y = H·x / z + width / 2 and
 // H·y / z + height / 2, or GTE_OFFSCREEN at depth 0.
 void Gte_RotTransPerspV0();
-void Gte_CrossProduct0();     // MAC = CrossA x CrossB
-void Gte_CrossProduct12();    // MAC = IR = (CrossA x CrossB) >> 12, per component
-void Gte_SquareIR();          // MAC = (IR.x², IR.y², IR.z²)
-void Gte_ScaleIR();           // MAC = IR0·IR
-void Gte_ScaleIR12();         // MAC = (IR0·IR) >> 12
+void Gte_CrossProduct0();       // MAC = CrossA x CrossB
+void Gte_CrossProduct12();      // MAC = IR = (CrossA x CrossB) >> 12, per component
+void Gte_SquareIR();            // MAC = (IR.x², IR.y², IR.z²)
+void Gte_ScaleIR();             // MAC = IR0·IR
+void Gte_ScaleIR12();           // MAC = (IR0·IR) >> 12
 void Gte_AccumulateScaledIR();  // MAC += (IR0·IR) >> 12
 // The general matrix-vector command in the one form used: RotMat (mx 0), V0 (v 0) or IR (v 3), no
 // translation (cv 3), no limiting (lm 0); shifted by 12 when sf is 1. MAC = IR = the product. Other

@@ -4,8 +4,7 @@
 #include "core/math/matrix.h"
 #include "core/system/sys.h"
 
-SMatrix& Math_MulMatrix(const SMatrix& a, const SMatrix& b, SMatrix& out)
-{
+SMatrix& Math_MulMatrix(const SMatrix& a, const SMatrix& b, SMatrix& out) {
     int16_t r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -16,25 +15,19 @@ SMatrix& Math_MulMatrix(const SMatrix& a, const SMatrix& b, SMatrix& out)
     return out;
 }
 
-SMatrix& Math_MulMatrixInPlace(SMatrix& a, const SMatrix& b)
-{
-    return Math_MulMatrix(a, b, a);
-}
+SMatrix& Math_MulMatrixInPlace(SMatrix& a, const SMatrix& b) { return Math_MulMatrix(a, b, a); }
 
-SMatrix& Math_SetMatrixTrans(SMatrix& m, const CVector& v)
-{
+SMatrix& Math_SetMatrixTrans(SMatrix& m, const CVector& v) {
     m.t = v;
     return m;
 }
 
-CVector& Math_ApplyMatrixLong(const SMatrix& m, const CVector& v, CVector& out)
-{
+CVector& Math_ApplyMatrixLong(const SMatrix& m, const CVector& v, CVector& out) {
     Sys_Assert(&v != &out, "v0==v1");
     // Every input is read before the first store, so even the reported aliasing gives the product.
     const int64_t c[3] = {v.x, v.y, v.z};
     int32_t r[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const int64_t sum = m.m[i][0] * c[0] + m.m[i][1] * c[1] + m.m[i][2] * c[2];
         r[i] = static_cast<int32_t>(static_cast<uint64_t>(sum >> 12));
     }
@@ -44,8 +37,7 @@ CVector& Math_ApplyMatrixLong(const SMatrix& m, const CVector& v, CVector& out)
     return out;
 }
 
-void Math_TransposeMatrix(const SMatrix& src, SMatrix& dst)
-{
+void Math_TransposeMatrix(const SMatrix& src, SMatrix& dst) {
     int16_t r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -55,26 +47,20 @@ void Math_TransposeMatrix(const SMatrix& src, SMatrix& dst)
             dst.m[i][j] = r[i][j];
 }
 
-void Math_CopyRotation(const SMatrix& src, SMatrix& dst)
-{
+void Math_CopyRotation(const SMatrix& src, SMatrix& dst) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             dst.m[i][j] = src.m[i][j];
 }
 
-namespace
-{
+namespace {
 
 // One rotation element: double value scaled to 4.12 and truncated.
-int16_t Math_FloatElement(double value)
-{
-    return Fixed_Wrap16(Fixed_FloatToInt(value * 4096.0));
-}
+int16_t Math_FloatElement(double value) { return Fixed_Wrap16(Fixed_FloatToInt(value * 4096.0)); }
 
 }  // namespace
 
-void Math_RotMatrixFromAngles(const CSVector& angles, SMatrix& out)
-{
+void Math_RotMatrixFromAngles(const CSVector& angles, SMatrix& out) {
     // Single-precision angles and sines as the game computes them; elements in double.
     const float rx = static_cast<float>(angles.x) * ANGLE_RADIANS_PER_UNIT;
     const float ry = static_cast<float>(angles.y) * ANGLE_RADIANS_PER_UNIT;
@@ -102,13 +88,9 @@ void Math_RotMatrixFromAngles(const CSVector& angles, SMatrix& out)
     out.m[2][2] = Math_FloatElement(dcy * dcx);
 }
 
-void Math_AnglesToRotMatrix(const CSVector& angles, SMatrix& out)
-{
-    Math_RotMatrixFromAngles(angles, out);
-}
+void Math_AnglesToRotMatrix(const CSVector& angles, SMatrix& out) { Math_RotMatrixFromAngles(angles, out); }
 
-void Math_ApplyItemScale(const CSVector& scale, SMatrix& m)
-{
+void Math_ApplyItemScale(const CSVector& scale, SMatrix& m) {
     SMatrix diag{};
     diag.m[0][0] = scale.x;
     diag.m[1][1] = scale.y;
@@ -116,23 +98,16 @@ void Math_ApplyItemScale(const CSVector& scale, SMatrix& m)
     Math_MulMatrix(m, diag, m);
 }
 
-namespace
-{
+namespace {
 
-int32_t Math_TransComponent(const CSVector& t, int k)
-{
-    return k == 0 ? t.x : (k == 1 ? t.y : t.z);
-}
+int32_t Math_TransComponent(const CSVector& t, int k) { return k == 0 ? t.x : (k == 1 ? t.y : t.z); }
 
 }  // namespace
 
-void Math_CompShortMatrix(SShortMatrix& out, const SShortMatrix& a, const SShortMatrix& b)
-{
+void Math_CompShortMatrix(SShortMatrix& out, const SShortMatrix& a, const SShortMatrix& b) {
     SShortMatrix r;
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-        {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
             // Each product is shifted before it is added.
             r.m[i][j] = Fixed_Wrap16(((a.m[i][0] * b.m[0][j]) >> 12) + ((a.m[i][1] * b.m[1][j]) >> 12) +
                                      ((a.m[i][2] * b.m[2][j]) >> 12));
@@ -145,15 +120,13 @@ void Math_CompShortMatrix(SShortMatrix& out, const SShortMatrix& a, const SShort
     out = r;
 }
 
-void Math_CompShortMatrixInverse(SShortMatrix& out, const SShortMatrix& a, const SShortMatrix& b)
-{
+void Math_CompShortMatrixInverse(SShortMatrix& out, const SShortMatrix& a, const SShortMatrix& b) {
     SShortMatrix inv;
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
             inv.m[i][k] = b.m[k][i];
     int32_t t[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const int32_t sum = inv.m[i][0] * b.t.x + inv.m[i][1] * b.t.y + inv.m[i][2] * b.t.z;
         t[i] = (-sum) >> 12;  // negated before the shift
     }
@@ -161,11 +134,9 @@ void Math_CompShortMatrixInverse(SShortMatrix& out, const SShortMatrix& a, const
     Math_CompShortMatrix(out, a, inv);
 }
 
-bool Math_IsMatrixScaleUniform(const SMatrix& m)
-{
+bool Math_IsMatrixScaleUniform(const SMatrix& m) {
     float len[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const float e0 = static_cast<float>(m.m[i][0]) * (1.0f / 4096.0f);
         const float e1 = static_cast<float>(m.m[i][1]) * (1.0f / 4096.0f);
         const float e2 = static_cast<float>(m.m[i][2]) * (1.0f / 4096.0f);
@@ -173,12 +144,10 @@ bool Math_IsMatrixScaleUniform(const SMatrix& m)
         len[i] = static_cast<float>(std::sqrt(static_cast<double>(sum)));
     }
     const int pairs[3][2] = {{1, 0}, {2, 1}, {0, 2}};
-    for (const auto& p : pairs)
-    {
+    for (const auto& p : pairs) {
         const float next = len[p[0]];
         const float previous = len[p[1]];
-        if (0.5f * next > previous || 2.0f * next < previous)
-            return false;
+        if (0.5f * next > previous || 2.0f * next < previous) return false;
     }
     return true;
 }

@@ -9,16 +9,14 @@
 #include "core/math/vector.h"
 
 // 3x3 rotation, row-major 4.12, then a 32-bit translation: v' = ((m·v) >> 12) + t.
-struct SMatrix
-{
+struct SMatrix {
     int16_t m[3][3];
     int16_t pad;
     CVector t;
 };
 
 // The same rotation with a 16-bit translation: animation part transforms.
-struct SShortMatrix
-{
+struct SShortMatrix {
     int16_t m[3][3];
     CSVector t;
 };
@@ -32,8 +30,7 @@ constexpr float ANGLE_RADIANS_PER_UNIT = 0.0015360969f;
 constexpr float ANGLE_UNITS_PER_RADIAN = 651.0006f;
 constexpr int32_t ANGLE_MASK = 0xfff;
 
-struct SSinCos
-{
+struct SSinCos {
     int16_t sin;
     int16_t cos;
 };
@@ -45,29 +42,17 @@ extern std::array<SSinCos, SINCOS_ENTRIES> SinCosTable;
 
 void Math_BuildSinCosTable();
 
-inline int32_t Math_Sin(int32_t angle)
-{
-    return SinCosTable[angle & ANGLE_MASK].sin;
-}
+inline int32_t Math_Sin(int32_t angle) { return SinCosTable[angle & ANGLE_MASK].sin; }
 
-inline int32_t Math_Cos(int32_t angle)
-{
-    return SinCosTable[angle & ANGLE_MASK].cos;
-}
+inline int32_t Math_Cos(int32_t angle) { return SinCosTable[angle & ANGLE_MASK].cos; }
 
-inline int32_t Math_WrapAngle(int32_t angle)
-{
-    return angle & ANGLE_MASK;
-}
+inline int32_t Math_WrapAngle(int32_t angle) { return angle & ANGLE_MASK; }
 
 // b - a in 16 bits, wrapped once into -2048..2048.
-inline int32_t Math_AngleDelta(int32_t a, int32_t b)
-{
+inline int32_t Math_AngleDelta(int32_t a, int32_t b) {
     int32_t d = Fixed_Wrap16(b - a);
-    if (d < -2048)
-        d += 4096;
-    if (d > 2048)
-        d -= 4096;
+    if (d < -2048) d += 4096;
+    if (d > 2048) d -= 4096;
     return d;
 }
 

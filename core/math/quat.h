@@ -8,8 +8,7 @@
 #include "core/math/matrix.h"
 
 // Identity is (0, 0, 0, 4096); q and -q are the same orientation.
-struct SQuat
-{
+struct SQuat {
     int32_t x;
     int32_t y;
     int32_t z;

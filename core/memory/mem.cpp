@@ -21,9 +21,7 @@ uint32_t Blk_Word(const uint8_t* pBlock, size_t offset) {
     std::memcpy(&value, pBlock + offset, sizeof value);
     return value;
 }
-void Blk_SetWord(uint8_t* pBlock, size_t offset, uint32_t value) {
-    std::memcpy(pBlock + offset, &value, sizeof value);
-}
+void Blk_SetWord(uint8_t* pBlock, size_t offset, uint32_t value) { std::memcpy(pBlock + offset, &value, sizeof value); }
 uint32_t Blk_Size(const uint8_t* pBlock) { return Blk_Word(pBlock, offsetof(SMemBlock, mHeader)) >> 4; }
 int32_t Blk_Heap(const uint8_t* pBlock) {
     return static_cast<int32_t>((Blk_Word(pBlock, offsetof(SMemBlock, mHeader)) & 0xF) ^ 8) - 8;

@@ -21,7 +21,7 @@ struct SMemBlock {
 static_assert(sizeof(SMemBlock) == 32, "block headers are 32 bytes");
 
 constexpr size_t MEM_HEADER_SIZE = 32;
-constexpr size_t MEM_MAX_SIZE = 0x0FFFFFFC;     // largest size the 28-bit field holds, rounded to 4
+constexpr size_t MEM_MAX_SIZE = 0x0FFFFFFC;          // largest size the 28-bit field holds, rounded to 4
 constexpr uint32_t MEM_HANDLE_MAX_BLOCK = 0x200000;  // handles are refused for larger blocks
 constexpr uint8_t MEM_FRESH_FILL = 0x33;
 constexpr uint8_t MEM_FREED_FILL = 0x55;

@@ -68,7 +68,8 @@ void Sys_Free(void* pPtr) {
         return;
     }
     SSysAllocNode* pNode = SysAllocHead;
-    while (pNode && pNode->mpData != pPtr) pNode = pNode->mpNext;
+    while (pNode && pNode->mpData != pPtr)
+        pNode = pNode->mpNext;
     if (!pNode) {
         Sys_Assert("MEMORY NOT FOUND: %08X\n", Sys_TraceAddress(pPtr));
         return;

@@ -13,16 +13,16 @@
 #include "world/levelscript.h"
 
 const SModuleEntry ModuleTable[NUM_MODULES] = {
-    {"thug", Thug_Register},         {"l2a1lsc", Level_L2a1Init},    {"vespator", Vespator_Register},
-    {"orvil", Grimsby_Register},     {"velvix", Velvix_Register},    {"hostage", Hostage_Register},
-    {"cop", Cop_Register},           {"chopper", Chopper_Register},  {"bront", Bront_Register},
-    {"vrask", Vrask_Register},       {"gekman", Gekman_Register},    {"l5a4lsc", nullptr},
-    {"l5a5lsc", Level_L5a5Init},     {"l5a6lsc", Level_L5a6Init},    {"l5a7lsc", Level_L5a7Init},
-    {"l6a1lsc", Level_L6a1Init},     {"l6a2lsc", Level_L6a2Init},    {"l6a3lsc", Level_L6a3Init},
-    {"em", ElsaMarn_Register},       {"xenny", Xenny_Register},      {"vtclone", Clone_Register},
-    {"phantaze", Phantaze_Register}, {"turret", Turret_Register},    {"dockru", Kru_Register},
+    {"thug", Thug_Register},         {"l2a1lsc", Level_L2a1Init},     {"vespator", Vespator_Register},
+    {"orvil", Grimsby_Register},     {"velvix", Velvix_Register},     {"hostage", Hostage_Register},
+    {"cop", Cop_Register},           {"chopper", Chopper_Register},   {"bront", Bront_Register},
+    {"vrask", Vrask_Register},       {"gekman", Gekman_Register},     {"l5a4lsc", nullptr},
+    {"l5a5lsc", Level_L5a5Init},     {"l5a6lsc", Level_L5a6Init},     {"l5a7lsc", Level_L5a7Init},
+    {"l6a1lsc", Level_L6a1Init},     {"l6a2lsc", Level_L6a2Init},     {"l6a3lsc", Level_L6a3Init},
+    {"em", ElsaMarn_Register},       {"xenny", Xenny_Register},       {"vtclone", Clone_Register},
+    {"phantaze", Phantaze_Register}, {"turret", Turret_Register},     {"dockru", Kru_Register},
     {"thrakul", Thrakul_Register},   {"tidewend", Tidewend_Register}, {"superkru", SuperKru_Register},
-    {"training", Training_Register}, {"pyrel", Pyrel_Register},      {"shell", Shell_Register},
+    {"training", Training_Register}, {"pyrel", Pyrel_Register},       {"shell", Shell_Register},
     {"gekkar", Gekkar_Register},
 };
 
@@ -74,8 +74,10 @@ void Module_UnloadByHash(uint32_t crc) {
     SCodeModule* p = FindModule(crc);
     if (!p) return;
     if (p->mpUnload) p->mpUnload();
-    if (p->mpPrevious) p->mpPrevious->mpNext = p->mpNext;
-    else LoadedModules = p->mpNext;
+    if (p->mpPrevious)
+        p->mpPrevious->mpNext = p->mpNext;
+    else
+        LoadedModules = p->mpNext;
     if (p->mpNext) p->mpNext->mpPrevious = p->mpPrevious;
     Mem_Delete(p);
 }
@@ -85,10 +87,9 @@ void Module_Unload(const char* pName) { Module_UnloadByHash(Utils_StringCrc(pNam
 // Every level module, in the order their objects must go. Each name once; "l5a4lsc" is a level module
 // too (it has no init, but its record must not outlive the level).
 static const char* const UnloadOrder[] = {
-    "thug",    "hostage", "cop",     "vespator", "bront",   "orvil",   "phantaze", "xenny",
-    "l2a1lsc", "l5a5lsc", "l5a6lsc", "l5a7lsc",  "l6a1lsc", "l6a2lsc", "l6a3lsc",  "velvix",
-    "thrakul", "chopper", "dockru",  "gekkar",   "gekman",  "em",      "vtclone",  "tidewend",
-    "superkru", "pyrel",  "training", "turret",  "vrask",   "l5a4lsc",
+    "thug",    "hostage", "cop",     "vespator", "bront",    "orvil",  "phantaze", "xenny",   "l2a1lsc", "l5a5lsc",
+    "l5a6lsc", "l5a7lsc", "l6a1lsc", "l6a2lsc",  "l6a3lsc",  "velvix", "thrakul",  "chopper", "dockru",  "gekkar",
+    "gekman",  "em",      "vtclone", "tidewend", "superkru", "pyrel",  "training", "turret",  "vrask",   "l5a4lsc",
 };
 
 void Module_UnloadAll() {
@@ -96,11 +97,18 @@ void Module_UnloadAll() {
     for (CItem* p = BaddyList; p;) {
         CItem* pNext = p->mpNext;
         switch (p->mType) {
-            case 304: case 305: case 306: case 312: case 315: case 317: case 320: delete p; break;
+            case 304:
+            case 305:
+            case 306:
+            case 312:
+            case 315:
+            case 317:
+            case 320: delete p; break;
             default: break;
         }
         p = pNext;
     }
-    for (const char* pName : UnloadOrder) Module_Unload(pName);
+    for (const char* pName : UnloadOrder)
+        Module_Unload(pName);
     if (LoadedModules) Sys_Assert("Not all code modules cleared!");
 }

@@ -18,19 +18,12 @@ namespace {
 constexpr int32_t FULL_VOLUME = 4095;
 constexpr uint32_t ENVIRONMENT_OBJECT_FLAG = 0x0010;  // body flag of the environment's own objects
 
-int32_t ClampVolume(int32_t v)
-{
-    return v < 0 ? 0 : v > FULL_VOLUME ? FULL_VOLUME : v;
-}
+int32_t ClampVolume(int32_t v) { return v < 0 ? 0 : v > FULL_VOLUME ? FULL_VOLUME : v; }
 
-int32_t PackVolumes(int32_t first, int32_t second)
-{
-    return (ClampVolume(first) << 16) | ClampVolume(second);
-}
+int32_t PackVolumes(int32_t first, int32_t second) { return (ClampVolume(first) << 16) | ClampVolume(second); }
 
 // The body flags word of a hit item.
-uint32_t BodyFlags(const CItem* pItem)
-{
+uint32_t BodyFlags(const CItem* pItem) {
     // Replace with the item's body flags (CBody::mFlags) once the item carries them.
     (void)pItem;
     return 0;
@@ -38,20 +31,16 @@ uint32_t BodyFlags(const CItem* pItem)
 
 }  // namespace
 
-int32_t Utils_LineOfSight(const CVector& a, const CVector& b, CVector* pHitPoint, int32_t skipObjects)
-{
+int32_t Utils_LineOfSight(const CVector& a, const CVector& b, CVector* pHitPoint, int32_t skipObjects) {
     LineOfSightCheck.mStart = a;
     LineOfSightCheck.mEnd = b;
     Coll_InitLine(&LineOfSightCheck);
-    if (!Coll_CheckLine(&LineOfSightCheck, skipObjects == 0))
-        return 1;
-    if (pHitPoint)
-        *pHitPoint = LineOfSightCheck.mHitPoint;
+    if (!Coll_CheckLine(&LineOfSightCheck, skipObjects == 0)) return 1;
+    if (pHitPoint) *pHitPoint = LineOfSightCheck.mHitPoint;
     return 0;
 }
 
-bool Utils_GetFloorHeight(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem)
-{
+bool Utils_GetFloorHeight(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem) {
     SLineCheck check = {};
     check.mStart = CVector(point.x, point.y - Fixed_Shl(up & 0xffffff, 12), point.z);
     check.mEnd = CVector(point.x, point.y + Fixed_Shl(down & 0xffffff, 12), point.z);
@@ -59,19 +48,15 @@ bool Utils_GetFloorHeight(const CVector& point, int32_t up, int32_t down, int32_
     check.mReportZones = 0;
     const bool found = Coll_CheckLine(&check, 1) != 0;
     CItem* pItem = nullptr;
-    if (found && check.mpHitItem && (BodyFlags(check.mpHitItem) & ENVIRONMENT_OBJECT_FLAG))
-        pItem = check.mpHitItem;
+    if (found && check.mpHitItem && (BodyFlags(check.mpHitItem) & ENVIRONMENT_OBJECT_FLAG)) pItem = check.mpHitItem;
     *pHeight = found ? check.mHitPoint.y : UTILS_NO_FLOOR;
-    if (ppItem)
-        *ppItem = pItem;
+    if (ppItem) *ppItem = pItem;
     return found;
 }
 
-CItem* Utils_LineCheckItems(const CVector& a, const CVector& b, CItem* pList, const CItem* pIgnore)
-{
+CItem* Utils_LineCheckItems(const CVector& a, const CVector& b, CItem* pList, const CItem* pIgnore) {
     CVector hitPoint;
-    if (CItem* pHit = Coll_FindItemOnLine(a, b, &hitPoint, pList, pIgnore, 4096))
-        return pHit;
+    if (CItem* pHit = Coll_FindItemOnLine(a, b, &hitPoint, pList, pIgnore, 4096)) return pHit;
     WorldProbeCheck.mStart = a;
     WorldProbeCheck.mEnd = b;
     Coll_InitLine(&WorldProbeCheck);
@@ -81,13 +66,10 @@ CItem* Utils_LineCheckItems(const CVector& a, const CVector& b, CItem* pList, co
     return WorldProbeCheck.mpHitItem;
 }
 
-int32_t Utils_PositionalVolume(const CVector& position, int32_t nearDist, int32_t farDist)
-{
+int32_t Utils_PositionalVolume(const CVector& position, int32_t nearDist, int32_t farDist) {
     const int32_t d = Vec_ApproxDistance(position, CameraPosition << 12);
-    if (d <= nearDist)
-        return PackVolumes(FULL_VOLUME, FULL_VOLUME);
-    if (d >= farDist)
-        return 0;
+    if (d <= nearDist) return PackVolumes(FULL_VOLUME, FULL_VOLUME);
+    if (d >= farDist) return 0;
     // Within near..far this is 0..4095, but a wrapped distance or a negative near could leave it.
     const int32_t v = ClampVolume(Fixed_Div((farDist - d) * FULL_VOLUME, farDist));
 
@@ -95,14 +77,12 @@ int32_t Utils_PositionalVolume(const CVector& position, int32_t nearDist, int32_
     const auto& m = CameraMatrix.m;
     const int32_t rx = (m[0][0] * r.x + m[0][1] * r.y + m[0][2] * r.z) >> 12;
     const int32_t rz = (m[2][0] * r.x + m[2][1] * r.y + m[2][2] * r.z) >> 12;
-    if (rx == 0 && rz == 0)
-        return PackVolumes(v, v);
+    if (rx == 0 && rz == 0) return PackVolumes(v, v);
 
     const int32_t u = (1024 - ratan2(rz, rx)) & ANGLE_MASK;
     const int32_t k = ((v / 2) * Math_Sin(u)) >> 12;
     // The table's drift makes the sine slightly negative near half a turn, which would lift a side
     // above full volume; the packing clamps it.
-    if (u < 2048)
-        return PackVolumes(v, v - k);
+    if (u < 2048) return PackVolumes(v, v - k);
     return PackVolumes(v + k, v);
 }

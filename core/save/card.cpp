@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/save/backup.h"
 #include "core/memory/mem.h"
+#include "core/save/backup.h"
 #include "core/system/sys.h"
 
 SCardImage CardImage;
@@ -66,9 +66,7 @@ void Card_SelectPort() {
     CardFound = CardPort < PCBACKUP_DRIVES ? 1 : -1;
 }
 
-bool Card_CheckFreeSpace() {
-    return PCBACKUP_GetFreeBlocks(CardPort) > PCBACKUP_BlocksFor(FILE_DATA_SIZE);
-}
+bool Card_CheckFreeSpace() { return PCBACKUP_GetFreeBlocks(CardPort) > PCBACKUP_BlocksFor(FILE_DATA_SIZE); }
 
 int32_t Card_FormatCard() {
     Sys_Assert("stubbed out: Card_FormatCard");

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/util/reader.h"
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 
 char SaveFolder[HOSTFS_PATH_SIZE];
 
@@ -73,7 +73,8 @@ int PCBACKUP_Init(PcBackupInitCallback pOnInit) {
 }
 
 void PCBACKUP_ReportDrives(PcBackupDriveCallback pOnDrive) {
-    for (int drive = 0; drive < PCBACKUP_DRIVES; ++drive) pOnDrive(drive, 1, 0);
+    for (int drive = 0; drive < PCBACKUP_DRIVES; ++drive)
+        pOnDrive(drive, 1, 0);
 }
 
 int32_t PCBACKUP_GetFreeBlocks(int) { return 0x7FFFFFFF; }

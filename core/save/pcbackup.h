@@ -47,12 +47,10 @@ int32_t PCBACKUP_MakeImage(uint8_t* pDestination, size_t destinationSize, const 
 int32_t PCBACKUP_AnalyzeImage(SBackupImage* pImage, const uint8_t* pBytes, size_t size);
 // Writes blocks x 512 bytes to a temporary file, flushes it to the disk and renames it over the file,
 // so a failed write leaves the previous file whole. 0 or one of the PCBACKUP_ERR codes.
-int32_t PCBACKUP_WriteFile(int drive, const char* pName, const uint8_t* pData, int32_t blocks,
-                           const SBackupDate& date);
+int32_t PCBACKUP_WriteFile(int drive, const char* pName, const uint8_t* pData, int32_t blocks, const SBackupDate& date);
 // Reads up to blocks x 512 bytes; the count read goes out (a file may end inside its last block).
 // 0 or one of the PCBACKUP_ERR codes.
-int32_t PCBACKUP_ReadFile(int drive, const char* pName, uint8_t* pDestination, int32_t blocks,
-                          uint32_t* pBytesRead);
+int32_t PCBACKUP_ReadFile(int drive, const char* pName, uint8_t* pDestination, int32_t blocks, uint32_t* pBytesRead);
 // The file's size in bytes, or its 512-byte blocks rounded up; -1 when it cannot be opened.
 int64_t PCBACKUP_GetFileSize(int drive, const char* pName);
 int32_t PCBACKUP_GetFileBlocks(int drive, const char* pName);

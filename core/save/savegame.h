@@ -8,14 +8,14 @@
 // The 188-byte game-progress record; GameState is the running game's copy and the only record passed
 // between the front end and the game. Stored in the save file, so its layout is fixed.
 struct SSaveGame {
-    uint32_t Check;          // 0 marks an empty save slot
-    char LevelName[9];       // NUL-terminated level code ("l1a1_t")
-    char RestartName[50];    // restart point to start at; empty = the level's default
+    uint32_t Check;        // 0 marks an empty save slot
+    char LevelName[9];     // NUL-terminated level code ("l1a1_t")
+    char RestartName[50];  // restart point to start at; empty = the level's default
     char PlayerName[9];
-    int32_t WebFluid;        // +72
+    int32_t WebFluid;  // +72
     int32_t WebCartridges;
     int32_t ArmourPoints;
-    int8_t Difficulty;       // +84
+    int8_t Difficulty;  // +84
     uint8_t GameCompleted;
     uint8_t LevelCounts[34];  // +86, completion counts in level-table order, saturating at 255
     uint8_t Started;          // +120

@@ -5,7 +5,6 @@
 
 #include "core/config/cfg.h"  // SfxLevel, MovieLevel, VoiceLevel, MonoSound
 
-
 void DCSFX_Init();
 void DCSFX_LoadGlobalBank(const char* pName);
 void DCSFX_FreeLevelBank();

@@ -1,5 +1,5 @@
-// Placeholders for the sound banks, speech and the ambient sequencer, not built yet: each records its call and gives a neutral result, so the
-// spine runs end to end. Deleted by the work that builds the sound layers.
+// Placeholders for the sound banks, speech and the ambient sequencer, not built yet: each records its call and gives a
+// neutral result, so the spine runs end to end. Deleted by the work that builds the sound layers.
 #include "core/sound/ambient.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"

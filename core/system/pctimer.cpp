@@ -39,7 +39,8 @@ bool FallbackStarted;
 
 void RunDueTicks(uint32_t target) {
     // Unsigned difference, so the count may wrap.
-    while (int32_t(TickCount.load() - target) < 0) Utils_Tick();
+    while (int32_t(TickCount.load() - target) < 0)
+        Utils_Tick();
 }
 
 void KillAtExit() { PCTimer_Kill(); }

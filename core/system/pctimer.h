@@ -13,8 +13,8 @@ extern std::atomic<int32_t> TickCallbackOn;
 // What the tick reads of the game's state; owned here because the tick is below the layers that set
 // them (the movie player, the pause menu and the training results). Written on the main thread, read
 // on the timer thread.
-extern std::atomic<uint8_t> MoviePlaying;       // IdleTicks counts only while it is clear
-extern std::atomic<int32_t> GamePaused;         // GameTicks counts only while both are clear
+extern std::atomic<uint8_t> MoviePlaying;  // IdleTicks counts only while it is clear
+extern std::atomic<int32_t> GamePaused;    // GameTicks counts only while both are clear
 extern std::atomic<int32_t> TrainingEndActive;
 // The per-tick service of the layer above (speech), run each tick while TickCallbackOn is set; none
 // runs until the start-up installs it.

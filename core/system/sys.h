@@ -53,9 +53,9 @@ constexpr size_t SYS_PRIMBUFFER_SIZE = 94208;
 constexpr size_t SYS_PRIMBUFFER_LIMIT = SYS_PRIMBUFFER_SIZE - 256;  // drawing stops this short of the end
 
 struct SDrawBuffer {
-    uint8_t mClearEnable;  // 1: the frame is cleared with ClearColour
+    uint8_t mClearEnable;        // 1: the frame is cleared with ClearColour
     int16_t mOffsetX, mOffsetY;  // set by the screen-adjust option; the PC drawing does not apply them
-    uint8_t* mpOrderingTable;  // null: not allocated
+    uint8_t* mpOrderingTable;    // null: not allocated
     uint8_t* mpPrimBuffer;
 };
 extern SDrawBuffer DrawBuffer[2];
@@ -64,7 +64,7 @@ extern uint8_t* PrimCursor;
 extern uint8_t* PolyBufferEnd;
 
 constexpr int32_t SYS_NOCLEAR = -1;
-extern int32_t ClearColour;         // colour word, red in the low byte; -1 for no clear
+extern int32_t ClearColour;          // colour word, red in the low byte; -1 for no clear
 extern int32_t ClearColourHandedOn;  // what the PC frame begin takes
 extern uint8_t ClearColourPickup;    // set when ClearColourHandedOn changed
 

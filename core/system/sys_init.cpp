@@ -1,8 +1,8 @@
 // Hardware start and stop of the system layer, and the work buffer under the game heap.
 #include "core/file/file.h"
+#include "core/file/pkrfile.h"
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
-#include "core/file/pkrfile.h"
 #include "core/system/services.h"
 #include "core/system/sys.h"
 

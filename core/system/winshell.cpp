@@ -17,33 +17,34 @@ const std::thread::id MainThread = std::this_thread::get_id();
 intptr_t Win_WndProc(PlatWindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     IPlatWindow& win = Plat_Window();
     switch (message) {
-        case PLATMSG_DESTROY:
-            win.PostQuitMessage(0);
-            return 0;
+        case PLATMSG_DESTROY: win.PostQuitMessage(0); return 0;
         case PLATMSG_SIZE:
-        case PLATMSG_ACTIVATE:
-            return 0;
-        case PLATMSG_CLOSE:
-            win.DestroyWindow(window);
-            return win.DefWindowProc(window, message, wParam, lParam);
+        case PLATMSG_ACTIVATE: return 0;
+        case PLATMSG_CLOSE: win.DestroyWindow(window); return win.DefWindowProc(window, message, wParam, lParam);
         case PLATMSG_KEYDOWN:
             switch (wParam) {
-                case PLATKEY_TAB: case PLATKEY_SHIFT: case PLATKEY_CONTROL: case PLATKEY_ALT:
-                case PLATKEY_LWIN: case PLATKEY_RWIN: case PLATKEY_APPS: case PLATKEY_F10:
-                    return 0;
-                case PLATKEY_F12:
-                    win.PostMessage(window, PLATMSG_CLOSE, 0, 0);
-                    return 0;
-                default:
-                    return win.DefWindowProc(window, message, wParam, lParam);
+                case PLATKEY_TAB:
+                case PLATKEY_SHIFT:
+                case PLATKEY_CONTROL:
+                case PLATKEY_ALT:
+                case PLATKEY_LWIN:
+                case PLATKEY_RWIN:
+                case PLATKEY_APPS:
+                case PLATKEY_F10: return 0;
+                case PLATKEY_F12: win.PostMessage(window, PLATMSG_CLOSE, 0, 0); return 0;
+                default: return win.DefWindowProc(window, message, wParam, lParam);
             }
         // Keys reach the game only through the input devices; their messages are swallowed.
-        case PLATMSG_KEYUP: case PLATMSG_CHAR: case PLATMSG_DEADCHAR: case PLATMSG_SYSKEYDOWN:
-        case PLATMSG_SYSKEYUP: case PLATMSG_SYSCHAR: case PLATMSG_SYSDEADCHAR:
-        case PLATMSG_SYSCOMMAND: case PLATMSG_HOTKEY:
-            return 0;
-        default:
-            return win.DefWindowProc(window, message, wParam, lParam);
+        case PLATMSG_KEYUP:
+        case PLATMSG_CHAR:
+        case PLATMSG_DEADCHAR:
+        case PLATMSG_SYSKEYDOWN:
+        case PLATMSG_SYSKEYUP:
+        case PLATMSG_SYSCHAR:
+        case PLATMSG_SYSDEADCHAR:
+        case PLATMSG_SYSCOMMAND:
+        case PLATMSG_HOTKEY: return 0;
+        default: return win.DefWindowProc(window, message, wParam, lParam);
     }
 }
 

@@ -9,13 +9,9 @@
 // Main thread only: the timer thread must never draw numbers.
 SRandState RandState = {};
 
-void Rand_Seed(int32_t seed)
-{
-    RandState = {0x12b9b0a1, 0x0aa2fb3f, seed};
-}
+void Rand_Seed(int32_t seed) { RandState = {0x12b9b0a1, 0x0aa2fb3f, seed}; }
 
-int32_t Rand_Int(int32_t n)
-{
+int32_t Rand_Int(int32_t n) {
     SRandState& s = RandState;
     const int32_t d = s.B + s.A * s.C;
     s.C = d;
@@ -24,25 +20,20 @@ int32_t Rand_Int(int32_t n)
     return (n * (d & 0xffff)) >> 16;
 }
 
-void Rand_Shuffle(int32_t* pArray, int32_t count)
-{
+void Rand_Shuffle(int32_t* pArray, int32_t count) {
     // An empty array has no last value to remember; above 32768 Rand_Int can give negative indexes.
-    if (count <= 0)
-        return;
-    if (count > RAND_MAX_RANGE)
-    {
+    if (count <= 0) return;
+    if (count > RAND_MAX_RANGE) {
         Sys_Assert("Rand_Shuffle: %d values are more than the generator can index", count);
         return;
     }
     const int32_t last = pArray[count - 1];
-    for (int32_t step = 0; step < 4 * count; ++step)
-    {
+    for (int32_t step = 0; step < 4 * count; ++step) {
         const int32_t i = Rand_Int(count);
         const int32_t j = Rand_Int(count);
         std::swap(pArray[i], pArray[j]);
     }
-    if (count > 1 && pArray[0] == last)
-    {
+    if (count > 1 && pArray[0] == last) {
         const int32_t k = Rand_Int(count - 1) + 1;
         std::swap(pArray[0], pArray[k]);
     }

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-struct SRandState
-{
+struct SRandState {
     int32_t A;
     int32_t B;
     int32_t C;

@@ -36,7 +36,10 @@ public:
     int32_t s32() { return static_cast<int32_t>(u32()); }
 
     std::span<const uint8_t> bytes(size_t n) {
-        if (n > remaining()) { fail(); return {}; }
+        if (n > remaining()) {
+            fail();
+            return {};
+        }
         auto s = mBytes.subspan(mPos, n);
         mPos += n;
         return s;
@@ -44,20 +47,30 @@ public:
     // Copies n bytes into a buffer of the caller; on failure the buffer is zero-filled.
     bool copy(void* pOut, size_t n) {
         auto s = bytes(n);
-        if (s.size() != n) { std::memset(pOut, 0, n); return false; }
+        if (s.size() != n) {
+            std::memset(pOut, 0, n);
+            return false;
+        }
         if (n) std::memcpy(pOut, s.data(), n);
         return true;
     }
 
 private:
     uint64_t take(size_t n) {
-        if (n > remaining()) { fail(); return 0; }
+        if (n > remaining()) {
+            fail();
+            return 0;
+        }
         uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v |= uint64_t(mBytes[mPos + i]) << (8 * i);
+        for (size_t i = 0; i < n; ++i)
+            v |= uint64_t(mBytes[mPos + i]) << (8 * i);
         mPos += n;
         return v;
     }
-    bool fail() { mOk = false; return false; }
+    bool fail() {
+        mOk = false;
+        return false;
+    }
 
     std::span<const uint8_t> mBytes;
     size_t mPos = 0;
@@ -65,7 +78,13 @@ private:
 };
 
 // Little-endian stores into a byte buffer, the writing twin of CByteReader.
-inline void Put_U16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void Put_U16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 inline void Put_U32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
 }

@@ -51,8 +51,8 @@ int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector&
 // Turns current toward target: with no pitch or yaw difference the x and y of velocity become 0,
 // otherwise the x and y of acceleration become (difference · rate) >> 8. Returns the wrapped yaw
 // difference.
-int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVector& acceleration,
-                            const CSVector& target, int32_t rate);
+int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVector& acceleration, const CSVector& target,
+                            int32_t rate);
 
 // The view cone of a viewer at viewerPos with rotation viewerAngles: the whole-unit distance (at least
 // 1) to targetPos when it is within range and within both angle limits, else 0.

@@ -8,56 +8,41 @@
 
 namespace {
 
-int32_t Abs(int32_t v)
-{
-    return v < 0 ? -v : v;
-}
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
-int32_t Dot(const CVector& v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
+int32_t Dot(const CVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // Largest + middle / 2 + smallest / 4, in whole units.
-int32_t ApproxLength(int32_t a, int32_t b, int32_t c)
-{
-    if (a < b)
-        std::swap(a, b);
-    if (b < c)
-        std::swap(b, c);
-    if (a < b)
-        std::swap(a, b);
+int32_t ApproxLength(int32_t a, int32_t b, int32_t c) {
+    if (a < b) std::swap(a, b);
+    if (b < c) std::swap(b, c);
+    if (a < b) std::swap(a, b);
     return (a + (b >> 1) + (c >> 2)) >> 12;
 }
 
 }  // namespace
 
-int32_t Vec_Distance(const CVector& a, const CVector& b)
-{
+int32_t Vec_Distance(const CVector& a, const CVector& b) {
     const CVector d = (a - b) >> 12;
     return Math_Sqrt(d.z * d.z + d.y * d.y + d.x * d.x);
 }
 
-int32_t Vec_DistanceXZ(const CVector& a, const CVector& b)
-{
+int32_t Vec_DistanceXZ(const CVector& a, const CVector& b) {
     const CVector d = (a - b) >> 12;
     return Math_Sqrt(d.z * d.z + d.x * d.x);
 }
 
-int32_t Vec_ApproxDistance(const CVector& a, const CVector& b)
-{
+int32_t Vec_ApproxDistance(const CVector& a, const CVector& b) {
     const CVector d = a - b;
     return ApproxLength(Abs(d.x), Abs(d.y), Abs(d.z));
 }
 
-int32_t Vec_ApproxDistanceXZ(const CVector& a, const CVector& b)
-{
+int32_t Vec_ApproxDistanceXZ(const CVector& a, const CVector& b) {
     const CVector d = a - b;
     return ApproxLength(Abs(d.x), 0, Abs(d.z));
 }
 
-void Vec_RotateY(CVector& out, const CVector& in, int32_t angle)
-{
+void Vec_RotateY(CVector& out, const CVector& in, int32_t angle) {
     const int32_t s = Math_Sin(angle);
     const int32_t c = Math_Cos(angle);
     // Read whole before writing, so that out may be in.
@@ -68,8 +53,7 @@ void Vec_RotateY(CVector& out, const CVector& in, int32_t angle)
     out.z = (z * c - x * s) >> 9;
 }
 
-void Vec_RotateYWide(CVector& out, const CVector& in, int32_t angle)
-{
+void Vec_RotateYWide(CVector& out, const CVector& in, int32_t angle) {
     const int32_t s = Math_Sin(angle);
     const int32_t c = Math_Cos(angle);
     const int32_t x = in.x >> 12;
@@ -79,8 +63,7 @@ void Vec_RotateYWide(CVector& out, const CVector& in, int32_t angle)
     out.z = z * c - x * s;
 }
 
-void Vec_FromAngles(CVector& out, int32_t length, const CSVector& angles)
-{
+void Vec_FromAngles(CVector& out, int32_t length, const CSVector& angles) {
     const int32_t sx = Math_Sin(angles.x);
     const int32_t cx = Math_Cos(angles.x);
     const int32_t sy = Math_Sin(angles.y);
@@ -91,8 +74,7 @@ void Vec_FromAngles(CVector& out, int32_t length, const CSVector& angles)
     out.z = -(horizontal * cy);
 }
 
-int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector& to)
-{
+int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector& to) {
     const CVector d = (to - from) >> 12;
 
     int32_t yaw;
@@ -106,8 +88,9 @@ int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector&
     const int32_t h = Math_Sqrt(d.z * d.z + d.x * d.x);
 
     // The pitch divides unsigned: the whole-unit distance is never negative.
-    auto udiv = [](int32_t a, int32_t b)
-    { return static_cast<int32_t>(static_cast<uint32_t>(a) / static_cast<uint32_t>(b)); };
+    auto udiv = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) / static_cast<uint32_t>(b));
+    };
     int32_t pitch;
     if (h == 0)
         pitch = d.y > 0 ? 1024 : -1024;
@@ -120,18 +103,14 @@ int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector&
     return h;
 }
 
-int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVector& acceleration,
-                            const CSVector& target, int32_t rate)
-{
+int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVector& acceleration, const CSVector& target,
+                            int32_t rate) {
     const int32_t dp = Math_AngleDelta(current.x, target.x);
     const int32_t dy = Math_AngleDelta(current.y, target.y);
-    if (dp == 0 && dy == 0)
-    {
+    if (dp == 0 && dy == 0) {
         velocity.x = 0;
         velocity.y = 0;
-    }
-    else
-    {
+    } else {
         acceleration.x = Fixed_Wrap16((dp * rate) >> 8);
         acceleration.y = Fixed_Wrap16((dy * rate) >> 8);
     }
@@ -139,22 +118,17 @@ int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVecto
 }
 
 int32_t Utils_InViewCone(const CVector& viewerPos, const CSVector& viewerAngles, const CVector& targetPos,
-                         int32_t yawLimit, int32_t pitchLimit, int32_t range)
-{
+                         int32_t yawLimit, int32_t pitchLimit, int32_t range) {
     CSVector angles;
     const int32_t d = Math_AnglesToPoint(angles, viewerPos, targetPos);
-    if (d > range)
-        return 0;
-    if (Abs(Math_AngleDelta(viewerAngles.y, angles.y)) > yawLimit)
-        return 0;
-    if (Abs(Math_AngleDelta(viewerAngles.x, angles.x)) > pitchLimit)
-        return 0;
+    if (d > range) return 0;
+    if (Abs(Math_AngleDelta(viewerAngles.y, angles.y)) > yawLimit) return 0;
+    if (Abs(Math_AngleDelta(viewerAngles.x, angles.x)) > pitchLimit) return 0;
     // 0 means "not seen": a target at the viewer's own position is at distance 1.
     return d == 0 ? 1 : d;
 }
 
-void Vec_PerpendicularPair(const CVector& direction, CVector& out1, CVector& out2)
-{
+void Vec_PerpendicularPair(const CVector& direction, CVector& out1, CVector& out2) {
     const CVector dir = direction;
     const int32_t ax = Abs(dir.x), ay = Abs(dir.y), az = Abs(dir.z);
     if (ax <= ay && ax <= az)
@@ -169,8 +143,7 @@ void Vec_PerpendicularPair(const CVector& direction, CVector& out1, CVector& out
     Gte_StoreMac(out2);
 }
 
-void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& third)
-{
+void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& third) {
     const CVector dir = direction;
     const CVector up(0, 4096, 0);
     Gte_LoadCrossA(&dir);
@@ -180,8 +153,7 @@ void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& th
     Gte_StoreMac(s);
     s <<= 8;
     const int32_t len = Math_Sqrt(Dot(s >> 12));
-    if (len == 0)
-    {
+    if (len == 0) {
         // A vertical direction has no horizontal side.
         Vec_PerpendicularPair(dir, side, third);
         return;
@@ -193,8 +165,7 @@ void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& th
     Gte_StoreMac(third);
 }
 
-void Vec_ToObjectSpace(const CSVector& angles, const CVector& offset, CVector& out)
-{
+void Vec_ToObjectSpace(const CSVector& angles, const CVector& offset, CVector& out) {
     SMatrix r = {};
     SMatrix rt = {};
     Math_RotMatrixFromAngles(angles, r);

@@ -7,11 +7,9 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeCrcTable()
-{
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
+    for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
@@ -25,38 +23,29 @@ static_assert(CrcTable[1] == 0x77073096u);
 
 }  // namespace
 
-uint32_t Utils_StringCrc(const char* pName)
-{
+uint32_t Utils_StringCrc(const char* pName) {
     uint32_t crc = 0xFFFFFFFFu;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pName); *p; ++p)
         crc = (crc >> 8) ^ CrcTable[(crc ^ *p) & 0xff];
     return crc;
 }
 
-bool Utils_StringEqualNoCase(const char* pA, const char* pB)
-{
-    if (!pA || !pB)
-        return pA == pB;
+bool Utils_StringEqualNoCase(const char* pA, const char* pB) {
+    if (!pA || !pB) return pA == pB;
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     const unsigned char* a = reinterpret_cast<const unsigned char*>(pA);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(pB);
-    for (;; ++a, ++b)
-    {
-        if (lower(*a) != lower(*b))
-            return false;
-        if (*a == 0)
-            return true;
+    for (;; ++a, ++b) {
+        if (lower(*a) != lower(*b)) return false;
+        if (*a == 0) return true;
     }
 }
 
-int32_t Utils_CopyString(const char* pSource, char* pDest, int32_t n)
-{
+int32_t Utils_CopyString(const char* pSource, char* pDest, int32_t n) {
     int32_t count = 0;
     // A zero-size destination has no room even for the terminator.
-    if (n > 0)
-    {
-        while (pSource[count] && count < n - 1)
-        {
+    if (n > 0) {
+        while (pSource[count] && count < n - 1) {
             pDest[count] = pSource[count];
             ++count;
         }

@@ -20,7 +20,8 @@ constexpr size_t PATCH_LIMIT = 8;
 const ByteVec& SoundArchive() {
     static const ByteVec archive = [] {
         ByteVec plain(600);
-        for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i / 40);
+        for (size_t i = 0; i < plain.size(); ++i)
+            plain[i] = uint8_t(i / 40);
         ByteVec rle8, rle16;
         for (size_t i = 0; i < plain.size(); i += 40) {
             rle8.insert(rle8.end(), {40, plain[i]});

@@ -59,7 +59,8 @@ TEST(PlatStartup, FrameLimitPostsOneClose) {
     EXPECT_EQ(closes, 1);
 
     Plat_SetFrameLimit(0);
-    for (int i = 0; i < 10; ++i) Plat_FrameDone();
+    for (int i = 0; i < 10; ++i)
+        Plat_FrameDone();
     EXPECT_FALSE(w.PeekMessage(id, msg, false));
     Plat_Shutdown();
 }

@@ -9,8 +9,8 @@
 namespace {
 struct SManualProbe {
     CManualTimer* mpTimer = nullptr;  // set by each test
-    std::vector<uint64_t> mTimes;  // NowMs seen by each callback
-    uint32_t mKillAt = 0;          // kill the event from inside this callback (1-based), 0 never
+    std::vector<uint64_t> mTimes;     // NowMs seen by each callback
+    uint32_t mKillAt = 0;             // kill the event from inside this callback (1-based), 0 never
     uint32_t mId = 0;
 };
 
@@ -28,11 +28,8 @@ TEST(ManualTimer, AdvanceRunsOneCallbackPerBoundaryCrossed) {
         std::vector<uint64_t> mCallbacksAfter;  // cumulative, after each step
     };
     const SRow rows[] = {
-        {16, {15, 1, 32}, {0, 1, 3}},
-        {16, {100}, {6}},
-        {16, {0, 16, 0}, {0, 1, 1}},
-        {20, {19, 2, 18, 1}, {0, 1, 1, 2}},
-        {1, {5}, {5}},
+        {16, {15, 1, 32}, {0, 1, 3}},       {16, {100}, {6}}, {16, {0, 16, 0}, {0, 1, 1}},
+        {20, {19, 2, 18, 1}, {0, 1, 1, 2}}, {1, {5}, {5}},
     };
     for (const SRow& r : rows) {
         CManualTimer t;
@@ -44,7 +41,8 @@ TEST(ManualTimer, AdvanceRunsOneCallbackPerBoundaryCrossed) {
             t.Advance(r.mSteps[i]);
             EXPECT_EQ(t.mCallbacks, r.mCallbacksAfter[i]) << "period " << r.mPeriod << " step " << i;
         }
-        for (size_t i = 0; i < probe.mTimes.size(); ++i) EXPECT_EQ(probe.mTimes[i], (i + 1) * r.mPeriod);
+        for (size_t i = 0; i < probe.mTimes.size(); ++i)
+            EXPECT_EQ(probe.mTimes[i], (i + 1) * r.mPeriod);
     }
 }
 
@@ -94,7 +92,8 @@ TEST(ManualTimer, WaitForCallbackAdvancesOnePeriod) {
     SManualProbe probe;
     probe.mpTimer = &t;
     probe.mId = t.SetEvent(20, 20, ManualProc, &probe);
-    for (int i = 0; i < 3; ++i) t.WaitForCallback();
+    for (int i = 0; i < 3; ++i)
+        t.WaitForCallback();
     EXPECT_EQ(probe.mTimes.size(), 3u);
     EXPECT_EQ(t.NowMs(), 76u);
     t.SleepMs(5);
@@ -143,7 +142,8 @@ void ThreadProc(uint32_t timerId, void* pUser) {
 
 // Waits for n callbacks, with a bound on the number of waits rather than on time.
 void WaitFor(IPlatTimer& t, SThreadProbe& p, uint32_t n) {
-    for (int i = 0; i < 100000 && p.mCount < n; ++i) t.WaitForCallback();
+    for (int i = 0; i < 100000 && p.mCount < n; ++i)
+        t.WaitForCallback();
 }
 
 TEST(ThreadTimer, RunsCallbacksUntilKilled) {
@@ -157,7 +157,8 @@ TEST(ThreadTimer, RunsCallbacksUntilKilled) {
     uint32_t after = probe.mCount;
     EXPECT_GE(after, 3u);
     EXPECT_FALSE(probe.mInside);
-    for (int i = 0; i < 3; ++i) t->WaitForCallback();  // no event: returns after about a period
+    for (int i = 0; i < 3; ++i)
+        t->WaitForCallback();  // no event: returns after about a period
     EXPECT_EQ(probe.mCount, after);
 
     // The timer can be started again after a kill.
@@ -176,7 +177,8 @@ TEST(ThreadTimer, CallbackMayKillItsOwnEvent) {
     probe.mpTimer = t.get();
     probe.mKillAt = 3;
     ASSERT_NE(t->SetEvent(1, 1, ThreadProc, &probe), 0u);
-    for (int i = 0; i < 100000 && !probe.mKilled; ++i) t->WaitForCallback();
+    for (int i = 0; i < 100000 && !probe.mKilled; ++i)
+        t->WaitForCallback();
     ASSERT_TRUE(probe.mKilled);
     SThreadProbe next;  // a new event joins the finished thread first
     uint32_t id = t->SetEvent(1, 1, ThreadProc, &next);

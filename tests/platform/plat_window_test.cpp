@@ -53,7 +53,8 @@ TEST_F(PlatWindowTest, QueueIsFifoAndPeekLeavesTheMessage) {
     PlatWindowId id = Open();
     ASSERT_NE(id, 0u);
     IPlatWindow& w = Plat_Window();
-    for (uint32_t m : {PLATMSG_SIZE, PLATMSG_ACTIVATE, PLATMSG_KEYDOWN}) EXPECT_TRUE(w.PostMessage(id, m, m + 1, -1));
+    for (uint32_t m : {PLATMSG_SIZE, PLATMSG_ACTIVATE, PLATMSG_KEYDOWN})
+        EXPECT_TRUE(w.PostMessage(id, m, m + 1, -1));
 
     SPlatMsg msg{};
     ASSERT_TRUE(w.PeekMessage(id, msg, false));
@@ -106,7 +107,8 @@ TEST_F(PlatWindowTest, PostToNoWindowGoesToTheCurrentOne) {
 TEST_F(PlatWindowTest, QueueIsBounded) {
     PlatWindowId id = Open();
     IPlatWindow& w = Plat_Window();
-    for (size_t i = 0; i < PLAT_MAX_QUEUED; ++i) ASSERT_TRUE(w.PostMessage(id, PLATMSG_SIZE, i, 0));
+    for (size_t i = 0; i < PLAT_MAX_QUEUED; ++i)
+        ASSERT_TRUE(w.PostMessage(id, PLATMSG_SIZE, i, 0));
     EXPECT_FALSE(w.PostMessage(id, PLATMSG_SIZE, 0, 0));
     SPlatMsg msg{};
     ASSERT_EQ(w.GetMessage(id, msg), 1);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "core/archive/pkr.h"
 #include "tests/fixtures/pkr_writer.h"
@@ -147,7 +147,8 @@ TEST_F(PkrRead, ACorruptedByteFailsTheCrcCheck) {
 
 TEST_F(PkrRead, EveryMemberFormReads) {
     ByteVec plain(20000);
-    for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i / 100);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i / 100);
     ByteVec rle8, rle16;
     for (size_t i = 0; i < plain.size(); i += 100) {
         rle8.insert(rle8.end(), {100, plain[i]});
@@ -188,7 +189,7 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
     struct SCase {
         const char* what;
         ByteVec bytes;
-        bool opens;     // damage found only when the member is read
+        bool opens;           // damage found only when the member is read
         std::string message;  // part of the last error
     } cases[] = {
         {"empty file", {}, false, "Error reading PKR_HEADER from bad.pkr"},
@@ -201,8 +202,8 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
          "Error reading PKR_FOOTER from bad.pkr"},
         {"footer inside the header", patched([&](ByteVec& b) { Fix_Patch32(b, 4, 2); }), false,
          "Error reading PKR_FOOTER from bad.pkr"},
-        {"directory count too big", patched([&](ByteVec& b) { Fix_Patch32(b, lay.footer + 4, 0x7FFFFFFF); }),
-         false, "Error reading PKR_DIRINFO 4 from bad.pkr"},
+        {"directory count too big", patched([&](ByteVec& b) { Fix_Patch32(b, lay.footer + 4, 0x7FFFFFFF); }), false,
+         "Error reading PKR_DIRINFO 4 from bad.pkr"},
         {"file count too big", patched([&](ByteVec& b) { Fix_Patch32(b, lay.dirRecords[1] + DIR_COUNT, 0xFFFFFFFF); }),
          false, "Error reading PKR_FILEINFO 1 from bad.pkr"},
         {"records cut off", patched([&](ByteVec& b) { b.resize(b.size() - 10); }), false,
@@ -210,9 +211,8 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
         {"first index off the running sum",
          patched([&](ByteVec& b) { Fix_Patch32(b, lay.dirRecords[1] + DIR_FIRST, 0); }), false,
          "PKR_DIRINFO 1 of bad.pkr gives first file 0, should be 1"},
-        {"first index huge",
-         patched([&](ByteVec& b) { Fix_Patch32(b, lay.dirRecords[0] + DIR_FIRST, 0xFFFFFFFF); }), false,
-         "PKR_DIRINFO 0 of bad.pkr gives first file 4294967295, should be 0"},
+        {"first index huge", patched([&](ByteVec& b) { Fix_Patch32(b, lay.dirRecords[0] + DIR_FIRST, 0xFFFFFFFF); }),
+         false, "PKR_DIRINFO 0 of bad.pkr gives first file 4294967295, should be 0"},
         {"directory name without terminator",
          patched([&](ByteVec& b) { std::fill_n(b.begin() + long(lay.dirRecords[1]), 32, 'd'); }), false,
          "PKR_DIRINFO 1 of bad.pkr has a name without terminator"},
@@ -225,10 +225,9 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
          "fileAddToPKR: File Already added."},
         {"unknown method", patched([&](ByteVec& b) { Fix_Patch32(b, lay.fileRecords[0] + FILE_METHOD, 7); }), true,
          "Unknown compression method 7 of a\\\\one.bin in bad.pkr"},
-        {"method -1", patched([&](ByteVec& b) { Fix_Patch32(b, lay.fileRecords[0] + FILE_METHOD, 0xFFFFFFFF); }),
-         true, "Unknown compression method -1"},
-        {"stored size past the data",
-         patched([&](ByteVec& b) {
+        {"method -1", patched([&](ByteVec& b) { Fix_Patch32(b, lay.fileRecords[0] + FILE_METHOD, 0xFFFFFFFF); }), true,
+         "Unknown compression method -1"},
+        {"stored size past the data", patched([&](ByteVec& b) {
              Fix_Patch32(b, lay.fileRecords[0] + FILE_SIZE, 1000);
              Fix_Patch32(b, lay.fileRecords[0] + FILE_STORED, 1000);
          }),
@@ -239,24 +238,24 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
         {"stored member with a smaller size",
          patched([&](ByteVec& b) { Fix_Patch32(b, lay.fileRecords[0] + FILE_SIZE, 3); }), true,
          "has stored size 10 but size 3"},
-        {"odd-length RLE8 stream", member({"one.bin", {5, 'a', 5}, PKR_COMP_RLE8, 5, Fix_Crc32(Bytes("aaaaa"))}),
-         true, BadCrc(Bytes("aaaaa"))},
-        {"torn RLE16 stream", member({"one.bin", {5, 0, 'a', 5}, PKR_COMP_RLE16, 5, Fix_Crc32(Bytes("aaaaa"))}),
-         true, BadCrc(Bytes("aaaaa"))},
+        {"odd-length RLE8 stream", member({"one.bin", {5, 'a', 5}, PKR_COMP_RLE8, 5, Fix_Crc32(Bytes("aaaaa"))}), true,
+         BadCrc(Bytes("aaaaa"))},
+        {"torn RLE16 stream", member({"one.bin", {5, 0, 'a', 5}, PKR_COMP_RLE16, 5, Fix_Crc32(Bytes("aaaaa"))}), true,
+         BadCrc(Bytes("aaaaa"))},
         {"RLE8 stream too short", member({"one.bin", {2, 'a'}, PKR_COMP_RLE8, 3, Fix_Crc32(Bytes("aaa"))}), true,
          BadCrc(Bytes("aaa"))},
         {"RLE8 size beyond its stream", member({"one.bin", {2, 'a'}, PKR_COMP_RLE8, 1000, 0}), true,
          "cannot hold 1000 bytes in 2 stored bytes (method 0)"},
         {"failed zlib with CRC 0", member({"one.bin", {1, 2, 3, 4, 5, 6, 7, 8}, PKR_COMP_ZLIB, 5, 0}), true,
          "Could not decompress file a\\\\one.bin of bad.pkr (method 2)"},
-        {"failed bzip2 with CRC 0", member({"one.bin", {'B', 'Z', 'h', '5', 1, 2, 3, 4}, PKR_COMP_BZIP2, 5, 0}),
-         true, "Could not decompress file a\\\\one.bin of bad.pkr (method 3)"},
+        {"failed bzip2 with CRC 0", member({"one.bin", {'B', 'Z', 'h', '5', 1, 2, 3, 4}, PKR_COMP_BZIP2, 5, 0}), true,
+         "Could not decompress file a\\\\one.bin of bad.pkr (method 3)"},
         {"failed zlib with a CRC",
          member({"one.bin", {1, 2, 3, 4, 5, 6, 7, 8}, PKR_COMP_ZLIB, 5, Fix_Crc32(Bytes("hello"))}), true,
          BadCrc(Bytes("hello"))},
         {"failed bzip2 with a CRC",
-         member({"one.bin", {'B', 'Z', 'h', '5', 1, 2, 3, 4}, PKR_COMP_BZIP2, 5, Fix_Crc32(Bytes("hello"))}),
-         true, BadCrc(Bytes("hello"))},
+         member({"one.bin", {'B', 'Z', 'h', '5', 1, 2, 3, 4}, PKR_COMP_BZIP2, 5, Fix_Crc32(Bytes("hello"))}), true,
+         BadCrc(Bytes("hello"))},
         {"zlib size beyond any bound", member({"one.bin", {1, 2, 3, 4}, PKR_COMP_ZLIB, 0xFFFFFFF0u, 0}), true,
          "cannot hold 4294967280 bytes in 4 stored bytes"},
         {"bzip2 size beyond any bound", member({"one.bin", {1, 2, 3, 4}, PKR_COMP_BZIP2, 0xFFFFFFF0u, 0}), true,
@@ -344,7 +343,8 @@ TEST_F(PkrRead, ALockedArchiveRefusesReadsUntilUnlocked) {
 
 TEST_F(PkrRead, AStoredMemberGivesABoundedView) {
     ByteVec movie(5000);
-    for (size_t i = 0; i < movie.size(); ++i) movie[i] = uint8_t(i * 31);
+    for (size_t i = 0; i < movie.size(); ++i)
+        movie[i] = uint8_t(i * 31);
     PKR_HANDLE h = Open(CPkrWriter()
                             .Dir("data\\movie\\")
                             .Stored("intro.bik", movie)
@@ -364,8 +364,9 @@ TEST_F(PkrRead, AStoredMemberGivesABoundedView) {
     EXPECT_TRUE(PKR_UnlockFile(h));
 
     EXPECT_FALSE(PKR_GetMemberView(h, "data\\movie\\", "packed.bik", &view));
-    EXPECT_EQ(LastError(), "PKR_GetMemberView: File data\\movie\\\\packed.bik of test.pkr is not stored "
-                           "uncompressed (method 2)");
+    EXPECT_EQ(LastError(),
+              "PKR_GetMemberView: File data\\movie\\\\packed.bik of test.pkr is not stored "
+              "uncompressed (method 2)");
     EXPECT_EQ(view.fd, -1);
 }
 
@@ -383,11 +384,10 @@ TEST_F(PkrRead, AWritableArchiveGivesNoView) {
 // Reads on one thread while another adds members and flushes the same writable archive.
 TEST_F(PkrRead, ReadsRunBesideFlushesOfAWritableArchive) {
     ByteVec level(30000);
-    for (size_t i = 0; i < level.size(); ++i) level[i] = uint8_t(i / 70);
-    ASSERT_TRUE(Fix_WriteFile("rw.pkr", CPkrWriter()
-                                            .Dir("data\\")
-                                            .Packed("level.trg", PKR_COMP_ZLIB, Fix_ZlibStream(level), level)
-                                            .Build()));
+    for (size_t i = 0; i < level.size(); ++i)
+        level[i] = uint8_t(i / 70);
+    ASSERT_TRUE(Fix_WriteFile(
+        "rw.pkr", CPkrWriter().Dir("data\\").Packed("level.trg", PKR_COMP_ZLIB, Fix_ZlibStream(level), level).Build()));
     PKR_HANDLE h = nullptr;
     ASSERT_TRUE(PKR_Open(&h, "rw.pkr", false));
     bool readsOk = true;
@@ -418,8 +418,10 @@ TEST_F(PkrRead, ReadsRunBesideFlushesOfAWritableArchive) {
 // The main thread reads members while a stream thread reads a view of the same archive.
 TEST_F(PkrRead, AStreamThreadAndOrdinaryReadsShareTheArchive) {
     ByteVec movie(64 * 1024), level(50000);
-    for (size_t i = 0; i < movie.size(); ++i) movie[i] = uint8_t(i * 13 + 1);
-    for (size_t i = 0; i < level.size(); ++i) level[i] = uint8_t(i / 300);
+    for (size_t i = 0; i < movie.size(); ++i)
+        movie[i] = uint8_t(i * 13 + 1);
+    for (size_t i = 0; i < level.size(); ++i)
+        level[i] = uint8_t(i / 300);
     PKR_HANDLE h = Open(CPkrWriter()
                             .Dir("data\\")
                             .Packed("level.trg", PKR_COMP_ZLIB, Fix_ZlibStream(level), level)
@@ -475,7 +477,8 @@ TEST_F(PkrRead, ThousandsOfMembersOpenAndResolve) {
     CPkrWriter writer;
     for (int d = 0; d < 20; ++d) {
         writer.Dir("dir" + std::to_string(100 + d) + "\\");
-        for (int f = 0; f < 400; ++f) writer.Stored("file" + std::to_string(1000 + f) + ".dat", {uint8_t(d), uint8_t(f)});
+        for (int f = 0; f < 400; ++f)
+            writer.Stored("file" + std::to_string(1000 + f) + ".dat", {uint8_t(d), uint8_t(f)});
     }
     PKR_HANDLE h = Open(writer.Build());
     EXPECT_EQ(PKR_GetDirCount(h), 20u);

@@ -33,7 +33,8 @@ std::vector<std::string> Files(PKR_HANDLE h, const char* pDir) {
     uint32_t count = 0;
     std::vector<std::string> out;
     if (!PKR_GetFileList(h, pDir, &pList, &count)) return out;
-    for (uint32_t i = 0; i < count; ++i) out.push_back(pList[i]);
+    for (uint32_t i = 0; i < count; ++i)
+        out.push_back(pList[i]);
     delete[] pList;
     return out;
 }
@@ -64,7 +65,8 @@ protected:
 
 TEST_F(PkrWrite, EveryMemberFormRoundTrips) {
     ByteVec patterned(100000);
-    for (size_t i = 0; i < patterned.size(); ++i) patterned[i] = uint8_t((i / 37) ^ (i % 5));
+    for (size_t i = 0; i < patterned.size(); ++i)
+        patterned[i] = uint8_t((i / 37) ^ (i % 5));
     const struct {
         const char* name;
         ByteVec bytes;
@@ -107,12 +109,14 @@ TEST_F(PkrWrite, EveryMemberFormRoundTrips) {
 TEST_F(PkrWrite, DirectoriesAndFilesKeepTheFormatsOrder) {
     PKR_HANDLE h = nullptr;
     ASSERT_TRUE(PKR_Create(&h, "test.pkr"));
-    for (const char* dir : {"zeta\\", "Alpha\\", "beta\\"}) ASSERT_TRUE(PKR_AddDir(h, dir));
+    for (const char* dir : {"zeta\\", "Alpha\\", "beta\\"})
+        ASSERT_TRUE(PKR_AddDir(h, dir));
     ASSERT_TRUE(Fix_WriteFile("b.raw", {1}));
     ASSERT_TRUE(Fix_WriteFile("a.wav", {2}));
     ASSERT_TRUE(Fix_WriteFile("noext", {3}));
     ASSERT_TRUE(Fix_WriteFile("C.RAW", {4}));
-    for (const char* f : {"a.wav", "b.raw", "noext", "C.RAW"}) ASSERT_TRUE(PKR_AddFile(h, f, "beta\\"));
+    for (const char* f : {"a.wav", "b.raw", "noext", "C.RAW"})
+        ASSERT_TRUE(PKR_AddFile(h, f, "beta\\"));
     ASSERT_TRUE(PKR_AddFile(h, "a.wav", "zeta\\"));
     h = Reopen(h);
     PKR_NAME_SLOT* pList = nullptr;
@@ -231,8 +235,7 @@ TEST_F(PkrWrite, AFlushThatCannotWriteLeavesTheArchiveAsItWas) {
         const char* message;
     } rows[] = {
         {"the member", before.size() + 10, "flushPKR: Could not write a member at offset 0000000C of test.pkr"},
-        {"the records", footer + member + 20,
-         "flushPKR: Could not write the records at offset 00001394 of test.pkr"},
+        {"the records", footer + member + 20, "flushPKR: Could not write the records at offset 00001394 of test.pkr"},
     };
     ASSERT_TRUE(Fix_WriteFile("more.bin", ByteVec(member, 9)));
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
@@ -240,7 +243,7 @@ TEST_F(PkrWrite, AFlushThatCannotWriteLeavesTheArchiveAsItWas) {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
         ASSERT_TRUE(PKR_AddFile(h, "more.bin", "data\\"));
-        rlimit old {};
+        rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit limited = old;
         limited.rlim_cur = rlim_t(row.limit);

@@ -142,7 +142,8 @@ TEST(PkrComp, EmptyInputIsStoredByRunLengthForms) {
 
 TEST(PkrComp, LibraryFormsRoundTripAndRefuseWrongSizes) {
     ByteVec plain(100000);
-    for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t((i * 7) % 13 + (i / 1000));
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t((i * 7) % 13 + (i / 1000));
     for (int32_t method : {PKR_COMP_RLE8, PKR_COMP_RLE16, PKR_COMP_ZLIB, PKR_COMP_BZIP2}) {
         SCOPED_TRACE(method);
         PKR_FILEINFO record{};

@@ -4,8 +4,8 @@
 
 #include "D3d/dxinit.h"
 #include "core/config/cfg.h"
-#include "core/sound/dcsfx.h"
 #include "core/input/pcinput.h"
+#include "core/sound/dcsfx.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/cfg_writer.h"
 

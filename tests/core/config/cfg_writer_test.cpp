@@ -1,9 +1,9 @@
 // The configuration writer of the tests and the demo data agrees with the game's reader and writer.
+#include "tests/fixtures/cfg_writer.h"
 #include "D3d/dxinit.h"
 #include "core/config/cfg.h"
 #include "core/input/pcinput.h"
 #include "tests/core/flow/spine_fixture.h"
-#include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/fixtures.h"
 
 class CfgWriterTest : public CSpineTest {

@@ -12,7 +12,8 @@
 namespace {
 ByteVec Pattern(size_t size, uint8_t seed) {
     ByteVec b(size);
-    for (size_t i = 0; i < size; ++i) b[i] = uint8_t(i * 13 + seed + (i >> 8));
+    for (size_t i = 0; i < size; ++i)
+        b[i] = uint8_t(i * 13 + seed + (i >> 8));
     return b;
 }
 
@@ -116,10 +117,10 @@ TEST_F(FileTest, SectorsGoStraightInOrThroughTheBounceBuffer) {
         bool firstSectorBounced;  // the whole sectors went through the bounce buffer
         bool tailBounced;
     } rows[] = {
-        {"size2049.bin", &Size2049, 1, true, true},   // one sector through the bounce buffer, then one byte
-        {"size4096.bin", &Size4096, 0, false, false}, // two sectors straight in
-        {"size2049.bin", &Size2049, 0, false, true},  // one sector straight in, then one byte
-        {"readme.txt", &Readme, 0, false, true},      // less than a sector
+        {"size2049.bin", &Size2049, 1, true, true},    // one sector through the bounce buffer, then one byte
+        {"size4096.bin", &Size4096, 0, false, false},  // two sectors straight in
+        {"size2049.bin", &Size2049, 0, false, true},   // one sector straight in, then one byte
+        {"readme.txt", &Readme, 0, false, true},       // less than a sector
     };
     Start();
     constexpr uint8_t MARK = 0xA5;
@@ -162,8 +163,10 @@ TEST_F(FileTest, FiveSlotsWithHandlesFromFEDown) {
     uint32_t size = 0;
     EXPECT_EQ(PkrFile_GetSize(0xFC, &size), 1);
     EXPECT_EQ(size, 2049u);
-    for (PkrFileHandle handle : h) PkrFile_Close(handle);
-    for (const SPkrFileSlot& slot : PkrFileSlots) EXPECT_EQ(slot.mpData, nullptr);
+    for (PkrFileHandle handle : h)
+        PkrFile_Close(handle);
+    for (const SPkrFileSlot& slot : PkrFileSlots)
+        EXPECT_EQ(slot.mpData, nullptr);
 }
 
 TEST_F(FileTest, HandlesOutsideTheirRangesAreRefused) {
@@ -194,9 +197,9 @@ TEST_F(FileTest, BikMembersOfAFolderAreStreamedThroughAView) {
         bool view;
     } rows[] = {
         {"Voice\\line01.bik", true},
-        {"VOICE\\LINE02.bik", true},    // the ending compares whatever its case
-        {"intro.bik", false},           // no folder: read whole like any file
-        {"Voice\\line.bik.txt", false}, // contains ".bik" but does not end with it
+        {"VOICE\\LINE02.bik", true},     // the ending compares whatever its case
+        {"intro.bik", false},            // no folder: read whole like any file
+        {"Voice\\line.bik.txt", false},  // contains ".bik" but does not end with it
     };
     Start();
     for (const SRow& row : rows) {
@@ -284,9 +287,11 @@ TEST_F(FileTest, ViewsAreRefusedForPackedMembersAndWhenAllAreOpen) {
     EXPECT_EQ(PkrFile_Open("Voice\\line01.bik"), 0u);
     EXPECT_TRUE(Traced("PKR\t: TOO MANY OPEN FILES\r\n"));
     EXPECT_TRUE(Traced("PKR\t: Bad BIK file name Voice\\line01.bik\r\n"));
-    for (PkrFileHandle v : open) PkrFile_Close(v);
+    for (PkrFileHandle v : open)
+        PkrFile_Close(v);
     // Views take no slot: all five slots stay free.
-    for (const SPkrFileSlot& slot : PkrFileSlots) EXPECT_EQ(slot.mpData, nullptr);
+    for (const SPkrFileSlot& slot : PkrFileSlots)
+        EXPECT_EQ(slot.mpData, nullptr);
 }
 
 TEST_F(FileTest, ArchivesAreFoundWhateverTheirCaseOnDisk) {
@@ -332,7 +337,8 @@ TEST_F(FileTest, FileExitEndsTheFileApiAndUnmountLeavesItAlone) {
     EXPECT_EQ(FileHandle, 0u);
     EXPECT_EQ(FileBounceBuffer, nullptr);
     EXPECT_EQ(FileSysStarted, 0);
-    for (const SPkrFileSlot& slot : PkrFileSlots) EXPECT_EQ(slot.mpData, nullptr);
+    for (const SPkrFileSlot& slot : PkrFileSlots)
+        EXPECT_EQ(slot.mpData, nullptr);
     PkrFile_Unmount();
     EXPECT_EQ(DataArchive, nullptr);
 
@@ -354,8 +360,10 @@ TEST_F(FileTest, StreamedMembersCannotBeOpenedAsFiles) {
     EXPECT_EQ(size, 0u);
     // The views were given back: both can be opened again.
     PkrFileHandle views[PKRFILE_VIEWS];
-    for (PkrFileHandle& v : views) EXPECT_TRUE(PkrFile_IsView(v = PkrFile_Open("Voice\\line01.bik")));
-    for (PkrFileHandle v : views) PkrFile_Close(v);
+    for (PkrFileHandle& v : views)
+        EXPECT_TRUE(PkrFile_IsView(v = PkrFile_Open("Voice\\line01.bik")));
+    for (PkrFileHandle v : views)
+        PkrFile_Close(v);
     EXPECT_TRUE(File_Exists("Voice\\line01.bik"));  // a stream can still find it
 }
 
@@ -411,10 +419,10 @@ TEST_F(FileTest, BusyAndEmptyFiles) {
 
 TEST_F(FileTest, LongCurrentFoldersNeverOverflow) {
     struct SRow {
-        size_t length;       // of the current folder
-        const char* trace;   // begins the expected trace
+        size_t length;      // of the current folder
+        const char* trace;  // begins the expected trace
     } rows[] = {
-        {255, "PKR\t: Path too long: "},                       // the folder fits, folder + Media.pkr does not
+        {255, "PKR\t: Path too long: "},                             // the folder fits, folder + Media.pkr does not
         {300, "PKR\t: Current folder does not fit 259 characters"},  // not even the folder fits
     };
     for (const SRow& row : rows) {

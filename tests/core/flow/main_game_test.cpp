@@ -4,7 +4,7 @@
 
 namespace {
 const std::vector<std::string> DispatchCalls = {
-    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)", "Screen_GreyOutFrame",
+    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Screen_GreyOutFrame",
     "Front_GameOver",       "Front_StartLevel",     "Trig_ParseTriggerFile", "CPlayer::CPlayer",
     "Trig_ExecuteRestart",  "CCamera::CCamera",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
@@ -27,14 +27,24 @@ TEST_F(DispatchTest, EndCodeTable) {
         {3,
          {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_UpdateUnlocks", "Front_AskSaveProgress",
           "Front_StartLevel"},
-         false, MAINSTEP_PLAY, {0, 0}, false},
+         false,
+         MAINSTEP_PLAY,
+         {0, 0},
+         false},
         {6,
          {"Init_LevelCleanup(2)", "Trig_ParseTriggerFile", "CPlayer::CPlayer", "Trig_ExecuteRestart",
           "CCamera::CCamera"},
-         false, MAINSTEP_PLAY, {0, 0}, true},
+         false,
+         MAINSTEP_PLAY,
+         {0, 0},
+         true},
         {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
-        {8, {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer", "CCamera::CCamera"}, false,
-         MAINSTEP_PLAY, {0, 0}, false},
+        {8,
+         {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer", "CCamera::CCamera"},
+         false,
+         MAINSTEP_PLAY,
+         {0, 0},
+         false},
         {10, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {1, 0}, false},
         {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
         {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
@@ -54,9 +64,10 @@ TEST_F(DispatchTest, EndCodeTable) {
         std::vector<std::string> calls = Calls(DispatchCalls);
         if (row.endCode == 2 || row.endCode == 9 || row.endCode == 7 || row.endCode == 10 || row.endCode == 11 ||
             row.endCode == 3)
-            calls.erase(std::remove_if(calls.begin(), calls.end(),
-                                       [](const std::string& c) { return c == "CPlayer::CPlayer" || c == "CCamera::CCamera"; }),
-                        calls.end());
+            calls.erase(
+                std::remove_if(calls.begin(), calls.end(),
+                               [](const std::string& c) { return c == "CPlayer::CPlayer" || c == "CCamera::CCamera"; }),
+                calls.end());
         EXPECT_EQ(calls, row.calls);
         EXPECT_EQ(RestartReached, row.restartReachedKept ? 1 : 0);
         EXPECT_EQ(ShellArgs.mToTraining, row.args.mToTraining);
@@ -64,7 +75,8 @@ TEST_F(DispatchTest, EndCodeTable) {
         EXPECT_EQ(GameState.RestartName[0] != 0, row.restartNameKept);
         EXPECT_EQ(Traced("Unknown EndCode"), row.next == MAINSTEP_SHUTDOWN);
         for (CItem** pp : {&MechList, &CameraList})
-            while (*pp) delete *pp;
+            while (*pp)
+                delete *pp;
     }
 }
 
@@ -114,7 +126,8 @@ TEST_F(DispatchTest, CompletionCounting) {
             EXPECT_TRUE(Traced(row.pTrace));
         }
         for (CItem** pp : {&MechList, &CameraList})
-            while (*pp) delete *pp;
+            while (*pp)
+                delete *pp;
     }
 }
 
@@ -130,7 +143,8 @@ TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
         EXPECT_EQ(FrontStub_LastContinuing, 0);
         EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
         for (CItem** pp : {&MechList, &CameraList})
-            while (*pp) delete *pp;
+            while (*pp)
+                delete *pp;
     }
 }
 
@@ -149,6 +163,7 @@ TEST_F(DispatchTest, LevelStartsPassTheirFlags) {
         EXPECT_EQ(FrontStub_LastRetry, row.retry);
         EXPECT_EQ(FrontStub_LastContinuing, row.continuing);
         for (CItem** pp : {&MechList, &CameraList})
-            while (*pp) delete *pp;
+            while (*pp)
+                delete *pp;
     }
 }

@@ -12,12 +12,12 @@
 
 #include "core/flow/init.h"
 #include "core/flow/main.h"
+#include "core/flow/winmain.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
 #include "core/system/pctimer.h"
-#include "core/util/stublog.h"
 #include "core/system/sys.h"
-#include "core/flow/winmain.h"
+#include "core/util/stublog.h"
 #include "frontend/front.h"
 #include "platform/platform.h"
 #include "tests/fixtures/trace_capture.h"
@@ -73,8 +73,10 @@ protected:
         mpCapture.reset();
         PCTimer_Kill();
         for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList})
-            while (*pp) delete *pp;
-        while (LoadedModules) Module_UnloadByHash(LoadedModules->mCrc);
+            while (*pp)
+                delete *pp;
+        while (LoadedModules)
+            Module_UnloadByHash(LoadedModules->mCrc);
         Plat_Shutdown();
     }
 

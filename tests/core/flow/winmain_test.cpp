@@ -24,10 +24,18 @@ TEST_F(WinMainTest, WindowProcedureTable) {
     };
     // Swallowed: nothing reaches the queue or closes the window.
     const SRow swallowed[] = {
-        {PLATMSG_KEYDOWN, PLATKEY_TAB}, {PLATMSG_KEYDOWN, PLATKEY_ALT}, {PLATMSG_KEYDOWN, PLATKEY_LWIN},
-        {PLATMSG_KEYDOWN, PLATKEY_F10}, {PLATMSG_KEYDOWN, 'A'},          {PLATMSG_KEYDOWN, PLATKEY_ESCAPE},
-        {PLATMSG_SYSKEYDOWN, 115},      {PLATMSG_SYSCOMMAND, 0},         {PLATMSG_HOTKEY, 0},
-        {PLATMSG_KEYUP, PLATKEY_F12},   {PLATMSG_CHAR, 'a'},             {PLATMSG_SIZE, 0},
+        {PLATMSG_KEYDOWN, PLATKEY_TAB},
+        {PLATMSG_KEYDOWN, PLATKEY_ALT},
+        {PLATMSG_KEYDOWN, PLATKEY_LWIN},
+        {PLATMSG_KEYDOWN, PLATKEY_F10},
+        {PLATMSG_KEYDOWN, 'A'},
+        {PLATMSG_KEYDOWN, PLATKEY_ESCAPE},
+        {PLATMSG_SYSKEYDOWN, 115},
+        {PLATMSG_SYSCOMMAND, 0},
+        {PLATMSG_HOTKEY, 0},
+        {PLATMSG_KEYUP, PLATKEY_F12},
+        {PLATMSG_CHAR, 'a'},
+        {PLATMSG_SIZE, 0},
     };
     for (const SRow& row : swallowed) {
         EXPECT_EQ(Win_WndProc(MainWindow, row.message, row.key, 0), 0) << row.message << " " << row.key;
@@ -87,28 +95,24 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
     // Start-up, in the order each service finds what it needs already running.
-    EXPECT_EQ(Calls({"PCPAD_Init", "PCRender_Init", "Pad_Init",
-                     "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
-                     "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank",
-                     "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}),
-              (std::vector<std::string>{"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
-                                        "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init",
-                                        "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init",
-                                        "PCTEX_LoadIconTextures"}));
+    EXPECT_EQ(Calls({"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init",
+                     "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init",
+                     "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}),
+              (std::vector<std::string>{"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init",
+                                        "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init",
+                                        "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
+                                        "Panel_Init", "PCTEX_LoadIconTextures"}));
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main",
-                     "Front_StartLevel", "DXINIT_ChangeMode", "Text_UnloadAllFonts", "PcMenu_FreeCursor",
-                     "PCTEX_ReleaseIconTextures", "SFX_Off", "PCRender_Shutdown",
-                     "PCPAD_Shutdown", "DXINIT_Shutdown"}),
-              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play",
-                                        "Init_LevelCleanup(0)", "Shell_Main", "DXINIT_ChangeMode",
-                                        "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
-                                        "Init_LevelCleanup(3)", "Text_UnloadAllFonts", "PcMenu_FreeCursor",
-                                        "PCTEX_ReleaseIconTextures", "SFX_Off", "PCRender_Shutdown",
-                                        "PCPAD_Shutdown", "PCPAD_Shutdown",
-                                        "DXINIT_Shutdown"}));
+    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
+                     "DXINIT_ChangeMode", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
+                     "SFX_Off", "PCRender_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}),
+              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
+                                        "Shell_Main", "DXINIT_ChangeMode", "Front_StartLevel", "Init_LevelCleanup(0)",
+                                        "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
+                                        "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off",
+                                        "PCRender_Shutdown", "PCPAD_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}));
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     EXPECT_EQ(Count("PCRender_EndFrame"), 120u + 1);  // and the one after the loop
     EXPECT_EQ(LoadedModules, nullptr);

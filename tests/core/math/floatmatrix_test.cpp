@@ -6,26 +6,22 @@
 
 #include "core/math/floatmatrix.h"
 
-namespace
-{
+namespace {
 
-class FloatMatrixTest : public ::testing::Test
-{
+class FloatMatrixTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
 };
 
 using Rows = float[4][4];
 
-void ExpectRows(const SFloatMatrix& m, const Rows& rows, const std::string& what)
-{
+void ExpectRows(const SFloatMatrix& m, const Rows& rows, const std::string& what) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(m.m[r][c], rows[r][c]) << what << " [" << r << "][" << c << "]";
 }
 
-SFloatMatrix FromRows(const Rows& rows)
-{
+SFloatMatrix FromRows(const Rows& rows) {
     SFloatMatrix m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -35,8 +31,7 @@ SFloatMatrix FromRows(const Rows& rows)
 
 }  // namespace
 
-TEST_F(FloatMatrixTest, MatrixToFloat)
-{
+TEST_F(FloatMatrixTest, MatrixToFloat) {
     SMatrix m{};
     m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
     m.t = CVector(4096, 0, -8192);
@@ -65,10 +60,8 @@ TEST_F(FloatMatrixTest, MatrixToFloat)
     ExpectRows(fromShort, transposed, "short");
 }
 
-TEST_F(FloatMatrixTest, InvertTable)
-{
-    struct Row
-    {
+TEST_F(FloatMatrixTest, InvertTable) {
+    struct Row {
         const char* what;
         Rows in;
         Rows out;
@@ -84,8 +77,7 @@ TEST_F(FloatMatrixTest, InvertTable)
          {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {4, 6, 8, 1}},
          {{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.5f, 0}, {-2, -3, -4, 1}}},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SFloatMatrix m = FromRows(r.in);
         Math_InvertFloatMatrix(m);
         ExpectRows(m, r.out, r.what);
@@ -98,11 +90,9 @@ TEST_F(FloatMatrixTest, InvertTable)
     ExpectRows(CurrentFloatMatrix, scratch, "scratch");
 }
 
-TEST_F(FloatMatrixTest, TransformComposedWithItsInverse)
-{
+TEST_F(FloatMatrixTest, TransformComposedWithItsInverse) {
     const CSVector triples[] = {{0, 0, 0}, {300, 700, -200}, {-1500, 2500, 900}, {1024, 2048, 3072}};
-    for (const CSVector& angles : triples)
-    {
+    for (const CSVector& angles : triples) {
         SMatrix placement{};
         Math_RotMatrixFromAngles(angles, placement);
         placement.t = CVector(40960, -8192, 123456);
@@ -133,8 +123,7 @@ TEST_F(FloatMatrixTest, TransformComposedWithItsInverse)
     }
 }
 
-TEST_F(FloatMatrixTest, TransformSumsInDouble)
-{
+TEST_F(FloatMatrixTest, TransformSumsInDouble) {
     // 2^24 + 1 + 1 is 2^24 in single-precision steps but 2^24 + 2 when summed in double.
     const Rows rows = {{1, 0, 0, 0}, {1, 2, 0, 0}, {0, 0, 3, 0}, {16777216.0f, 0, 0, 1}};
     CurrentFloatMatrix = FromRows(rows);
@@ -152,8 +141,7 @@ TEST_F(FloatMatrixTest, TransformSumsInDouble)
     EXPECT_EQ(v[3], 1.0f);
 }
 
-TEST_F(FloatMatrixTest, CopyAndIdentity)
-{
+TEST_F(FloatMatrixTest, CopyAndIdentity) {
     SFloatMatrix a;
     Math_CopyFloatMatrix(a, IdentityFloatMatrix);
     const Rows identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};

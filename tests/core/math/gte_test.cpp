@@ -12,29 +12,19 @@
 #include "core/system/sys.h"
 #include "tests/fixtures/trace_capture.h"
 
-namespace
-{
+namespace {
 
-bool SameMatrix(const int16_t (&a)[3][3], const int16_t (&b)[3][3])
-{
-    return std::memcmp(a, b, sizeof(a)) == 0;
-}
+bool SameMatrix(const int16_t (&a)[3][3], const int16_t (&b)[3][3]) { return std::memcmp(a, b, sizeof(a)) == 0; }
 
 // Names of the registers that differ between two register sets.
-std::string DiffRegs(const SGteRegs& a, const SGteRegs& b)
-{
+std::string DiffRegs(const SGteRegs& a, const SGteRegs& b) {
     std::string d;
-    auto vec = [&](const char* pName, const CVector& x, const CVector& y)
-    {
-        if (x != y)
-            d += std::string(pName) + " ";
+    auto vec = [&](const char* pName, const CVector& x, const CVector& y) {
+        if (x != y) d += std::string(pName) + " ";
     };
-    if (!SameMatrix(a.RotMat, b.RotMat))
-        d += "RotMat ";
-    if (!SameMatrix(a.Matrix2, b.Matrix2))
-        d += "Matrix2 ";
-    if (!SameMatrix(a.Matrix3, b.Matrix3))
-        d += "Matrix3 ";
+    if (!SameMatrix(a.RotMat, b.RotMat)) d += "RotMat ";
+    if (!SameMatrix(a.Matrix2, b.Matrix2)) d += "Matrix2 ";
+    if (!SameMatrix(a.Matrix3, b.Matrix3)) d += "Matrix3 ";
     vec("TransVec", a.TransVec, b.TransVec);
     vec("CrossA", a.CrossA, b.CrossA);
     vec("CrossB", a.CrossB, b.CrossB);
@@ -44,15 +34,12 @@ std::string DiffRegs(const SGteRegs& a, const SGteRegs& b)
     vec("V2", a.V2, b.V2);
     vec("IR", a.IR, b.IR);
     vec("ViewExtent", a.ViewExtent, b.ViewExtent);
-    if (a.IR0 != b.IR0)
-        d += "IR0 ";
-    if (a.Lzc != b.Lzc)
-        d += "Lzc ";
+    if (a.IR0 != b.IR0) d += "IR0 ";
+    if (a.Lzc != b.Lzc) d += "Lzc ";
     return d;
 }
 
-void SetRot(int16_t (&m)[3][3], std::initializer_list<int16_t> values)
-{
+void SetRot(int16_t (&m)[3][3], std::initializer_list<int16_t> values) {
     auto it = values.begin();
     for (auto& row : m)
         for (auto& e : row)
@@ -60,8 +47,7 @@ void SetRot(int16_t (&m)[3][3], std::initializer_list<int16_t> values)
 }
 
 // Every register holds a recognisable value, so that a stray write shows.
-void FillRegs()
-{
+void FillRegs() {
     SetRot(GteRegs.RotMat, {4096, 0, 0, 0, 4096, 0, 0, 0, 4096});
     SetRot(GteRegs.Matrix2, {11, 12, 13, 14, 15, 16, 17, 18, 19});
     SetRot(GteRegs.Matrix3, {21, 22, 23, 24, 25, 26, 27, 28, 29});
@@ -78,17 +64,15 @@ void FillRegs()
     GteRegs.Lzc = 91;
 }
 
-struct SCommandRow
-{
+struct SCommandRow {
     const char* pName;
-    std::function<void()> setUp;     // after FillRegs
+    std::function<void()> setUp;  // after FillRegs
     std::function<void()> command;
     CVector mac;
-    bool writesIR;                   // IR = MAC as well
+    bool writesIR;  // IR = MAC as well
 };
 
-TEST(GteTest, CommandsWriteOnlyTheirResults)
-{
+TEST(GteTest, CommandsWriteOnlyTheirResults) {
     const SCommandRow rows[] = {
         {"perspective, centred", [] { GteRegs.V0 = CVector(100, -50, 276); }, Gte_RotTransPerspV0,
          CVector(356, 70, 276), false},
@@ -136,12 +120,10 @@ TEST(GteTest, CommandsWriteOnlyTheirResults)
              GteRegs.V0 = CVector(65536, 65536, 0);
          },
          Gte_RotateV0, CVector(-32, 0, 0), true},
-        {"rotate IR", [] { GteRegs.IR = CVector(8192, -4096, 1); }, Gte_RotateIR, CVector(8192, -4096, 1),
-         false},
+        {"rotate IR", [] { GteRegs.IR = CVector(8192, -4096, 1); }, Gte_RotateIR, CVector(8192, -4096, 1), false},
         {"Matrix2 on V0", [] { GteRegs.V0 = CVector(4096, 0, 0); }, Gte_Matrix2V0, CVector(11, 14, 17), false},
         {"Matrix3 on V0", [] { GteRegs.V0 = CVector(4096, 8192, 0); }, Gte_Matrix3V0,
-         CVector((21 * 4096 + 22 * 8192) >> 12, (24 * 4096 + 25 * 8192) >> 12, (27 * 4096 + 28 * 8192) >> 12),
-         false},
+         CVector((21 * 4096 + 22 * 8192) >> 12, (24 * 4096 + 25 * 8192) >> 12, (27 * 4096 + 28 * 8192) >> 12), false},
         {"rotate-translate shifts TransVec",
          [] {
              GteRegs.TransVec = CVector(-1, 8192, 4097);
@@ -170,36 +152,28 @@ TEST(GteTest, CommandsWriteOnlyTheirResults)
          Gte_AccumulateScaledIR, CVector(11, -10, INT_MIN), false},
     };
     GteProjection.H = 276;
-    for (const SCommandRow& row : rows)
-    {
+    for (const SCommandRow& row : rows) {
         SCOPED_TRACE(row.pName);
         FillRegs();
         row.setUp();
         SGteRegs expected = GteRegs;
         row.command();
         expected.MAC = row.mac;
-        if (row.writesIR)
-            expected.IR = row.mac;
+        if (row.writesIR) expected.IR = row.mac;
         EXPECT_EQ(DiffRegs(GteRegs, expected), "");
     }
 }
 
-TEST(GteTest, MatrixVectorReportsUnsupportedForms)
-{
-    struct SRow
-    {
+TEST(GteTest, MatrixVectorReportsUnsupportedForms) {
+    struct SRow {
         int sf, mx, v, cv, lm;
         const char* pTrace;
     };
     const SRow rows[] = {
-        {2, 0, 0, 3, 0, "sf!=0 && sf!=1"},
-        {1, 1, 0, 3, 0, "MX!=0"},
-        {1, 0, 1, 3, 0, "bad v"},
-        {1, 0, 0, 0, 0, "cv!=3"},
-        {1, 0, 0, 3, 1, "lm!=0"},
+        {2, 0, 0, 3, 0, "sf!=0 && sf!=1"}, {1, 1, 0, 3, 0, "MX!=0"}, {1, 0, 1, 3, 0, "bad v"},
+        {1, 0, 0, 0, 0, "cv!=3"},          {1, 0, 0, 3, 1, "lm!=0"},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.pTrace);
         CTraceCapture capture;
         FillRegs();
@@ -219,10 +193,8 @@ TEST(GteTest, MatrixVectorReportsUnsupportedForms)
     EXPECT_TRUE(capture.Traces().empty());
 }
 
-TEST(GteTest, Mtc2WritesOneRegisterByIndex)
-{
-    struct SRow
-    {
+TEST(GteTest, Mtc2WritesOneRegisterByIndex) {
+    struct SRow {
         uint32_t value;
         int32_t index;
         std::function<void(SGteRegs&)> expect;
@@ -254,8 +226,7 @@ TEST(GteTest, Mtc2WritesOneRegisterByIndex)
         {7, 22, [](SGteRegs&) {}, "Invalid GTE register specified to MTC2."},
         {7, -1, [](SGteRegs&) {}, "Invalid GTE register specified to MTC2."},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.index);
         CTraceCapture capture;
         FillRegs();
@@ -263,13 +234,10 @@ TEST(GteTest, Mtc2WritesOneRegisterByIndex)
         row.expect(expected);
         MTC2(static_cast<int32_t>(row.value), row.index);
         EXPECT_EQ(DiffRegs(GteRegs, expected), "");
-        if (row.pTrace)
-        {
+        if (row.pTrace) {
             ASSERT_FALSE(capture.Traces().empty());
             EXPECT_EQ(capture.Traces()[0], row.pTrace);
-        }
-        else
-        {
+        } else {
             EXPECT_TRUE(capture.Traces().empty());
         }
     }
@@ -279,8 +247,7 @@ TEST(GteTest, Mtc2WritesOneRegisterByIndex)
     EXPECT_EQ(capture.Traces()[1], "Unhandled case.");
 }
 
-TEST(GteTest, LoadsFillTheirRegister)
-{
+TEST(GteTest, LoadsFillTheirRegister) {
     FillRegs();
     SMatrix m{};
     SetRot(m.m, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -321,8 +288,7 @@ TEST(GteTest, LoadsFillTheirRegister)
     Gte_SetProjection(276);
 }
 
-TEST(GteTest, StoresPackAndTruncate)
-{
+TEST(GteTest, StoresPackAndTruncate) {
     FillRegs();
     int32_t xy = 0;
     GteRegs.MAC = CVector(-1, 2, 9);
@@ -352,19 +318,16 @@ TEST(GteTest, StoresPackAndTruncate)
     EXPECT_EQ(c, a);
 }
 
-TEST(GteTest, CountLeadingBits)
-{
-    struct SRow
-    {
+TEST(GteTest, CountLeadingBits) {
+    struct SRow {
         uint32_t lzc;
         int32_t count;
     };
     const SRow rows[] = {
-        {0xffffffffu, 32}, {1, 31},           {0x40000000u, 1}, {0x80000000u, 1},
+        {0xffffffffu, 32}, {1, 31},           {0x40000000u, 1},  {0x80000000u, 1},
         {0x7fffffffu, 1},  {0xfffffffeu, 31}, {0x00010000u, 15}, {0xffff0000u, 16},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.lzc);
         CTraceCapture capture;
         Gte_SetLzc(static_cast<int32_t>(row.lzc));
@@ -382,8 +345,7 @@ TEST(GteTest, CountLeadingBits)
     EXPECT_EQ(capture.Traces()[0], "lzc not zero");
 }
 
-TEST(GteTest, MatrixHelpers)
-{
+TEST(GteTest, MatrixHelpers) {
     SMatrix m{};
     SetRot(m.m, {0, 4096, 0, -4096, 0, 0, 0, 0, 4096});
     m.t = CVector(7, 8, 9);
@@ -428,8 +390,7 @@ TEST(GteTest, MatrixHelpers)
     EXPECT_TRUE(SameMatrix(tt.m, t.m));  // still a true transpose
 }
 
-TEST(GteTest, TransformThroughMatrixPair)
-{
+TEST(GteTest, TransformThroughMatrixPair) {
     SShortMatrix m1{};
     m1.m[0][0] = m1.m[1][1] = m1.m[2][2] = 4096;
     m1.t = CSVector(30000, 0, 0);
@@ -451,8 +412,7 @@ TEST(GteTest, TransformThroughMatrixPair)
     EXPECT_EQ(Math_TransformThroughMatrixPair(CSVector(32767, 32767, 32767), m1, m2), 786384);
 }
 
-TEST(GteTest, StubsDoNothing)
-{
+TEST(GteTest, StubsDoNothing) {
     CTraceCapture capture;
     FillRegs();
     const SGteRegs before = GteRegs;

@@ -7,25 +7,21 @@
 
 #include "core/math/quat.h"
 
-namespace
-{
+namespace {
 
-class QuatTest : public ::testing::Test
-{
+class QuatTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
 };
 
-void ExpectQuat(const SQuat& q, int32_t x, int32_t y, int32_t z, int32_t w, const std::string& what)
-{
+void ExpectQuat(const SQuat& q, int32_t x, int32_t y, int32_t z, int32_t w, const std::string& what) {
     EXPECT_EQ(q.x, x) << what;
     EXPECT_EQ(q.y, y) << what;
     EXPECT_EQ(q.z, z) << what;
     EXPECT_EQ(q.w, w) << what;
 }
 
-SMatrix Diagonal(int a, int b, int c)
-{
+SMatrix Diagonal(int a, int b, int c) {
     SMatrix m{};
     m.m[0][0] = static_cast<int16_t>(a);
     m.m[1][1] = static_cast<int16_t>(b);
@@ -33,8 +29,7 @@ SMatrix Diagonal(int a, int b, int c)
     return m;
 }
 
-int MaxDifference(const SMatrix& a, const SMatrix& b, bool transposeB)
-{
+int MaxDifference(const SMatrix& a, const SMatrix& b, bool transposeB) {
     int worst = 0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -46,14 +41,12 @@ constexpr SQuat IDENTITY = {0, 0, 0, 4096};
 
 }  // namespace
 
-TEST_F(QuatTest, MulTable)
-{
+TEST_F(QuatTest, MulTable) {
     SQuat qx, qy;
     Math_QuatFromAngleX(qx, 1024);
     Math_QuatFromAngleY(qy, 1024);
     const SQuat q = {100, -200, 300, 4000};
-    struct Row
-    {
+    struct Row {
         const char* what;
         SQuat a, b, out;
     };
@@ -64,8 +57,7 @@ TEST_F(QuatTest, MulTable)
         {"x then y = qy·qx", qx, qy, {2047, 2047, -2052, 2043}},  // -s² >> 12 rounds toward -inf
         {"y then x = qx·qy", qy, qx, {2047, 2047, 2051, 2043}},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SQuat out;
         EXPECT_EQ(&Math_QuatMul(out, r.a, r.b), &out);
         ExpectQuat(out, r.out.x, r.out.y, r.out.z, r.out.w, r.what);
@@ -75,8 +67,7 @@ TEST_F(QuatTest, MulTable)
     ExpectQuat(a, 2047, 2047, -2052, 2043, "in place");
 }
 
-TEST_F(QuatTest, AxisQuaternionsUseTheHalfAngle)
-{
+TEST_F(QuatTest, AxisQuaternionsUseTheHalfAngle) {
     SQuat q;
     ExpectQuat(Math_QuatFromAngleY(q, 1024), 0, 2899, 0, 2893, "Y 1024: table entry 512");
     ExpectQuat(Math_QuatFromAngleX(q, 1024), 2899, 0, 0, 2893, "X 1024");
@@ -86,8 +77,7 @@ TEST_F(QuatTest, AxisQuaternionsUseTheHalfAngle)
     ExpectQuat(Math_QuatFromAngleY(q, -2), 0, 29, 0, 4095, "-2 >> 1 masked: entry 4095");
 }
 
-TEST_F(QuatTest, ToMatrixTable)
-{
+TEST_F(QuatTest, ToMatrixTable) {
     SMatrix m{};
     m.t = CVector(5, 6, 7);
     Math_QuatToMatrix(IDENTITY, m);
@@ -104,10 +94,8 @@ TEST_F(QuatTest, ToMatrixTable)
             EXPECT_EQ(m.m[i][j], expected[i][j]) << i << j;
 }
 
-TEST_F(QuatTest, MatrixToQuatBranches)
-{
-    struct Row
-    {
+TEST_F(QuatTest, MatrixToQuatBranches) {
+    struct Row {
         const char* what;
         SMatrix m;
         SQuat q;
@@ -118,27 +106,23 @@ TEST_F(QuatTest, MatrixToQuatBranches)
         {"half turn about y", Diagonal(-4096, 4096, -4096), {0, 4096, 0, 0}},
         {"half turn about z", Diagonal(-4096, -4096, 4096), {0, 0, 4096, 0}},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SQuat q;
         Math_MatrixToQuat(r.m, q);
         ExpectQuat(q, r.q.x, r.q.y, r.q.z, r.q.w, r.what);
     }
 }
 
-TEST_F(QuatTest, MatrixToQuatAndBackRoundTrips)
-{
+TEST_F(QuatTest, MatrixToQuatAndBackRoundTrips) {
     int branches[4] = {};
     for (int a = 0; a < 4096; a += 97)
         for (int b = 0; b < 4096; b += 89)
-            for (int c = 0; c < 4096; c += 331)
-            {
+            for (int c = 0; c < 4096; c += 331) {
                 SMatrix m{};
                 Math_RotMatrixFromAngles(CSVector(a, b, c), m);
                 const int trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
                 int i = m.m[0][0] < m.m[1][1] ? 1 : 0;
-                if (m.m[2][2] > m.m[i][i])
-                    i = 2;
+                if (m.m[2][2] > m.m[i][i]) i = 2;
                 ++branches[trace > 0 ? 3 : i];
 
                 SQuat q;
@@ -151,14 +135,12 @@ TEST_F(QuatTest, MatrixToQuatAndBackRoundTrips)
         EXPECT_GT(n, 0);  // every branch of the conversion was taken
 }
 
-TEST_F(QuatTest, AxisProductsMatchTheAngleMatrix)
-{
+TEST_F(QuatTest, AxisProductsMatchTheAngleMatrix) {
     // The quaternion matrix is the transpose of the angle matrix (row-vector form), and
     // QuatMul(out, a, b) applies a first: z, then x, then y gives Ry·Rx·Rz.
     for (int a = 0; a < 4096; a += 211)
         for (int b = 0; b < 4096; b += 199)
-            for (int c = 0; c < 4096; c += 401)
-            {
+            for (int c = 0; c < 4096; c += 401) {
                 SQuat qx, qy, qz, zx, q;
                 Math_QuatFromAngleX(qx, a);
                 Math_QuatFromAngleY(qy, b);
@@ -172,10 +154,8 @@ TEST_F(QuatTest, AxisProductsMatchTheAngleMatrix)
             }
 }
 
-TEST_F(QuatTest, DegenerateMatricesGiveDefinedResults)
-{
-    struct Row
-    {
+TEST_F(QuatTest, DegenerateMatricesGiveDefinedResults) {
+    struct Row {
         const char* what;
         SMatrix m;
         SQuat q;
@@ -189,8 +169,7 @@ TEST_F(QuatTest, DegenerateMatricesGiveDefinedResults)
         {"all -32768", full, {6144, -10912, -10912, 0}},
         {"negative identity", Diagonal(-4096, -4096, -4096), {2896, 0, 0, 0}},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SQuat q{1, 2, 3, 4};
         Math_MatrixToQuat(r.m, q);
         ExpectQuat(q, r.q.x, r.q.y, r.q.z, r.q.w, r.what);
@@ -198,12 +177,10 @@ TEST_F(QuatTest, DegenerateMatricesGiveDefinedResults)
 
     // Arbitrary element patterns never divide by zero (the sanitizer build would stop on it).
     uint32_t seed = 12345;
-    for (int n = 0; n < 20000; ++n)
-    {
+    for (int n = 0; n < 20000; ++n) {
         SMatrix m{};
         for (auto& row : m.m)
-            for (auto& e : row)
-            {
+            for (auto& e : row) {
                 seed = seed * 1103515245u + 12345u;
                 e = static_cast<int16_t>(seed >> 16);
             }
@@ -212,8 +189,7 @@ TEST_F(QuatTest, DegenerateMatricesGiveDefinedResults)
     }
 }
 
-TEST_F(QuatTest, SlerpEnds)
-{
+TEST_F(QuatTest, SlerpEnds) {
     SQuat b;
     Math_QuatFromAngleY(b, 1024);
     SQuat a = IDENTITY;
@@ -234,18 +210,15 @@ TEST_F(QuatTest, SlerpEnds)
     EXPECT_EQ(out.z, 0);
 }
 
-TEST_F(QuatTest, SlerpSphericalBranchExact)
-{
+TEST_F(QuatTest, SlerpSphericalBranchExact) {
     SQuat b;
     Math_QuatFromAngleY(b, 1024);
-    struct Row
-    {
+    struct Row {
         int32_t t;
         int32_t y, w;
     };
     const Row rows[] = {{1, 0, 4088}, {1000, 780, 4020}, {2048, 1568, 3781}, {4095, 2893, 2887}};
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         SQuat a = IDENTITY;
         SQuat out;
         Math_QuatSlerp(a, b, r.t, out);
@@ -258,13 +231,11 @@ TEST_F(QuatTest, SlerpSphericalBranchExact)
     ExpectQuat(out, -729, 474, -57, -3916, "general");
 }
 
-TEST_F(QuatTest, SlerpLinearBranchAndNegation)
-{
+TEST_F(QuatTest, SlerpLinearBranchAndNegation) {
     SQuat a;
     Math_QuatFromAngleX(a, 700);
     const SQuat original = a;
-    for (int t : {0, 1000, 2048, 4096})
-    {
+    for (int t : {0, 1000, 2048, 4096}) {
         SQuat same = original;
         SQuat out;
         Math_QuatSlerp(same, original, t, out);  // dot ~ 4096: linear
@@ -278,8 +249,7 @@ TEST_F(QuatTest, SlerpLinearBranchAndNegation)
     }
 }
 
-TEST_F(QuatTest, SlerpNegatesAForTheShortWay)
-{
+TEST_F(QuatTest, SlerpNegatesAForTheShortWay) {
     SQuat a;
     Math_QuatFromAngleY(a, 200);
     a = {-a.x, -a.y, -a.z, -a.w};

@@ -6,22 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "core/math/matrix.h"
-#include "core/system/sys.h"
 #include "core/math/vector.h"
+#include "core/system/sys.h"
 #include "tests/fixtures/trace_capture.h"
 
-namespace
-{
+namespace {
 
-void ExpectVec(const CVector& v, int32_t x, int32_t y, int32_t z, const char* pWhat)
-{
+void ExpectVec(const CVector& v, int32_t x, int32_t y, int32_t z, const char* pWhat) {
     EXPECT_EQ(v.x, x) << pWhat;
     EXPECT_EQ(v.y, y) << pWhat;
     EXPECT_EQ(v.z, z) << pWhat;
 }
 
-void ExpectSVec(const CSVector& v, int32_t x, int32_t y, int32_t z, const char* pWhat)
-{
+void ExpectSVec(const CSVector& v, int32_t x, int32_t y, int32_t z, const char* pWhat) {
     EXPECT_EQ(v.x, x) << pWhat;
     EXPECT_EQ(v.y, y) << pWhat;
     EXPECT_EQ(v.z, z) << pWhat;
@@ -29,24 +26,19 @@ void ExpectSVec(const CSVector& v, int32_t x, int32_t y, int32_t z, const char* 
 
 }  // namespace
 
-TEST(VectorTest, NormaliseTable)
-{
-    struct Row
-    {
+TEST(VectorTest, NormaliseTable) {
+    struct Row {
         CVector in;
         CVector out;
     };
     const Row rows[] = {
-        {{0, 0, 0}, {0, 4096, 0}},            // zero gives up
-        {{4096, 0, 0}, {4096, 0, 0}},
-        {{3, 4, 0}, {2457, 3276, 0}},         // 2457.6 and 3276.8 truncated
-        {{-3, -4, 0}, {-2457, -3276, 0}},     // toward zero
-        {{0, 0, -7}, {0, 0, -4096}},
-        {{1, 1, 1}, {2364, 2364, 2364}},      // 4096 / sqrt(3) = 2364.8
-        {{524287, 0, 0}, {4096, 0, 0}},       // the largest component that fits c << 12
+        {{0, 0, 0}, {0, 4096, 0}},                                          // zero gives up
+        {{4096, 0, 0}, {4096, 0, 0}},     {{3, 4, 0}, {2457, 3276, 0}},     // 2457.6 and 3276.8 truncated
+        {{-3, -4, 0}, {-2457, -3276, 0}},                                   // toward zero
+        {{0, 0, -7}, {0, 0, -4096}},      {{1, 1, 1}, {2364, 2364, 2364}},  // 4096 / sqrt(3) = 2364.8
+        {{524287, 0, 0}, {4096, 0, 0}},                                     // the largest component that fits c << 12
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         CVector out(99, 99, 99);
         Vec_Normalise(r.in, out);
         ExpectVec(out, r.out.x, r.out.y, r.out.z, "Vec_Normalise");
@@ -57,15 +49,13 @@ TEST(VectorTest, NormaliseTable)
     }
 }
 
-TEST(VectorTest, NormaliseInPlace)
-{
+TEST(VectorTest, NormaliseInPlace) {
     CVector v(3, 4, 0);
     Vec_Normalise(v, v);
     ExpectVec(v, 2457, 3276, 0, "in place");
 }
 
-TEST(VectorTest, CVectorArithmeticWraps)
-{
+TEST(VectorTest, CVectorArithmeticWraps) {
     ExpectVec(CVector(1, 2, 3) + CVector(10, 20, 30), 11, 22, 33, "+");
     ExpectVec(CVector(1, 2, 3) - CVector(10, 20, 30), -9, -18, -27, "-");
     ExpectVec(CVector(INT_MAX, 0, 0) + CVector(1, 0, 0), INT_MIN, 0, 0, "+ wraps");
@@ -87,10 +77,8 @@ TEST(VectorTest, CVectorArithmeticWraps)
     ExpectVec(CVector(), 0, 0, 0, "default");
 }
 
-TEST(VectorTest, CVectorShiftCountsAreMod32)
-{
-    struct Row
-    {
+TEST(VectorTest, CVectorShiftCountsAreMod32) {
+    struct Row {
         int32_t count;
         CVector right;
         CVector left;
@@ -102,10 +90,9 @@ TEST(VectorTest, CVectorShiftCountsAreMod32)
         {31, {-1, 0, 0}, {0, 0, INT_MIN}},
         {32, {-8, 8, 0x40000001}, {-8, 8, 0x40000001}},  // 32 mod 32 = 0
         {33, {-4, 4, 0x20000000}, {-16, 16, INT_MIN + 2}},
-        {-1, {-1, 0, 0}, {0, 0, INT_MIN}},                // -1 mod 32 = 31
+        {-1, {-1, 0, 0}, {0, 0, INT_MIN}},  // -1 mod 32 = 31
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         const std::string what = "count " + std::to_string(r.count);
         ExpectVec(in >> r.count, r.right.x, r.right.y, r.right.z, what.c_str());
         ExpectVec(in << r.count, r.left.x, r.left.y, r.left.z, what.c_str());
@@ -118,8 +105,7 @@ TEST(VectorTest, CVectorShiftCountsAreMod32)
     }
 }
 
-TEST(VectorTest, DecayAndSnap)
-{
+TEST(VectorTest, DecayAndSnap) {
     SDecayShifts s;
     EXPECT_EQ(s.x + s.y + s.z, 0);
     s.x = 1;
@@ -149,31 +135,27 @@ TEST(VectorTest, DecayAndSnap)
     ExpectSVec(small2, 0, -2, 3, "CSVector::SnapSmall");
 }
 
-TEST(VectorTest, LengthInWholeUnits)
-{
-    struct Row
-    {
+TEST(VectorTest, LengthInWholeUnits) {
+    struct Row {
         CVector v;
         int32_t squared;
         int32_t length;
     };
     const Row rows[] = {
         {{4096 * 3, 4096 * 4, 0}, 25, 5},
-        {{4095, 4095, 4095}, 0, 0},         // every component below one unit
-        {{-4096 * 3, 0, -4096 * 4}, 25, 5}, // shifts are arithmetic: -3 and -4
-        {{-1, -1, -1}, 3, 1},               // -1 >> 12 is -1
+        {{4095, 4095, 4095}, 0, 0},                  // every component below one unit
+        {{-4096 * 3, 0, -4096 * 4}, 25, 5},          // shifts are arithmetic: -3 and -4
+        {{-1, -1, -1}, 3, 1},                        // -1 >> 12 is -1
         {{50000 * 4096, 0, 0}, -1794967296, 32768},  // 2.5e9 wraps negative
         {{40000 * 4096, 40000 * 4096, 0}, -1094967296, 32768},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         EXPECT_EQ(r.v.LengthSquared(), r.squared);
         EXPECT_EQ(r.v.Length(), r.length);
     }
 }
 
-TEST(VectorTest, CSVectorOperators)
-{
+TEST(VectorTest, CSVectorOperators) {
     CSVector a(32767, 1, 4097);
     a += CSVector(1, -2, 4095);
     ExpectSVec(a, -32768, -1, 8192, "+= wraps to 16 bits");
@@ -197,10 +179,8 @@ TEST(VectorTest, CSVectorOperators)
     ExpectSVec(CSVector(), 0, 0, 0, "default");
 }
 
-TEST(VectorTest, StepTowardsTable)
-{
-    struct Row
-    {
+TEST(VectorTest, StepTowardsTable) {
+    struct Row {
         int32_t current, target, delta, result;
     };
     const Row rows[] = {
@@ -210,10 +190,8 @@ TEST(VectorTest, StepTowardsTable)
         EXPECT_EQ(Math_StepTowards(r.current, r.target, r.delta), r.result) << r.current << " " << r.target;
 }
 
-TEST(VectorTest, StepTowardsShiftTable)
-{
-    struct Row
-    {
+TEST(VectorTest, StepTowardsShiftTable) {
+    struct Row {
         int32_t current, target, shift, snap, result;
     };
     const Row rows[] = {
@@ -223,8 +201,7 @@ TEST(VectorTest, StepTowardsShiftTable)
         EXPECT_EQ(Math_StepTowardsShift(r.current, r.target, r.shift, r.snap), r.result) << r.current;
 }
 
-TEST(VectorTest, StepTowardsReportsBadDeltaAndGoesOn)
-{
+TEST(VectorTest, StepTowardsReportsBadDeltaAndGoesOn) {
     CTraceCapture capture;
     EXPECT_EQ(Math_StepTowards(10, 20, 0), 10);
     EXPECT_TRUE(capture.Saw("delta must be greater than zero"));
@@ -233,8 +210,7 @@ TEST(VectorTest, StepTowardsReportsBadDeltaAndGoesOn)
     EXPECT_TRUE(capture.Saw("delta must be greater than zero"));
 }
 
-TEST(VectorTest, ArrayHelpers)
-{
+TEST(VectorTest, ArrayHelpers) {
     float f[4] = {};
     Vec_Set4(f, 1.0f, 2.0f, 3.0f, 4.0f);
     float g[4] = {9.0f, 9.0f, 9.0f, 9.0f};

@@ -34,7 +34,8 @@ struct SFree {
 };
 std::vector<SFree> FreeList(int heap) {
     std::vector<SFree> out;
-    for (uint8_t* p = MemHeap[heap].mpFreeList; p; p = Header(p).mpNext) out.push_back({p, SizeOf(p)});
+    for (uint8_t* p = MemHeap[heap].mpFreeList; p; p = Header(p).mpNext)
+        out.push_back({p, SizeOf(p)});
     return out;
 }
 
@@ -235,7 +236,8 @@ TEST_F(MemTest, RandomChurnLeavesTheHeapWhole) {
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-    for (void* p : live) Mem_Delete(p);
+    for (void* p : live)
+        Mem_Delete(p);
     EXPECT_EQ(FreeList(1), (std::vector<SFree>{{Bot(), SPAN - 32}}));
     EXPECT_EQ(MemHeap[1].mUsed, 0u);
     EXPECT_TRUE(Traces.empty());
@@ -408,7 +410,8 @@ TEST_F(MemTest, ShrinkRefusesOrReleasesTheTail) {
         Build(SPAN);
         auto* p = static_cast<uint8_t*>(Mem_New(200));
         Mem_New(16);  // the tail must not touch the bottom free block
-        for (int i = 0; i < 200; ++i) p[i] = static_cast<uint8_t>(i);
+        for (int i = 0; i < 200; ++i)
+            p[i] = static_cast<uint8_t>(i);
         uint32_t used = MemHeap[1].mUsed;
         Mem_Shrink(p, c.newSize);
         if (c.trace)
@@ -417,7 +420,8 @@ TEST_F(MemTest, ShrinkRefusesOrReleasesTheTail) {
             EXPECT_TRUE(Traces.empty()) << c.newSize;
         EXPECT_EQ(SizeOf(p - 32), c.blockSize) << c.newSize;
         EXPECT_EQ(MemHeap[1].mUsed, used - (200 - c.blockSize)) << c.newSize;
-        for (uint32_t i = 0; i < c.blockSize; ++i) ASSERT_EQ(p[i], i) << c.newSize;
+        for (uint32_t i = 0; i < c.blockSize; ++i)
+            ASSERT_EQ(p[i], i) << c.newSize;
         std::vector<SFree> free = FreeList(1);
         if (c.blockSize < 200) {
             ASSERT_EQ(free.size(), 2u) << c.newSize;
@@ -510,13 +514,8 @@ TEST_F(MemTest, HandleResolutionNeverReadsOutsideTheHeap) {
     uint32_t id = Header(BlockOf(p)).mId;
     uint8_t* inside = static_cast<uint8_t*>(p) + 32;
     SMemHandle handles[] = {
-        {local + 32, 1},
-        {Top() + 64, id},
-        {Bot(), id},
-        {inside, id},
-        {static_cast<uint8_t*>(p) + 4, id},
-        {p, id + 1},
-        {p, 0},
+        {local + 32, 1}, {Top() + 64, id}, {Bot(), id}, {inside, id}, {static_cast<uint8_t*>(p) + 4, id},
+        {p, id + 1},     {p, 0},
     };
     for (SMemHandle& h : handles) {
         EXPECT_EQ(Mem_GetHandlePtr(h), nullptr);

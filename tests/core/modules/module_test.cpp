@@ -10,7 +10,8 @@ TEST_F(ModuleTest, TableHasThirtyOneNamedEntries) {
     EXPECT_EQ(ModuleTable[11].mpInit, nullptr);
     EXPECT_STREQ(ModuleTable[29].mName, "shell");
     EXPECT_STREQ(ModuleTable[30].mName, "gekkar");
-    for (const SModuleEntry& e : ModuleTable) EXPECT_LT(std::strlen(e.mName), sizeof e.mName);
+    for (const SModuleEntry& e : ModuleTable)
+        EXPECT_LT(std::strlen(e.mName), sizeof e.mName);
 }
 
 TEST_F(ModuleTest, LoadingTwiceRunsTheInitOnce) {
@@ -76,7 +77,8 @@ TEST_F(ModuleTest, UnloadAllLeavesOnlyTheShellAndStrangers) {
     Module_UnloadAll();
     EXPECT_TRUE(Traced("Not all code modules cleared!"));
     std::vector<uint32_t> left;
-    for (SCodeModule* p = LoadedModules; p; p = p->mpNext) left.push_back(p->mCrc);
+    for (SCodeModule* p = LoadedModules; p; p = p->mpNext)
+        left.push_back(p->mCrc);
     EXPECT_EQ(left, (std::vector<uint32_t>{Utils_StringCrc("nosuch"), Utils_StringCrc("shell")}));
 }
 
@@ -93,7 +95,7 @@ TEST_F(ModuleTest, UnloadAllDeletesTheObjectsOfTheFirstModules) {
         uint16_t type;
         bool deleted;
     };
-    const SRow rows[] = {{304, true}, {305, true}, {306, true}, {312, true}, {315, true},
+    const SRow rows[] = {{304, true}, {305, true}, {306, true},  {312, true}, {315, true},
                          {317, true}, {320, true}, {307, false}, {318, false}};
     for (const SRow& row : rows) {
         CItem* p = new CItem;
@@ -103,6 +105,7 @@ TEST_F(ModuleTest, UnloadAllDeletesTheObjectsOfTheFirstModules) {
     }
     Module_UnloadAll();
     std::vector<uint16_t> left;
-    for (CItem* p = BaddyList; p; p = p->mpNext) left.push_back(p->mType);
+    for (CItem* p = BaddyList; p; p = p->mpNext)
+        left.push_back(p->mType);
     EXPECT_EQ(left, (std::vector<uint16_t>{318, 307}));
 }

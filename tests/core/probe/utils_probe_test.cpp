@@ -10,27 +10,22 @@
 #include "world/coll.h"
 #include "world/item.h"
 
-namespace
-{
+namespace {
 
 constexpr int32_t U = 4096;  // one world unit
 
-class UtilsTest : public ::testing::Test
-{
+class UtilsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         CameraPosition = CVector(0, 0, 0);
         Math_SetIdentityMatrix(CameraMatrix);
     }
     CTraceCapture mCapture;
 };
 
-TEST_F(UtilsTest, CameraFacingSide)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, CameraFacingSide) {
+    struct SRow {
         CVector b, camera, out;
     };
     const SRow rows[] = {
@@ -39,8 +34,7 @@ TEST_F(UtilsTest, CameraFacingSide)
         {CVector(10 * U, 0, 0), CVector(0, 0, 10), CVector(0, 0, 0)},          // too small to normalise
         {CVector(100 * U, 0, 0), CVector(50, 0, 0), CVector(0, 0, 0)},         // camera on the line
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.b.x);
         CameraPosition = row.camera;
         CVector out(1, 1, 1);
@@ -49,12 +43,10 @@ TEST_F(UtilsTest, CameraFacingSide)
     }
 }
 
-TEST_F(UtilsTest, CameraFacingSideShortensLongNegativeSpans)
-{
+TEST_F(UtilsTest, CameraFacingSideShortensLongNegativeSpans) {
     // The mirror of a long positive span: shortened the same way, so the side comes out mirrored.
     // 10000 units overflow the square of the length unless the span is shortened.
-    for (int32_t span : {1000, 10000})
-    {
+    for (int32_t span : {1000, 10000}) {
         SCOPED_TRACE(span);
         CameraPosition = CVector(0, 0, span);
         CVector pos, neg;
@@ -66,8 +58,7 @@ TEST_F(UtilsTest, CameraFacingSideShortensLongNegativeSpans)
     }
 }
 
-TEST_F(UtilsTest, ProbesInAnEmptyWorld)
-{
+TEST_F(UtilsTest, ProbesInAnEmptyWorld) {
     CVector hit(1, 2, 3);
     EXPECT_EQ(Utils_LineOfSight(CVector(0, 0, 0), CVector(100 * U, 0, 0), &hit, 0), 1);
     EXPECT_EQ(hit, CVector(1, 2, 3));
@@ -87,10 +78,8 @@ TEST_F(UtilsTest, ProbesInAnEmptyWorld)
     EXPECT_EQ(CollCheckingObjects, 0);
 }
 
-TEST_F(UtilsTest, PositionalVolume)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, PositionalVolume) {
+    struct SRow {
         const char* pName;
         CVector position;
         int32_t nearDist, farDist;
@@ -111,11 +100,9 @@ TEST_F(UtilsTest, PositionalVolume)
         // A negative near lets the sound at the camera reach the formula: still in range.
         {"negative near", CVector(0, 0, 0), -1, 1000, 0x0fff0fffu},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.pName);
-        const uint32_t packed =
-            static_cast<uint32_t>(Utils_PositionalVolume(row.position, row.nearDist, row.farDist));
+        const uint32_t packed = static_cast<uint32_t>(Utils_PositionalVolume(row.position, row.nearDist, row.farDist));
         EXPECT_EQ(packed, row.packed);
         EXPECT_LE(packed & 0xffff, 4095u);
         EXPECT_LE(packed >> 16, 4095u);
@@ -124,8 +111,7 @@ TEST_F(UtilsTest, PositionalVolume)
     // The camera's position and rotation count: turned half a turn about Y, +x is heard as -x.
     CameraPosition = CVector(1000, 0, 0);
     CameraMatrix.m[0][0] = CameraMatrix.m[2][2] = -4096;
-    EXPECT_EQ(static_cast<uint32_t>(Utils_PositionalVolume(CVector(1100 * U, 0, 0), 10, 1000)),
-              (1843u << 16) | 3685u);
+    EXPECT_EQ(static_cast<uint32_t>(Utils_PositionalVolume(CVector(1100 * U, 0, 0), 10, 1000)), (1843u << 16) | 3685u);
 }
 
 }  // namespace

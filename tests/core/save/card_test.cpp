@@ -60,7 +60,8 @@ protected:
 
 TEST_F(SaveTest, FreshInstallationHasAFolderAndNoSave) {
     EXPECT_TRUE(std::filesystem::is_directory("save"));
-    for (uint8_t ready : DriveReady) EXPECT_EQ(ready, 1);
+    for (uint8_t ready : DriveReady)
+        EXPECT_EQ(ready, 1);
     EXPECT_EQ(CardPort, 0);
     EXPECT_EQ(CardFound, 1);
     EXPECT_TRUE(Card_CheckFreeSpace());

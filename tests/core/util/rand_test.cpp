@@ -6,32 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/rand.h"
 #include "core/system/sys.h"
+#include "core/util/rand.h"
 #include "tests/fixtures/trace_capture.h"
 
-namespace
-{
+namespace {
 
-bool SameState(const SRandState& a, const SRandState& b)
-{
-    return a.A == b.A && a.B == b.B && a.C == b.C;
-}
+bool SameState(const SRandState& a, const SRandState& b) { return a.A == b.A && a.B == b.B && a.C == b.C; }
 
-TEST(RandTest, StepsAfterASeed)
-{
-    struct SRow
-    {
+TEST(RandTest, StepsAfterASeed) {
+    struct SRow {
         int32_t seed;
         int32_t n;
         std::vector<int32_t> draws;
     };
     const SRow rows[] = {
-        {0, 32768, {32159, 1858, 513, 25953, 24303}},
-        {0x12a6cc58, 100, {99, 63, 81, 0, 79}},  // the demo seed
+        {0, 32768, {32159, 1858, 513, 25953, 24303}}, {0x12a6cc58, 100, {99, 63, 81, 0, 79}},  // the demo seed
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.seed);
         Rand_Seed(row.seed);
         for (int32_t expected : row.draws)
@@ -39,8 +31,7 @@ TEST(RandTest, StepsAfterASeed)
     }
 }
 
-TEST(RandTest, FirstStepAfterSeedZeroLeavesTheState)
-{
+TEST(RandTest, FirstStepAfterSeedZeroLeavesTheState) {
     Rand_Seed(0);
     EXPECT_EQ(RandState.A, 0x12b9b0a1);
     EXPECT_EQ(RandState.B, 0x0aa2fb3f);
@@ -57,20 +48,17 @@ TEST(RandTest, FirstStepAfterSeedZeroLeavesTheState)
     EXPECT_EQ(static_cast<uint32_t>(RandState.C), 0xe353bddeu);
 }
 
-TEST(RandTest, StaysInRange)
-{
+TEST(RandTest, StaysInRange) {
     Rand_Seed(12345);
     for (int32_t n : {1, 2, 3, 7, 100, 4096, 32767, 32768})
-        for (int i = 0; i < 2000; ++i)
-        {
+        for (int i = 0; i < 2000; ++i) {
             const int32_t r = Rand_Int(n);
             ASSERT_GE(r, 0) << n;
             ASSERT_LT(r, n) << n;
         }
 }
 
-TEST(RandTest, ShuffleOfOneValueTakesEightSteps)
-{
+TEST(RandTest, ShuffleOfOneValueTakesEightSteps) {
     Rand_Seed(99);
     for (int i = 0; i < 8; ++i)
         Rand_Int(1);
@@ -83,8 +71,7 @@ TEST(RandTest, ShuffleOfOneValueTakesEightSteps)
     EXPECT_TRUE(SameState(RandState, after));
 }
 
-TEST(RandTest, ShuffleOfNothingReadsNothing)
-{
+TEST(RandTest, ShuffleOfNothingReadsNothing) {
     CTraceCapture capture;
     Rand_Seed(5);
     const SRandState before = RandState;
@@ -102,16 +89,14 @@ TEST(RandTest, ShuffleOfNothingReadsNothing)
     EXPECT_EQ(capture.Traces().size(), 1u);
 }
 
-TEST(RandTest, ShuffleIsAPermutationThatDoesNotStartWithTheOldLast)
-{
+TEST(RandTest, ShuffleIsAPermutationThatDoesNotStartWithTheOldLast) {
     Rand_Seed(7);
     std::vector<int32_t> v(10);
     std::iota(v.begin(), v.end(), 0);
     Rand_Shuffle(v.data(), 10);
     EXPECT_EQ(v, (std::vector<int32_t>{8, 1, 0, 2, 6, 9, 3, 5, 7, 4}));
 
-    for (int32_t seed = 0; seed < 200; ++seed)
-    {
+    for (int32_t seed = 0; seed < 200; ++seed) {
         SCOPED_TRACE(seed);
         Rand_Seed(seed);
         std::vector<int32_t> w(2 + seed % 9);

@@ -12,27 +12,22 @@
 #include "core/util/utils.h"
 #include "tests/fixtures/trace_capture.h"
 
-namespace
-{
+namespace {
 
 constexpr int32_t U = 4096;  // one world unit
 
-class UtilsTest : public ::testing::Test
-{
+class UtilsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
     CTraceCapture mCapture;
 };
 
-uint32_t ZlibCrc(const char* p)
-{
+uint32_t ZlibCrc(const char* p) {
     return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(std::strlen(p))));
 }
 
-TEST_F(UtilsTest, TheTwoCrcs)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, TheTwoCrcs) {
+    struct SRow {
         const char* pText;
         uint32_t name;  // Utils_StringCrc
         uint32_t zlib;  // the archives' standard crc32
@@ -42,8 +37,7 @@ TEST_F(UtilsTest, TheTwoCrcs)
         {"abc", 0xcadbbe3du, 0x352441c2u},
         {"123456789", 0x340bc6d9u, 0xcbf43926u},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.pText);
         EXPECT_EQ(Utils_StringCrc(row.pText), row.name);
         EXPECT_EQ(ZlibCrc(row.pText), row.zlib);
@@ -53,30 +47,25 @@ TEST_F(UtilsTest, TheTwoCrcs)
         EXPECT_EQ(Utils_StringCrc(p), ~ZlibCrc(p)) << p;
 }
 
-TEST_F(UtilsTest, StringEqualNoCase)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, StringEqualNoCase) {
+    struct SRow {
         const char* pA;
         const char* pB;
         bool equal;
     };
     const SRow rows[] = {
-        {"Shell", "sHELL", true},  {"ab", "abc", false},   {"abc", "ab", false},   {nullptr, "", false},
-        {"", nullptr, false},      {nullptr, nullptr, true}, {"", "", true},       {"[", "{", false},
-        {"@", "`", false},         {"\xc0", "\xe0", false}, {"Z9", "z9", true},
+        {"Shell", "sHELL", true}, {"ab", "abc", false},     {"abc", "ab", false}, {nullptr, "", false},
+        {"", nullptr, false},     {nullptr, nullptr, true}, {"", "", true},       {"[", "{", false},
+        {"@", "`", false},        {"\xc0", "\xe0", false},  {"Z9", "z9", true},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(std::string(row.pA ? row.pA : "(null)") + " / " + (row.pB ? row.pB : "(null)"));
         EXPECT_EQ(Utils_StringEqualNoCase(row.pA, row.pB), row.equal);
     }
 }
 
-TEST_F(UtilsTest, CopyString)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, CopyString) {
+    struct SRow {
         const char* pSource;
         int32_t n;
         int32_t copied;
@@ -92,37 +81,30 @@ TEST_F(UtilsTest, CopyString)
         {"abc", 0, 0, nullptr, true},  // no room even for the terminator
         {"abc", -5, 0, nullptr, true},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pSource << " n=" << row.n);
         mCapture.Clear();
         char dest[16];
         std::memset(dest, '#', sizeof(dest));
         EXPECT_EQ(Utils_CopyString(row.pSource, dest + 1, row.n), row.copied);
         EXPECT_EQ(dest[0], '#');
-        if (row.pResult)
-        {
+        if (row.pResult) {
             EXPECT_STREQ(dest + 1, row.pResult);
             EXPECT_EQ(dest[1 + std::strlen(row.pResult) + 1], '#');
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(dest[1], '#');
         }
         EXPECT_EQ(!mCapture.Traces().empty(), row.reported);
-        if (row.reported && !mCapture.Traces().empty())
-        {
+        if (row.reported && !mCapture.Traces().empty()) {
             EXPECT_EQ(mCapture.Traces()[0], "Dest buffer overflow in Utils_CopyString");
         }
     }
 }
 
-TEST_F(UtilsTest, PickByDifficultyAndSwitches)
-{
+TEST_F(UtilsTest, PickByDifficultyAndSwitches) {
     const int32_t saved = Difficulty;
     const int32_t expected[][2] = {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {4, 40}, {-1, 40}};
-    for (const auto& row : expected)
-    {
+    for (const auto& row : expected) {
         Difficulty = row[0];
         EXPECT_EQ(Utils_PickByDifficulty(10, 20, 30, 40), row[1]) << row[0];
     }
@@ -135,10 +117,8 @@ TEST_F(UtilsTest, PickByDifficultyAndSwitches)
     EXPECT_EQ(HeroSteerSense, 1);
 }
 
-TEST_F(UtilsTest, Distances)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, Distances) {
+    struct SRow {
         CVector a, b;
         int32_t distance, distanceXZ, approx, approxXZ;
     };
@@ -146,12 +126,11 @@ TEST_F(UtilsTest, Distances)
         {CVector(0, 0, 0), CVector(3 * U, 4 * U, 0), 5, 3, 5, 3},
         {CVector(0, 0, 0), CVector(U, 2 * U, 4 * U), 4, 4, 5, 4},  // 4 + 2/2 + 1/4 and 4 + 1/2
         {CVector(10 * U, 0, 0), CVector(0, 0, 0), 10, 10, 10, 10},
-        {CVector(4095, 4095, 0), CVector(0, 0, 0), 0, 0, 1, 0},    // below a unit per axis, whole before squaring
+        {CVector(4095, 4095, 0), CVector(0, 0, 0), 0, 0, 1, 0},  // below a unit per axis, whole before squaring
         // 20.12 differences wrap in 32 bits: INT_MAX - INT_MIN is -1.
         {CVector(INT_MAX, 0, 0), CVector(INT_MIN, 0, 0), 1, 1, 0, 0},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.b.x << "," << row.b.y << "," << row.b.z);
         EXPECT_EQ(Vec_Distance(row.a, row.b), row.distance);
         EXPECT_EQ(Vec_DistanceXZ(row.a, row.b), row.distanceXZ);
@@ -160,8 +139,7 @@ TEST_F(UtilsTest, Distances)
     }
 }
 
-TEST_F(UtilsTest, RotateY)
-{
+TEST_F(UtilsTest, RotateY) {
     CVector out;
     Vec_RotateY(out, CVector(8 * U, 5, 16 * U), 0);
     EXPECT_EQ(out, CVector(8 * U, 5, 16 * U));
@@ -178,8 +156,7 @@ TEST_F(UtilsTest, RotateY)
     EXPECT_EQ(out, CVector(100000 * -8, 7, -100000 * 4095));
 }
 
-TEST_F(UtilsTest, FromAngles)
-{
+TEST_F(UtilsTest, FromAngles) {
     CVector out;
     Vec_FromAngles(out, 10, CSVector(0, 0, 0));  // yaw 0 looks along -Z
     EXPECT_EQ(out, CVector(0, 0, -10 * 4096));
@@ -189,10 +166,8 @@ TEST_F(UtilsTest, FromAngles)
     EXPECT_EQ(out, CVector(0, 40950, ((-8 * 10) >> 12) * -4096));
 }
 
-TEST_F(UtilsTest, AnglesToPoint)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, AnglesToPoint) {
+    struct SRow {
         CVector to;
         int32_t pitch, yaw, distance;
     };
@@ -208,8 +183,7 @@ TEST_F(UtilsTest, AnglesToPoint)
         {CVector(0, 10 * U, 0), 1024, 1024, 0},
         {CVector(0, 0, 0), 3072, 1024, 0},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.to.x << "," << row.to.y << "," << row.to.z);
         CSVector angles(1, 2, 3);
         EXPECT_EQ(Math_AnglesToPoint(angles, CVector(0, 0, 0), row.to), row.distance);
@@ -221,8 +195,7 @@ TEST_F(UtilsTest, AnglesToPoint)
     EXPECT_EQ(angles, CSVector(0, 0, 0));
 }
 
-TEST_F(UtilsTest, AngleDeltaRate)
-{
+TEST_F(UtilsTest, AngleDeltaRate) {
     CSVector velocity(7, 8, 9);
     CSVector acceleration(1, 2, 3);
     // The yaw difference 4000 wraps to -96.
@@ -236,10 +209,8 @@ TEST_F(UtilsTest, AngleDeltaRate)
     EXPECT_EQ(acceleration, CSVector(50, -48, 3));
 }
 
-TEST_F(UtilsTest, InViewCone)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, InViewCone) {
+    struct SRow {
         const char* pName;
         CSVector viewer;
         CVector target;
@@ -257,19 +228,15 @@ TEST_F(UtilsTest, InViewCone)
         {"own position, within limits", CSVector(0, 0, 0), CVector(0, 0, 0), 2048, 2048, 50, 1},
         {"own position, outside", CSVector(0, 0, 0), CVector(0, 0, 0), 100, 100, 50, 0},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(row.pName);
-        EXPECT_EQ(Utils_InViewCone(CVector(0, 0, 0), row.viewer, row.target, row.yawLimit, row.pitchLimit,
-                                   row.range),
+        EXPECT_EQ(Utils_InViewCone(CVector(0, 0, 0), row.viewer, row.target, row.yawLimit, row.pitchLimit, row.range),
                   row.result);
     }
 }
 
-TEST_F(UtilsTest, PerpendicularsAndBases)
-{
-    struct SRow
-    {
+TEST_F(UtilsTest, PerpendicularsAndBases) {
+    struct SRow {
         CVector direction, out1, out2;
     };
     const SRow rows[] = {
@@ -277,8 +244,7 @@ TEST_F(UtilsTest, PerpendicularsAndBases)
         {CVector(4096, 100, 200), CVector(200, 0, -4096), CVector(-100, 4105, -5)},
         {CVector(4096, 300, 200), CVector(-300, 4096, 0), CVector(-200, -15, 4117)},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.direction.x << "," << row.direction.y << "," << row.direction.z);
         CVector out1, out2;
         Vec_PerpendicularPair(row.direction, out1, out2);
@@ -297,8 +263,7 @@ TEST_F(UtilsTest, PerpendicularsAndBases)
     EXPECT_EQ(third, CVector(4096, 0, 0));
 }
 
-TEST_F(UtilsTest, ToObjectSpace)
-{
+TEST_F(UtilsTest, ToObjectSpace) {
     CVector out;
     Vec_ToObjectSpace(CSVector(0, 0, 0), CVector(10 * U + 100, -3 * U, 5 * U), out);
     EXPECT_EQ(out, CVector(10 * U, -3 * U, 5 * U));  // whole-unit precision

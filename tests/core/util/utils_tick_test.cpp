@@ -9,7 +9,8 @@ namespace {
 // exact in binary, so 100 callbacks give 95 ticks, not 96).
 uint32_t TicksAfter(int n) {
     double a = 0;
-    for (int i = 0; i < n; ++i) a += 16 * 60 / 1000.0;
+    for (int i = 0; i < n; ++i)
+        a += 16 * 60 / 1000.0;
     return uint32_t(a);
 }
 }  // namespace
