@@ -2,10 +2,11 @@
 #include <cstdio>
 
 #include "core/flow/winmain.h"
+#include "platform/output.h"
 
 int main(int argc, char** argv) {
     if (!Plat_Startup()) {
-        std::fprintf(stderr, "vantor: the platform layer could not start\n");
+        Plat_OutputF(EOutput::Error, "vantor: the platform layer could not start\n");
         return 1;
     }
     int code = WinMain(nullptr, nullptr, argc > 1 ? argv[1] : "", 0);

@@ -60,10 +60,3 @@ bool Plat_TraceEnabled() {
     }();
     return on;
 }
-
-void Plat_Trace(const char* pText) {
-    if (!pText || !Plat_TraceEnabled()) return;
-    std::fputs(pText, stderr);
-    size_t n = std::strlen(pText);
-    if (n == 0 || (pText[n - 1] != '\n')) std::fputc('\n', stderr);
-}

@@ -94,7 +94,7 @@ void CPlatRegistry::Load(const char* pPath) {
         text.append(chunk, got);
     std::fclose(f);
     if (text.size() > REG_MAX_FILE) {
-        Plat_Trace((std::string(pPath) + ": too large for a registry file, ignored").c_str());
+        Plat_Output(EOutput::Trace, (std::string(pPath) + ": too large for a registry file, ignored").c_str());
         return;
     }
 

@@ -72,7 +72,7 @@ protected:
     bool NativeCreate(const char* pTitle, int x, int y, int width, int height) override {
         mpWindow = SDL_CreateWindow(pTitle, x, y, width, height, SDL_WINDOW_BORDERLESS);
         if (!mpWindow) {
-            Plat_Trace((std::string("SDL_CreateWindow failed: ") + SDL_GetError()).c_str());
+            Plat_Output(EOutput::Trace, (std::string("SDL_CreateWindow failed: ") + SDL_GetError()).c_str());
             return false;
         }
         return true;
@@ -126,7 +126,7 @@ private:
 
 std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Plat_Trace((std::string("SDL video unavailable: ") + SDL_GetError()).c_str());
+        Plat_Output(EOutput::Trace, (std::string("SDL video unavailable: ") + SDL_GetError()).c_str());
         return nullptr;
     }
     // Without a display SDL falls back to drivers that show nothing; that is no display for us.
@@ -134,7 +134,7 @@ std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay) {
     const char* asked = Plat_EnvSdlVideoDriver();
     if (requireDisplay && driver && (Plat_EqualNoCase(driver, "offscreen") || Plat_EqualNoCase(driver, "dummy")) &&
         !(asked && Plat_EqualNoCase(asked, driver))) {
-        Plat_Trace((std::string("SDL video has no display (driver ") + driver + ")").c_str());
+        Plat_Output(EOutput::Trace, (std::string("SDL video has no display (driver ") + driver + ")").c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

@@ -144,5 +144,5 @@ void CPlatWindowBase::MessageBox(PlatWindowId, const char* pText, const char* pC
     if (!pText) pText = "";
     if (!pCaption) pCaption = "";
     if (CurrentWindow() != 0 && NativeMessageBox(pText, pCaption)) return;
-    std::fprintf(stderr, "%s: %s\n", pCaption, pText);
+    Plat_OutputF(EOutput::Error, "%s: %s\n", pCaption, pText);
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output.h"
+
 // ---- Window messages -------------------------------------------------------------------------------
 // Message and key numbers are the values the game's window procedure switches on.
 enum : uint32_t {
@@ -221,4 +223,3 @@ void Plat_FrameDone();
 uint64_t Plat_FramesDone();
 void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
 bool Plat_TraceEnabled();
-void Plat_Trace(const char* pText);

@@ -17,6 +17,7 @@
 #include "core/archive/pkr_internal.h"
 #include "core/archive/pkrcomp.h"
 #include "core/util/reader.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool ReadPending(const SPkrFileNode& node, PKR_FILEINFO* pInfo, uint8_t** ppData
     const char* pDiskPath = node.diskPath.c_str();
     const int fd = open(pDiskPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::printf("FOPEN ERR: %s %s\n", pDiskPath, std::strerror(0));
+        Plat_OutputF(EOutput::Out, "FOPEN ERR: %s %s\n", pDiskPath, std::strerror(0));
         PKR_SetError("flushPKR: Could not find added file %s", pDiskPath);
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include "core/archive/pkr_internal.h"
 #include "core/archive/pkrcomp.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -261,9 +262,9 @@ bool PKR_ExtractFile(PKR_HANDLE handle, const char* pDir, const char* pFile, con
             PKR_SetError("fileCRCCheck: Bad CRC. %08X bad. %08X correct. File is Damaged.", 0u, info.crc);
             return false;
         }
-        std::printf("%s: %s\n", pOp, pDestPath);
+        Plat_OutputF(EOutput::Out, "%s: %s\n", pOp, pDestPath);
     } else {
-        std::printf("%s: %s\n", pOp, pDestPath);
+        Plat_OutputF(EOutput::Out, "%s: %s\n", pOp, pDestPath);
         uint8_t* pStored;
         if (!Pkr_ReadStored(pOp, m, &pStored) || !Pkr_Unpack(pOp, m, pStored, &pOut)) return false;
     }

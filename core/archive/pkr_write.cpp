@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/archive/pkr_internal.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string_view BaseName(std::string_view path) {
 }
 
 EAddResult AddFileLocked(PKR_HANDLE handle, const char* pDiskPath, const char* pDir) {
-    std::printf("PKR_AddFile: %s\n", pDiskPath);
+    Plat_OutputF(EOutput::Out, "PKR_AddFile: %s\n", pDiskPath);
     const int fd = open(pDiskPath, O_RDONLY | O_CLOEXEC);
     struct stat st {};
     const bool isFile = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -1,6 +1,7 @@
 // Member compression: the two run-length forms written here, zlib and bzip2 through their libraries,
 // and the per-member entry points with the fall-back to storing.
 #include "core/archive/pkrcomp.h"
+#include "platform/output.h"
 
 #include <bzlib.h>
 #include <zlib.h>
@@ -110,10 +111,12 @@ uint8_t* compressZLIB(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize) 
     switch (rc) {
         case Z_OK: return ExactCopy(work.get(), room, pStoredSize);
         case Z_BUF_ERROR:
-            std::printf("compressZLIB(): Destination (compressed) buffer is not large enough!\n");
+            Plat_OutputF(EOutput::Out, "compressZLIB(): Destination (compressed) buffer is not large enough!\n");
             return nullptr;
-        case Z_MEM_ERROR: std::printf("compressZLIB(): Out of memory in ZLIB compress() routine!\n"); return nullptr;
-        default: std::printf("compressZLIB(): Unexpected rcode = %i\n", rc); return nullptr;
+        case Z_MEM_ERROR:
+            Plat_OutputF(EOutput::Out, "compressZLIB(): Out of memory in ZLIB compress() routine!\n");
+            return nullptr;
+        default: Plat_OutputF(EOutput::Out, "compressZLIB(): Unexpected rcode = %i\n", rc); return nullptr;
     }
 }
 
@@ -129,13 +132,13 @@ uint8_t* compressBZIP(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize) 
     switch (rc) {
         case BZ_OK: return ExactCopy(work.get(), room, pStoredSize);
         case BZ_CONFIG_ERROR:
-            std::printf("compressBZIP(): Library miscompiled in BZIP compress() routine!\n");
+            Plat_OutputF(EOutput::Out, "compressBZIP(): Library miscompiled in BZIP compress() routine!\n");
             return nullptr;
         case BZ_OUTBUFF_FULL:
-            std::printf("compressBZIP(): Insufficient dest buffer in BZIP compress() routine!\n");
+            Plat_OutputF(EOutput::Out, "compressBZIP(): Insufficient dest buffer in BZIP compress() routine!\n");
             return nullptr;
         case BZ_PARAM_ERROR:
-            std::printf("compressBZIP(): Incorrect parameters passed in BZIP compress() routine!\n");
+            Plat_OutputF(EOutput::Out, "compressBZIP(): Incorrect parameters passed in BZIP compress() routine!\n");
             return nullptr;
         default: return nullptr;
     }
@@ -151,10 +154,16 @@ uint8_t* decompressZLIB(const uint8_t* pIn, uint32_t storedSize, uint32_t uncomp
         case Z_OK:
             if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
             return out.release();
-        case Z_BUF_ERROR: std::printf("decompressZLIB(): Decompressed data buffer is too small!\n"); break;
-        case Z_MEM_ERROR: std::printf("decompressZLIB(): Out of memory in ZLIB uncompress() routine!\n"); break;
-        case Z_DATA_ERROR: std::printf("decompressZLIB(): ZLIB uncompress() routine says data is invalid!\n"); break;
-        default: std::printf("decompressZLIB(): Unexpected rcode = %i\n", rc); break;
+        case Z_BUF_ERROR:
+            Plat_OutputF(EOutput::Out, "decompressZLIB(): Decompressed data buffer is too small!\n");
+            break;
+        case Z_MEM_ERROR:
+            Plat_OutputF(EOutput::Out, "decompressZLIB(): Out of memory in ZLIB uncompress() routine!\n");
+            break;
+        case Z_DATA_ERROR:
+            Plat_OutputF(EOutput::Out, "decompressZLIB(): ZLIB uncompress() routine says data is invalid!\n");
+            break;
+        default: Plat_OutputF(EOutput::Out, "decompressZLIB(): Unexpected rcode = %i\n", rc); break;
     }
     return nullptr;
 }
@@ -171,24 +180,24 @@ uint8_t* decompressBZIP(const uint8_t* pIn, uint32_t storedSize, uint32_t uncomp
             if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
             return out.release();
         case BZ_CONFIG_ERROR:
-            std::printf("decompressBZIP(): Library miscompiled in BZIP decompress() routine!\n");
+            Plat_OutputF(EOutput::Out, "decompressBZIP(): Library miscompiled in BZIP decompress() routine!\n");
             break;
         case BZ_OUTBUFF_FULL:
-            std::printf("decompressBZIP(): Insufficient dest buffer in BZIP decompress() routine!\n");
+            Plat_OutputF(EOutput::Out, "decompressBZIP(): Insufficient dest buffer in BZIP decompress() routine!\n");
             break;
         case BZ_UNEXPECTED_EOF:
-            std::printf("decompressBZIP(): Data ends unexpectedly in BZIP decompress() routine!\n");
+            Plat_OutputF(EOutput::Out, "decompressBZIP(): Data ends unexpectedly in BZIP decompress() routine!\n");
             break;
         case BZ_DATA_ERROR_MAGIC:
-            std::printf(
-                "decompressBZIP(): Data doesn't begin with correct magic bytes in BZIP "
-                "decompress() routine!\n");
+            Plat_OutputF(EOutput::Out,
+                         "decompressBZIP(): Data doesn't begin with correct magic bytes in BZIP "
+                         "decompress() routine!\n");
             break;
         case BZ_DATA_ERROR:
-            std::printf("decompressBZIP(): Data integrity error in BZIP decompress() routine!\n");
+            Plat_OutputF(EOutput::Out, "decompressBZIP(): Data integrity error in BZIP decompress() routine!\n");
             break;
         case BZ_PARAM_ERROR:
-            std::printf("decompressBZIP(): Incorrect parameters passed in BZIP decompress() routine!\n");
+            Plat_OutputF(EOutput::Out, "decompressBZIP(): Incorrect parameters passed in BZIP decompress() routine!\n");
             break;
         default: break;
     }
@@ -212,7 +221,7 @@ uint64_t PKRCOMP_MaxUncompressedSize(int32_t method, uint32_t storedSize) {
 
 uint8_t* PKRCOMP_CompressFile(PKR_FILEINFO* pRecord, uint8_t* pData, bool freeInput) {
     if (pRecord->compression < PKR_COMP_STORED) {
-        std::printf("Error: PKRCOMP_CompressFile(): compression = OPTIMAL!\n");
+        Plat_OutputF(EOutput::Out, "Error: PKRCOMP_CompressFile(): compression = OPTIMAL!\n");
         pRecord->compression = PKR_COMP_STORED;
     }
     if (pRecord->compression != PKR_COMP_STORED) {

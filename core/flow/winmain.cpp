@@ -12,6 +12,7 @@
 #include "core/input/pad.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "platform/output.h"
 
 namespace {
 constexpr const char* WINDOW_CLASS = "Vantor PC";
@@ -67,7 +68,7 @@ int WinMain(void* pInstance, void*, const char*, int) {
 
     IPlatWindow& win = Plat_Window();
     if (!win.RegisterClass(WINDOW_CLASS, Win_WndProc)) {
-        std::fprintf(stderr, "vantor: cannot register the window class\n");
+        Plat_OutputF(EOutput::Error, "vantor: cannot register the window class\n");
         return -1;
     }
     int width = 0, height = 0;
@@ -75,7 +76,7 @@ int WinMain(void* pInstance, void*, const char*, int) {
     MainWindow = win.CreateWindow(WINDOW_CLASS, WINDOW_CLASS, 0, 0, width, height);
     if (!MainWindow) {
         Sys_Assert("Unable to create application window!\r\n");
-        std::fprintf(stderr, "vantor: unable to create the application window\n");
+        Plat_OutputF(EOutput::Error, "vantor: unable to create the application window\n");
         return -1;
     }
     win.ShowWindow(MainWindow);

@@ -9,19 +9,9 @@
 #include "platform/platform.h"
 
 namespace {
-std::atomic<SysTraceHook> TraceHook{nullptr};
-
-void Sys_Emit(const char* pFormat, va_list args) {
-    SysTraceHook hook = TraceHook.load();
-    if (!hook && !Plat_TraceEnabled()) return;  // the usual case: traces go nowhere, cost nothing
-    char text[1024];
-    std::vsnprintf(text, sizeof text, pFormat, args);
-    if (hook) hook(text);
-    Plat_Trace(text);
-}
+// The usual case, nobody listening, formats nothing and costs nothing.
+void Sys_Emit(const char* pFormat, va_list args) { Plat_OutputV(EOutput::Trace, pFormat, args); }
 }  // namespace
-
-void Sys_SetTraceHook(SysTraceHook pHook) { TraceHook = pHook; }
 
 void Sys_AssertV(bool condition, const char* pFormat, va_list args) {
     if (!condition) Sys_Emit(pFormat, args);

@@ -30,11 +30,6 @@ void Sys_Printf(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));
 // Stands for console calls that the PC does not need.
 void Sys_NullStub(...);
 
-// Receives every formatted trace; tests set it to record them. Main thread and timer thread may both
-// trace, so a hook must be safe to call from either.
-using SysTraceHook = void (*)(const char* pText);
-void Sys_SetTraceHook(SysTraceHook pHook);
-
 // The work buffer under the game heap. The original 0x6E0000 bytes were sized for 32-bit structures;
 // ours hold 8-byte pointers, so the heap gets twice that.
 constexpr uint32_t SYS_WORKBUFFER_SIZE_ORIGINAL = 0x6E0000;

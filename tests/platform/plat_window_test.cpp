@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/plat_internal.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
 std::vector<SPlatMsg> Seen;
@@ -221,9 +222,9 @@ TEST_F(PlatWindowTest, NullBackendScreenAndMessageBox) {
     EXPECT_EQ(height, 480);
 
     PlatWindowId id = Open();
-    testing::internal::CaptureStderr();
+    CTraceCapture capture;
     w.MessageBox(id, "Something went wrong.", "VantorPC Fatal Error");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "VantorPC Fatal Error: Something went wrong.\n");
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{"VantorPC Fatal Error: Something went wrong.\n"});
 }
 
 TEST_F(PlatWindowTest, ShutdownDropsTheWindowWithoutCallingTheProcedure) {
