@@ -1,0 +1,12 @@
+// Opening the files the game reads. Only a regular file opens: a named pipe or a device in place of
+// a data file would block the open, or the reads, for good.
+#pragma once
+
+#include <cstdio>
+
+// Opens for reading (or reading and writing) without ever blocking in the open. Returns the
+// descriptor, or -1 with *ppReason (when given) saying why: the system's reason, or "not a regular
+// file". The descriptor is close-on-exec.
+int Plat_OpenRegularFile(const char* pPath, bool writable, const char** ppReason = nullptr);
+// The same as a stdio stream in mode "rb" (or "r+b" when writable); null with the reason on failure.
+FILE* Plat_FopenRegular(const char* pPath, bool writable, const char** ppReason = nullptr);
