@@ -1,0 +1,66 @@
+// Writes the starting corpus of every fuzz target from the fixture writers: <dir>/<target>/<seed>.
+// The fuzzers then begin from well-formed files of each format.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/archive/pkr.h"
+#include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/save_writer.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+ByteVec Text(const char* pText) { return ByteVec(pText, pText + std::char_traits<char>::length(pText)); }
+
+bool Seed(const fs::path& dir, const char* pTarget, const char* pName, const ByteVec& bytes) {
+    std::error_code ec;
+    fs::create_directories(dir / pTarget, ec);
+    if (Fix_WriteFile(dir / pTarget / pName, bytes)) return true;
+    std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", pTarget, pName);
+    return false;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds <folder>\n");
+        return 2;
+    }
+    const fs::path dir = argv[1];
+
+    ByteVec plain(600);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i / 40);
+    ByteVec rle8, rle16;
+    for (size_t i = 0; i < plain.size(); i += 40) {
+        rle8.insert(rle8.end(), {40, plain[i]});
+        rle16.insert(rle16.end(), {40, 0, plain[i]});
+    }
+    const ByteVec archive = CPkrWriter()
+                                .Dir("data\\")
+                                .Stored("readme.txt", Text("Vantor"))
+                                .Packed("r8", PKR_COMP_RLE8, rle8, plain)
+                                .Packed("r16", PKR_COMP_RLE16, rle16, plain)
+                                .Packed("z", PKR_COMP_ZLIB, Fix_ZlibStream(plain), plain)
+                                .Packed("b", PKR_COMP_BZIP2, Fix_Bzip2Stream(plain), plain)
+                                .Dir("data\\movie\\")
+                                .Stored("logo.bik", Text("BIKi"))
+                                .Build();
+    SFixConfig config;
+    config.device = "Display";
+    ByteVec shortConfig = Fix_ConfigBytes({});
+    shortConfig.resize(8);  // width and height only
+    SFixSave shortSave;
+    shortSave.fileSize = 1000;
+
+    bool ok =
+        Seed(dir, "pkr_fuzz", "archive", archive) && Seed(dir, "pkr_fuzz", "empty", CPkrWriter().Build()) &&
+        Seed(dir, "save_fuzz", "save", Fix_SaveFileBytes({})) &&
+        Seed(dir, "save_fuzz", "short", Fix_SaveFileBytes(shortSave)) &&
+        Seed(dir, "cfg_fuzz", "config", Fix_ConfigBytes(config)) && Seed(dir, "cfg_fuzz", "short", shortConfig) &&
+        Seed(dir, "plat_registry_fuzz", "registry",
+             Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n"));
+    return ok ? 0 : 1;
+}
