@@ -3,6 +3,7 @@
 // that reads them at every pad poll. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint32_t BINDING_NONE = 0x4000;  // the action has no key or button
@@ -29,11 +30,12 @@ struct SKeyBinding {
     uint32_t mCode;
 };
 
-constexpr int NUM_BINDINGS = 12;                   // the actions, without the end entry
-extern SKeyBinding KeyBindings[NUM_BINDINGS + 1];  // DirectInput key codes
-extern SKeyBinding JoyBindings[NUM_BINDINGS + 1];  // joystick buttons 0 to 31
-extern const SKeyBinding DefaultKeyBindings[NUM_BINDINGS + 1];
-extern const SKeyBinding DefaultJoyBindings[NUM_BINDINGS + 1];
+constexpr int NUM_BINDINGS = 12;                                  // the actions, without the end entry
+using SBindingTable = std::array<SKeyBinding, NUM_BINDINGS + 1>;  // ends with BINDING_END
+extern SBindingTable KeyBindings;                                 // DirectInput key codes
+extern SBindingTable JoyBindings;                                 // joystick buttons 0 to 31
+extern const SBindingTable DefaultKeyBindings;
+extern const SBindingTable DefaultJoyBindings;
 
 // BINDING_NONE for a mask that is not in the table.
 void PCINPUT_GetKeyBinding(uint32_t mask, uint32_t* pCode);
