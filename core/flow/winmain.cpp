@@ -13,6 +13,9 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "platform/output.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
+#include "platform/window.h"
 
 namespace {
 constexpr const char* WINDOW_CLASS = "Vantor PC";

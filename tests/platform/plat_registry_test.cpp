@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/plat_internal.h"
+#include "platform/registry.h"
+#include "platform/startup.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace {

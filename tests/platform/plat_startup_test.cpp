@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cpu.h"
 #include "platform/plat_internal.h"
+#include "platform/startup.h"
+#include "platform/window.h"
 
 namespace {
 intptr_t QuietProc(PlatWindowId, uint32_t, uintptr_t, intptr_t) { return 0; }

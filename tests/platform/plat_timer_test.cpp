@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/plat_internal.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 
 namespace {
 struct SManualProbe {
