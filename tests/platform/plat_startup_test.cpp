@@ -24,6 +24,29 @@ TEST(PlatStartup, StartTwiceAndStopTwiceAreHarmless) {
     EXPECT_STREQ(Plat_BackendName(), "none");
 }
 
+// The null backend leaves SDL alone: it starts no subsystem and shuts down none it did not start.
+TEST(PlatStartup, NullBackendTouchesNoSdl) {
+    Plat_Shutdown();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();  // someone else's use of SDL
+    const char* old = std::getenv("VANTOR_PLATFORM");
+    std::string saved = old ? old : "";
+    setenv("VANTOR_PLATFORM", "null", 1);
+    for (EPlatBackend backend : {EPlatBackend::Null, EPlatBackend::Auto}) {
+        ASSERT_TRUE(Plat_Startup(backend));
+        EXPECT_STREQ(Plat_BackendName(), "null");
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), SDL_INIT_TIMER);
+        Plat_Shutdown();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), SDL_INIT_TIMER);
+    }
+    if (old)
+        setenv("VANTOR_PLATFORM", saved.c_str(), 1);
+    else
+        unsetenv("VANTOR_PLATFORM");
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    SDL_Quit();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
 TEST(PlatStartup, AutoPicksNullWhenAsked) {
     const char* old = std::getenv("VANTOR_PLATFORM");
     std::string saved = old ? old : "";
