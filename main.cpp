@@ -3,6 +3,7 @@
 
 #include "core/flow/winmain.h"
 #include "platform/output.h"
+#include "platform/startup.h"
 
 int main(int argc, char** argv) {
     if (!Plat_Startup()) {

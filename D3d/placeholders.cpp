@@ -2,7 +2,7 @@
 // neutral result. Deleted by the work that builds the display layer.
 #include "D3d/dxinit.h"
 #include "core/util/stublog.h"
-#include "platform/platform.h"
+#include "platform/cpu.h"
 
 uint8_t HasHardware3D = 1;  // the reference device stands in for hardware
 int32_t DXWindowWidth = 640, DXWindowHeight = 480;

@@ -6,7 +6,8 @@
 #include "core/flow/main.h"
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 
 static void BM_EmptyLevelFrame(benchmark::State& state) {
     Plat_Startup(EPlatBackend::Null);

@@ -1,5 +1,6 @@
 // The processor test for the software rasteriser's MMX span fillers.
-#include "platform/plat_internal.h"
+#include "platform/cpu.h"
+#include "platform/startup.h"
 
 #if defined(__i386__)
 #include <cpuid.h>

@@ -1,11 +1,13 @@
 // Run limits and trace switch read from the environment (the only place the game's environment
 // variables are read).
-#include "platform/plat_internal.h"
-
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/plat_internal.h"
+#include "platform/startup.h"
+#include "platform/text.h"
+#include "platform/window.h"
 
 namespace {
 std::atomic<uint64_t> FramesDone{0};

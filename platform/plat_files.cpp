@@ -1,4 +1,6 @@
 // Opens only regular files: non-blocking open, a look at what was opened, then ordinary blocking reads.
+// Finds names in a folder ignoring their case.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,19 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+bool CopyBounded(char* pOut, size_t outSize, const char* pText) {
+    const size_t n = std::strlen(pText);
+    if (n >= outSize) {
+        if (outSize) pOut[0] = 0;
+        return false;
+    }
+    std::memcpy(pOut, pText, n + 1);
+    return true;
+}
+}  // namespace
 
 int Plat_OpenRegularFile(const char* pPath, bool writable, const char** ppReason) {
     const char* pReason = nullptr;
@@ -46,4 +61,24 @@ FILE* Plat_FopenRegular(const char* pPath, bool writable, const char** ppReason)
         close(fd);
     }
     return f;
+}
+
+bool Plat_FindNameNoCase(const char* pFolder, const char* pName, char* pOut, size_t outSize, EPlatFind find) {
+    if (outSize) pOut[0] = 0;
+    if (!pFolder || !pName || pName[0] == 0) return false;
+    DIR* pDir = opendir(pFolder[0] ? pFolder : ".");
+    if (!pDir) return false;
+    bool found = false;
+    while (dirent* pEntry = readdir(pDir)) {
+        const bool exact = std::strcmp(pEntry->d_name, pName) == 0;
+        if (!exact && (found || !Plat_EqualNoCase(pEntry->d_name, pName))) continue;
+        if (find == EPlatFind::RegularFile) {
+            struct stat st;
+            if (fstatat(dirfd(pDir), pEntry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        }
+        found = CopyBounded(pOut, outSize, pEntry->d_name);
+        if (exact) break;
+    }
+    closedir(pDir);
+    return found;
 }

@@ -1,5 +1,6 @@
 // What the platform's own files share: the window base that holds the class and the message queue,
-// the backend and timer factories, and the environment switches. The game includes platform.h only.
+// the backend and timer factories, and the environment switches. The game includes only the
+// interface headers (window.h, timer.h, registry.h, startup.h, ...).
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 
-#include "platform/platform.h"
+#include "platform/timer.h"
+#include "platform/window.h"
 
 constexpr size_t PLAT_MAX_QUEUED = 10000;  // posts beyond this fail, as on the classic system
 constexpr uint32_t PLAT_TIMER_MIN_PERIOD = 1;
@@ -72,6 +73,8 @@ std::unique_ptr<CPlatWindowBase> Plat_MakeNullWindow();
 // dummy) count as no display too, unless SDL_VIDEODRIVER asked for them.
 std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay);
 std::unique_ptr<IPlatTimer> Plat_MakeThreadTimer();
+// Releases what remains of SDL once a start has tried the sdl backend.
+void PlatSdl_Quit();
 
 // One SDL key event as the classic key message: KEYDOWN/KEYUP, or SYSKEYDOWN/SYSKEYUP with Alt held.
 // False for keys without a virtual key number.
@@ -82,6 +85,3 @@ bool PlatSdl_KeyMessage(PlatWindowId window, bool down, int32_t sdlKeycode, uint
 // Environment switches (read nowhere else).
 bool Plat_EnvWantsNull();
 const char* Plat_EnvSdlVideoDriver();  // SDL_VIDEODRIVER, null when unset
-
-// Case-insensitive ASCII comparison for class names, registry keys and file names.
-bool Plat_EqualNoCase(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/plat_internal.h"
+#include "platform/timer.h"
 
 bool CManualTimer::GetDevCaps(uint32_t& minPeriodMs, uint32_t& maxPeriodMs) {
     if (mCapsFail) return false;

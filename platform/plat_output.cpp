@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/output.h"
-#include "platform/plat_internal.h"
+#include "platform/startup.h"
 
 namespace {
 std::atomic<PlatOutputSink> Sink{nullptr};

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/plat_internal.h"
+#include "platform/files.h"
+#include "platform/output.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 
 namespace {
 constexpr size_t REG_MAX_FILE = 1 << 20;
@@ -85,7 +88,7 @@ bool CPlatRegistry::QueryString(const char* pKey, const char* pName, char* pOut,
 void CPlatRegistry::Load(const char* pPath) {
     Clear();
     if (!pPath) return;
-    std::FILE* f = std::fopen(pPath, "rb");
+    std::FILE* f = Plat_FopenRegular(pPath, false);  // a pipe or device here would block the start
     if (!f) return;
     std::string text;
     char chunk[4096];

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "platform/output.h"
 #include "platform/plat_internal.h"
+#include "platform/text.h"
 
 uint32_t PlatSdl_KeyToVk(int32_t key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>('A' + (key - SDLK_a));
@@ -140,3 +142,5 @@ std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay) {
     }
     return std::make_unique<CSdlWindow>();
 }
+
+void PlatSdl_Quit() { SDL_Quit(); }

@@ -1,10 +1,13 @@
-// Start and stop of the platform: the backend choice, the timer, the registry file.
-#include <SDL.h>
+// Start and stop of the platform: the backend choice, the timer, the registry file. SDL is reached
+// only through the sdl backend's own functions.
+#include <climits>
 
-#include <filesystem>
-#include <string>
-
+#include "platform/files.h"
 #include "platform/plat_internal.h"
+#include "platform/registry.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
+#include "platform/window.h"
 
 SPlatFaults PlatFaults;
 
@@ -12,6 +15,7 @@ namespace {
 // Main-thread only.
 struct SPlatState {
     bool mStarted = false;
+    bool mSdlTried = false;  // SDL was started (or tried): shut-down releases it
     std::unique_ptr<CPlatWindowBase> mpWindow;
     std::unique_ptr<IPlatTimer> mpTimer;
     CPlatRegistry mRegistry;
@@ -22,21 +26,6 @@ SPlatState& State() {
 }
 
 constexpr const char* REGISTRY_FILE = "Vantor.reg";
-
-// The file in the current folder whatever the case of its name on disk; an exact match wins.
-std::string FindNoCase(const char* pName) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(pName, ec)) return pName;
-    std::string found;
-    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (Plat_EqualNoCase(name, pName) && it->is_regular_file(ec)) {
-            found = name;
-            break;
-        }
-    }
-    return found;
-}
 }  // namespace
 
 bool Plat_Startup(EPlatBackend backend) {
@@ -46,6 +35,7 @@ bool Plat_Startup(EPlatBackend backend) {
     std::unique_ptr<CPlatWindowBase> window;
     const bool wantNull = backend == EPlatBackend::Null || (backend == EPlatBackend::Auto && Plat_EnvWantsNull());
     if (!wantNull) {
+        s.mSdlTried = true;
         window = Plat_MakeSdlWindow(backend == EPlatBackend::Auto);
         if (!window && backend == EPlatBackend::Sdl) return false;  // asked for a display, none there
     }
@@ -54,11 +44,11 @@ bool Plat_Startup(EPlatBackend backend) {
 
     if (!s.mpTimer) s.mpTimer = Plat_MakeThreadTimer();  // a timer installed by a test stays
 
-    std::string reg = FindNoCase(REGISTRY_FILE);
-    if (reg.empty())
-        s.mRegistry.Clear();
+    char reg[NAME_MAX + 1];
+    if (Plat_FindNameNoCase("", REGISTRY_FILE, reg, sizeof reg, EPlatFind::RegularFile))
+        s.mRegistry.Load(reg);
     else
-        s.mRegistry.Load(reg.c_str());
+        s.mRegistry.Clear();
 
     s.mStarted = true;
     return true;
@@ -70,7 +60,8 @@ void Plat_Shutdown() {
     s.mpTimer.reset();
     s.mpWindow.reset();  // destroys a remaining native window
     s.mRegistry.Clear();
-    SDL_Quit();
+    if (s.mSdlTried) PlatSdl_Quit();
+    s.mSdlTried = false;
     s.mStarted = false;
 }
 

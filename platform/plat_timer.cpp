@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/plat_internal.h"
+#include "platform/timer.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -1,18 +1,10 @@
 // The window class, the one window and its message queue, shared by every backend.
 #include <cstdio>
 
+#include "platform/output.h"
 #include "platform/plat_internal.h"
-
-bool Plat_EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+#include "platform/startup.h"
+#include "platform/text.h"
 
 bool CPlatWindowBase::RegisterClass(const char* pClassName, PlatWndProc proc) {
     if (PlatFaults.mRegisterClassFails || !pClassName || !*pClassName || !proc) return false;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <shared_mutex>
 
+#include "platform/text.h"
+
 namespace {
 std::mutex ErrorLock;  // the stream thread may set errors too
 char LastError[PKR_ERROR_SIZE];
@@ -47,17 +49,9 @@ std::string Pkr_Key(std::string_view name) {
     return key;
 }
 
-int Pkr_CompareNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = static_cast<unsigned char>(LowerAscii(a[i]));
-        const int cb = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (ca != cb) return ca - cb;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int Pkr_CompareNoCase(std::string_view a, std::string_view b) { return Plat_CompareNoCase(a, b); }
 
-bool Pkr_EqualNoCase(std::string_view a, std::string_view b) { return Pkr_CompareNoCase(a, b) == 0; }
+bool Pkr_EqualNoCase(std::string_view a, std::string_view b) { return Plat_EqualNoCase(a, b); }
 
 bool Pkr_SetFieldName(char (&field)[PKR_NAME_SIZE], std::string_view name) {
     if (name.size() >= PKR_NAME_SIZE) return false;

@@ -10,7 +10,8 @@
 #include "core/file/hostfs.h"
 #include "core/save/savegame.h"
 #include "core/util/reader.h"
-#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/startup.h"
 
 uint32_t ConfigWidth = 640, ConfigHeight = 480, ConfigDepth = 16;
 char ConfigDeviceName[128];

@@ -1,22 +1,9 @@
 // Host folders: case-insensitive name lookup and bounded path joins.
 #include "core/file/hostfs.h"
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <cstring>
 
-namespace {
-bool CopyBounded(char* pOut, size_t outSize, const char* pText) {
-    size_t n = std::strlen(pText);
-    if (n >= outSize) {
-        if (outSize) pOut[0] = 0;
-        return false;
-    }
-    std::memcpy(pOut, pText, n + 1);
-    return true;
-}
-}  // namespace
+#include "platform/files.h"
 
 bool HostFs_JoinPath(char* pOut, size_t outSize, const char* pFolder, const char* pName) {
     if (outSize == 0) return false;
@@ -35,18 +22,5 @@ bool HostFs_JoinPath(char* pOut, size_t outSize, const char* pFolder, const char
 }
 
 bool HostFs_FindName(const char* pFolder, const char* pName, char* pOut, size_t outSize) {
-    if (outSize) pOut[0] = 0;
-    if (pName[0] == 0) return false;
-    DIR* pDir = opendir(pFolder[0] ? pFolder : ".");
-    if (!pDir) return false;
-    bool found = false;
-    while (dirent* pEntry = readdir(pDir)) {
-        if (std::strcmp(pEntry->d_name, pName) == 0) {
-            found = CopyBounded(pOut, outSize, pEntry->d_name);
-            break;
-        }
-        if (!found && strcasecmp(pEntry->d_name, pName) == 0) found = CopyBounded(pOut, outSize, pEntry->d_name);
-    }
-    closedir(pDir);
-    return found;
+    return Plat_FindNameNoCase(pFolder, pName, pOut, outSize, EPlatFind::AnyEntry);
 }

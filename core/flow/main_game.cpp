@@ -19,6 +19,8 @@
 #include "effects/bit.h"
 #include "frontend/front.h"
 #include "hero/player.h"
+#include "platform/startup.h"
+#include "platform/window.h"
 #include "render/pcrender.h"
 #include "render/text.h"
 #include "render/wibble.h"

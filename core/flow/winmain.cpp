@@ -18,6 +18,9 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "platform/output.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
+#include "platform/window.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define WIN_SANITIZED 1

@@ -5,7 +5,8 @@
 #include <mutex>
 
 #include "core/system/sys.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 
 std::atomic<uint32_t> TickCount{0};
 std::atomic<uint32_t> IdleTicks{0};

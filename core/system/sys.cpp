@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/system/pctimer.h"
-#include "platform/platform.h"
+#include "platform/output.h"
 
 namespace {
 // The usual case, nobody listening, formats nothing and costs nothing.

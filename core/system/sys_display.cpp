@@ -2,7 +2,7 @@
 // colour.
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
 
 SDrawBuffer DrawBuffer[2];
 int32_t CurrentDrawBuffer = -1;

@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include "platform/startup.h"
+#include "platform/window.h"
+
 PlatWindowId MainWindow = 0;
 uint8_t CpuHasMMX = 0;
 std::atomic<bool> WinQuitSeen{false};

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/window.h"
 
 extern PlatWindowId MainWindow;
 extern uint8_t CpuHasMMX;

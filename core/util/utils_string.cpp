@@ -4,6 +4,7 @@
 
 #include "core/system/sys.h"
 #include "core/util/utils.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ uint32_t Utils_StringCrc(const char* pName) {
 
 bool Utils_StringEqualNoCase(const char* pA, const char* pB) {
     if (!pA || !pB) return pA == pB;
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(pA);
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(pB);
-    for (;; ++a, ++b) {
-        if (lower(*a) != lower(*b)) return false;
-        if (*a == 0) return true;
-    }
+    return Plat_EqualNoCase(pA, pB);
 }
 
 int32_t Utils_CopyString(const char* pSource, char* pDest, int32_t n) {

@@ -1,6 +1,7 @@
 // The tick function and the waits that count ticks.
 #include "core/system/pctimer.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 
 std::atomic<uint8_t> MoviePlaying{0};
 std::atomic<int32_t> GamePaused{0};

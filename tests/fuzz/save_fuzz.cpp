@@ -12,7 +12,8 @@
 #include <string>
 
 #include "core/save/card.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 #include "tests/fixtures/save_writer.h"
 
 namespace {

@@ -1,10 +1,13 @@
 // The registry file parser and its lookups.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "platform/plat_internal.h"
+#include "platform/registry.h"
+#include "platform/startup.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace {
@@ -139,5 +142,23 @@ TEST(PlatRegistry, StartupFindsTheFileWhateverItsCase) {
         Plat_Shutdown();
         EXPECT_FALSE(Plat_Registry().HasKey(KEY));
     }
+}
+
+TEST(PlatRegistry, OnlyARegularFileIsRead) {
+    CTempDir dir;
+    CPlatRegistry reg;
+    reg.Set("Old", "v", "1");
+    ASSERT_EQ(mkfifo("pipe.reg", 0600), 0);
+    reg.Load("pipe.reg");  // refused at once instead of blocking on the open
+    EXPECT_FALSE(reg.HasKey("Old"));
+
+    // At start-up a folder under the exact name gives way to a file of another spelling.
+    std::filesystem::create_directories("Vantor.reg");
+    std::string text = "[Software\\Corbanic\\Vantor]\nDisplayDevice=1\n";
+    ASSERT_TRUE(Fix_WriteFile("VANTOR.REG", ByteVec(text.begin(), text.end())));
+    Plat_Shutdown();
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+    EXPECT_TRUE(Plat_Registry().HasKey(KEY));
+    Plat_Shutdown();
 }
 }  // namespace

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cpu.h"
 #include "platform/plat_internal.h"
+#include "platform/startup.h"
+#include "platform/window.h"
 
 namespace {
 intptr_t QuietProc(PlatWindowId, uint32_t, uintptr_t, intptr_t) { return 0; }
@@ -19,6 +22,29 @@ TEST(PlatStartup, StartTwiceAndStopTwiceAreHarmless) {
     Plat_Shutdown();
     Plat_Shutdown();
     EXPECT_STREQ(Plat_BackendName(), "none");
+}
+
+// The null backend leaves SDL alone: it starts no subsystem and shuts down none it did not start.
+TEST(PlatStartup, NullBackendTouchesNoSdl) {
+    Plat_Shutdown();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();  // someone else's use of SDL
+    const char* old = std::getenv("VANTOR_PLATFORM");
+    std::string saved = old ? old : "";
+    setenv("VANTOR_PLATFORM", "null", 1);
+    for (EPlatBackend backend : {EPlatBackend::Null, EPlatBackend::Auto}) {
+        ASSERT_TRUE(Plat_Startup(backend));
+        EXPECT_STREQ(Plat_BackendName(), "null");
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), SDL_INIT_TIMER);
+        Plat_Shutdown();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), SDL_INIT_TIMER);
+    }
+    if (old)
+        setenv("VANTOR_PLATFORM", saved.c_str(), 1);
+    else
+        unsetenv("VANTOR_PLATFORM");
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    SDL_Quit();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
 TEST(PlatStartup, AutoPicksNullWhenAsked) {

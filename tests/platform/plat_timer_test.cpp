@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/plat_internal.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 
 namespace {
 struct SManualProbe {
@@ -43,6 +45,35 @@ TEST(ManualTimer, AdvanceRunsOneCallbackPerBoundaryCrossed) {
         }
         for (size_t i = 0; i < probe.mTimes.size(); ++i)
             EXPECT_EQ(probe.mTimes[i], (i + 1) * r.mPeriod);
+    }
+}
+
+TEST(ManualTimer, NowMsAdvancesByExactlyTheAmountGiven) {
+    struct SRow {
+        uint32_t mPeriod;  // 0: no event
+        std::vector<uint64_t> mSteps;
+    };
+    const SRow rows[] = {
+        {0, {0, 1, 15, 16, 1000}},
+        {0, {uint64_t(1) << 40, 3}},
+        {7, {0, 6, 1, 7, 13, 100}},
+        {16, {16, 16, 0, 5, 11}},
+    };
+    for (const SRow& r : rows) {
+        CManualTimer t;
+        SManualProbe probe;
+        probe.mpTimer = &t;
+        if (r.mPeriod != 0) {
+            probe.mId = t.SetEvent(r.mPeriod, r.mPeriod, ManualProc, &probe);
+            ASSERT_NE(probe.mId, 0u);
+        }
+        uint64_t total = 0;
+        for (size_t i = 0; i < r.mSteps.size(); ++i) {
+            t.Advance(r.mSteps[i]);
+            total += r.mSteps[i];
+            EXPECT_EQ(t.NowMs(), total) << "period " << r.mPeriod << " step " << i;
+            EXPECT_EQ(t.CallbackCount(), r.mPeriod != 0 ? total / r.mPeriod : 0u) << "period " << r.mPeriod;
+        }
     }
 }
 
@@ -198,8 +229,27 @@ TEST(ThreadTimer, CapsAndBadArguments) {
     EXPECT_EQ(t->SetEvent(1000001, 1, ThreadProc, &probe), 0u);
     EXPECT_EQ(t->SetEvent(16, 1, nullptr, &probe), 0u);
     t->KillEvent(0);  // nothing running: harmless
-    uint64_t a = t->NowMs();
-    EXPECT_GE(t->NowMs(), a);
+    EXPECT_EQ(t->CallbackCount(), 0u);
+}
+
+TEST(ThreadTimer, CallbackCountGrowsAcrossAWaitAndCountsEveryCallback) {
+    auto t = Plat_MakeThreadTimer();
+    SThreadProbe probe;
+    const uint64_t startMs = t->NowMs();
+    uint32_t id = t->SetEvent(1, 1, ThreadProc, &probe);
+    ASSERT_NE(id, 0u);
+    for (int round = 0; round < 3; ++round) {
+        const uint64_t seen = t->CallbackCount();
+        for (int i = 0; i < 100000 && t->CallbackCount() == seen; ++i)
+            t->WaitForCallbackAfter(seen);
+        EXPECT_GT(t->CallbackCount(), seen) << "round " << round;
+    }
+    // The first callback comes one period after the start, so the clock has moved by then.
+    EXPECT_GE(t->NowMs(), startMs + 1);
+    t->KillEvent(id);
+    // Once KillEvent has returned, every callback that ran has been counted, and no other.
+    EXPECT_EQ(t->CallbackCount(), probe.mCount.load());
+    EXPECT_GE(probe.mCount, 3u);
 }
 
 TEST(ThreadTimer, DestroyingARunningTimerStopsIt) {
@@ -209,8 +259,17 @@ TEST(ThreadTimer, DestroyingARunningTimerStopsIt) {
         ASSERT_NE(t->SetEvent(1, 1, ThreadProc, &probe), 0u);
         WaitFor(*t, probe, 1);
     }
-    uint32_t after = probe.mCount;
+    const uint32_t after = probe.mCount;
+    EXPECT_GE(after, 1u);
     EXPECT_FALSE(probe.mInside);
+    // Let several periods of the destroyed timer pass, counted by a second one: no call comes late.
+    auto other = Plat_MakeThreadTimer();
+    SThreadProbe clock;
+    uint32_t id = other->SetEvent(1, 1, ThreadProc, &clock);
+    ASSERT_NE(id, 0u);
+    WaitFor(*other, clock, 5);
+    other->KillEvent(id);
+    EXPECT_GE(clock.mCount, 5u);
     EXPECT_EQ(probe.mCount, after);
 }
 

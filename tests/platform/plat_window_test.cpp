@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/plat_internal.h"
+#include "platform/startup.h"
+#include "platform/window.h"
 #include "tests/fixtures/trace_capture.h"
 
 namespace {

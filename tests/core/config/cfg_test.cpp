@@ -6,6 +6,8 @@
 #include "core/config/cfg.h"
 #include "core/input/pcinput.h"
 #include "core/sound/dcsfx.h"
+#include "platform/registry.h"
+#include "platform/startup.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/cfg_writer.h"
 

@@ -3,6 +3,8 @@
 #include "D3d/dxinit.h"
 #include "core/config/cfg.h"
 #include "core/input/pcinput.h"
+#include "platform/registry.h"
+#include "platform/startup.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 

@@ -19,7 +19,8 @@
 #include "core/system/sys.h"
 #include "core/util/stublog.h"
 #include "frontend/front.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 #include "tests/fixtures/trace_capture.h"
 #include "world/item.h"
 

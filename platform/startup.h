@@ -1,0 +1,42 @@
+// Starting and stopping the platform: the choice of backend, the pieces it hands out, the test knobs
+// for its failure paths, and the run limits and switches read from the environment.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class IPlatWindow;    // platform/window.h
+class IPlatTimer;     // platform/timer.h
+class CPlatRegistry;  // platform/registry.h
+
+enum class EPlatBackend { Auto, Sdl, Null };
+
+// Test knobs for failure paths of the window and the processor test.
+struct SPlatFaults {
+    bool mRegisterClassFails = false;
+    bool mCreateWindowFails = false;
+    int mCpuHasMMX = -1;  // -1: ask the processor; 0 or 1: the answer to give
+};
+extern SPlatFaults PlatFaults;
+
+// Auto picks null when VANTOR_PLATFORM=null is set or no display can be opened; Sdl fails (false)
+// without a display. Also loads "Vantor.reg" from the current folder. A second start does nothing.
+// The null backend never calls SDL, neither here nor in Plat_Shutdown.
+bool Plat_Startup(EPlatBackend backend = EPlatBackend::Auto);
+// Releases everything, the timer too (also one installed by Plat_SetTimer). Harmless without a start.
+void Plat_Shutdown();
+const char* Plat_BackendName();  // "sdl", "null", or "none" when not started
+
+// Main-thread only. Before start-up they hand out headless stand-ins made on demand.
+IPlatWindow& Plat_Window();
+IPlatTimer& Plat_Timer();
+CPlatRegistry& Plat_Registry();
+// Replaces the timer (tests install a CManualTimer); returns the previous one.
+std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer);
+
+// Run limits read from the environment: VANTOR_FRAMES=N posts a close to the window at the Nth frame
+// end; VANTOR_TRACE=1 sends traces to standard error.
+void Plat_FrameDone();
+uint64_t Plat_FramesDone();
+void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
+bool Plat_TraceEnabled();
