@@ -1,5 +1,4 @@
 // The game main's cycle: front end, level start, level loop and the end-code dispatch.
-#include <strings.h>
 
 #include <cstring>
 
@@ -51,7 +50,7 @@ EMainStep CompleteLevel() {
     Init_LevelCleanup(CLEANUP_LEVEL);
     Screen_GreyOutFrame();
     // The level name is now the next level's, written by the trigger command that ended the level.
-    if (strcasecmp(GameState.LevelName, "l8a7_t") == 0) {
+    if (Utils_StringEqualNoCase(GameState.LevelName, "l8a7_t")) {
         int32_t last = Front_GetLevelIndex("l8a6_t");
         if (last < 0)
             Sys_Assert("Could not find l8a6_t ???");
@@ -80,7 +79,7 @@ EMainStep Main_FrontEnd() {
     Module_Call("shell", 0, reinterpret_cast<intptr_t>(&ShellArgs), 0);
     ShellArgs = {0, 0};
     Module_Unload("shell");
-    if (ElsewhenContest && strcasecmp(GameState.LevelName, "l1a2_t") == 0)
+    if (ElsewhenContest && Utils_StringEqualNoCase(GameState.LevelName, "l1a2_t"))
         Utils_CopyString("l1a2a_t", GameState.LevelName, int32_t(sizeof GameState.LevelName));
     if (QuitRequested) {
         Init_LevelCleanup(CLEANUP_FINAL);
