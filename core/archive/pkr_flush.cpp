@@ -17,6 +17,7 @@
 #include "core/archive/pkr_internal.h"
 #include "core/archive/pkrcomp.h"
 #include "core/util/reader.h"
+#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -24,9 +25,10 @@ namespace {
 // The uncompressed bytes of a pending member, read from its disk file.
 bool ReadPending(const SPkrFileNode& node, PKR_FILEINFO* pInfo, uint8_t** ppData) {
     const char* pDiskPath = node.diskPath.c_str();
-    const int fd = open(pDiskPath, O_RDONLY | O_CLOEXEC);
+    const char* pReason = nullptr;
+    const int fd = Plat_OpenRegularFile(pDiskPath, false, &pReason);
     if (fd < 0) {
-        Plat_OutputF(EOutput::Out, "FOPEN ERR: %s %s\n", pDiskPath, std::strerror(0));
+        Plat_OutputF(EOutput::Out, "FOPEN ERR: %s %s\n", pDiskPath, pReason);
         PKR_SetError("flushPKR: Could not find added file %s", pDiskPath);
         return false;
     }

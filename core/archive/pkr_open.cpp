@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 
 #include "core/archive/pkr_internal.h"
 #include "core/util/reader.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -183,17 +185,27 @@ bool PKR_Open(PKR_HANDLE* pHandleOut, const char* pPath, bool readOnly) {
     archive->path = pPath;
     archive->readOnly = readOnly;
 
-    const int probe = open(pPath, O_RDONLY | O_CLOEXEC);
-    if (probe < 0) {
-        PKR_SetError("PKR_Open: PKR file is not found at %s", pPath);
+    // Only a regular file opens (a pipe or a device would block the open or the reads); read-only
+    // first, so that a missing archive is told apart from one that cannot be written.
+    const char* pReason = nullptr;
+    errno = 0;
+    int fd = Plat_OpenRegularFile(pPath, false, &pReason);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            PKR_SetError("PKR_Open: PKR file is not found at %s", pPath);
+        else
+            PKR_SetError("PKR_Open: Could not open %s: %s", pPath, pReason);
         return false;
     }
-    close(probe);
-    archive->fd = open(pPath, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (archive->fd < 0) {
-        PKR_SetError("PKR_Open: Could not open %s%s", pPath, readOnly ? "" : " for writing");
-        return false;
+    if (!readOnly) {
+        close(fd);
+        fd = Plat_OpenRegularFile(pPath, true, &pReason);
+        if (fd < 0) {
+            PKR_SetError("PKR_Open: Could not open %s for writing: %s", pPath, pReason);
+            return false;
+        }
     }
+    archive->fd = fd;
     if (!Load(archive.get())) {
         close(archive->fd);
         return false;

@@ -2,6 +2,7 @@
 // there: the archive then holds exactly its old members or exactly its new ones. And the reasons a
 // flush prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,47 @@ TEST_F(PkrFlush, AProcessDyingAtAnyWriteLeavesOneWholeArchive) {
         // The last stop is the sync after the header: the header is written by then.
         EXPECT_EQ(Members("test.pkr"), n >= total ? mNew : mOld);
     }
+}
+
+// A queued file that cannot be opened at the flush prints why (the system's reason, or that it is no
+// longer a regular file, which must not block the flush) and stays pending.
+TEST_F(PkrFlush, AQueuedFileThatCannotBeOpenedPrintsTheReason) {
+    const struct {
+        const char* what;
+        bool makePipe;
+        const char* printed;
+    } rows[] = {
+        {"gone", false, "FOPEN ERR: late.bin No such file or directory\n"},
+        {"a pipe now", true, "FOPEN ERR: late.bin not a regular file\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Fix_WriteFile("test.pkr", mBefore));
+        ASSERT_TRUE(Fix_WriteFile("late.bin", ByteVec(20, 4)));
+        PKR_HANDLE h = nullptr;
+        ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
+        ASSERT_TRUE(PKR_AddFile(h, "late.bin", "data\\"));
+        std::filesystem::remove("late.bin");
+        if (row.makePipe) {
+            ASSERT_EQ(mkfifo("late.bin", 0600), 0);
+        }
+        CTraceCapture capture;
+        EXPECT_FALSE(PKR_Close(h));
+        EXPECT_EQ(capture.Out(), std::vector<std::string>{row.printed});
+        EXPECT_EQ(LastError(), "flushPKR: Could not find added file late.bin");
+        EXPECT_EQ(Members("test.pkr"), mOld);
+        std::filesystem::remove("late.bin");
+    }
+}
+
+// Adding a pipe is refused at once instead of blocking.
+TEST_F(PkrFlush, APipeCannotBeAdded) {
+    ASSERT_EQ(mkfifo("pipe.bin", 0600), 0);
+    PKR_HANDLE h = nullptr;
+    ASSERT_TRUE(PKR_Open(&h, "test.pkr", false));
+    EXPECT_FALSE(PKR_AddFile(h, "pipe.bin", "data\\"));
+    EXPECT_EQ(LastError(), "PKR_AddFile: Cannot open file pipe.bin");
+    EXPECT_TRUE(PKR_Close(h));
 }
 
 }  // namespace

@@ -325,6 +325,30 @@ TEST_F(PkrRead, MissingArchiveAndWriteProtectedReadWriteOpenFail) {
     PKR_Close(h);
 }
 
+// Only a regular file is an archive: a named pipe in its place must not block the open.
+TEST_F(PkrRead, OnlyARegularFileOpens) {
+    ASSERT_EQ(mkfifo("pipe.pkr", 0600), 0);
+    std::filesystem::create_directory("folder.pkr");
+    const struct {
+        const char* path;
+        bool readOnly;
+        const char* message;
+    } rows[] = {
+        {"pipe.pkr", true, "PKR_Open: Could not open pipe.pkr: not a regular file"},
+        {"pipe.pkr", false, "PKR_Open: Could not open pipe.pkr: not a regular file"},
+        {"folder.pkr", true, "PKR_Open: Could not open folder.pkr: not a regular file"},
+        {"/dev/null", false, "PKR_Open: Could not open /dev/null: not a regular file"},
+        {"none/none.pkr", true, "PKR_Open: PKR file is not found at none/none.pkr"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        PKR_HANDLE h = reinterpret_cast<PKR_HANDLE>(this);
+        EXPECT_FALSE(PKR_Open(&h, row.path, row.readOnly));
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(LastError(), row.message);
+    }
+}
+
 TEST_F(PkrRead, ALockedArchiveRefusesReadsUntilUnlocked) {
     PKR_HANDLE h = Open(CPkrWriter().Dir("data\\").Stored("a.txt", Bytes("abc")).Build());
     EXPECT_TRUE(PKR_UnlockFile(h));  // not locked: true at once
