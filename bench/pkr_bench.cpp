@@ -1,5 +1,5 @@
 // Archive reads against the libraries they rest on: a large zlib member through PKR_ReadFile beside
-// zlib's uncompress on the same bytes, and the open of archives with thousands of members.
+// zlib's own uncompress and crc32 of the same bytes, and the open of archives with thousands of members.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/archive/pkr.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ const fs::path& BenchFolder() {
     static const SBenchFolder folder;
     return folder.path;
 }
+
+// The writing side prints a line for every file it adds; building the archives says nothing.
+struct SQuiet {
+    PlatOutputSink previous = Plat_SetOutputSink([](EOutput, const char*) {});
+    ~SQuiet() { Plat_SetOutputSink(previous); }
+};
 
 void WriteDisk(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -63,6 +70,7 @@ struct SBigMember {
 const SBigMember& BigMember() {
     static const SBigMember member = [] {
         SBigMember m;
+        const SQuiet quiet;
         const std::vector<uint8_t> data = MakeData();
         const fs::path disk = BenchFolder() / "big.txt";
         WriteDisk(disk, data);
@@ -141,6 +149,7 @@ const std::string& ManyMembers(int n) {
     if (it != archives.end()) return it->second;
     const fs::path folder = BenchFolder() / ("many" + std::to_string(n));
     fs::create_directories(folder);
+    const SQuiet quiet;
     const std::string archive = (BenchFolder() / ("many" + std::to_string(n) + ".pkr")).string();
     PKR_HANDLE h = nullptr;
     PKR_Create(&h, archive.c_str());

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,15 @@
 #include "platform/text.h"
 
 namespace {
+std::atomic<PkrWriteHook> WriteHook{nullptr};
+std::atomic<uint32_t> WriteCount{0};
+
+// False when a test's hook stops this write or sync.
+bool HookAllows() {
+    const PkrWriteHook hook = WriteHook.load();
+    return !hook || hook(++WriteCount);
+}
+
 std::mutex ErrorLock;  // the stream thread may set errors too
 char LastError[PKR_ERROR_SIZE];
 
@@ -149,6 +159,7 @@ bool Pkr_ReadAt(int fd, uint64_t offset, void* pOut, size_t size) {
 }
 
 bool Pkr_WriteAt(int fd, uint64_t offset, const void* pData, size_t size) {
+    if (size && !HookAllows()) return false;
     auto* p = static_cast<const uint8_t*>(pData);
     while (size) {
         const ssize_t n = pwrite(fd, p, size, off_t(offset));
@@ -159,6 +170,13 @@ bool Pkr_WriteAt(int fd, uint64_t offset, const void* pData, size_t size) {
         size -= size_t(n);
     }
     return true;
+}
+
+bool Pkr_Sync(int fd) { return HookAllows() && fsync(fd) == 0; }
+
+void Pkr_SetWriteHook(PkrWriteHook pHook) {
+    WriteCount = 0;
+    WriteHook = pHook;
 }
 
 const char* PKR_GetPath(PKR_HANDLE handle) { return handle ? handle->path.c_str() : ""; }

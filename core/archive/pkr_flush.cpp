@@ -1,10 +1,10 @@
-// The flush: pending members are appended where the old footer was, then the records and, last, the
-// header are written in place. The old header, footer and records are kept in memory first, so a
-// write that fails puts them back and cuts the file to its old length: the archive is as it was.
+// The flush: new member data and a new footer with its records are appended past the end of the file,
+// made durable, and only then does the header switch to the new footer. Until that one write the old
+// header, footer and records are untouched, so a flush stopped anywhere leaves the old archive or the
+// new one whole. A write that fails puts the old header back and cuts the file to its old length.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "core/archive/pkr_internal.h"
 #include "core/archive/pkrcomp.h"
 #include "core/util/reader.h"
+#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -24,9 +25,10 @@ namespace {
 // The uncompressed bytes of a pending member, read from its disk file.
 bool ReadPending(const SPkrFileNode& node, PKR_FILEINFO* pInfo, uint8_t** ppData) {
     const char* pDiskPath = node.diskPath.c_str();
-    const int fd = open(pDiskPath, O_RDONLY | O_CLOEXEC);
+    const char* pReason = nullptr;
+    const int fd = Plat_OpenRegularFile(pDiskPath, false, &pReason);
     if (fd < 0) {
-        Plat_OutputF(EOutput::Out, "FOPEN ERR: %s %s\n", pDiskPath, std::strerror(0));
+        Plat_OutputF(EOutput::Out, "FOPEN ERR: %s %s\n", pDiskPath, pReason);
         PKR_SetError("flushPKR: Could not find added file %s", pDiskPath);
         return false;
     }
@@ -43,7 +45,7 @@ bool ReadPending(const SPkrFileNode& node, PKR_FILEINFO* pInfo, uint8_t** ppData
         PKR_SetError("flushPKR: Could not read %u bytes of added file %s", size, pDiskPath);
         return false;
     }
-    pInfo->crc = uint32_t(crc32(0L, data.get(), size));
+    pInfo->crc = PKRCOMP_Crc32(data.get(), size);
     *ppData = data.release();
     return true;
 }
@@ -102,9 +104,6 @@ enum class ENodeState : uint8_t {
 struct SOldArchive {
     uint64_t length = 0;
     std::vector<uint8_t> head;  // the header bytes
-    uint64_t tailAt = 0;
-    std::unique_ptr<uint8_t[]> tail;  // the footer and the records
-    size_t tailSize = 0;
 };
 
 bool SaveOld(const PKR_ARCHIVE* pArchive, SOldArchive* pOld) {
@@ -116,25 +115,16 @@ bool SaveOld(const PKR_ARCHIVE* pArchive, SOldArchive* pOld) {
     }
     pOld->length = uint64_t(st.st_size);
     pOld->head.resize(size_t(std::min<uint64_t>(PKR_HEADER_SIZE, pOld->length)));
-    pOld->tailAt = std::min<uint64_t>(pArchive->header.footerOffset, pOld->length);
-    pOld->tailSize = size_t(pOld->length - pOld->tailAt);
-    pOld->tail.reset(new (std::nothrow) uint8_t[pOld->tailSize ? pOld->tailSize : 1]);
-    if (!pOld->tail) {
-        PKR_SetError("flushPKR: Not enough memory to keep the records of %s", pPath);
-        return false;
-    }
-    if (!Pkr_ReadAt(pArchive->fd, 0, pOld->head.data(), pOld->head.size()) ||
-        !Pkr_ReadAt(pArchive->fd, pOld->tailAt, pOld->tail.get(), pOld->tailSize)) {
-        PKR_SetError("flushPKR: Could not read the records of %s", pPath);
+    if (!Pkr_ReadAt(pArchive->fd, 0, pOld->head.data(), pOld->head.size())) {
+        PKR_SetError("flushPKR: Could not read the header of %s", pPath);
         return false;
     }
     return true;
 }
 
 void RestoreOld(int fd, const SOldArchive& old) {
-    Pkr_WriteAt(fd, old.tailAt, old.tail.get(), old.tailSize);
     Pkr_WriteAt(fd, 0, old.head.data(), old.head.size());
-    if (ftruncate(fd, off_t(old.length)) == 0) fsync(fd);
+    if (ftruncate(fd, off_t(old.length)) == 0) Pkr_Sync(fd);
 }
 
 }  // namespace
@@ -165,9 +155,14 @@ bool Pkr_Flush(PKR_ARCHIVE* pArchive) {
         return false;
     };
 
-    // Members: new data goes where the old footer was; members already written never move.
+    // Members: new data goes past everything the old header reaches; members already written never
+    // move, and the old footer and records become dead bytes once the header leaves them.
     static const uint8_t zeros[PKR_MAX_ALIGNMENT] = {};
-    uint64_t at = pArchive->header.footerOffset;
+    uint64_t at = (std::max<uint64_t>(old.length, PKR_HEADER_SIZE) + alignment - 1) / alignment * alignment;
+    if (at > 0xFFFFFFFFu) {
+        PKR_SetError("flushPKR: %s would grow past 4 GB", pPath);
+        return false;
+    }
     bool leftOne = false;
     std::vector<std::vector<PKR_FILEINFO>> records(pArchive->dirs.size());
     std::vector<std::vector<ENodeState>> states(pArchive->dirs.size());
@@ -241,11 +236,9 @@ bool Pkr_Flush(PKR_ARCHIVE* pArchive) {
     std::vector<uint8_t> head;
     PutU32(head, PKR_MAGIC);
     PutU32(head, uint32_t(at));
-    const uint64_t newLength = at + tail.size();
-    if (!Pkr_WriteAt(fd, at, tail.data(), tail.size())) return failWrite("the records", at);
-    if (newLength < old.length && ftruncate(fd, off_t(newLength)) != 0) return failWrite("the records", at);
-    if (!Pkr_WriteAt(fd, 0, head.data(), head.size())) return failWrite("the header", 0);
-    if (fsync(fd) != 0) return failWrite("the records", at);
+    // Everything the new header reaches is on the disk before the header points at it.
+    if (!Pkr_WriteAt(fd, at, tail.data(), tail.size()) || !Pkr_Sync(fd)) return failWrite("the records", at);
+    if (!Pkr_WriteAt(fd, 0, head.data(), head.size()) || !Pkr_Sync(fd)) return failWrite("the header", 0);
 
     // The archive on disk is complete; the records in memory now describe it.
     for (size_t d = 0; d < pArchive->dirs.size(); ++d) {

@@ -72,9 +72,17 @@ SPkrDirNode* Pkr_FindDir(PKR_ARCHIVE* pArchive, std::string_view name);
 bool Pkr_FindMember(PKR_ARCHIVE* pArchive, const char* pOp, const char* pDir, const char* pFile, SPkrDirNode** ppDir,
                     SPkrFileNode** ppFile);
 
-// Whole positioned reads and writes: false on an error or a short transfer.
+// Whole positioned reads and writes: false on an error or a short transfer. Pkr_WriteAt and Pkr_Sync
+// (fsync) are the one way bytes reach an archive file.
 bool Pkr_ReadAt(int fd, uint64_t offset, void* pOut, size_t size);
 bool Pkr_WriteAt(int fd, uint64_t offset, const void* pData, size_t size);
+bool Pkr_Sync(int fd);
+
+// For tests that stop a flush part way: the hook is called before every archive write (of at least one
+// byte) and every sync, numbered from 1 since it was set; false makes that one fail as a full disk
+// would. The game never sets it.
+using PkrWriteHook = bool (*)(uint32_t number);
+void Pkr_SetWriteHook(PkrWriteHook pHook);
 
 // A member as copied out of the archive under its lock, so that it can be read without the lock.
 struct SPkrMember {
@@ -95,7 +103,7 @@ bool Pkr_ReadStored(const char* pOp, const SPkrMember& member, uint8_t** ppStore
 // Decompresses stored bytes (consumed) and checks the CRC; the uncompressed bytes go out.
 bool Pkr_Unpack(const char* pOp, const SPkrMember& member, uint8_t* pStored, uint8_t** ppOut);
 
-// Appends pending members and members whose method changed where the footer was, then writes the
-// records and the header last. A member whose disk file is gone or shrank stays pending and the
+// Appends pending members and members whose method changed and then the records past the end of the
+// file, syncs, and writes the header last. A member whose disk file is gone or shrank stays pending and the
 // flush reports it after writing the rest; a failed write puts the old bytes back. Lock held.
 bool Pkr_Flush(PKR_ARCHIVE* pArchive);

@@ -1,10 +1,11 @@
 // Opening an archive: the header, the footer and every record, each checked against the file before
-// it is trusted.
+// it is trusted, and against the bytes the file really holds before anything is sized by it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,44 +15,71 @@
 
 #include "core/archive/pkr_internal.h"
 #include "core/util/reader.h"
+#include "platform/files.h"
 
 namespace {
 
+// Records are read this many at a time, and the tables grow with what was read: a count claimed by the
+// file never sizes an allocation by itself.
+constexpr uint32_t CHUNK_RECORDS = 1024;
+
+// The first hole (a range the file system holds no bytes for) in [from, to), or `to` when there is
+// none. A sparse file's holes read as zeros, so a huge record count can fit its apparent size on only
+// a few bytes of disk. File systems that cannot tell holes report none.
+uint64_t FirstHole(int fd, uint64_t from, uint64_t to) {
+    if (from >= to) return to;
+    const off_t hole = lseek(fd, off_t(from), SEEK_HOLE);
+    return hole < 0 ? to : std::min(uint64_t(hole), to);
+}
+
 // Parses the directory records and appends them; the counts are checked against the running sum.
-bool LoadDirs(PKR_ARCHIVE* pArchive, CByteReader& r, uint32_t dirCount) {
+bool LoadDirs(PKR_ARCHIVE* pArchive, uint64_t offset, uint32_t dirCount) {
     const char* pPath = pArchive->path.c_str();
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[CHUNK_RECORDS * PKR_DIRINFO_SIZE]);
+    if (!chunk) {
+        PKR_SetError("PKR_Open: Cannot allocate the directory records of %s", pPath);
+        return false;
+    }
     uint64_t expectedFirst = 0;
     std::unordered_set<std::string> exact;
-    pArchive->dirs.reserve(dirCount);
-    for (uint32_t i = 0; i < dirCount; ++i) {
-        SPkrDirNode node;
-        r.copy(node.info.name, PKR_NAME_SIZE);
-        node.info.first = r.u32();
-        node.info.count = r.u32();
-        if (strnlen(node.info.name, PKR_NAME_SIZE) == PKR_NAME_SIZE) {
-            PKR_SetError("PKR_Open: PKR_DIRINFO %i of %s has a name without terminator", int(i), pPath);
+    for (uint32_t i = 0; i < dirCount; i += CHUNK_RECORDS) {
+        const uint32_t n = std::min(CHUNK_RECORDS, dirCount - i);
+        if (!Pkr_ReadAt(pArchive->fd, offset, chunk.get(), size_t(n) * PKR_DIRINFO_SIZE)) {
+            PKR_SetError("PKR_Open: Error reading PKR_DIRINFO %i from %s", int(i), pPath);
             return false;
         }
-        if (node.info.first != expectedFirst) {
-            PKR_SetError("PKR_Open: PKR_DIRINFO %i of %s gives first file %u, should be %llu", int(i), pPath,
-                         node.info.first, static_cast<unsigned long long>(expectedFirst));
-            return false;
+        offset += uint64_t(n) * PKR_DIRINFO_SIZE;
+        CByteReader r(chunk.get(), size_t(n) * PKR_DIRINFO_SIZE);
+        for (uint32_t k = i; k < i + n; ++k) {
+            SPkrDirNode node;
+            r.copy(node.info.name, PKR_NAME_SIZE);
+            node.info.first = r.u32();
+            node.info.count = r.u32();
+            if (strnlen(node.info.name, PKR_NAME_SIZE) == PKR_NAME_SIZE) {
+                PKR_SetError("PKR_Open: PKR_DIRINFO %i of %s has a name without terminator", int(k), pPath);
+                return false;
+            }
+            if (node.info.first != expectedFirst) {
+                PKR_SetError("PKR_Open: PKR_DIRINFO %i of %s gives first file %u, should be %llu", int(k), pPath,
+                             node.info.first, static_cast<unsigned long long>(expectedFirst));
+                return false;
+            }
+            expectedFirst += node.info.count;
+            if (!exact.emplace(Pkr_FieldName(node.info.name)).second) {
+                PKR_SetError("dirAddToPKR: Dir already added.");
+                return false;
+            }
+            // Names equal but for case are kept; lookups ignore case and find the first.
+            pArchive->dirIndex.emplace(Pkr_Key(Pkr_FieldName(node.info.name)), k);
+            pArchive->dirs.push_back(std::move(node));
         }
-        expectedFirst += node.info.count;
-        if (!exact.emplace(Pkr_FieldName(node.info.name)).second) {
-            PKR_SetError("dirAddToPKR: Dir already added.");
-            return false;
-        }
-        // Names equal but for case are kept; lookups ignore case and find the first.
-        pArchive->dirIndex.emplace(Pkr_Key(Pkr_FieldName(node.info.name)), i);
-        pArchive->dirs.push_back(std::move(node));
     }
     pArchive->footer.dirCount = dirCount;
     return true;
 }
 
-// Parses each directory's file records, assigned to the directories by position. The records are
-// read a bounded chunk at a time, after their total was checked against the file.
+// Parses each directory's file records, assigned to the directories by position, after their total
+// was checked against the bytes the file holds.
 bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
     const char* pPath = pArchive->path.c_str();
     uint64_t needed = 0;
@@ -62,7 +90,13 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
             return false;
         }
     }
-    constexpr uint32_t CHUNK_RECORDS = 1024;
+    const uint64_t hole = FirstHole(pArchive->fd, offset, offset + needed);
+    if (hole < offset + needed) {
+        PKR_SetError("PKR_Open: %s claims %llu file records, but the file holds no bytes for them from offset %llX",
+                     pPath, static_cast<unsigned long long>(needed / PKR_FILEINFO_SIZE),
+                     static_cast<unsigned long long>(hole));
+        return false;
+    }
     std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[CHUNK_RECORDS * PKR_FILEINFO_SIZE]);
     if (!chunk) {
         PKR_SetError("PKR_Open: Cannot allocate the file records of %s", pPath);
@@ -72,8 +106,6 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
     for (uint32_t d = 0; d < pArchive->dirs.size(); ++d) {
         SPkrDirNode& dir = pArchive->dirs[d];
         const uint32_t count = dir.info.count;
-        dir.files.resize(count);
-        dir.fileIndex.reserve(count);
         std::unordered_set<std::string> exact;
         for (uint32_t i = 0; i < count; i += CHUNK_RECORDS) {
             const uint32_t n = std::min(CHUNK_RECORDS, count - i);
@@ -84,7 +116,8 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
             offset += uint64_t(n) * PKR_FILEINFO_SIZE;
             CByteReader r(chunk.get(), size_t(n) * PKR_FILEINFO_SIZE);
             for (uint32_t k = i; k < i + n; ++k) {
-                PKR_FILEINFO& info = dir.files[k].info;
+                SPkrFileNode node;
+                PKR_FILEINFO& info = node.info;
                 r.copy(info.name, PKR_NAME_SIZE);
                 info.crc = r.u32();
                 info.compression = r.s32();
@@ -100,6 +133,7 @@ bool LoadFiles(PKR_ARCHIVE* pArchive, uint64_t offset, uint64_t available) {
                     return false;
                 }
                 dir.fileIndex.emplace(Pkr_Key(Pkr_FieldName(info.name)), k);
+                dir.files.push_back(std::move(node));
             }
         }
         total += count;
@@ -151,17 +185,13 @@ bool Load(PKR_ARCHIVE* pArchive) {
                      pPath);
         return false;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[dirsSize ? dirsSize : 1]);
-    if (!block) {
-        PKR_SetError("PKR_Open: Cannot allocate the directory records of %s", pPath);
+    const uint64_t hole = FirstHole(pArchive->fd, dirsOffset, dirsOffset + dirsSize);
+    if (hole < dirsOffset + dirsSize) {
+        PKR_SetError("PKR_Open: %s claims %u directory records, but the file holds no bytes for them from offset %llX",
+                     pPath, dirCount, static_cast<unsigned long long>(hole));
         return false;
     }
-    if (!Pkr_ReadAt(pArchive->fd, dirsOffset, block.get(), dirsSize)) {
-        PKR_SetError("PKR_Open: Error reading PKR_DIRINFO 0 from %s", pPath);
-        return false;
-    }
-    CByteReader dr(block.get(), dirsSize);
-    if (!LoadDirs(pArchive, dr, dirCount)) return false;
+    if (!LoadDirs(pArchive, dirsOffset, dirCount)) return false;
 
     const uint64_t filesOffset = dirsOffset + dirsSize;
     return LoadFiles(pArchive, filesOffset, fileSize - filesOffset);
@@ -183,18 +213,36 @@ bool PKR_Open(PKR_HANDLE* pHandleOut, const char* pPath, bool readOnly) {
     archive->path = pPath;
     archive->readOnly = readOnly;
 
-    const int probe = open(pPath, O_RDONLY | O_CLOEXEC);
-    if (probe < 0) {
-        PKR_SetError("PKR_Open: PKR file is not found at %s", pPath);
+    // Only a regular file opens (a pipe or a device would block the open or the reads); read-only
+    // first, so that a missing archive is told apart from one that cannot be written.
+    const char* pReason = nullptr;
+    errno = 0;
+    int fd = Plat_OpenRegularFile(pPath, false, &pReason);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            PKR_SetError("PKR_Open: PKR file is not found at %s", pPath);
+        else
+            PKR_SetError("PKR_Open: Could not open %s: %s", pPath, pReason);
         return false;
     }
-    close(probe);
-    archive->fd = open(pPath, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (archive->fd < 0) {
-        PKR_SetError("PKR_Open: Could not open %s%s", pPath, readOnly ? "" : " for writing");
-        return false;
+    if (!readOnly) {
+        close(fd);
+        fd = Plat_OpenRegularFile(pPath, true, &pReason);
+        if (fd < 0) {
+            PKR_SetError("PKR_Open: Could not open %s for writing: %s", pPath, pReason);
+            return false;
+        }
     }
-    if (!Load(archive.get())) {
+    archive->fd = fd;
+    // The tables grow with the records read; memory running out on the way is a failed open.
+    bool loaded;
+    try {
+        loaded = Load(archive.get());
+    } catch (const std::bad_alloc&) {
+        PKR_SetError("PKR_Open: Not enough memory for the records of %s", pPath);
+        loaded = false;
+    }
+    if (!loaded) {
         close(archive->fd);
         return false;
     }

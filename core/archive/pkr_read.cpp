@@ -2,7 +2,6 @@
 // that streamed members are read through.
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -132,7 +131,7 @@ bool Pkr_Unpack(const char* pOp, const SPkrMember& m, uint8_t* pStored, uint8_t*
                          m.path.c_str(), info.compression);
         return false;
     }
-    const uint32_t crc = uint32_t(crc32(0L, pOut, info.uncompressedSize));
+    const uint32_t crc = PKRCOMP_Crc32(pOut, info.uncompressedSize);
     if (crc != info.crc) {
         PKR_SetError("fileCRCCheck: Bad CRC. %08X bad. %08X correct. File is Damaged.", crc, info.crc);
         delete[] pOut;

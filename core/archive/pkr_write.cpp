@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/archive/pkr_internal.h"
+#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -36,9 +37,10 @@ std::string_view BaseName(std::string_view path) {
 
 EAddResult AddFileLocked(PKR_HANDLE handle, const char* pDiskPath, const char* pDir) {
     Plat_OutputF(EOutput::Out, "PKR_AddFile: %s\n", pDiskPath);
-    const int fd = open(pDiskPath, O_RDONLY | O_CLOEXEC);
+    // Never blocks on a pipe or a device in place of a file.
+    const int fd = Plat_OpenRegularFile(pDiskPath, false);
     struct stat st {};
-    const bool isFile = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool isFile = fd >= 0 && fstat(fd, &st) == 0;
     if (fd >= 0) close(fd);
     if (!isFile) {
         PKR_SetError("PKR_AddFile: Cannot open file %s", pDiskPath);

@@ -1,9 +1,11 @@
 // Member compression: the two run-length forms written here, zlib and bzip2 through their libraries,
-// and the per-member entry points with the fall-back to storing.
+// and the per-member entry points with the fall-back to storing. zlib streams are made with zlib (its
+// bytes are the format's) and read with libdeflate, which gives the same bytes faster.
 #include "core/archive/pkrcomp.h"
 #include "platform/output.h"
 
 #include <bzlib.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -85,6 +87,17 @@ constexpr DecompressFn Decompressors[4] = {decompressRLE8, decompressRLE16, deco
 
 bool IsTableMethod(int32_t method) { return method >= 0 && method <= 3; }
 
+struct SDecompressorFree {
+    void operator()(libdeflate_decompressor* p) const { libdeflate_free_decompressor(p); }
+};
+
+// One decompressor a thread (the main thread and the stream thread both read members), made once.
+libdeflate_decompressor* Decompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, SDecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
 }  // namespace
 
 uint8_t* compressRLE8(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize) {
@@ -144,26 +157,31 @@ uint8_t* compressBZIP(const uint8_t* pIn, uint32_t size, uint32_t* pStoredSize) 
     }
 }
 
+// libdeflate's results are reported with the words zlib's uncompress had for the same stream: more
+// bytes than the room is a buffer too small, anything malformed (a cut stream too) is invalid data.
 uint8_t* decompressZLIB(const uint8_t* pIn, uint32_t storedSize, uint32_t uncompressedSize) {
     if (uncompressedSize > PKRCOMP_MaxUncompressedSize(PKR_COMP_ZLIB, storedSize)) return nullptr;
     std::unique_ptr<uint8_t[]> out(NewBytes(uncompressedSize));
     if (!out) return nullptr;
-    uLongf room = uncompressedSize;
-    const int rc = uncompress(out.get(), &room, pIn, storedSize);
+    libdeflate_decompressor* pDecompressor = Decompressor();
+    if (!pDecompressor) {
+        Plat_OutputF(EOutput::Out, "decompressZLIB(): Out of memory in ZLIB uncompress() routine!\n");
+        return nullptr;
+    }
+    size_t produced = 0;
+    const libdeflate_result rc =
+        libdeflate_zlib_decompress(pDecompressor, pIn, storedSize, out.get(), uncompressedSize, &produced);
     switch (rc) {
-        case Z_OK:
-            if (room != uncompressedSize) return nullptr;  // the stream describes too few bytes
+        case LIBDEFLATE_SUCCESS:
+            if (produced != uncompressedSize) return nullptr;  // the stream describes too few bytes
             return out.release();
-        case Z_BUF_ERROR:
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
             Plat_OutputF(EOutput::Out, "decompressZLIB(): Decompressed data buffer is too small!\n");
             break;
-        case Z_MEM_ERROR:
-            Plat_OutputF(EOutput::Out, "decompressZLIB(): Out of memory in ZLIB uncompress() routine!\n");
-            break;
-        case Z_DATA_ERROR:
+        case LIBDEFLATE_BAD_DATA:
             Plat_OutputF(EOutput::Out, "decompressZLIB(): ZLIB uncompress() routine says data is invalid!\n");
             break;
-        default: Plat_OutputF(EOutput::Out, "decompressZLIB(): Unexpected rcode = %i\n", rc); break;
+        default: Plat_OutputF(EOutput::Out, "decompressZLIB(): Unexpected rcode = %i\n", int(rc)); break;
     }
     return nullptr;
 }
@@ -203,6 +221,8 @@ uint8_t* decompressBZIP(const uint8_t* pIn, uint32_t storedSize, uint32_t uncomp
     }
     return nullptr;
 }
+
+uint32_t PKRCOMP_Crc32(const uint8_t* pData, size_t size) { return size ? libdeflate_crc32(0, pData, size) : 0; }
 
 bool PKRCOMP_IsKnownMethod(int32_t method) { return method == PKR_COMP_STORED || IsTableMethod(method); }
 

@@ -2,6 +2,7 @@
 // entry points the archive library calls when it writes and reads a member.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/archive/pkr.h"
@@ -21,6 +22,9 @@ uint8_t* decompressRLE8(const uint8_t* pIn, uint32_t storedSize, uint32_t uncomp
 uint8_t* decompressRLE16(const uint8_t* pIn, uint32_t storedSize, uint32_t uncompressedSize);
 uint8_t* decompressZLIB(const uint8_t* pIn, uint32_t storedSize, uint32_t uncompressedSize);
 uint8_t* decompressBZIP(const uint8_t* pIn, uint32_t storedSize, uint32_t uncompressedSize);
+
+// The standard CRC-32 (zlib's, from its initial value; 0 for no bytes), as the records hold it.
+uint32_t PKRCOMP_Crc32(const uint8_t* pData, size_t size);
 
 // True for -2, 0, 1, 2 and 3: the methods a record may hold.
 bool PKRCOMP_IsKnownMethod(int32_t method);

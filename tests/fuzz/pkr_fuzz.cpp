@@ -1,16 +1,21 @@
 // Fuzzes the archive reader: the input is opened as an archive, every directory and member is listed
-// and read; the run-length decoders also get the raw bytes. An input of fewer than 8 bytes is a patch
-// of (offset lo, offset hi, byte) triples over a sound archive holding every member form, so the
-// fuzzer starts from valid archives without a stored corpus.
+// and read; the run-length decoders and the zlib reader also get the raw bytes, the zlib reader checked
+// against zlib's own uncompress. An input of fewer than 8 bytes is a patch of (offset lo, offset hi,
+// byte) triples over a sound archive holding every member form, so the fuzzer starts from valid
+// archives without a stored corpus. The archive lives in memory: nothing is written to any folder.
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/archive/pkr.h"
 #include "core/archive/pkrcomp.h"
+#include "platform/output.h"
 #include "tests/fixtures/pkr_writer.h"
 
 namespace {
@@ -41,6 +46,18 @@ const ByteVec& SoundArchive() {
     return archive;
 }
 
+// The zlib reader must give exactly what zlib gives: the same bytes, or a failure. (A record of no
+// bytes is left out: zlib's uncompress then reports success whatever the stream holds.)
+void CheckZlib(const uint8_t* pStream, uint32_t size, uint32_t want) {
+    if (want == 0) return;
+    std::vector<uint8_t> expected(want);
+    uLongf room = want;
+    const bool zlibReads = uncompress(expected.data(), &room, pStream, size) == Z_OK && room == want;
+    uint8_t* pOut = decompressZLIB(pStream, size, want);
+    if ((pOut != nullptr) != zlibReads || (pOut && std::memcmp(pOut, expected.data(), want) != 0)) __builtin_trap();
+    delete[] pOut;
+}
+
 void ReadAll(PKR_HANDLE h) {
     PKR_NAME_SLOT* pDirs = nullptr;
     uint32_t dirCount = 0;
@@ -69,6 +86,8 @@ void ReadAll(PKR_HANDLE h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size) {
+    static const bool quiet = (Plat_SetOutputSink([](EOutput, const char*) {}), true);  // decoders print
+    (void)quiet;
     ByteVec archive;
     if (size < PATCH_LIMIT) {
         archive = SoundArchive();
@@ -82,6 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size) {
         const uint32_t want = uint32_t(pData[0]) | uint32_t(pData[1]) << 8;
         delete[] decompressRLE8(pData + 2, uint32_t(size - 2), want);
         delete[] decompressRLE16(pData + 2, uint32_t(size - 2), want);
+        CheckZlib(pData + 2, uint32_t(size - 2), want);
+        // A sound zlib stream of the bytes with one byte changed (the first two say which and how),
+        // read with the right size and one off each way.
+        ByteVec stream = Fix_ZlibStream(ByteVec(pData + 2, pData + size));
+        stream[pData[0] % stream.size()] ^= pData[1];
+        for (uint32_t n : {uint32_t(size - 2), uint32_t(size - 3), uint32_t(size - 1)})
+            CheckZlib(stream.data(), uint32_t(stream.size()), n);
     }
 
     // The archive library opens paths, so the bytes go to an in-memory file.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/archive/pkr.h"
-#include "tests/fixtures/fixtures.h"
+#include "tests/fixtures/pkr_writer.h"
 
 namespace {
 
@@ -90,26 +90,58 @@ TEST(PkrFormat, TheSmallArchiveReads) {
     EXPECT_EQ(Fix_ReadFile("small.pkr"), SmallArchive);  // reading never writes
 }
 
-TEST(PkrFormat, AddingOneStoredFileWritesTheSmallArchive) {
+ByteVec Slice(const ByteVec& bytes, size_t from, size_t to) {
+    return ByteVec(bytes.begin() + long(from), bytes.begin() + long(to));
+}
+
+ByteVec Cat(std::initializer_list<ByteVec> parts) {
+    ByteVec out;
+    for (const ByteVec& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+ByteVec Header(uint32_t footer) {
+    ByteVec out = {0x50, 0x4B, 0x52, 0x33};
+    Fix_PutU32(out, footer);
+    return out;
+}
+
+// Every flush appends behind the last byte and then points the header at its new footer: the footers
+// and records left behind stay as they were, dead.
+TEST(PkrFormat, AddingOneStoredFileAppendsBehindTheOldRecords) {
     CTempDir dir;
     ASSERT_TRUE(Fix_WriteFile("hello.txt", ByteVec{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
     PKR_HANDLE h = nullptr;
     ASSERT_TRUE(PKR_Create(&h, "small.pkr"));
     ASSERT_TRUE(PKR_AddDir(h, "data\\"));
+    ByteVec emptyDir = Cat({{0x04, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0}, Slice(SmallArchive, 32, 72)});
+    Fix_Patch32(emptyDir, 12 + 36, 0);  // the directory's count: no file yet
+    EXPECT_EQ(Fix_ReadFile("small.pkr"), Cat({Header(20), Slice(EmptyArchive, 8, 20), emptyDir}));
     ASSERT_TRUE(PKR_AddFile(h, "hello.txt", "data\\"));
     EXPECT_TRUE(PKR_Close(h));
-    EXPECT_EQ(Fix_ReadFile("small.pkr"), SmallArchive);
+    ByteVec records = Slice(SmallArchive, 20, 124);
+    Fix_Patch32(records, 12 + 40 + 40, 72);  // the member's offset
+    EXPECT_EQ(Fix_ReadFile("small.pkr"),
+              Cat({Header(84), Slice(EmptyArchive, 8, 20), emptyDir, Slice(SmallArchive, 8, 20), records}));
+    ASSERT_TRUE(PKR_Open(&h, "small.pkr", true));
+    uint8_t* p = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(PKR_ReadFile(h, "data\\", "hello.txt", &p, &size));
+    EXPECT_EQ(ByteVec(p, p + size), Slice(SmallArchive, 8, 18));
+    PKR_FreeBuffer(p);
+    EXPECT_TRUE(PKR_Close(h));
 }
 
-TEST(PkrFormat, RewritingAnOpenedArchiveKeepsItsBytes) {
+TEST(PkrFormat, RewritingAnOpenedArchiveAppendsTheSameRecords) {
     CTempDir dir;
     ASSERT_TRUE(Fix_WriteFile("small.pkr", SmallArchive));
     PKR_HANDLE h = nullptr;
     ASSERT_TRUE(PKR_Open(&h, "small.pkr", false));
-    // Same method again: the record is rewritten as it was.
+    // Same method again: the records are written again as they were, behind the old ones.
     ASSERT_TRUE(PKR_SetFileCompression(h, "DATA\\", "HELLO.TXT", PKR_COMP_STORED));
     EXPECT_TRUE(PKR_Close(h));
-    EXPECT_EQ(Fix_ReadFile("small.pkr"), SmallArchive);
+    EXPECT_EQ(Fix_ReadFile("small.pkr"), Cat({Header(124), Slice(SmallArchive, 8, 124), Slice(SmallArchive, 20, 124)}));
 }
 
 }  // namespace

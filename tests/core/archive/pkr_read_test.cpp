@@ -283,6 +283,49 @@ TEST_F(PkrRead, DamagedArchivesAreRefused) {
     }
 }
 
+// A sparse file holds few bytes on disk but any apparent size: record counts that fit that size must
+// not size the tables. The open fails before anything is allocated for them, naming the file.
+TEST_F(PkrRead, RecordCountsBeyondTheBytesOnDiskAreRefused) {
+    const uint32_t manyDirs = 20000000, manyFiles = 15000000;  // 800 MB and 780 MB of records
+    const ByteVec dirHead = {0x50, 0x4B, 0x52, 0x33, 8, 0, 0, 0, 4, 0, 0, 0};
+    ByteVec manyDirsBytes = dirHead;
+    Fix_PutU32(manyDirsBytes, manyDirs);
+    Fix_PutU32(manyDirsBytes, 0);
+    SPkrFixLayout lay;
+    ByteVec manyFilesBytes = CPkrWriter().Dir("data\\").Stored("a.bin", Bytes("abc")).Build(&lay);
+    Fix_Patch32(manyFilesBytes, lay.dirRecords[0] + 36, manyFiles);
+    manyFilesBytes.resize(lay.fileRecords[0]);
+    const struct {
+        const char* what;
+        ByteVec bytes;
+        uint64_t apparentSize;
+        const char* message;  // empty: the archive opens
+    } rows[] = {
+        {"directories", manyDirsBytes, 20 + uint64_t(manyDirs) * PKR_DIRINFO_SIZE,
+         "PKR_Open: sparse.pkr claims 20000000 directory records, but the file holds no bytes for them from "
+         "offset "},
+        {"files", manyFilesBytes, lay.fileRecords[0] + uint64_t(manyFiles) * PKR_FILEINFO_SIZE,
+         "PKR_Open: sparse.pkr claims 15000000 file records, but the file holds no bytes for them from offset "},
+        {"a hole behind the records", CPkrWriter().Dir("data\\").Stored("a.bin", Bytes("abc")).Build(),
+         uint64_t(1) << 30, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Fix_WriteFile("sparse.pkr", row.bytes));
+        std::filesystem::resize_file("sparse.pkr", row.apparentSize);
+        PKR_HANDLE h = nullptr;
+        const bool opened = PKR_Open(&h, "sparse.pkr", true);
+        EXPECT_EQ(opened, *row.message == 0) << LastError();
+        if (opened) {
+            EXPECT_EQ(PKR_GetFileCount(h), 1u);
+            PKR_Close(h);
+        } else {
+            EXPECT_EQ(LastError().rfind(row.message, 0), 0u) << LastError();
+        }
+        std::filesystem::remove("sparse.pkr");
+    }
+}
+
 // Archives made elsewhere may hold names equal but for case: they open, and lookups find the first.
 TEST_F(PkrRead, NamesDifferingOnlyInCaseOpenAndTheFirstIsFound) {
     PKR_HANDLE h = Open(CPkrWriter()
@@ -323,6 +366,30 @@ TEST_F(PkrRead, MissingArchiveAndWriteProtectedReadWriteOpenFail) {
     EXPECT_EQ(h, nullptr);
     ASSERT_TRUE(PKR_Open(&h, "ro.pkr", true));
     PKR_Close(h);
+}
+
+// Only a regular file is an archive: a named pipe in its place must not block the open.
+TEST_F(PkrRead, OnlyARegularFileOpens) {
+    ASSERT_EQ(mkfifo("pipe.pkr", 0600), 0);
+    std::filesystem::create_directory("folder.pkr");
+    const struct {
+        const char* path;
+        bool readOnly;
+        const char* message;
+    } rows[] = {
+        {"pipe.pkr", true, "PKR_Open: Could not open pipe.pkr: not a regular file"},
+        {"pipe.pkr", false, "PKR_Open: Could not open pipe.pkr: not a regular file"},
+        {"folder.pkr", true, "PKR_Open: Could not open folder.pkr: not a regular file"},
+        {"/dev/null", false, "PKR_Open: Could not open /dev/null: not a regular file"},
+        {"none/none.pkr", true, "PKR_Open: PKR file is not found at none/none.pkr"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        PKR_HANDLE h = reinterpret_cast<PKR_HANDLE>(this);
+        EXPECT_FALSE(PKR_Open(&h, row.path, row.readOnly));
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(LastError(), row.message);
+    }
 }
 
 TEST_F(PkrRead, ALockedArchiveRefusesReadsUntilUnlocked) {

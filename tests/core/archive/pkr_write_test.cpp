@@ -227,15 +227,16 @@ TEST_F(PkrWrite, AFlushThatCannotWriteLeavesTheArchiveAsItWas) {
     PKR_HANDLE h = Build({{"keep.bin", {1, 2, 3}}});
     ASSERT_TRUE(PKR_Close(h));
     const ByteVec before = Fix_ReadFile("test.pkr");
-    const uint64_t footer = 12;  // 3 bytes at 8, padded to 4
+    ASSERT_EQ(before.size(), 180u);  // new bytes go from here
     const uint64_t member = 5000;
     const struct {
         const char* what;
         uint64_t limit;
         const char* message;
     } rows[] = {
-        {"the member", before.size() + 10, "flushPKR: Could not write a member at offset 0000000C of test.pkr"},
-        {"the records", footer + member + 20, "flushPKR: Could not write the records at offset 00001394 of test.pkr"},
+        {"the member", before.size() + 10, "flushPKR: Could not write a member at offset 000000B4 of test.pkr"},
+        {"the records", before.size() + member + 20,
+         "flushPKR: Could not write the records at offset 0000143C of test.pkr"},
     };
     ASSERT_TRUE(Fix_WriteFile("more.bin", ByteVec(member, 9)));
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
@@ -273,9 +274,13 @@ TEST_F(PkrWrite, PendingMembersCannotBeReadOrVerified) {
     PKR_Close(h);
 }
 
-TEST_F(PkrWrite, NewMembersGoWhereTheOldFooterWas) {
+// A flush appends behind the last byte of the file, so the records the old header points at are
+// never overwritten.
+TEST_F(PkrWrite, NewMembersGoPastTheOldRecords) {
     PKR_HANDLE h = Build({{"a.bin", ByteVec(10, 1)}});
     h = Reopen(h, false);
+    const ByteVec before = Fix_ReadFile("test.pkr");
+    ASSERT_EQ(before.size(), 188u);  // the dead empty footer and records of two flushes, a.bin, its records
     ASSERT_TRUE(PKR_SetAlignment(h, 16));
     ASSERT_TRUE(Fix_WriteFile("b.bin", ByteVec(5, 2)));
     ASSERT_TRUE(PKR_AddFile(h, "b.bin", "data\\"));
@@ -283,12 +288,13 @@ TEST_F(PkrWrite, NewMembersGoWhereTheOldFooterWas) {
     PKR_FILEINFO a, b;
     ASSERT_TRUE(PKR_GetFileInfo(h, "data\\", "a.bin", &a));
     ASSERT_TRUE(PKR_GetFileInfo(h, "data\\", "b.bin", &b));
-    EXPECT_EQ(a.offset, 8u);
-    EXPECT_EQ(b.offset, 20u);  // the old footer, after 10 bytes padded to 4
+    EXPECT_EQ(a.offset, 72u);
+    EXPECT_EQ(b.offset, 192u);  // 188 rounded up to 16
     const ByteVec bytes = Fix_ReadFile("test.pkr");
+    EXPECT_TRUE(std::equal(before.begin() + 8, before.end(), bytes.begin() + 8));
     CByteReader r(bytes.data(), bytes.size());
     r.at(4);
-    EXPECT_EQ(r.u32(), 32u);  // 20 + 5 rounded up to 16
+    EXPECT_EQ(r.u32(), 208u);  // 192 + 5 rounded up to 16
     EXPECT_EQ(Read(h, "data\\", "b.bin"), ByteVec(5, 2));
     EXPECT_FALSE(PKR_SetAlignment(h, 0));
     EXPECT_FALSE(PKR_SetAlignment(h, PKR_MAX_ALIGNMENT + 1));

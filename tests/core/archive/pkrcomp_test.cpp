@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <climits>
 #include <memory>
 
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
 
@@ -192,6 +195,77 @@ TEST(PkrComp, DamagedLibraryStreamsAndUnknownMethodsDecodeToNothing) {
         record.uncompressedSize = c.size;
         ByteVec stream = c.stream;
         EXPECT_EQ(PKRCOMP_DecompressFile(&record, stream.data(), false), nullptr);
+    }
+}
+
+// zlib members are read with another inflater than zlib's: every stream must give what zlib's uncompress
+// gives (the bytes, or a failure), with the message zlib's result code had.
+TEST(PkrComp, ZlibStreamsReadAsZlibReadsThem) {
+    ByteVec plain(70000);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t((i * 7) % 13 + (i / 1000));
+    const ByteVec stream = Fix_ZlibStream(plain);
+    auto changed = [&](auto change) {
+        ByteVec s = stream;
+        change(s);
+        return s;
+    };
+    ByteVec storedBlocks(compressBound(uLong(plain.size())));
+    uLongf storedSize = uLongf(storedBlocks.size());
+    ASSERT_EQ(compress2(storedBlocks.data(), &storedSize, plain.data(), uLong(plain.size()), 0), Z_OK);
+    storedBlocks.resize(storedSize);
+    const uint32_t n = uint32_t(plain.size());
+    const std::string tooSmall = "decompressZLIB(): Decompressed data buffer is too small!\n";
+    const std::string invalid = "decompressZLIB(): ZLIB uncompress() routine says data is invalid!\n";
+    const struct {
+        const char* what;
+        ByteVec stream;
+        uint32_t size;
+        std::string message;  // printed on failure; none when the stream is sound or merely short
+    } rows[] = {
+        {"sound", stream, n, ""},
+        {"stored blocks", storedBlocks, n, ""},
+        {"bytes after the stream", changed([](ByteVec& s) {
+             s.insert(s.end(), {1, 2, 3});
+         }),
+         n, ""},
+        {"more bytes than the record", stream, n - 1, tooSmall},
+        {"fewer bytes than the record", stream, n + 1, ""},
+        {"cut short", ByteVec(stream.begin(), stream.end() - 40), n, invalid},
+        {"no checksum", ByteVec(stream.begin(), stream.end() - 4), n, invalid},
+        {"bad checksum", changed([](ByteVec& s) { s.back() ^= 1; }), n, invalid},
+        {"bad header check", changed([](ByteVec& s) { s[1] ^= 1; }), n, invalid},
+        {"preset dictionary", changed([](ByteVec& s) { s[1] = 0xBB; }), n, invalid},  // 0x78BB: FDICT, check ok
+        {"not deflate", changed([](ByteVec& s) { s[0] = 0x79; }), n, invalid},
+        {"garbage", {1, 2, 3, 4, 5, 6}, 5000, invalid},
+        {"damaged data", changed([](ByteVec& s) { s[s.size() / 2] ^= 0x55; }), n, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ByteVec want(row.size);
+        uLongf room = row.size;
+        const int rc = uncompress(want.data(), &room, row.stream.data(), uLong(row.stream.size()));
+        const bool zlibReads = rc == Z_OK && room == row.size;
+        CTraceCapture capture;
+        uint8_t* pOut = decompressZLIB(row.stream.data(), uint32_t(row.stream.size()), row.size);
+        ASSERT_EQ(pOut != nullptr, zlibReads) << rc;
+        if (pOut) {
+            EXPECT_EQ(Take(pOut, row.size), want);
+        }
+        if (std::string(row.what) == "damaged data") continue;  // whichever way zlib fails it
+        EXPECT_EQ(capture.Out(),
+                  row.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.message});
+    }
+}
+
+TEST(PkrComp, Crc32IsZlibs) {
+    const ByteVec noise = Noise(1 << 20);
+    for (size_t size : {0, 1, 3, 15, 16, 17, 63, 64, 1000, 65537, 1 << 20}) {
+        for (size_t start : {0, 1, 7}) {
+            if (start + size > noise.size()) continue;
+            SCOPED_TRACE(std::to_string(size) + " from " + std::to_string(start));
+            EXPECT_EQ(PKRCOMP_Crc32(noise.data() + start, size), uint32_t(crc32(0L, noise.data() + start, uInt(size))));
+        }
     }
 }
 
