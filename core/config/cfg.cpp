@@ -2,6 +2,10 @@
 // device changed since it was written.
 #include "core/config/cfg.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +13,9 @@
 #include "core/config/pcinput_bindings.h"
 #include "core/file/hostfs.h"
 #include "core/save/savegame.h"
+#include "core/system/sys.h"
 #include "core/util/reader.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/startup.h"
 
@@ -24,15 +30,19 @@ int16_t VoiceLevel = 201;
 uint8_t MonoSound = 0;
 
 namespace {
+constexpr size_t OFFSET_WIDTH = 0, OFFSET_HEIGHT = 4, OFFSET_DEPTH = 8, OFFSET_BRIGHTNESS = 12, OFFSET_SOFT = 16;
 constexpr size_t OFFSET_KEYS = 20, OFFSET_BUTTONS = 64, OFFSET_NAME = 108, OFFSET_AUDIO = 236;
+constexpr uint32_t DEFAULT_WIDTH = 640, DEFAULT_HEIGHT = 480, DEFAULT_DEPTH = 16;
+constexpr int32_t DEFAULT_BRIGHTNESS = 4;
+constexpr const char* TEMP_SUFFIX = ".tmp";
 constexpr uint32_t MAX_KEY_CODE = 0xFF;  // keyboard key numbers
 constexpr uint32_t MAX_JOY_BUTTON = 31;  // joystick buttons
 constexpr int32_t MIN_BRIGHTNESS = 0, MAX_BRIGHTNESS = 9;
 
 void SetDefaultMode() {
-    ConfigWidth = 640;
-    ConfigHeight = 480;
-    ConfigDepth = 16;
+    ConfigWidth = DEFAULT_WIDTH;
+    ConfigHeight = DEFAULT_HEIGHT;
+    ConfigDepth = DEFAULT_DEPTH;
 }
 
 // A mode the display layer can be asked for; anything else in the file falls back to the default.
@@ -81,24 +91,83 @@ uint32_t AudioWord(int index) {
                    uint32_t(GameState.Pad161[2]) << 24;
     }
 }
+
+// The folder Vantor.cfg lives in; empty means the current folder.
+char CfgFolder[HOSTFS_PATH_SIZE];
+
+// The file's path, its name found whatever its case on disk (a copy from a Windows disc is often upper
+// case); false with a trace when the path does not fit.
+bool CfgPath(char (&path)[HOSTFS_PATH_SIZE]) {
+    char onDisk[HOSTFS_PATH_SIZE];
+    const char* pName =
+        HostFs_FindName(CfgFolder[0] ? CfgFolder : ".", CFG_FILE_NAME, onDisk, sizeof onDisk) ? onDisk : CFG_FILE_NAME;
+    if (HostFs_JoinPath(path, sizeof path, CfgFolder, pName)) return true;
+    Sys_Assert("CFG: path too long: %s/%s\r\n", CfgFolder, pName);
+    return false;
+}
+
+// Reads the whole file (at most its 252 bytes); false with a trace naming the file and the reason when
+// it cannot be read, which then counts as missing. Only a regular file is opened: a pipe would hang.
+bool ReadFile(uint8_t (&bytes)[CFG_FILE_SIZE], size_t* pSize) {
+    *pSize = 0;
+    char path[HOSTFS_PATH_SIZE];
+    if (!CfgPath(path)) return false;
+    const char* pReason = nullptr;
+    FILE* f = Plat_FopenRegular(path, false, &pReason);
+    if (!f) {
+        Sys_Assert("CFG: %s not read: %s\r\n", path, pReason ? pReason : "unknown reason");
+        return false;
+    }
+    size_t size = std::fread(bytes, 1, sizeof bytes, f);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        Sys_Assert("CFG: %s not read: read error\r\n", path);
+        return false;
+    }
+    *pSize = size;
+    return true;
+}
+
+// The file's u32 at the offset, or the fallback when the field lies beyond the end of a short file.
+uint32_t FieldOr(const uint8_t* pBytes, size_t size, size_t offset, uint32_t fallback, bool* pPresent = nullptr) {
+    CByteReader r(pBytes, size);
+    r.at(offset);
+    uint32_t value = r.u32();
+    if (pPresent) *pPresent = r.ok();
+    return r.ok() ? value : fallback;
+}
+
+// Writes all of it, flushed and synced, or fails with errno set.
+bool WriteAll(FILE* f, const uint8_t* pData, size_t size) {
+    if (std::fwrite(pData, 1, size, f) != size) return false;
+    if (std::fflush(f) != 0) return false;
+    return fsync(fileno(f)) == 0;
+}
+
+void SyncFolder(const char* pFolder) {
+    int fd = open(pFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
 }  // namespace
 
-// The file's name on disk, whatever its case (a copy from a Windows disc is often upper case).
-static void CfgPath(char (&path)[HOSTFS_PATH_SIZE]) {
-    if (!HostFs_FindName(".", CFG_FILE_NAME, path, sizeof path)) std::snprintf(path, sizeof path, "%s", CFG_FILE_NAME);
+void Cfg_SetFolder(const char* pFolder) {
+    CfgFolder[0] = 0;
+    if (!pFolder) return;
+    if (std::strlen(pFolder) < sizeof CfgFolder)
+        std::strcpy(CfgFolder, pFolder);
+    else
+        Sys_Assert("CFG: folder too long, the current folder is used: %s\r\n", pFolder);
 }
 
 void Cfg_Read() {
     uint8_t bytes[CFG_FILE_SIZE];
     size_t size = 0;
-    char path[HOSTFS_PATH_SIZE];
-    CfgPath(path);
-    if (FILE* f = std::fopen(path, "rb")) {
-        size = std::fread(bytes, 1, sizeof bytes, f);
-        std::fclose(f);
-    } else {
+    if (!ReadFile(bytes, &size)) {
         SetDefaultMode();
-        BrightnessLevel = 4;
+        BrightnessLevel = DEFAULT_BRIGHTNESS;
         SoftRenderMode = 0;
         for (int i = 0; i < 4; ++i)
             SetAudioWord(i, AudioWordDefault(i));
@@ -106,41 +175,33 @@ void Cfg_Read() {
         return;
     }
 
-    // Fields beyond the end of a short file keep the value they take when the file is missing.
-    CByteReader r(bytes, size);
-    uint32_t width = r.u32(), height = r.u32(), depth = r.u32();
-    if (r.ok() && PlausibleMode(width, height, depth)) {
+    // Every field is read on its own: one beyond the end of a short file takes its missing-file value.
+    // The mode is then judged whole, so a width and height without a depth keep the default depth.
+    uint32_t width = FieldOr(bytes, size, OFFSET_WIDTH, DEFAULT_WIDTH);
+    uint32_t height = FieldOr(bytes, size, OFFSET_HEIGHT, DEFAULT_HEIGHT);
+    uint32_t depth = FieldOr(bytes, size, OFFSET_DEPTH, DEFAULT_DEPTH);
+    if (PlausibleMode(width, height, depth)) {
         ConfigWidth = width;
         ConfigHeight = height;
         ConfigDepth = depth;
     } else {
         SetDefaultMode();
     }
-    int32_t brightness = r.s32();
     // The level indexes the gamma table.
-    BrightnessLevel = r.ok() && brightness >= MIN_BRIGHTNESS && brightness <= MAX_BRIGHTNESS ? brightness : 4;
-    r.u32();  // the renderer flag is read and discarded: the DirectX start-up decides
-    SoftRenderMode = 0;
+    int32_t brightness = int32_t(FieldOr(bytes, size, OFFSET_BRIGHTNESS, uint32_t(DEFAULT_BRIGHTNESS)));
+    BrightnessLevel = brightness >= MIN_BRIGHTNESS && brightness <= MAX_BRIGHTNESS ? brightness : DEFAULT_BRIGHTNESS;
+    SoftRenderMode = 0;  // the renderer flag is discarded: the DirectX start-up decides
 
-    // A field beyond the end of a short file reads as missing.
-    auto field = [&](size_t offset, uint32_t* pValue) {
-        CByteReader f(bytes, size);
-        f.at(offset);
-        *pValue = f.u32();
-        return f.ok();
-    };
     for (int i = 0; i < CFG_BINDINGS; ++i) {
-        uint32_t key, button;
+        bool present = false;
         // Out-of-range codes would index the device state tables: the default binding stays.
-        if (field(OFFSET_KEYS + 4 * i, &key) && (key <= MAX_KEY_CODE || key == BINDING_NONE))
-            PCINPUT_SetKeyBinding(1u << i, key);
-        if (field(OFFSET_BUTTONS + 4 * i, &button) && (button <= MAX_JOY_BUTTON || button == BINDING_NONE))
-            PCINPUT_SetJoyBinding(1u << i, button);
+        uint32_t key = FieldOr(bytes, size, OFFSET_KEYS + 4 * i, 0, &present);
+        if (present && (key <= MAX_KEY_CODE || key == BINDING_NONE)) PCINPUT_SetKeyBinding(1u << i, key);
+        uint32_t button = FieldOr(bytes, size, OFFSET_BUTTONS + 4 * i, 0, &present);
+        if (present && (button <= MAX_JOY_BUTTON || button == BINDING_NONE)) PCINPUT_SetJoyBinding(1u << i, button);
     }
-    for (int i = 0; i < 4; ++i) {
-        uint32_t v;
-        SetAudioWord(i, field(OFFSET_AUDIO + 4 * i, &v) ? v : AudioWordDefault(i));
-    }
+    for (int i = 0; i < 4; ++i)
+        SetAudioWord(i, FieldOr(bytes, size, OFFSET_AUDIO + 4 * i, AudioWordDefault(i)));
 
     if (size >= OFFSET_NAME + sizeof ConfigDeviceName) {
         char name[sizeof ConfigDeviceName];
@@ -172,11 +233,11 @@ void Cfg_CheckDisplayDevice(const char* pFileName) {
 
 void Cfg_Write() {
     uint8_t bytes[CFG_FILE_SIZE] = {};
-    Put_U32(bytes + 0, ConfigWidth);
-    Put_U32(bytes + 4, ConfigHeight);
-    Put_U32(bytes + 8, ConfigDepth);
-    Put_U32(bytes + 12, uint32_t(BrightnessLevel));
-    Put_U32(bytes + 16, SoftRenderMode);
+    Put_U32(bytes + OFFSET_WIDTH, ConfigWidth);
+    Put_U32(bytes + OFFSET_HEIGHT, ConfigHeight);
+    Put_U32(bytes + OFFSET_DEPTH, ConfigDepth);
+    Put_U32(bytes + OFFSET_BRIGHTNESS, uint32_t(BrightnessLevel));
+    Put_U32(bytes + OFFSET_SOFT, SoftRenderMode);
     for (int i = 0; i < CFG_BINDINGS; ++i) {
         uint32_t key = BINDING_NONE, button = BINDING_NONE;
         PCINPUT_GetKeyBinding(1u << i, &key);
@@ -189,11 +250,43 @@ void Cfg_Write() {
     for (int i = 0; i < 4; ++i)
         Put_U32(bytes + OFFSET_AUDIO + 4 * i, AudioWord(i));
 
-    char path[HOSTFS_PATH_SIZE];
-    CfgPath(path);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return;  // the settings stay in memory for the run
-    std::fwrite(bytes, 1, sizeof bytes, f);
-    std::fflush(f);
-    std::fclose(f);
+    // A temporary file beside the real one, renamed over it once it is whole on the disk: a failure
+    // anywhere leaves the old file as it was. The settings stay in memory for the run either way.
+    char path[HOSTFS_PATH_SIZE], temp[HOSTFS_PATH_SIZE];
+    if (!CfgPath(path)) return;
+    if (std::strlen(path) + std::strlen(TEMP_SUFFIX) >= sizeof temp) {
+        Sys_Assert("CFG: path too long: %s%s\r\n", path, TEMP_SUFFIX);
+        return;
+    }
+    std::strcpy(temp, path);
+    std::strcat(temp, TEMP_SUFFIX);
+    // A stale temporary file of an earlier run goes first; O_EXCL then makes sure a fresh regular file
+    // is written, never a pipe or a link in its place.
+    unlink(temp);
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        Sys_Assert("CFG: cannot create %s: %s\r\n", temp, std::strerror(errno));
+        if (fd >= 0) {
+            close(fd);
+            unlink(temp);
+        }
+        return;
+    }
+    bool ok = WriteAll(f, bytes, sizeof bytes);
+    int savedErrno = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && std::rename(temp, path) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        Sys_Assert("CFG: cannot write %s: %s\r\n", path, std::strerror(savedErrno));
+        unlink(temp);
+        return;
+    }
+    SyncFolder(CfgFolder[0] ? CfgFolder : ".");
 }

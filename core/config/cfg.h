@@ -21,6 +21,13 @@ extern int16_t VoiceLevel;
 extern uint8_t MonoSound;
 extern char ConfigDeviceName[128];
 
+// Reads the file; a missing, short or refused file (only a regular file is read) gives its fields the
+// values they take when the file is missing.
 void Cfg_Read();
+// Writes the whole file through a temporary file renamed over it; on any failure the old file stays
+// as it was and the settings stay in memory for the run.
 void Cfg_Write();
+// The folder the file is read from and written to; null or empty (the start) is the current folder.
+// For tools and tests that must not change the current folder.
+void Cfg_SetFolder(const char* pFolder);
 void Cfg_CheckDisplayDevice(const char* pFileName);

@@ -1,10 +1,13 @@
 // The media archive: where Media.pkr is looked for, and its mount and unmount.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "core/file/pcmovie_mount.h"
 #include "core/file/pkrfile.h"
 #include "core/system/sys.h"
+#include "platform/files.h"
 
 PKR_HANDLE MediaArchive = nullptr;
 char CdMediaFolder[HOSTFS_PATH_SIZE] = "C:";
@@ -32,9 +35,14 @@ void PCMOVIE_FindCDDrive() {
     MediaInCurrentFolder = 0;
     char path[HOSTFS_PATH_SIZE];
     if (MediaPath(CurrentFolder, path)) {
-        if (FILE* f = std::fopen(path, "rb")) {
+        // Only a regular file counts: a pipe in its place would block the mount for good.
+        const char* pReason = nullptr;
+        int fd = Plat_OpenRegularFile(path, false, &pReason);
+        if (fd >= 0) {
             MediaInCurrentFolder = 1;
-            std::fclose(f);
+            close(fd);
+        } else {
+            Sys_Assert("PKR\t: %s not used: %s\r\n", path, pReason ? pReason : "cannot be opened");
         }
     }
 }
@@ -46,11 +54,8 @@ void PCMOVIE_MountMedia() {
     }
     char path[HOSTFS_PATH_SIZE];
     if (!MediaPath(MediaInCurrentFolder ? CurrentFolder : CdMediaFolder, path)) return;
-    if (!PKR_Open(&MediaArchive, path, true)) {
-        PkrFile_TraceLastError();
-        return;
-    }
-    PkrFile_TraceMounted(MediaArchive);
+    char reason[PKR_ERROR_SIZE];
+    PkrFile_OpenArchive(&MediaArchive, path, reason, sizeof reason);  // a missing one: no movies
 }
 
 void PCMOVIE_UnmountMedia() {

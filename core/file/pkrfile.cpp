@@ -5,11 +5,14 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "core/file/pcmovie_mount.h"
 #include "core/system/sys.h"
+#include "platform/files.h"
+#include "platform/output.h"
 
 PKR_HANDLE DataArchive = nullptr;
 char CurrentFolder[HOSTFS_PATH_SIZE];
@@ -18,6 +21,21 @@ SPkrFileSlot PkrFileSlots[PKRFILE_SLOTS];
 
 namespace {
 constexpr const char* DATA_NAME = "data.pkr";
+
+// A data.pkr that cannot be opened is told on standard error once until the next unmount: the start-up
+// mounts twice, and the game then goes on without its data.
+bool DataFailureReported = false;
+
+void ReportDataFailure(const char* pPath, const char* pReason) {
+    if (DataFailureReported) return;
+    DataFailureReported = true;
+    char full[HOSTFS_PATH_SIZE];
+    if (pPath[0] == '/' || !HostFs_JoinPath(full, sizeof full, CurrentFolder, pPath))
+        std::snprintf(full, sizeof full, "%s", pPath);
+    const char* pPrefix = "PKR_Open: ";  // the archive layer's own name says nothing to a player
+    if (std::strncmp(pReason, pPrefix, std::strlen(pPrefix)) == 0) pReason += std::strlen(pPrefix);
+    Plat_OutputF(EOutput::Error, "vantor: cannot open the game archive %s: %s\n", full, pReason);
+}
 
 // Views are opened by the speech service (timer thread) and closed by the stream thread, so they and
 // every read through them are behind one lock. Unmount takes it too, so no view outlives the archive.
@@ -89,6 +107,26 @@ void PkrFile_TraceMounted(PKR_HANDLE archive) {
     Sys_Assert("PKR\t: N.O. Files : %i\r\n", int(PKR_GetFileCount(archive)));
 }
 
+bool PkrFile_OpenArchive(PKR_HANDLE* pHandleOut, const char* pPath, char* pReason, size_t reasonSize) {
+    *pHandleOut = nullptr;
+    const char* pRefused = nullptr;
+    int fd = Plat_OpenRegularFile(pPath, false, &pRefused);
+    if (fd < 0) {
+        std::snprintf(pReason, reasonSize, "%s", pRefused ? pRefused : "cannot be opened");
+        Sys_Assert("PKR\t: %s: %s\r\n", pPath, pReason);
+        return false;
+    }
+    close(fd);
+    if (!PKR_Open(pHandleOut, pPath, true)) {
+        PKR_GetLastError(pReason, reasonSize);
+        Sys_Assert("PKR\t: %s\r\n", pReason);
+        return false;
+    }
+    if (reasonSize) pReason[0] = 0;
+    PkrFile_TraceMounted(*pHandleOut);
+    return true;
+}
+
 bool PkrFile_SplitPath(const char* pPath, char (&dir)[PKRFILE_NAME_SIZE], char (&file)[PKRFILE_NAME_SIZE]) {
     dir[0] = file[0] = 0;
     const char* pSlash = std::strrchr(pPath, '\\');
@@ -123,15 +161,13 @@ int PkrFile_Mount() {
         char onDisk[HOSTFS_PATH_SIZE];
         const char* pPath = HostFs_FindName(".", DATA_NAME, onDisk, sizeof onDisk) ? onDisk : DATA_NAME;
         PKR_HANDLE archive = nullptr;
-        bool opened = PKR_Open(&archive, pPath, true);
+        char reason[PKR_ERROR_SIZE];
+        bool opened = PkrFile_OpenArchive(&archive, pPath, reason, sizeof reason);
         {
             std::lock_guard guard(ViewLock);  // the speech service may look for a stream at any time
             DataArchive = archive;
         }
-        if (opened)
-            PkrFile_TraceMounted(DataArchive);
-        else
-            PkrFile_TraceLastError();
+        if (!opened) ReportDataFailure(pPath, reason);
     }
     PCMOVIE_FindCDDrive();
     PCMOVIE_MountMedia();
@@ -139,6 +175,7 @@ int PkrFile_Mount() {
 }
 
 void PkrFile_Unmount() {
+    DataFailureReported = false;
     for (SPkrFileSlot& slot : PkrFileSlots)
         FreeSlot(slot);
     {

@@ -57,6 +57,9 @@ int64_t PkrFile_ReadView(PkrFileHandle handle, uint64_t position, void* pOut, ui
 // just opened.
 void PkrFile_TraceLastError();
 void PkrFile_TraceMounted(PKR_HANDLE archive);
+// Opens an archive read-only, only when it is a regular file (PKR_Open would block on a pipe for
+// good). On success traces the name and counts; on failure traces the reason and copies it out.
+bool PkrFile_OpenArchive(PKR_HANDLE* pHandleOut, const char* pPath, char* pReason, size_t reasonSize);
 
 // Splits a game path into the archive directory ("data\" + folder + "\", or "data\") and the file
 // name at its last backslash; false (with a trace) when either does not fit a name field.

@@ -13,6 +13,11 @@ uint8_t MemNearFull = 0;
 uint32_t MemUniqueId = 0;
 
 namespace {
+// Block sizes are 32-bit words; the header constant in their width.
+constexpr uint32_t BLOCK_HEADER = uint32_t(MEM_HEADER_SIZE);
+// Aligned blocks start on this boundary, the distance to their Mem_New block in the byte before them.
+constexpr uint32_t ALIGNMENT = 32;
+
 bool HeapValid[2];  // Mem_Init accepted the heap's table entry
 
 // Header fields, copied at their offsets: a header may sit on any 4-byte boundary.
@@ -74,9 +79,9 @@ uint8_t* Mem_CheckedBlock(uintptr_t header) {
 // it must be 32-byte aligned inside a heap and carry a plausible distance byte.
 uint8_t* Mem_AlignedBlock(const void* pPtr) {
     uintptr_t p = reinterpret_cast<uintptr_t>(pPtr);
-    if (p % 32 || Mem_HeapHolding(p - 1, 1) < 0) return nullptr;
+    if (p % ALIGNMENT || Mem_HeapHolding(p - 1, 1) < 0) return nullptr;
     int32_t d = static_cast<int8_t>(*reinterpret_cast<const uint8_t*>(p - 1));
-    if (d < 4 || d > 32 || d % 4) return nullptr;
+    if (d < 4 || d > int32_t(ALIGNMENT) || d % 4) return nullptr;
     return Mem_CheckedBlock(p - static_cast<uintptr_t>(d) - MEM_HEADER_SIZE);
 }
 
@@ -104,11 +109,11 @@ bool Mem_InsertFree(uint8_t* pBlock, int32_t heap) {
     bool touchesNext = pNext && pEnd == pNext;
     if (pPrev && Blk_End(pPrev) == pBlock) {
         if (touchesNext) {
-            Blk_SetSize(pPrev, Blk_Size(pPrev) + 32 + size + 32 + Blk_Size(pNext));
+            Blk_SetSize(pPrev, Blk_Size(pPrev) + BLOCK_HEADER + size + BLOCK_HEADER + Blk_Size(pNext));
             Blk_SetNext(pPrev, Blk_Next(pNext));
             std::memset(pBlock, MEM_FREED_FILL, size + 2 * MEM_HEADER_SIZE);
         } else {
-            Blk_SetSize(pPrev, Blk_Size(pPrev) + 32 + size);
+            Blk_SetSize(pPrev, Blk_Size(pPrev) + BLOCK_HEADER + size);
             std::memset(pBlock, MEM_FREED_FILL, size + MEM_HEADER_SIZE);
         }
         return true;
@@ -119,7 +124,7 @@ bool Mem_InsertFree(uint8_t* pBlock, int32_t heap) {
         MemHeap[heap].mpFreeList = pBlock;
     std::memset(pBlock + MEM_HEADER_SIZE, MEM_FREED_FILL, size);
     if (touchesNext) {
-        Blk_SetSize(pBlock, size + 32 + Blk_Size(pNext));
+        Blk_SetSize(pBlock, size + BLOCK_HEADER + Blk_Size(pNext));
         Blk_SetNext(pBlock, Blk_Next(pNext));
         std::memset(pNext, MEM_FREED_FILL, MEM_HEADER_SIZE);
     } else {
@@ -183,9 +188,9 @@ void* Mem_New(size_t size) {
     uint32_t fitSize = Blk_Size(pFit);
     uint8_t* pBlock;
     uint32_t blockSize;
-    if (fitSize > n + 32) {
-        Blk_SetSize(pFit, fitSize - (n + 32));
-        pBlock = pFit + MEM_HEADER_SIZE + fitSize - (n + 32);
+    if (fitSize > n + BLOCK_HEADER) {
+        Blk_SetSize(pFit, fitSize - (n + BLOCK_HEADER));
+        pBlock = pFit + MEM_HEADER_SIZE + fitSize - (n + BLOCK_HEADER);
         blockSize = n;
     } else {
         if (pFitPrev)
@@ -198,7 +203,7 @@ void* Mem_New(size_t size) {
     Blk_SetHeader(pBlock, blockSize, 1);
     Blk_SetNext(pBlock, nullptr);
     Blk_SetId(pBlock, MemUniqueId);
-    MemHeap[1].mUsed += blockSize + 32;
+    MemHeap[1].mUsed += blockSize + BLOCK_HEADER;
     Mem_UpdateNearFull();
     std::memset(pBlock + MEM_HEADER_SIZE, MEM_FRESH_FILL, n);
     return pBlock + MEM_HEADER_SIZE;
@@ -207,10 +212,10 @@ void* Mem_New(size_t size) {
 void* Mem_NewAligned(size_t size, int32_t, uint32_t, uint32_t reserved, uint32_t) {
     Sys_Assert(reserved == 0, "Bad Mem_new");
     // An oversized request goes on as SIZE_MAX, which Mem_New refuses, rather than wrapping.
-    size_t inner = size > MEM_MAX_SIZE - 32 ? SIZE_MAX : size + 32;
+    size_t inner = size > MEM_MAX_SIZE - ALIGNMENT ? SIZE_MAX : size + ALIGNMENT;
     uint8_t* q = static_cast<uint8_t*>(Mem_New(inner));
     if (!q) return nullptr;
-    uint32_t distance = 32 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q) % 32);
+    uint32_t distance = ALIGNMENT - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q) % ALIGNMENT);
     uint8_t* p = q + distance;
     p[-1] = static_cast<uint8_t>(distance);
     return p;
@@ -233,7 +238,7 @@ void Mem_Delete(void* pPtr) {
         Sys_Assert("Freed block sent to Mem_Delete");
         return;
     }
-    MemHeap[heap].mUsed -= size + 32;
+    MemHeap[heap].mUsed -= size + BLOCK_HEADER;
     if (heap == 1) Mem_UpdateNearFull();
 }
 
@@ -266,11 +271,11 @@ void Mem_Shrink(void* pPtr, size_t newSize) {
         return;
     }
     uint32_t keep = static_cast<uint32_t>(newSize);
-    if (keep + 32 >= size) return;  // too little would remain for a free block
+    if (keep + BLOCK_HEADER >= size) return;  // too little would remain for a free block
 
     uint8_t* pTail = pBlock + MEM_HEADER_SIZE + keep;
     Blk_SetSize(pBlock, keep);
-    Blk_SetHeader(pTail, size - keep - 32, heap);
+    Blk_SetHeader(pTail, size - keep - BLOCK_HEADER, heap);
     MemHeap[heap].mUsed -= size - keep;
     Mem_InsertFree(pTail, heap);
     if (heap == 1) Mem_UpdateNearFull();
@@ -282,7 +287,7 @@ void Mem_ShrinkAligned(void* pPtr, size_t newSize) {
         Sys_Assert("Invalid pointer sent to Mem_Shrink");
         return;
     }
-    Mem_Shrink(pBlock + MEM_HEADER_SIZE, newSize > MEM_MAX_SIZE ? newSize : newSize + 32);
+    Mem_Shrink(pBlock + MEM_HEADER_SIZE, newSize > MEM_MAX_SIZE ? newSize : newSize + ALIGNMENT);
 }
 
 void* Mem_NewObject(size_t size) {

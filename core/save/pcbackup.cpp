@@ -12,6 +12,7 @@
 
 #include "core/system/sys.h"
 #include "core/util/reader.h"
+#include "platform/files.h"
 
 char SaveFolder[HOSTFS_PATH_SIZE];
 
@@ -111,14 +112,34 @@ int32_t PCBACKUP_WriteFile(int, const char* pName, const uint8_t* pData, int32_t
     std::strcat(temp, TEMP_SUFFIX);
     if (blocks < 0 || (blocks > 0 && !pData)) return PCBACKUP_ERR_WRITE;
 
-    FILE* f = std::fopen(temp, "wb");
-    if (!f) return PCBACKUP_ERR_CREATE;
+    // A stale temporary file of an earlier run goes first; O_EXCL then makes sure a fresh regular file
+    // is written, never a pipe (which would block the open) or a link in its place.
+    unlink(temp);
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        Sys_Assert("PCBACKUP: cannot create %s: %s\r\n", temp, std::strerror(errno));
+        if (fd >= 0) {
+            close(fd);
+            unlink(temp);
+        }
+        return PCBACKUP_ERR_CREATE;
+    }
     bool ok = WriteAll(f, pData, size_t(blocks) * PCBACKUP_BLOCK);
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp, path) == 0;
+    int savedErrno = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    // Only the rename makes the new file the save: when it fails the old one is still the save, and
+    // the write has failed.
+    if (ok && std::rename(temp, path) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
     if (!ok) {
-        Sys_Assert("PCBACKUP: cannot write %s: %s\r\n", path, std::strerror(errno));
-        std::remove(temp);
+        Sys_Assert("PCBACKUP: cannot write %s: %s\r\n", path, std::strerror(savedErrno));
+        unlink(temp);
         return PCBACKUP_ERR_WRITE;
     }
     SyncFolder();
@@ -129,8 +150,12 @@ int32_t PCBACKUP_ReadFile(int, const char* pName, uint8_t* pDestination, int32_t
     *pBytesRead = 0;
     char path[HOSTFS_PATH_SIZE];
     if (!SavePath(pName, path)) return PCBACKUP_ERR_OPEN;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return PCBACKUP_ERR_OPEN;
+    const char* pReason = nullptr;
+    FILE* f = Plat_FopenRegular(path, false, &pReason);
+    if (!f) {
+        Sys_Assert("PCBACKUP: cannot open %s: %s\r\n", path, pReason ? pReason : "unknown reason");
+        return PCBACKUP_ERR_OPEN;
+    }
     size_t want = blocks > 0 ? size_t(blocks) * PCBACKUP_BLOCK : 0;
     size_t got = want ? std::fread(pDestination, 1, want, f) : 0;
     bool failed = std::ferror(f) != 0;

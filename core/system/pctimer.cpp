@@ -17,18 +17,13 @@ std::atomic<uint32_t> WaitCountdown{0};
 
 namespace {
 struct STimerRecord {
-    uint32_t mId;  // 0 when no timer runs
-    uint32_t mPeriod;
-    uint32_t mResolution;
-    uint32_t mTotalMs;
-    PlatTimerProc mpCallback;
+    uint32_t mId;      // 0 when no timer runs
+    uint32_t mPeriod;  // milliseconds
 };
 
 // The callback (timer thread) and the rebase (main thread) share the accumulator: one lock.
 std::mutex TimerLock;
 STimerRecord TimerRecord;
-uint32_t CapsMin, CapsMax;
-double TicksPerPeriod;
 double TickAccumulator;  // real elapsed time in ticks since the timer started; never reset
 uint32_t TickBase;       // added to the accumulated count so that a rebase needs no burst
 std::atomic<bool> TimerRunning{false};
@@ -52,20 +47,19 @@ void PCTimer_Init() {
     {
         std::lock_guard lock(TimerLock);
         TimerRecord = {};
-        CapsMin = CapsMax = 0;
-        TicksPerPeriod = 0;
         TickAccumulator = 0;
         TickBase = TickCount.load();
         FallbackStarted = false;
     }
     IPlatTimer& timer = Plat_Timer();
-    if (!timer.GetDevCaps(CapsMin, CapsMax)) {
+    uint32_t capsMin = 0, capsMax = 0;
+    if (!timer.GetDevCaps(capsMin, capsMax)) {
         Sys_Assert("\t\tD3DTimer init error!");
         return;
     }
-    uint32_t resolution = CapsMin > 16 ? CapsMin : 16;
-    if (resolution > CapsMax) resolution = CapsMax;
-    Sys_Assert("\t\tPCTimer - Min: %i, Max: %i, Ideal: %i, Used:%i\r\n", int(CapsMin), int(CapsMax), 16,
+    uint32_t resolution = capsMin > 16 ? capsMin : 16;
+    if (resolution > capsMax) resolution = capsMax;
+    Sys_Assert("\t\tPCTimer - Min: %i, Max: %i, Ideal: %i, Used:%i\r\n", int(capsMin), int(capsMax), 16,
                int(resolution));
     uint32_t period = 16;
     if (resolution > 16) {
@@ -75,9 +69,6 @@ void PCTimer_Init() {
     {
         std::lock_guard lock(TimerLock);
         TimerRecord.mPeriod = period;
-        TimerRecord.mResolution = resolution;
-        TimerRecord.mpCallback = PCTimer_Callback;
-        TicksPerPeriod = period * 60.0 / 1000.0;
     }
     uint32_t id = timer.SetEvent(period, resolution, PCTimer_Callback, &TimerRecord);
     {
@@ -113,9 +104,7 @@ int PCTimer_Kill() {
 void PCTimer_Callback(uint32_t, void* pUser) {
     auto* pRecord = static_cast<STimerRecord*>(pUser);
     std::lock_guard lock(TimerLock);
-    TicksPerPeriod = pRecord->mPeriod * 60.0 / 1000.0;
-    pRecord->mTotalMs += pRecord->mPeriod;
-    TickAccumulator += TicksPerPeriod;
+    TickAccumulator += pRecord->mPeriod * 60.0 / 1000.0;
     RunDueTicks(uint32_t(TickAccumulator) + TickBase);
 }
 

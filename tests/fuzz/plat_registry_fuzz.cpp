@@ -1,18 +1,13 @@
-// Feeds arbitrary bytes to the registry file parser.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the registry file parser, as a file in a private folder.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/registry.h"
+#include "tests/fuzz/fuzz_tempdir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/vantor_reg_fuzz_" + std::to_string(getpid()) + ".reg";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    static const std::string path = std::string(Fuzz_TempDir()) + "/vantor.reg";
+    if (!Fuzz_WriteFile(path, data, size)) return 0;
     CPlatRegistry reg;
     reg.Load(path.c_str());
     char out[16];

@@ -1,20 +1,22 @@
-// Feeds save files to the save-file loader as VANTORGM.DAT; a refused file must leave the image in
-// memory as it was. A short input patches a valid file so the paths past the first checks are reached
-// even from an empty corpus; a longer one is the whole file.
-#include <unistd.h>
+// Feeds save files to the save-file loader as VANTORGM.DAT, in a private save folder; a refused file
+// must leave the image in memory as it was. A short input patches a valid file so the paths past the
+// first checks are reached even from an empty corpus; a longer one is the whole file.
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "core/save/backup.h"
 #include "core/save/card.h"
+#include "core/save/pcbackup.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "tests/fixtures/save_writer.h"
+#include "tests/fuzz/fuzz_tempdir.h"
 
 namespace {
 constexpr size_t PATCH_INPUT_LIMIT = 8;  // shorter inputs are patches
@@ -23,10 +25,10 @@ constexpr size_t PATCH_SIZE = 3;         // u16 offset (little-endian, taken mod
 bool Start() {
     if (!Plat_Startup(EPlatBackend::Null)) return false;
     Plat_SetTimer(std::make_unique<CManualTimer>());  // the access pauses pass on the manual clock
-    auto dir = std::filesystem::temp_directory_path() / ("vantor_save_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    Card_Init();
+    // The save folder is set here rather than found under the current folder, which stays as it is.
+    std::snprintf(SaveFolder, sizeof SaveFolder, "%s/%s/", Fuzz_TempDir(), PCBACKUP_FOLDER_NAME);
+    if (mkdir(SaveFolder, 0777) != 0) return false;
+    Backup_OnInit();  // the drives report ready, as at the backup layer's start
     return true;
 }
 
@@ -42,8 +44,6 @@ ByteVec PatchedValidFile(const uint8_t* data, size_t size) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = Start();
     if (!started) return 0;
@@ -53,10 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data = patched.data();
         size = patched.size();
     }
-    std::FILE* f = std::fopen("save/VANTORGM.DAT", "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    static const std::string path = std::string(SaveFolder) + CARD_FILE_NAME;
+    if (!Fuzz_WriteFile(path, data, size)) return 0;
     static SCardImage before;
     std::memcpy(&before, &CardImage, sizeof before);
     if (Card_Load() != 0 && std::memcmp(&before, &CardImage, sizeof before) != 0) std::abort();

@@ -1,4 +1,8 @@
 // The 252-byte configuration file and the display device named in the registry.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +46,10 @@ void SetRegistryDevice(const char* pNumber, const char* pName) {
 
 class CfgTest : public CSpineTest {
 protected:
+    void TearDown() override {
+        Cfg_SetFolder(nullptr);
+        CSpineTest::TearDown();
+    }
     CTempDir mDir;
 };
 
@@ -181,4 +189,303 @@ TEST_F(CfgTest, DeviceNameWithoutTerminatorIsBounded) {
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", bytes));
     Cfg_Read();
     EXPECT_EQ(ConfigWidth, 1024u);  // the first 127 characters match the registry
+}
+
+namespace {
+uint32_t KeyOf(int action) {
+    uint32_t code = 0;
+    PCINPUT_GetKeyBinding(1u << action, &code);
+    return code;
+}
+
+uint32_t ButtonOf(int action) {
+    uint32_t button = 0;
+    PCINPUT_GetJoyBinding(1u << action, &button);
+    return button;
+}
+
+// Bindings that differ from every code a test file holds, so a kept binding shows.
+void SetMarkerBindings() {
+    for (int i = 0; i < CFG_BINDINGS; ++i) {
+        PCINPUT_SetKeyBinding(1u << i, 0x60 + uint32_t(i));
+        PCINPUT_SetJoyBinding(1u << i, 20 + uint32_t(i));
+    }
+}
+
+// Sets a 32-bit limit on the size of any file written, so writes past it fail as on a full disk.
+void LimitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void UnlimitFileSize() {
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_DFL);
+}
+}  // namespace
+
+TEST_F(CfgTest, ShortFilesKeepEveryFieldTheyHold) {
+    SFixConfig fields;
+    fields.width = 800;
+    fields.height = 600;
+    fields.depth = 32;
+    fields.brightness = 7;
+    for (int i = 0; i < 11; ++i) {
+        fields.keys[i] = 0x10 + uint32_t(i);
+        fields.buttons[i] = uint32_t(i);
+    }
+    fields.device = "Primary Display";
+    fields.sfxLevel = 9000;
+    fields.movieLevel = 90;
+    fields.voiceLevel = 91;
+    fields.mono = 1;
+    const ByteVec whole = CfgBytes(fields);
+
+    struct SRow {
+        size_t size;
+        uint32_t width, height, depth;
+        int32_t brightness;
+        int keys, buttons;  // how many bindings the file holds
+        int16_t sfx, movie, voice;
+        uint8_t mono;
+    };
+    const SRow rows[] = {
+        {0, 640, 480, 16, 4, 0, 0, 12287, 167, 201, 0},
+        {3, 640, 480, 16, 4, 0, 0, 12287, 167, 201, 0},  // not even the width whole
+        {4, 800, 480, 16, 4, 0, 0, 12287, 167, 201, 0},
+        {8, 800, 600, 16, 4, 0, 0, 12287, 167, 201, 0},  // width and height at the default depth
+        {11, 800, 600, 16, 4, 0, 0, 12287, 167, 201, 0},
+        {12, 800, 600, 32, 4, 0, 0, 12287, 167, 201, 0},
+        {16, 800, 600, 32, 7, 0, 0, 12287, 167, 201, 0},
+        {24, 800, 600, 32, 7, 1, 0, 12287, 167, 201, 0},
+        {64, 800, 600, 32, 7, 11, 0, 12287, 167, 201, 0},
+        {70, 800, 600, 32, 7, 11, 1, 12287, 167, 201, 0},
+        {236, 800, 600, 32, 7, 11, 11, 12287, 167, 201, 0},
+        {240, 800, 600, 32, 7, 11, 11, 9000, 167, 201, 0},
+        {251, 800, 600, 32, 7, 11, 11, 9000, 90, 91, 0},
+        {252, 800, 600, 32, 7, 11, 11, 9000, 90, 91, 1},
+    };
+    SetRegistryDevice("0", "Primary Display");  // the device name, when the file holds it, matches
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.size);
+        SetMarkerBindings();
+        GameState.MusicSfxLevel = GameState.MovieLevel = GameState.VoiceLevel = 1;
+        ConfigWidth = ConfigHeight = ConfigDepth = 1;
+        BrightnessLevel = 1;
+        ByteVec bytes(whole.begin(), whole.begin() + long(row.size));
+        ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", bytes));
+        Cfg_Read();
+        EXPECT_EQ(ConfigWidth, row.width);
+        EXPECT_EQ(ConfigHeight, row.height);
+        EXPECT_EQ(ConfigDepth, row.depth);
+        EXPECT_EQ(BrightnessLevel, row.brightness);
+        for (int i = 0; i < CFG_BINDINGS; ++i) {
+            EXPECT_EQ(KeyOf(i), i < row.keys ? 0x10 + uint32_t(i) : 0x60 + uint32_t(i)) << i;
+            EXPECT_EQ(ButtonOf(i), i < row.buttons ? uint32_t(i) : 20 + uint32_t(i)) << i;
+        }
+        EXPECT_EQ(SfxLevel, row.sfx);
+        EXPECT_EQ(MovieLevel, row.movie);
+        EXPECT_EQ(VoiceLevel, row.voice);
+        EXPECT_EQ(MonoSound, row.mono);
+        EXPECT_EQ(Fix_ReadFile("Vantor.cfg"), bytes);  // read only: the devices matched or were not read
+    }
+}
+
+TEST_F(CfgTest, ImplausibleModesFallBackToTheDefaultMode) {
+    struct SRow {
+        uint32_t width, height, depth;
+        size_t size;  // bytes of the file
+        uint32_t expectWidth, expectHeight, expectDepth;
+    };
+    const SRow rows[] = {
+        {320, 200, 16, 12, 320, 200, 16},        {16384, 16384, 24, 12, 16384, 16384, 24},
+        {319, 200, 16, 12, 640, 480, 16},        {320, 199, 16, 12, 640, 480, 16},
+        {16385, 600, 16, 12, 640, 480, 16},      {800, 16385, 16, 12, 640, 480, 16},
+        {800, 600, 8, 12, 640, 480, 16},         {800, 600, 15, 12, 640, 480, 16},
+        {100, 600, 32, 4, 640, 480, 16},  // a short file's width alone is judged with the defaults
+        {800, 100, 32, 8, 640, 480, 16},         {1024, 768, 0, 8, 1024, 768, 16},
+        {0xFFFFFFFF, 768, 32, 12, 640, 480, 16},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + "x" + std::to_string(row.depth) +
+                     " in " + std::to_string(row.size));
+        SFixConfig fields;
+        fields.width = row.width;
+        fields.height = row.height;
+        fields.depth = row.depth;
+        ByteVec bytes = CfgBytes(fields);
+        bytes.resize(row.size);
+        ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", bytes));
+        Cfg_Read();
+        EXPECT_EQ(ConfigWidth, row.expectWidth);
+        EXPECT_EQ(ConfigHeight, row.expectHeight);
+        EXPECT_EQ(ConfigDepth, row.expectDepth);
+    }
+}
+
+TEST_F(CfgTest, BoundariesOfBrightnessKeysAndButtons) {
+    enum EField { BRIGHTNESS, KEY, BUTTON };
+    struct SRow {
+        EField field;
+        uint32_t value;
+        bool accepted;
+    };
+    const SRow rows[] = {
+        {BRIGHTNESS, 0, true},
+        {BRIGHTNESS, 9, true},
+        {BRIGHTNESS, 10, false},
+        {BRIGHTNESS, 0xFFFFFFFF, false},  // -1
+        {KEY, 0, true},
+        {KEY, 0xFF, true},
+        {KEY, 0x100, false},
+        {KEY, FIX_CFG_NOKEY, true},
+        {KEY, FIX_CFG_NOKEY + 1, false},
+        {BUTTON, 0, true},
+        {BUTTON, 31, true},
+        {BUTTON, 32, false},
+        {BUTTON, FIX_CFG_NOKEY, true},
+    };
+    SetRegistryDevice("0", "Primary Display");
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(int(row.field)) + " = " + std::to_string(row.value));
+        SetMarkerBindings();
+        SFixConfig fields = SampleConfig();
+        const int action = 5;
+        if (row.field == BRIGHTNESS) fields.brightness = int32_t(row.value);
+        if (row.field == KEY) fields.keys[action] = row.value;
+        if (row.field == BUTTON) fields.buttons[action] = row.value;
+        ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
+        Cfg_Read();
+        const int32_t brightness = row.field == BRIGHTNESS && row.accepted ? int32_t(row.value) : 4;
+        const uint32_t key = row.field == KEY ? (row.accepted ? row.value : 0x60u + action) : fields.keys[action];
+        const uint32_t button =
+            row.field == BUTTON ? (row.accepted ? row.value : 20u + action) : fields.buttons[action];
+        EXPECT_EQ(BrightnessLevel, row.field == BRIGHTNESS ? brightness : fields.brightness);
+        EXPECT_EQ(KeyOf(action), key);
+        EXPECT_EQ(ButtonOf(action), button);
+        EXPECT_EQ(KeyOf(action + 1), fields.keys[action + 1]);  // its neighbours are read as ever
+        EXPECT_EQ(ButtonOf(action + 1), fields.buttons[action + 1]);
+    }
+}
+
+TEST_F(CfgTest, OnlyARegularFileIsRead) {
+    struct SRow {
+        const char* what;
+        void (*make)();
+    } rows[] = {
+        {"named pipe", [] { ASSERT_EQ(mkfifo("Vantor.cfg", 0666), 0); }},
+        {"folder", [] { std::filesystem::create_directory("Vantor.cfg"); }},
+    };
+    SetRegistryDevice("0", "Primary Display");
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all("Vantor.cfg");
+        row.make();
+        SetMarkerBindings();
+        ConfigWidth = 1024;
+        BrightnessLevel = 7;
+        Traces().clear();
+        Cfg_Read();  // returns at once: a pipe without a writer would block an ordinary open
+        EXPECT_TRUE(Traced("CFG: Vantor.cfg not read: not a regular file\r\n"));
+        EXPECT_EQ(ConfigWidth, 640u);  // as when the file is missing
+        EXPECT_EQ(BrightnessLevel, 4);
+        EXPECT_EQ(SfxLevel, 12287);
+        EXPECT_EQ(KeyOf(0), 0x60u);
+        EXPECT_EQ(DisplayDeviceIndex, 0);  // the registry was not read
+    }
+    // Writing replaces the pipe with the file, without blocking on it either.
+    std::filesystem::remove_all("Vantor.cfg");
+    ASSERT_EQ(mkfifo("Vantor.cfg", 0666), 0);
+    Cfg_Write();
+    EXPECT_TRUE(std::filesystem::is_regular_file("Vantor.cfg"));
+    EXPECT_EQ(Fix_ReadFile("Vantor.cfg").size(), 252u);
+}
+
+TEST_F(CfgTest, WriteGoesThroughATemporaryFile) {
+    SetRegistryDevice("0", "Primary Display");
+    SFixConfig fields = SampleConfig();
+    ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
+    // A temporary file left by an earlier run, even a pipe, is replaced.
+    ASSERT_EQ(mkfifo("Vantor.cfg.tmp", 0666), 0);
+    Cfg_Read();
+    BrightnessLevel = 2;
+    Cfg_Write();
+    fields.brightness = 2;
+    EXPECT_EQ(Fix_ReadFile("Vantor.cfg"), CfgBytes(fields));
+    EXPECT_FALSE(std::filesystem::exists("Vantor.cfg.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(CfgTest, AFailedWriteKeepsTheOldFile) {
+    SetRegistryDevice("0", "Primary Display");
+    SFixConfig fields = SampleConfig();
+    const ByteVec old = CfgBytes(fields);
+    struct SRow {
+        const char* what;
+        void (*arrange)();
+        void (*restore)();
+        const char* pTrace;
+        bool tempIsOurs;  // the temporary name held our file, which must be gone
+    } rows[] = {
+        {"temporary file cannot be made",
+         [] {
+             std::filesystem::create_directory("Vantor.cfg.tmp");
+             ASSERT_TRUE(Fix_WriteFile("Vantor.cfg.tmp/keep", ByteVec{1}));
+         },
+         [] { std::filesystem::remove_all("Vantor.cfg.tmp"); }, "CFG: cannot create Vantor.cfg.tmp: File exists\r\n",
+         false},
+        {"disk full while writing", [] { LimitFileSize(100); }, UnlimitFileSize,
+         "CFG: cannot write Vantor.cfg: File too large\r\n", true},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", old));
+        Cfg_Read();
+        BrightnessLevel = 2;
+        Traces().clear();
+        row.arrange();
+        Cfg_Write();
+        bool tempLeft = std::filesystem::exists("Vantor.cfg.tmp");
+        row.restore();
+        EXPECT_TRUE(Traced(row.pTrace));
+        EXPECT_EQ(Fix_ReadFile("Vantor.cfg"), old);
+        EXPECT_EQ(tempLeft, !row.tempIsOurs);
+        EXPECT_EQ(BrightnessLevel, 2);  // the setting stays for the run
+    }
+
+    // A folder in place of the file: the rename fails and the folder keeps what it holds.
+    std::filesystem::remove("Vantor.cfg");
+    std::filesystem::create_directory("Vantor.cfg");
+    ASSERT_TRUE(Fix_WriteFile("Vantor.cfg/keep", ByteVec{1, 2}));
+    Traces().clear();
+    Cfg_Write();
+    EXPECT_TRUE(Traced("CFG: cannot write Vantor.cfg: Is a directory\r\n"));
+    EXPECT_EQ(Fix_ReadFile("Vantor.cfg/keep"), (ByteVec{1, 2}));
+    EXPECT_FALSE(std::filesystem::exists("Vantor.cfg.tmp"));
+}
+
+TEST_F(CfgTest, AnotherFolderCanBeNamed) {
+    SetRegistryDevice("0", "Primary Display");
+    std::filesystem::create_directory("elsewhere");
+    SFixConfig fields = SampleConfig();
+    ASSERT_TRUE(Fix_WriteFile("elsewhere/VANTOR.CFG", CfgBytes(fields)));
+    Cfg_SetFolder((std::filesystem::current_path() / "elsewhere").c_str());
+    Cfg_Read();
+    EXPECT_EQ(ConfigWidth, 1024u);
+    BrightnessLevel = 3;
+    Cfg_Write();
+    fields.brightness = 3;
+    EXPECT_EQ(Fix_ReadFile("elsewhere/VANTOR.CFG"), CfgBytes(fields));
+    EXPECT_FALSE(std::filesystem::exists("Vantor.cfg"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/Vantor.cfg.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/VANTOR.CFG.tmp"));
+    Cfg_SetFolder(nullptr);  // back to the current folder
+    Cfg_Read();
+    EXPECT_EQ(ConfigWidth, 640u);
 }

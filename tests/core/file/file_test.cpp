@@ -1,4 +1,6 @@
 // The console file API and the PC file layer over a data.pkr written for each test.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <thread>
 
@@ -445,5 +447,64 @@ TEST_F(FileTest, LongCurrentFoldersNeverOverflow) {
         EXPECT_EQ(File_Open("readme.txt"), Readme.size());
         PkrFile_Unmount();
         std::filesystem::current_path(mDir.path());
+    }
+}
+
+TEST_F(FileTest, AnUnusableDataArchiveIsToldOnceOnStandardError) {
+    const std::string folder = std::filesystem::current_path().string();
+    struct SRow {
+        const char* what;
+        void (*make)();
+        std::string error;
+    } rows[] = {
+        {"missing", [] {}, "vantor: cannot open the game archive " + folder + "/data.pkr: No such file or directory\n"},
+        {"named pipe", [] { ASSERT_EQ(mkfifo("data.pkr", 0666), 0); },
+         "vantor: cannot open the game archive " + folder + "/data.pkr: not a regular file\n"},
+        {"folder", [] { std::filesystem::create_directory("data.pkr"); },
+         "vantor: cannot open the game archive " + folder + "/data.pkr: not a regular file\n"},
+        {"not an archive", [] { ASSERT_TRUE(Fix_WriteFile("data.pkr", ByteVec(64, 0x41))); },
+         "vantor: cannot open the game archive " + folder +
+             "/data.pkr: data.pkr is not a valid PKR. Magic code 41414141 isn't correct, should be 33524B50\n"},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all("data.pkr");
+        row.make();
+        mpCapture->Clear();
+        File_Init();  // mounts; the hardware start has mounted once already in the game
+        PkrFile_Mount();
+        EXPECT_EQ(DataArchive, nullptr);
+        EXPECT_EQ(mpCapture->Errors(), std::vector<std::string>{row.error});
+        EXPECT_EQ(File_Open("readme.txt"), 0u);  // the game goes on; every open fails
+        File_Exit();
+        PkrFile_Unmount();
+    }
+    // A good archive says nothing there.
+    std::filesystem::remove_all("data.pkr");
+    ASSERT_TRUE(DataArchiveFixture().Write("data.pkr"));
+    mpCapture->Clear();
+    Start();
+    EXPECT_TRUE(mpCapture->Errors().empty());
+}
+
+TEST_F(FileTest, AMediaArchiveThatIsNoRegularFileIsNotUsed) {
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        std::filesystem::remove_all("Media.pkr");
+        if (pipe)
+            ASSERT_EQ(mkfifo("Media.pkr", 0666), 0);
+        else
+            std::filesystem::create_directory("Media.pkr");
+        mpCapture->Clear();
+        File_Init();  // returns at once: a pipe without a writer would block an ordinary open
+        const std::string path = (std::filesystem::current_path() / "Media.pkr").string();
+        EXPECT_TRUE(Traced("PKR\t: " + path + " not used: not a regular file\r\n"));
+        EXPECT_EQ(MediaInCurrentFolder, 0);
+        EXPECT_EQ(MediaArchive, nullptr);
+        EXPECT_NE(DataArchive, nullptr);
+        EXPECT_EQ(File_Open("readme.txt"), Readme.size());
+        EXPECT_TRUE(mpCapture->Errors().empty());  // the movies are optional
+        File_Exit();
+        PkrFile_Unmount();
     }
 }

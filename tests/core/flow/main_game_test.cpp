@@ -167,3 +167,53 @@ TEST_F(DispatchTest, LevelStartsPassTheirFlags) {
                 delete *pp;
     }
 }
+
+namespace {
+// The level a scripted shell chooses on its visit.
+const char* ShellChoice = "";
+intptr_t ScriptedShell(intptr_t, intptr_t) {
+    std::strncpy(GameState.LevelName, ShellChoice, sizeof GameState.LevelName - 1);
+    GameState.LevelName[sizeof GameState.LevelName - 1] = 0;
+    return 0;
+}
+}  // namespace
+
+TEST_F(DispatchTest, ElsewhenContestSwapsTheSecondLevelAfterTheFrontEnd) {
+    struct SRow {
+        uint8_t contest;
+        const char* pChosen;
+        const char* pStarted;
+    };
+    const SRow rows[] = {
+        {1, "l1a2_t", "l1a2a_t"}, {1, "L1A2_T", "l1a2a_t"},  {0, "l1a2_t", "l1a2_t"},
+        {1, "l1a3_t", "l1a3_t"},  {1, "l1a2a_t", "l1a2a_t"},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::string(row.pChosen) + " contest " + std::to_string(row.contest));
+        Stub_StartRecording();
+        GameState = DefaultGameState;
+        ElsewhenContest = row.contest;
+        QuitRequested = 0;
+        ShellChoice = row.pChosen;
+        // The shell is loaded first, so the front end's own load finds it and calls the scripted entry.
+        Module_Load("shell", 1);
+        ASSERT_NE(LoadedModules, nullptr);
+        LoadedModules->mpUser[0] = ScriptedShell;
+        EXPECT_EQ(Main_FrontEnd(), MAINSTEP_PLAY);
+        EXPECT_STREQ(GameState.LevelName, row.pStarted);
+        EXPECT_EQ(Count("Front_StartLevel"), 1u);
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp)
+                delete *pp;
+    }
+
+    // A level reached by completing the one before does not pass through the front end: no swap.
+    ElsewhenContest = 1;
+    std::strcpy(GameState.LevelName, "l1a2_t");
+    EndCode = ENDCODE_COMPLETE;
+    EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
+    EXPECT_STREQ(GameState.LevelName, "l1a2_t");
+    for (CItem** pp : {&MechList, &CameraList})
+        while (*pp)
+            delete *pp;
+}

@@ -1,6 +1,7 @@
 // The memory-card operations, the backup layer and the save file VANTORGM.DAT.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -172,10 +173,12 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSave) {
     ASSERT_EQ(Card_Save(), 0);
     const ByteVec oldFile = Fix_ReadFile(SaveFile);
 
+    const std::string folder = SaveFolder;
     struct SRow {
         const char* what;
         void (*arrange)();
         void (*restore)();
+        std::string trace;  // names the file and the system's reason
     } rows[] = {
         {"disk full while writing",
          [] {
@@ -192,9 +195,11 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSave) {
              limit.rlim_cur = limit.rlim_max;
              setrlimit(RLIMIT_FSIZE, &limit);
              signal(SIGXFSZ, SIG_DFL);
-         }},
+         },
+         "PCBACKUP: cannot write " + folder + "VANTORGM.DAT: File too large\r\n"},
         {"temporary file cannot be made", [] { std::filesystem::create_directory("save/VANTORGM.DAT.tmp"); },
-         [] { std::filesystem::remove("save/VANTORGM.DAT.tmp"); }},
+         [] { std::filesystem::remove("save/VANTORGM.DAT.tmp"); },
+         "PCBACKUP: cannot create " + folder + "VANTORGM.DAT.tmp: File exists\r\n"},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -205,12 +210,48 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSave) {
         row.restore();
         EXPECT_EQ(result, 1);
         EXPECT_TRUE(Traced("Save Failed"));
+        EXPECT_TRUE(Traced(row.trace));
         EXPECT_EQ(Fix_ReadFile(SaveFile), oldFile);
         EXPECT_FALSE(std::filesystem::exists("save/VANTORGM.DAT.tmp"));
     }
     SetImage(Fix_SaveImage(3));
     ASSERT_EQ(Card_Load(), 0);
     EXPECT_EQ(ImageBytes(), oldImage);
+}
+
+TEST_F(SaveTest, AFailedRenameFailsTheSave) {
+    // A folder with something in it where the save belongs: the finished temporary file cannot
+    // replace it, so nothing was saved.
+    std::filesystem::create_directory(SaveFile);
+    ASSERT_TRUE(Fix_WriteFile(SaveFile / "keep", ByteVec{1, 2, 3}));
+    StampedImage(4);
+    Traces().clear();
+    EXPECT_EQ(Card_Save(), 1);
+    EXPECT_TRUE(Traced("Save Failed"));
+    EXPECT_TRUE(Traced("PCBACKUP: cannot write " + std::string(SaveFolder) + "VANTORGM.DAT: Is a directory\r\n"));
+    EXPECT_EQ(Fix_ReadFile(SaveFile / "keep"), (ByteVec{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists("save/VANTORGM.DAT.tmp"));
+    EXPECT_EQ(Card_Load(), 1);  // a folder is no save
+}
+
+TEST_F(SaveTest, PipesNeverBlockASaveOrALoad) {
+    // A pipe left at the temporary name is replaced by the new file.
+    ASSERT_EQ(mkfifo("save/VANTORGM.DAT.tmp", 0666), 0);
+    ByteVec image = StampedImage(5);
+    ASSERT_EQ(Card_Save(), 0);
+    EXPECT_FALSE(std::filesystem::exists("save/VANTORGM.DAT.tmp"));
+    EXPECT_EQ(Fix_ReadFile(SaveFile), Fix_SaveFileBytes({image}));
+
+    // A pipe in place of the save is no save file, and is read by nobody.
+    std::filesystem::remove(SaveFile);
+    ASSERT_EQ(mkfifo(SaveFile.c_str(), 0666), 0);
+    uint8_t buffer[PCBACKUP_BLOCK];
+    uint32_t got = 1;
+    EXPECT_EQ(PCBACKUP_ReadFile(0, CARD_FILE_NAME, buffer, 1, &got), PCBACKUP_ERR_OPEN);
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(Traced("PCBACKUP: cannot open " + std::string(SaveFolder) + "VANTORGM.DAT: not a regular file\r\n"));
+    EXPECT_EQ(Card_Load(), 1);
+    EXPECT_EQ(ImageBytes(), image);
 }
 
 TEST_F(SaveTest, APlainFileInPlaceOfTheSaveFolderIsReported) {

@@ -107,8 +107,25 @@ TEST_F(TickTest, CountdownStepsHighHalfFirst) {
 TEST_F(TickTest, KillStopsTheTick) {
     PCTimer_Init();
     mpClock->Advance(160);
-    PCTimer_Kill();
     uint32_t ticks = TickCount.load();
+    ASSERT_EQ(ticks, TicksAfter(10));  // the tick ran before the kill
+    ASSERT_GT(ticks, 0u);
+    PCTimer_Kill();
     mpClock->Advance(1600);
     EXPECT_EQ(TickCount.load(), ticks);
+}
+
+TEST_F(TickTest, IdleTicksStopWhileAMoviePlays) {
+    PCTimer_Init();
+    IdleTicks = 0;
+    MoviePlaying = 1;
+    mpClock->Advance(16 * 100);
+    EXPECT_EQ(IdleTicks.load(), 0u);
+    EXPECT_EQ(TickCount.load(), TicksAfter(100));
+    EXPECT_EQ(GameTicks.load(), TicksAfter(100));
+    MoviePlaying = 0;
+    mpClock->Advance(16 * 100);
+    EXPECT_EQ(IdleTicks.load(), TicksAfter(200) - TicksAfter(100));
+    EXPECT_EQ(TickCount.load(), TicksAfter(200));
+    EXPECT_EQ(GameTicks.load(), TicksAfter(200));
 }
