@@ -34,7 +34,6 @@ constexpr size_t OFFSET_WIDTH = 0, OFFSET_HEIGHT = 4, OFFSET_DEPTH = 8, OFFSET_B
 constexpr size_t OFFSET_KEYS = 20, OFFSET_BUTTONS = 64, OFFSET_NAME = 108, OFFSET_AUDIO = 236;
 constexpr uint32_t DEFAULT_WIDTH = 640, DEFAULT_HEIGHT = 480, DEFAULT_DEPTH = 16;
 constexpr int32_t DEFAULT_BRIGHTNESS = 4;
-constexpr const char* TEMP_SUFFIX = ".tmp";
 constexpr uint32_t MAX_KEY_CODE = 0xFF;  // keyboard key numbers
 constexpr uint32_t MAX_JOY_BUTTON = 31;  // joystick buttons
 constexpr int32_t MIN_BRIGHTNESS = 0, MAX_BRIGHTNESS = 9;
@@ -139,18 +138,6 @@ uint32_t FieldOr(const uint8_t* pBytes, size_t size, size_t offset, uint32_t fal
 }
 
 // Writes all of it, flushed and synced, or fails with errno set.
-bool WriteAll(FILE* f, const uint8_t* pData, size_t size) {
-    if (std::fwrite(pData, 1, size, f) != size) return false;
-    if (std::fflush(f) != 0) return false;
-    return fsync(fileno(f)) == 0;
-}
-
-void SyncFolder(const char* pFolder) {
-    int fd = open(pFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
 }  // namespace
 
 void Cfg_SetFolder(const char* pFolder) {
@@ -250,43 +237,9 @@ void Cfg_Write() {
     for (int i = 0; i < 4; ++i)
         Put_U32(bytes + OFFSET_AUDIO + 4 * i, AudioWord(i));
 
-    // A temporary file beside the real one, renamed over it once it is whole on the disk: a failure
-    // anywhere leaves the old file as it was. The settings stay in memory for the run either way.
-    char path[HOSTFS_PATH_SIZE], temp[HOSTFS_PATH_SIZE];
+    // Renamed over the real file once it is whole on the disk: a failure anywhere leaves the old file
+    // as it was. The settings stay in memory for the run either way.
+    char path[HOSTFS_PATH_SIZE];
     if (!CfgPath(path)) return;
-    if (std::strlen(path) + std::strlen(TEMP_SUFFIX) >= sizeof temp) {
-        Sys_Assert("CFG: path too long: %s%s\r\n", path, TEMP_SUFFIX);
-        return;
-    }
-    std::strcpy(temp, path);
-    std::strcat(temp, TEMP_SUFFIX);
-    // A stale temporary file of an earlier run goes first; O_EXCL then makes sure a fresh regular file
-    // is written, never a pipe or a link in its place.
-    unlink(temp);
-    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        Sys_Assert("CFG: cannot create %s: %s\r\n", temp, std::strerror(errno));
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp);
-        }
-        return;
-    }
-    bool ok = WriteAll(f, bytes, sizeof bytes);
-    int savedErrno = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && std::rename(temp, path) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        Sys_Assert("CFG: cannot write %s: %s\r\n", path, std::strerror(savedErrno));
-        unlink(temp);
-        return;
-    }
-    SyncFolder(CfgFolder[0] ? CfgFolder : ".");
+    HostFs_ReplaceFile(path, bytes, sizeof bytes, "CFG");
 }

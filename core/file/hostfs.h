@@ -13,3 +13,11 @@ bool HostFs_JoinPath(char* pOut, size_t outSize, const char* pFolder, const char
 // The name on disk of the entry of pFolder that equals pName ignoring ASCII case (an exact match wins).
 // False, with pOut emptied, when there is none or it does not fit.
 bool HostFs_FindName(const char* pFolder, const char* pName, char* pOut, size_t outSize);
+
+enum class EHostWrite { Done, CannotCreate, CannotWrite };
+
+// Replaces the file whole, as the saves and the configuration are written: the bytes go to pPath +
+// ".tmp" (a fresh regular file: a stale one, or a pipe or link at that name, is removed first), every
+// write is checked, the file is synced, renamed over pPath, and the folder synced. Any failure leaves
+// the old file as it was, removes the temporary file and traces pTag, the path and the system's reason.
+EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size, const char* pTag);

@@ -17,8 +17,6 @@
 char SaveFolder[HOSTFS_PATH_SIZE];
 
 namespace {
-constexpr const char* TEMP_SUFFIX = ".tmp";
-
 // The file of the save folder, found whatever its case on disk (a new one keeps the name given).
 bool SavePath(const char* pName, char (&path)[HOSTFS_PATH_SIZE]) {
     if (SaveFolder[0] == 0) {
@@ -33,18 +31,6 @@ bool SavePath(const char* pName, char (&path)[HOSTFS_PATH_SIZE]) {
 }
 
 // Writes all of it or fails; the data reaches the disk before the rename makes it the save.
-bool WriteAll(FILE* f, const uint8_t* pData, size_t size) {
-    if (size && std::fwrite(pData, 1, size, f) != size) return false;
-    if (std::fflush(f) != 0) return false;
-    return fsync(fileno(f)) == 0;
-}
-
-void SyncFolder() {
-    int fd = open(SaveFolder, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
 }  // namespace
 
 int PCBACKUP_Init(PcBackupInitCallback pOnInit) {
@@ -102,48 +88,16 @@ int32_t PCBACKUP_AnalyzeImage(SBackupImage* pImage, const uint8_t* pBytes, size_
 }
 
 int32_t PCBACKUP_WriteFile(int, const char* pName, const uint8_t* pData, int32_t blocks, const SBackupDate&) {
-    char path[HOSTFS_PATH_SIZE], temp[HOSTFS_PATH_SIZE];
+    char path[HOSTFS_PATH_SIZE];
     if (!SavePath(pName, path)) return PCBACKUP_ERR_CREATE;
-    if (std::strlen(path) + std::strlen(TEMP_SUFFIX) >= sizeof temp) {
-        Sys_Assert("PCBACKUP: path too long: %s%s\r\n", path, TEMP_SUFFIX);
-        return PCBACKUP_ERR_CREATE;
-    }
-    std::strcpy(temp, path);
-    std::strcat(temp, TEMP_SUFFIX);
     if (blocks < 0 || (blocks > 0 && !pData)) return PCBACKUP_ERR_WRITE;
 
-    // A stale temporary file of an earlier run goes first; O_EXCL then makes sure a fresh regular file
-    // is written, never a pipe (which would block the open) or a link in its place.
-    unlink(temp);
-    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        Sys_Assert("PCBACKUP: cannot create %s: %s\r\n", temp, std::strerror(errno));
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp);
-        }
-        return PCBACKUP_ERR_CREATE;
+    switch (HostFs_ReplaceFile(path, pData, size_t(blocks) * PCBACKUP_BLOCK, "PCBACKUP")) {
+        case EHostWrite::Done: return 0;
+        case EHostWrite::CannotCreate: return PCBACKUP_ERR_CREATE;
+        case EHostWrite::CannotWrite: break;
     }
-    bool ok = WriteAll(f, pData, size_t(blocks) * PCBACKUP_BLOCK);
-    int savedErrno = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    // Only the rename makes the new file the save: when it fails the old one is still the save, and
-    // the write has failed.
-    if (ok && std::rename(temp, path) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        Sys_Assert("PCBACKUP: cannot write %s: %s\r\n", path, std::strerror(savedErrno));
-        unlink(temp);
-        return PCBACKUP_ERR_WRITE;
-    }
-    SyncFolder();
-    return 0;
+    return PCBACKUP_ERR_WRITE;
 }
 
 int32_t PCBACKUP_ReadFile(int, const char* pName, uint8_t* pDestination, int32_t blocks, uint32_t* pBytesRead) {
