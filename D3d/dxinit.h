@@ -12,4 +12,3 @@ extern int32_t DXRenderWidth, DXRenderHeight;  // and render size
 void DXINIT_Init(uint32_t window, void* pInstance, uint32_t flags);
 void DXINIT_Shutdown();
 void DXINIT_ChangeMode(int32_t width, int32_t height, int32_t depth, int32_t softRender, int32_t brightness);
-bool SoftRend_HasMMX();

@@ -11,4 +11,3 @@ int32_t DXRenderWidth = 640, DXRenderHeight = 480;
 void DXINIT_Init(uint32_t, void*, uint32_t) { Stub_Record("DXINIT_Init"); }
 void DXINIT_Shutdown() { Stub_Record("DXINIT_Shutdown"); }
 void DXINIT_ChangeMode(int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("DXINIT_ChangeMode"); }
-bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }

@@ -21,6 +21,7 @@
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "render/softrend.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define WIN_SANITIZED 1
