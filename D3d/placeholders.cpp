@@ -11,3 +11,24 @@ int32_t DXRenderWidth = 640, DXRenderHeight = 480;
 void DXINIT_Init(uint32_t, void*, uint32_t) { Stub_Record("DXINIT_Init"); }
 void DXINIT_Shutdown() { Stub_Record("DXINIT_Shutdown"); }
 void DXINIT_ChangeMode(int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("DXINIT_ChangeMode"); }
+
+// The display objects, the error report and the fatal exit, as the polygon layer uses them. The report
+// and the exit record their arguments so the callers' codes can be checked.
+#include <cstdio>
+
+#include "D3d/dxinit_objects.h"
+
+IPlatDevice3D* DXDevice = nullptr;
+IPlatSurface* DXPrimary = nullptr;
+IPlatSurface* DXBackBuffer = nullptr;
+uint32_t DisplayWidth = 640, DisplayHeight = 480;
+void DXINIT_ReportD3DError(int32_t result, const char* pSource, int32_t) {
+    char text[96];
+    std::snprintf(text, sizeof text, "DXINIT_ReportD3DError %s %08x", pSource, static_cast<uint32_t>(result));
+    Stub_Record(text);
+}
+void DXINIT_FatalExit(int32_t result) {
+    char text[64];
+    std::snprintf(text, sizeof text, "DXINIT_FatalExit %08x", static_cast<uint32_t>(result));
+    Stub_Record(text);
+}

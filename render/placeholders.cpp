@@ -65,3 +65,16 @@ void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
 // The software rasteriser.
 bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
+
+// The software rasteriser's frame and polygon entries.
+void SoftRend_BeginFrame(uint16_t*, int32_t, int32_t, int32_t, uint16_t) { Stub_Record("SoftRend_BeginFrame"); }
+void SoftRend_DrawTexturedPoly(const SDXVertex*, uint32_t, int32_t, uint32_t, int32_t) {
+    Stub_Record("SoftRend_DrawTexturedPoly");
+}
+void SoftRend_DrawUntexturedPoly(const SDXVertex*, uint32_t, int32_t, uint32_t) {
+    Stub_Record("SoftRend_DrawUntexturedPoly");
+}
+bool SoftRend_ScreenCovered() { return false; }
+void SoftRend_EndFrame() { Stub_Record("SoftRend_EndFrame"); }
+void SoftRend_ResetFrame() { Stub_Record("SoftRend_ResetFrame"); }
+void SoftRend_Release() { Stub_Record("SoftRend_Release"); }
