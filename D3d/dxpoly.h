@@ -97,7 +97,7 @@ extern SDXPolyCache DXPolyCache;
 int32_t DXPOLY_BucketOf(float depth, int32_t zOffset);
 // The software path's back-face test under SoftCullMode: false drops the polygon.
 bool DXPOLY_FacesViewer(const SDXPoly& poly);
-// The next screenshot's name: the first "scrnNNNN.bmp" after ScreenshotNumber that names nothing in
+// The next screenshot's number: the first "scrnNNNN.bmp" after ScreenshotNumber that names nothing in
 // the current folder; 0 when none is left.
 int32_t DXPOLY_NextScreenshotNumber();
 
