@@ -78,3 +78,16 @@ int32_t PCTEX_GetTile(int32_t handle, int32_t index) {
 }
 int32_t PCTEX_CountUsed() { return PCTexStub_Used; }
 void PCTEX_ReleaseAll() { Stub_Record("PCTEX_ReleaseAll"); }
+
+// The software rasteriser's frame and polygon entries.
+void SoftRend_BeginFrame(uint16_t*, int32_t, int32_t, int32_t, uint16_t) { Stub_Record("SoftRend_BeginFrame"); }
+void SoftRend_DrawTexturedPoly(const SDXVertex*, uint32_t, int32_t, uint32_t, int32_t) {
+    Stub_Record("SoftRend_DrawTexturedPoly");
+}
+void SoftRend_DrawUntexturedPoly(const SDXVertex*, uint32_t, int32_t, uint32_t) {
+    Stub_Record("SoftRend_DrawUntexturedPoly");
+}
+bool SoftRend_ScreenCovered() { return false; }
+void SoftRend_EndFrame() { Stub_Record("SoftRend_EndFrame"); }
+void SoftRend_ResetFrame() { Stub_Record("SoftRend_ResetFrame"); }
+void SoftRend_Release() { Stub_Record("SoftRend_Release"); }

@@ -110,39 +110,56 @@ TEST_F(PCRenderSettingsTest, BlendModesAndStateFlags) {
 }
 
 TEST_F(PCRenderSettingsTest, RenderSettingsInHardwareOnly) {
+    // A device with a depth buffer whose test is on, writes off and filter bilinear; the rows run in
+    // order, each seen by the trace of the state it changed.
+    const bool savedZBuffer = ZBufferOn;
+    const SDXPolyCache savedCache = DXPolyCache;
+    ZBufferOn = true;
+    DXPolyCache.mDepthTest = true;
+    DXPolyCache.mDepthWrites = false;
+    DXPolyCache.mFilter = 1;
     struct SRow {
         int32_t mKind, mValue;
-        const char* mRecord;  // the setter's call, or a fault
+        const char* mTrace;  // what the change traces, or the fault
     };
     const SRow rows[] = {
-        {0, 0, "DXPOLY_SetDepthCompare(0)"},  {0, 1, "DXPOLY_SetDepthCompare(2)"}, {0, 7, "DXPOLY_SetDepthCompare(8)"},
-        {1, 8, "DXPOLY_SetDepthWrites(1)"},   {1, 9, "DXPOLY_SetDepthWrites(0)"},  {3, 10, "DXPOLY_SetFilter(0)"},
-        {3, 13, "DXPOLY_SetFilter(1)"},       {0, 8, "Invalid render setting."},   {1, 7, "Invalid render setting."},
-        {3, 14, "Invalid render setting."},   {4, 13, "Invalid render setting."},  {5, 0, "Invalid render parameter."},
+        {0, 0, "Depth Buffering Disabled."},
+        {0, 1, "Depth Compare = D3DCMP_LESS"},
+        {0, 7, "Depth Compare = D3DCMP_ALWAYS"},
+        {1, 8, "Depth Buffer Writes Enabled."},
+        {1, 9, "Depth Buffer Writes Disabled."},
+        {3, 10, "Filter PointSample."},
+        {3, 13, "Filter Bilinear."},
+        {0, 8, "Invalid render setting."},
+        {1, 7, "Invalid render setting."},
+        {3, 14, "Invalid render setting."},
+        {4, 13, "Invalid render setting."},
+        {5, 0, "Invalid render parameter."},
         {-1, 0, "Invalid render parameter."},
     };
     for (const SRow& row : rows) {
-        SCOPED_TRACE(row.mRecord);
-        Stub_StartRecording();
+        SCOPED_TRACE(row.mTrace);
         mpCapture->Clear();
         PCRender_SetRenderSetting(row.mKind, row.mValue);
-        if (row.mRecord[0] == 'D')
-            EXPECT_EQ(Stub_Log(), std::vector<std::string>{row.mRecord});
-        else
-            EXPECT_TRUE(Stub_Log().empty() && mpCapture->Saw(row.mRecord));
+        EXPECT_TRUE(mpCapture->Saw(row.mTrace));
     }
-    Stub_StartRecording();
+    EXPECT_FALSE(DXPolyCache.mDepthWrites);
+    EXPECT_EQ(DXPolyCache.mFilter, 1u);
+    mpCapture->Clear();
     PCRender_SetRenderSetting(2, 123);
-    EXPECT_TRUE(Stub_Log().empty());
+    EXPECT_TRUE(mpCapture->Traces().empty());
     PCRender_SetRenderSetting(4, 15);
     EXPECT_FALSE(PCFogSetting);
     PCRender_SetRenderSetting(4, 14);
     EXPECT_TRUE(PCFogSetting);
     SoftRenderMode = 1;
-    PCRender_SetRenderSetting(0, 3);
+    PCRender_SetRenderSetting(0, 0);
     PCRender_SetRenderSetting(4, 15);
-    EXPECT_TRUE(Stub_Log().empty());
+    EXPECT_TRUE(mpCapture->Traces().empty());
+    EXPECT_TRUE(DXPolyCache.mDepthTest);
     EXPECT_TRUE(PCFogSetting);
+    ZBufferOn = savedZBuffer;
+    DXPolyCache = savedCache;
 }
 
 TEST_F(PCRenderSettingsTest, FogAndClearColourAreTakenAtTheNextFrame) {
@@ -167,9 +184,10 @@ TEST_F(PCRenderSettingsTest, FogAndClearColourAreTakenAtTheNextFrame) {
 }
 
 TEST_F(PCRenderSettingsTest, StartUpShutdownAndStubs) {
-    Stub_StartRecording();
+    DXPOLY_SetBaseBucket(0);
     PCRender_Init();
-    EXPECT_EQ(Stub_Log(), std::vector<std::string>{"DXPOLY_SetBaseBucket(7)"});
+    EXPECT_EQ(BaseBucket, 7);
+    EXPECT_EQ(DepthScale, 4089.0f / 4096.0f);
     EXPECT_EQ(GammaRamp[100], 200);
     Stub_StartRecording();
     PCRender_Shutdown();
