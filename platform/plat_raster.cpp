@@ -87,45 +87,74 @@ inline uint32_t QuantiseDepth(float z, uint32_t max) {
     return q >= static_cast<double>(max) ? max : static_cast<uint32_t>(q);
 }
 
-inline int64_t Address(int64_t i, int64_t n, uint32_t mode) {
-    switch (mode) {
-        case PLATTADDRESS_CLAMP: return i < 0 ? 0 : (i >= n ? n - 1 : i);
-        case PLATTADDRESS_MIRROR: {
-            int64_t m = ((i % (2 * n)) + 2 * n) % (2 * n);
-            return m < n ? m : 2 * n - 1 - m;
-        }
-        default: return ((i % n) + n) % n;
+// Saturating floor for texel positions; NaN gives 0.
+inline int32_t FloorToInt(float t) {
+    if (!(t > -1.0e9f)) return t != t ? 0 : -1000000000;
+    if (t > 1.0e9f) return 1000000000;
+    const int32_t i = static_cast<int32_t>(t);
+    return i - (t < static_cast<float>(i) ? 1 : 0);
+}
+
+struct SSampler {
+    const uint32_t* mpTexels = nullptr;
+    int32_t mWidth = 0, mHeight = 0;
+    int32_t mMaskU = 0, mMaskV = 0;  // size - 1 for a power of two, else 0
+    uint32_t mModeU = PLATTADDRESS_WRAP, mModeV = PLATTADDRESS_WRAP;
+    bool mBilinear = false;
+    float mScaleU = 0, mScaleV = 0;  // size, times 256 for bilinear (8 fraction bits)
+};
+
+SSampler MakeSampler(const SPlatRasterTexture& t, const SPlatRasterState& st) {
+    SSampler s;
+    s.mpTexels = t.mpTexels;
+    s.mWidth = static_cast<int32_t>(t.mWidth);
+    s.mHeight = static_cast<int32_t>(t.mHeight);
+    s.mMaskU = (t.mWidth & (t.mWidth - 1)) == 0 ? s.mWidth - 1 : 0;
+    s.mMaskV = (t.mHeight & (t.mHeight - 1)) == 0 ? s.mHeight - 1 : 0;
+    s.mModeU = st.mAddressU;
+    s.mModeV = st.mAddressV;
+    s.mBilinear = st.mBilinear;
+    const float scale = st.mBilinear ? 256.0f : 1.0f;
+    s.mScaleU = static_cast<float>(t.mWidth) * scale;
+    s.mScaleV = static_cast<float>(t.mHeight) * scale;
+    return s;
+}
+
+inline int32_t Address(int32_t i, int32_t n, int32_t mask, uint32_t mode) {
+    if (mode == PLATTADDRESS_CLAMP) return i < 0 ? 0 : (i >= n ? n - 1 : i);
+    if (mode == PLATTADDRESS_MIRROR) {
+        const int64_t period = 2 * int64_t{n};
+        const int64_t m = ((i % period) + period) % period;
+        return static_cast<int32_t>(m < n ? m : period - 1 - m);
     }
+    if (mask || n == 1) return i & mask;
+    const int32_t m = i % n;
+    return m < 0 ? m + n : m;
 }
 
-inline uint32_t Lerp8(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..256
-    return (a * (256 - w) + b * w + 128) >> 8;
-}
-
+// Per channel (a * (256 - w) + b * w + 128) >> 8, two channels a multiply; no lane can carry.
 inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
-    uint32_t r = 0;
-    for (uint32_t s = 0; s < 32; s += 8)
-        r |= Lerp8((a >> s) & 0xFF, (b >> s) & 0xFF, w) << s;
-    return r;
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
 }
 
-uint32_t Sample(const SPlatRasterTexture& t, const SPlatRasterState& st, float u, float v) {
-    const int64_t w = t.mWidth, h = t.mHeight;
-    if (!st.mBilinear) {
-        int64_t i = Address(ToInt(std::floor(u * static_cast<float>(w))), w, st.mAddressU);
-        int64_t j = Address(ToInt(std::floor(v * static_cast<float>(h))), h, st.mAddressV);
-        return t.mpTexels[j * w + i];
+inline uint32_t Sample(const SSampler& s, float u, float v) {
+    if (!s.mBilinear) {
+        const int32_t i = Address(FloorToInt(u * s.mScaleU), s.mWidth, s.mMaskU, s.mModeU);
+        const int32_t j = Address(FloorToInt(v * s.mScaleV), s.mHeight, s.mMaskV, s.mModeV);
+        return s.mpTexels[j * s.mWidth + i];
     }
-    float tu = u * static_cast<float>(w) - 0.5f;
-    float tv = v * static_cast<float>(h) - 0.5f;
-    float fu = std::floor(tu), fv = std::floor(tv);
-    int64_t i0 = ToInt(fu), j0 = ToInt(fv);
-    uint32_t wu = static_cast<uint32_t>(std::clamp<int64_t>(ToInt((tu - fu) * 256.0f), 0, 255));
-    uint32_t wv = static_cast<uint32_t>(std::clamp<int64_t>(ToInt((tv - fv) * 256.0f), 0, 255));
-    int64_t ia = Address(i0, w, st.mAddressU), ib = Address(i0 + 1, w, st.mAddressU);
-    int64_t ja = Address(j0, h, st.mAddressV), jb = Address(j0 + 1, h, st.mAddressV);
-    uint32_t top = LerpTexel(t.mpTexels[ja * w + ia], t.mpTexels[ja * w + ib], wu);
-    uint32_t bottom = LerpTexel(t.mpTexels[jb * w + ia], t.mpTexels[jb * w + ib], wu);
+    // Texel centres sit at +0.5: the position less half a texel, in 1/256 texels.
+    const int32_t tu = FloorToInt(u * s.mScaleU - 128.0f), tv = FloorToInt(v * s.mScaleV - 128.0f);
+    const int32_t i0 = tu >> 8, j0 = tv >> 8;
+    const uint32_t wu = static_cast<uint32_t>(tu & 255), wv = static_cast<uint32_t>(tv & 255);
+    const int32_t ia = Address(i0, s.mWidth, s.mMaskU, s.mModeU), ib = Address(i0 + 1, s.mWidth, s.mMaskU, s.mModeU);
+    const int32_t ja = Address(j0, s.mHeight, s.mMaskV, s.mModeV) * s.mWidth;
+    const int32_t jb = Address(j0 + 1, s.mHeight, s.mMaskV, s.mModeV) * s.mWidth;
+    const uint32_t top = LerpTexel(s.mpTexels[ja + ia], s.mpTexels[ja + ib], wu);
+    const uint32_t bottom = LerpTexel(s.mpTexels[jb + ia], s.mpTexels[jb + ib], wu);
     return LerpTexel(top, bottom, wv);
 }
 
@@ -184,9 +213,32 @@ bool Finite(const SPlatTLVertex& v) {
            std::isfinite(v.rhw) && std::isfinite(v.u) && std::isfinite(v.v);
 }
 
+// Everything a span reads, gathered per triangle. Spans copy it into a local first: the pixel writes go
+// through byte pointers, which would otherwise make the compiler reload every state per pixel.
+struct SSpanContext {
+    uint8_t* mpColour;
+    int32_t mPitch;
+    uint8_t* mpDepth;
+    int32_t mDepthPitch;
+    uint32_t mDepthBytes;
+    uint32_t mDepthMax;
+    bool mDepthTest, mDepthWrite;
+    uint32_t mZFunc;
+    bool mFlat;
+    uint32_t mFlatColour;
+    bool mTexel, mPerspective;
+    SSampler mSampler;
+    uint32_t mColourOp, mColourArg1, mColourArg2, mAlphaOp, mAlphaArg1, mAlphaArg2;
+    bool mAlphaTest;
+    uint32_t mAlphaFunc, mAlphaRef;
+    bool mBlend;
+    uint32_t mSrcBlend, mDestBlend;
+    SChannel mRed, mGreen, mBlue, mAlpha;
+};
+
 template <uint32_t BPP>
-void Span(const SPlatRasterState& st, const SPlatRasterTarget& tg, const SPlatRasterTexture* pTex,
-          const STriangleSetup& su, bool flat, uint32_t flatColour, int64_t y, int64_t xl, int64_t xr) {
+void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
+    const SSpanContext c = context;
     float a[A_COUNT], d[A_COUNT];
     const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
     const double fy = static_cast<double>(y) + 0.5 - su.mY0;
@@ -195,84 +247,79 @@ void Span(const SPlatRasterState& st, const SPlatRasterTarget& tg, const SPlatRa
         a[i] = static_cast<float>(p.mA0 + p.mDx * fx + p.mDy * fy);
         d[i] = static_cast<float>(p.mDx);
     }
-    const SChannel cr = Channel(tg.mRedMask), cg = Channel(tg.mGreenMask), cb = Channel(tg.mBlueMask),
-                   ca = Channel(tg.mAlphaMask);
-    uint8_t* colour = tg.mpColour + y * tg.mPitch + xl * static_cast<int64_t>(BPP);
-    uint8_t* depth = tg.mpDepth ? tg.mpDepth + y * tg.mDepthPitch + xl * static_cast<int64_t>(tg.mDepthBytes) : nullptr;
-    const bool depthTest = depth && st.mZEnable;
-    const bool depthWrite = depthTest && st.mZWrite;
-    const bool textured = pTex && pTex->mpTexels;
-    const bool needTexel = textured && (st.mColourArg1 == PLATTA_TEXTURE || st.mColourArg2 == PLATTA_TEXTURE ||
-                                        st.mAlphaArg1 == PLATTA_TEXTURE || st.mAlphaArg2 == PLATTA_TEXTURE);
+    uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
+    uint8_t* depth = c.mpDepth ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(c.mDepthBytes) : nullptr;
     for (int64_t x = xl; x <= xr; ++x) {
         do {
             uint32_t zq = 0;
-            if (depthTest) {
-                zq = QuantiseDepth(a[A_Z], tg.mDepthMax);
+            if (c.mDepthTest) {
+                zq = QuantiseDepth(a[A_Z], c.mDepthMax);
                 uint32_t old = 0;
-                if (tg.mDepthBytes == 2) {
+                if (c.mDepthBytes == 2) {
                     uint16_t o16;
                     std::memcpy(&o16, depth, 2);
                     old = o16;
                 } else {
                     std::memcpy(&old, depth, 4);
                 }
-                if (!Compare(st.mZFunc, zq, old)) break;
+                if (!Compare(c.mZFunc, zq, old)) break;
             }
             uint32_t dr, dg, db, da;
-            if (flat) {
-                dr = (flatColour >> 16) & 0xFF, dg = (flatColour >> 8) & 0xFF, db = flatColour & 0xFF;
-                da = flatColour >> 24;
+            if (c.mFlat) {
+                dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
+                da = c.mFlatColour >> 24;
             } else {
                 dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
             }
             uint32_t texel = 0xFFFFFFFFu;
-            if (needTexel) {
+            if (c.mTexel) {
                 float u = a[A_U], v = a[A_V];
-                if (st.mPerspective) {
-                    float w = 1.0f / a[A_RHW];
+                if (c.mPerspective) {
+                    const float w = 1.0f / a[A_RHW];
                     u *= w;
                     v *= w;
                 }
-                texel = Sample(*pTex, st, u, v);
+                texel = Sample(c.mSampler, u, v);
             }
             const uint32_t tr = (texel >> 16) & 0xFF, tgc = (texel >> 8) & 0xFF, tb = texel & 0xFF, ta = texel >> 24;
-            uint32_t sr = Combine(st.mColourOp, Arg(st.mColourArg1, dr, tr), Arg(st.mColourArg2, dr, tr));
-            uint32_t sg = Combine(st.mColourOp, Arg(st.mColourArg1, dg, tgc), Arg(st.mColourArg2, dg, tgc));
-            uint32_t sb = Combine(st.mColourOp, Arg(st.mColourArg1, db, tb), Arg(st.mColourArg2, db, tb));
-            uint32_t sa = Combine(st.mAlphaOp, Arg(st.mAlphaArg1, da, ta), Arg(st.mAlphaArg2, da, ta));
-            if (st.mAlphaTest && !Compare(st.mAlphaFunc, sa, st.mAlphaRef & 0xFF)) break;
+            uint32_t sr = Combine(c.mColourOp, Arg(c.mColourArg1, dr, tr), Arg(c.mColourArg2, dr, tr));
+            uint32_t sg = Combine(c.mColourOp, Arg(c.mColourArg1, dg, tgc), Arg(c.mColourArg2, dg, tgc));
+            uint32_t sb = Combine(c.mColourOp, Arg(c.mColourArg1, db, tb), Arg(c.mColourArg2, db, tb));
+            uint32_t sa = Combine(c.mAlphaOp, Arg(c.mAlphaArg1, da, ta), Arg(c.mAlphaArg2, da, ta));
+            if (c.mAlphaTest && !Compare(c.mAlphaFunc, sa, c.mAlphaRef)) break;
 
-            uint32_t pixel;
-            if constexpr (BPP == 2) {
-                uint16_t p16;
-                std::memcpy(&p16, colour, 2);
-                pixel = p16;
-            } else {
-                std::memcpy(&pixel, colour, 4);
+            if (c.mBlend) {
+                uint32_t pixel;
+                if constexpr (BPP == 2) {
+                    uint16_t p16;
+                    std::memcpy(&p16, colour, 2);
+                    pixel = p16;
+                } else {
+                    std::memcpy(&pixel, colour, 4);
+                }
+                const uint32_t xr8 = Decode(pixel, c.mRed, 0), xg8 = Decode(pixel, c.mGreen, 0),
+                               xb8 = Decode(pixel, c.mBlue, 0), xa8 = Decode(pixel, c.mAlpha, 255);
+                const uint32_t or8 = std::min<uint32_t>(255, Mul255(sr, Factor(c.mSrcBlend, sr, sa, xr8, xa8)) +
+                                                                 Mul255(xr8, Factor(c.mDestBlend, sr, sa, xr8, xa8)));
+                const uint32_t og8 = std::min<uint32_t>(255, Mul255(sg, Factor(c.mSrcBlend, sg, sa, xg8, xa8)) +
+                                                                 Mul255(xg8, Factor(c.mDestBlend, sg, sa, xg8, xa8)));
+                const uint32_t ob8 = std::min<uint32_t>(255, Mul255(sb, Factor(c.mSrcBlend, sb, sa, xb8, xa8)) +
+                                                                 Mul255(xb8, Factor(c.mDestBlend, sb, sa, xb8, xa8)));
+                const uint32_t oa8 = std::min<uint32_t>(255, Mul255(sa, Factor(c.mSrcBlend, sa, sa, xa8, xa8)) +
+                                                                 Mul255(xa8, Factor(c.mDestBlend, sa, sa, xa8, xa8)));
+                sr = or8, sg = og8, sb = ob8, sa = oa8;
             }
-            if (st.mBlend) {
-                const uint32_t xr8 = Decode(pixel, cr, 0), xg8 = Decode(pixel, cg, 0), xb8 = Decode(pixel, cb, 0),
-                               xa8 = Decode(pixel, ca, 255);
-                sr = std::min<uint32_t>(255, Mul255(sr, Factor(st.mSrcBlend, sr, sa, xr8, xa8)) +
-                                                 Mul255(xr8, Factor(st.mDestBlend, sr, sa, xr8, xa8)));
-                sg = std::min<uint32_t>(255, Mul255(sg, Factor(st.mSrcBlend, sg, sa, xg8, xa8)) +
-                                                 Mul255(xg8, Factor(st.mDestBlend, sg, sa, xg8, xa8)));
-                sb = std::min<uint32_t>(255, Mul255(sb, Factor(st.mSrcBlend, sb, sa, xb8, xa8)) +
-                                                 Mul255(xb8, Factor(st.mDestBlend, sb, sa, xb8, xa8)));
-                sa = std::min<uint32_t>(255, Mul255(sa, Factor(st.mSrcBlend, sa, sa, xa8, xa8)) +
-                                                 Mul255(xa8, Factor(st.mDestBlend, sa, sa, xa8, xa8)));
-            }
-            pixel = Encode(sr, cr) | Encode(sg, cg) | Encode(sb, cb) | Encode(sa, ca);
+            const uint32_t pixel =
+                Encode(sr, c.mRed) | Encode(sg, c.mGreen) | Encode(sb, c.mBlue) | Encode(sa, c.mAlpha);
             if constexpr (BPP == 2) {
-                uint16_t p16 = static_cast<uint16_t>(pixel);
+                const uint16_t p16 = static_cast<uint16_t>(pixel);
                 std::memcpy(colour, &p16, 2);
             } else {
                 std::memcpy(colour, &pixel, 4);
             }
-            if (depthWrite) {
-                if (tg.mDepthBytes == 2) {
-                    uint16_t z16 = static_cast<uint16_t>(zq);
+            if (c.mDepthWrite) {
+                if (c.mDepthBytes == 2) {
+                    const uint16_t z16 = static_cast<uint16_t>(zq);
                     std::memcpy(depth, &z16, 2);
                 } else {
                     std::memcpy(depth, &zq, 4);
@@ -282,7 +329,7 @@ void Span(const SPlatRasterState& st, const SPlatRasterTarget& tg, const SPlatRa
         for (int i = 0; i < A_COUNT; ++i)
             a[i] += d[i];
         colour += BPP;
-        if (depth) depth += tg.mDepthBytes;
+        if (depth) depth += c.mDepthBytes;
     }
 }
 }  // namespace
@@ -349,7 +396,38 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY, SUBPIXEL) + 1);
     const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX, SUBPIXEL) - 1);
     const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX, SUBPIXEL) + 1);
-    const bool flat = st.mShade == PLATSHADE_FLAT;
+    SSpanContext cx;
+    cx.mpColour = tg.mpColour;
+    cx.mPitch = tg.mPitch;
+    cx.mpDepth = tg.mpDepth;
+    cx.mDepthPitch = tg.mDepthPitch;
+    cx.mDepthBytes = tg.mDepthBytes;
+    cx.mDepthMax = tg.mDepthMax;
+    cx.mDepthTest = tg.mpDepth && st.mZEnable;
+    cx.mDepthWrite = cx.mDepthTest && st.mZWrite;
+    cx.mZFunc = st.mZFunc;
+    cx.mFlat = st.mShade == PLATSHADE_FLAT;
+    cx.mFlatColour = flatColour;
+    cx.mTexel = pTex && (st.mColourArg1 == PLATTA_TEXTURE || st.mColourArg2 == PLATTA_TEXTURE ||
+                         st.mAlphaArg1 == PLATTA_TEXTURE || st.mAlphaArg2 == PLATTA_TEXTURE);
+    cx.mPerspective = st.mPerspective;
+    if (pTex) cx.mSampler = MakeSampler(*pTex, st);
+    cx.mColourOp = st.mColourOp;
+    cx.mColourArg1 = st.mColourArg1;
+    cx.mColourArg2 = st.mColourArg2;
+    cx.mAlphaOp = st.mAlphaOp;
+    cx.mAlphaArg1 = st.mAlphaArg1;
+    cx.mAlphaArg2 = st.mAlphaArg2;
+    cx.mAlphaTest = st.mAlphaTest;
+    cx.mAlphaFunc = st.mAlphaFunc;
+    cx.mAlphaRef = st.mAlphaRef & 0xFF;
+    cx.mBlend = st.mBlend;
+    cx.mSrcBlend = st.mSrcBlend;
+    cx.mDestBlend = st.mDestBlend;
+    cx.mRed = Channel(tg.mRedMask);
+    cx.mGreen = Channel(tg.mGreenMask);
+    cx.mBlue = Channel(tg.mBlueMask);
+    cx.mAlpha = Channel(tg.mAlphaMask);
     for (int64_t y = rowFirst; y <= rowLast; ++y) {
         const int64_t py = y * SUBPIXEL + SUBPIXEL / 2;
         int64_t xl = colFirst, xr = colLast;
@@ -366,9 +444,9 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         }
         if (xl > xr) continue;
         if (tg.mBytesPerPixel == 2)
-            Span<2>(st, tg, pTex, su, flat, flatColour, y, xl, xr);
+            Span<2>(cx, su, y, xl, xr);
         else
-            Span<4>(st, tg, pTex, su, flat, flatColour, y, xl, xr);
+            Span<4>(cx, su, y, xl, xr);
     }
 }
 

@@ -400,3 +400,41 @@ TEST(ReferenceDevice, ATextureReleasedWhileSetStaysUsable) {
     EXPECT_EQ(Grab(rig.Back()).mPixels[9], 0xFF0000u);
 }
 }  // namespace
+
+#include "bench/bench_scene.h"
+
+namespace {
+// The first polygons of the benchmark frame: the picture's hash is the same on every machine.
+TEST(ReferenceDevice, BenchmarkFrameIsTheSameEverywhere) {
+    const SBenchScene scene = Bench_MakeScene();
+    CDisplayRig rig(BENCH_WIDTH, BENCH_HEIGHT, 16, true);
+    ASSERT_TRUE(rig.Ok());
+    IPlatDevice3D& d = rig.Device();
+    GameStates(d, true);
+    std::vector<std::unique_ptr<IPlatSurface>> textures;
+    for (const auto& texels : scene.mTextures)
+        textures.push_back(
+            rig.MakeTexture(BENCH_TEXTURE_SIZE, BENCH_TEXTURE_SIZE, Plat_FormatARGB4444(), texels.data()));
+    d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d.BeginScene();
+    for (size_t i = 0; i < 3000; ++i) {
+        const SBenchPoly& p = scene.mPolys[i];
+        d.SetTexture(0, textures[p.mTexture].get());
+        if (p.mBlend == EBenchBlend::Opaque)
+            Blend(d, PLATBLEND_ONE, PLATBLEND_ZERO);
+        else
+            Blend(d, PLATBLEND_SRCALPHA, p.mBlend == EBenchBlend::Alpha ? PLATBLEND_INVSRCALPHA : PLATBLEND_ONE);
+        d.SetRenderState(RS::ZWriteEnable, p.mBlend == EBenchBlend::Opaque);
+        d.DrawPrimitive(EPlatPrimitive::TriangleFan, p.mVertices, p.mCount, 0);
+    }
+    d.EndScene();
+    SPlatLock lock;
+    ASSERT_EQ(rig.Back().Lock(lock, true, true), PLAT_OK);
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t y = 0; y < lock.mHeight; ++y)
+        for (uint32_t x = 0; x < lock.mWidth * 2; ++x)
+            hash = (hash ^ lock.mpPixels[y * lock.mPitch + x]) * 1099511628211ull;
+    rig.Back().Unlock();
+    EXPECT_EQ(hash, 10277886204674835822ull);
+}
+}  // namespace
