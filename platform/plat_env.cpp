@@ -62,3 +62,6 @@ bool Plat_TraceEnabled() {
     }();
     return on;
 }
+
+bool Plat_ScreenshotDue() { return false; }
+void Plat_SetScreenshotFrames(const char*) {}

@@ -40,3 +40,9 @@ void Plat_FrameDone();
 uint64_t Plat_FramesDone();
 void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
 bool Plat_TraceEnabled();
+
+// VANTOR_SHOTS=N,M,... lists the frames whose end takes a screenshot: true when the frame now ending
+// (Plat_FramesDone() + 1) is listed. A malformed list asks for none.
+bool Plat_ScreenshotDue();
+// Tests: the list as the variable would give it (null: none); replaces the environment's.
+void Plat_SetScreenshotFrames(const char* pList);
