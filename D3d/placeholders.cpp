@@ -1,13 +1,29 @@
-// Placeholders for the display and 3D device layer, not built yet: each records its call and gives a
-// neutral result. Deleted by the work that builds the display layer.
+// Placeholders for the display layer's neighbours, not built yet: each records its call and gives a
+// neutral result. Deleted by the work that builds each of them.
 #include "D3d/dxinit.h"
+#include "D3d/dxpoly.h"
 #include "core/util/stublog.h"
-#include "platform/cpu.h"
 
-uint8_t HasHardware3D = 1;  // the reference device stands in for hardware
-int32_t DXWindowWidth = 640, DXWindowHeight = 480;
-int32_t DXRenderWidth = 640, DXRenderHeight = 480;
+// The polygon buffer's device states.
+void DXPOLY_SetDefaultStates(uint32_t flags) {
+    Stub_Record(flags & 2 ? "DXPOLY_SetDefaultStates(depth)" : "DXPOLY_SetDefaultStates(no depth)");
+}
+void DXPOLY_Release() { Stub_Record("DXPOLY_Release"); }
 
-void DXINIT_Init(uint32_t, void*, uint32_t) { Stub_Record("DXINIT_Init"); }
-void DXINIT_Shutdown() { Stub_Record("DXINIT_Shutdown"); }
-void DXINIT_ChangeMode(int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("DXINIT_ChangeMode"); }
+// The platform's sound and input objects: no sound device (the game runs silent), an input object.
+struct SDXInputObject {};
+PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut) {
+    Stub_Record("DXINIT_CreateSoundObject");
+    pOut = nullptr;
+    return static_cast<PlatResult>(0x88780078u);  // no sound driver
+}
+PlatResult DXINIT_SoundSetExclusive(SDXSoundObject*, PlatWindowId) { return PLAT_OK; }
+PlatResult DXINIT_SoundGetCaps(SDXSoundObject*) { return PLAT_OK; }
+void DXINIT_ReleaseSoundObject(SDXSoundObject*) {}
+PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
+    static SDXInputObject input;
+    Stub_Record("DXINIT_CreateInputObject");
+    pOut = &input;
+    return PLAT_OK;
+}
+void DXINIT_ReleaseInputObject(SDXInputObject*) {}

@@ -10,3 +10,9 @@ void PCRender_EndFrame(int32_t present);
 bool PCRender_InFrame();
 void PCTEX_LoadIconTextures();
 void PCTEX_ReleaseIconTextures();
+
+// What the display start-up and its mode changes call.
+void PCRender_BuildGamma(int32_t level);  // brightness level 0-9
+void PCRender_SetScreenSize(uint32_t width, uint32_t height);
+void PCTEX_ReleaseForModeChange();
+void PCTEX_ModeChanged();

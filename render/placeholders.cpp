@@ -65,3 +65,17 @@ void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
 // The software rasteriser.
 bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
+
+// What the display start-up and mode changes call.
+#include "render/model.h"
+void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
+void PCRender_BuildGamma(int32_t) { Stub_Record("PCRender_BuildGamma"); }
+void PCRender_SetScreenSize(uint32_t, uint32_t) { Stub_Record("PCRender_SetScreenSize"); }
+void PCTEX_ReleaseForModeChange() { Stub_Record("PCTEX_ReleaseForModeChange"); }
+void PCTEX_ModeChanged() { Stub_Record("PCTEX_ModeChanged"); }
+void Spool_RestoreAll() { Stub_Record("Spool_RestoreAll"); }
+int32_t Spool_FindPSX(const char*) {
+    Stub_Record("Spool_FindPSX");
+    return -1;  // no model file is loaded
+}
+void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }

@@ -8,6 +8,8 @@ class WinMainTest : public CSpineTest {
 protected:
     CTempDir mDir;
     void TearDown() override {
+        Stub_SetHook(nullptr);
+        Plat_SetDriverProfile(Plat_DefaultDriverProfile());
         HasHardware3D = 1;
         CSpineTest::TearDown();
     }
@@ -80,18 +82,29 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
         Shell_ResetPlaceholder();
         QuitRequested = 0;
         PlatFaults.mCpuHasMMX = row.mmx;
-        HasHardware3D = row.hardware;
+        // The display start-up finds the hardware device, or only the RGB device.
+        SPlatDriverProfile profile = Plat_DefaultDriverProfile();
+        if (!row.hardware) profile.mDevices3D = {{EPlatDevice3DKind::Rgb, "RGB Emulation", "Software rasteriser"}};
+        Plat_SetDriverProfile(profile);
         Plat_SetFrameLimit(3);
         Stub_StartRecording();
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), row.exitCode);
+        EXPECT_EQ(HasHardware3D, row.hardware);
         EXPECT_EQ(Count("Shell_Main") > 0, row.gameRan);
-        // Both paths run the shutdown.
-        EXPECT_EQ(Count("DXINIT_Shutdown"), 1u);
+        // Both paths run the display shutdown, which stops the sound layer.
+        EXPECT_EQ(Count("DXSOUND_Shutdown"), 1u);
     }
 }
 
 TEST_F(WinMainTest, WholeRunInOrder) {
     Plat_SetFrameLimit(120);
+    // The shell picks 800x600, so the game main's mode change rebuilds the display, which starts by
+    // releasing the textures.
+    Stub_SetHook([](const char* pName) {
+        if (std::string(pName) != "Shell_Main") return;
+        ConfigWidth = 800;
+        ConfigHeight = 600;
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
     // Start-up, in the order each service finds what it needs already running.
@@ -105,14 +118,15 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "DXINIT_ChangeMode", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
-                     "SFX_Off", "PCRender_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}),
-              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
-                                        "Shell_Main", "DXINIT_ChangeMode", "Front_StartLevel", "Init_LevelCleanup(0)",
-                                        "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
-                                        "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off",
-                                        "PCRender_Shutdown", "PCPAD_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}));
+    EXPECT_EQ(
+        Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
+               "PCTEX_ReleaseForModeChange", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
+               "SFX_Off", "PCRender_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
+        (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
+                                  "Shell_Main", "PCTEX_ReleaseForModeChange", "Front_StartLevel",
+                                  "Init_LevelCleanup(0)", "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
+                                  "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off", "PCRender_Shutdown",
+                                  "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     EXPECT_EQ(Count("PCRender_EndFrame"), 120u + 1);  // and the one after the loop
     EXPECT_EQ(LoadedModules, nullptr);
