@@ -91,9 +91,9 @@ void DXINIT_FatalExit(PlatResult code) {
     DXInit_ExitNow(code);
 }
 
-bool DXInit_Failed(PlatResult result, std::source_location where) {
+bool DXInit_Failed(PlatResult result, int32_t line) {
     if (result == PLAT_OK) return false;
-    DXINIT_ReportD3DError(result, DXERROR_FILE_DXINIT, int32_t(where.line()));
+    DXINIT_ReportD3DError(result, DXERROR_FILE_DXINIT, line);
     if (!Plat_Failed(result)) return false;
     DXINIT_FatalExit(result);
     return true;
@@ -120,7 +120,7 @@ bool DXInit_DropZBuffer() {
     if (!DXZBuffer) return true;
     PlatResult result = DXBackBuffer ? DXBackBuffer->DetachDepthBuffer(DXZBuffer.get()) : PLAT_OK;
     DXZBuffer.reset();
-    return !DXInit_Failed(result);
+    return !DXInit_Failed(result, __LINE__);
 }
 
 bool DXINIT_ReleaseDisplay(bool all) {

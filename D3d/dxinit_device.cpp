@@ -20,7 +20,7 @@ const SPlatDevice3DInfo* FindFirst(const std::vector<SPlatDevice3DInfo>& devices
 // No pure format at all leaves the device without a depth buffer.
 EDXDevice MakeDepthBuffer(EPlatDevice3DKind kind) {
     std::vector<SPlatPixelFormat> offered;
-    if (DXInit_Failed(DXDirect3D->EnumDepthFormats(kind, offered))) return EDXDevice::Failed;
+    if (DXInit_Failed(DXDirect3D->EnumDepthFormats(kind, offered), __LINE__)) return EDXDevice::Failed;
     std::vector<SPlatPixelFormat> formats;
     for (const SPlatPixelFormat& format : offered) {
         if (formats.size() == MAX_ENUMERATED) break;
@@ -43,12 +43,12 @@ EDXDevice MakeDepthBuffer(EPlatDevice3DKind kind) {
 
     if (!DXInit_DropZBuffer()) return EDXDevice::Failed;
     std::unique_ptr<IPlatSurface> pDepth;
-    if (DXInit_Failed(DXDirectDraw->CreateDepthBuffer(DisplayWidth, DisplayHeight, *pFormat, pDepth)))
+    if (DXInit_Failed(DXDirectDraw->CreateDepthBuffer(DisplayWidth, DisplayHeight, *pFormat, pDepth), __LINE__))
         return EDXDevice::Failed;
     PlatResult result = DXBackBuffer->AttachDepthBuffer(pDepth.get());
     // Never attached, so released here: nothing is left for the retry to detach.
     if (result == PLATERR_CANNOTATTACHSURFACE && DisplayDepth > 16) return EDXDevice::RetryAt16;
-    if (DXInit_Failed(result)) return EDXDevice::Failed;
+    if (DXInit_Failed(result, __LINE__)) return EDXDevice::Failed;
     DXZBuffer = std::move(pDepth);
     return EDXDevice::Made;
 }
@@ -58,7 +58,7 @@ EDXDevice DXINIT_CreateDevice(uint32_t flags) {
     if (!DXDirect3D) DXDirect3D = DXDirectDraw.get();
 
     std::vector<SPlatDevice3DInfo> found;
-    if (DXInit_Failed(DXDirect3D->EnumDevices3D(found))) return EDXDevice::Failed;
+    if (DXInit_Failed(DXDirect3D->EnumDevices3D(found), __LINE__)) return EDXDevice::Failed;
     std::vector<SPlatDevice3DInfo> devices;
     for (const SPlatDevice3DInfo& device : found) {
         if (devices.size() == MAX_ENUMERATED) break;
@@ -96,13 +96,14 @@ EDXDevice DXINIT_CreateDevice(uint32_t flags) {
         if (depth != EDXDevice::Made) return depth;
     }
 
-    if (DXInit_Failed(DXDirect3D->CreateDevice3D(pChosen->mKind, DXBackBuffer, DXDevice))) return EDXDevice::Failed;
-    if (DXInit_Failed(DXDevice->GetCaps(DXDeviceCaps))) return EDXDevice::Failed;
+    if (DXInit_Failed(DXDirect3D->CreateDevice3D(pChosen->mKind, DXBackBuffer, DXDevice), __LINE__))
+        return EDXDevice::Failed;
+    if (DXInit_Failed(DXDevice->GetCaps(DXDeviceCaps), __LINE__)) return EDXDevice::Failed;
     SPlatViewport viewport;
     viewport.mWidth = DisplayWidth;
     viewport.mHeight = DisplayHeight;
     viewport.mMinZ = 0.0f;
     viewport.mMaxZ = 1.0f;
-    if (DXInit_Failed(DXDevice->SetViewport(viewport))) return EDXDevice::Failed;
+    if (DXInit_Failed(DXDevice->SetViewport(viewport), __LINE__)) return EDXDevice::Failed;
     return EDXDevice::Made;
 }

@@ -43,17 +43,17 @@ PlatResult CooperateExclusive() {
 }  // namespace
 
 bool DXInit_CreateChain(uint32_t argb) {
-    if (DXInit_Failed(DXDirectDraw->CreateFlippingPrimary(DXPrimary))) return false;
-    if (DXInit_Failed(DXPrimary->GetBackBuffer(DXBackBuffer))) return false;
-    if (DXInit_Failed(DXInit_Fill(DXPrimary.get(), argb))) return false;
-    return !DXInit_Failed(DXInit_Fill(DXBackBuffer, argb));
+    if (DXInit_Failed(DXDirectDraw->CreateFlippingPrimary(DXPrimary), __LINE__)) return false;
+    if (DXInit_Failed(DXPrimary->GetBackBuffer(DXBackBuffer), __LINE__)) return false;
+    if (DXInit_Failed(DXInit_Fill(DXPrimary.get(), argb), __LINE__)) return false;
+    return !DXInit_Failed(DXInit_Fill(DXBackBuffer, argb), __LINE__);
 }
 
 bool DXINIT_CreateDisplay() {
     DisplayModeCount = 0;
 
     std::vector<SPlatDisplayDeviceInfo> found;
-    if (DXInit_Failed(Plat_EnumDisplayDevices(found))) return false;
+    if (DXInit_Failed(Plat_EnumDisplayDevices(found), __LINE__)) return false;
     std::vector<SPlatDisplayDeviceInfo> devices;
     for (const SPlatDisplayDeviceInfo& device : found) {
         if (devices.size() == MAX_ENUMERATED_DEVICES) break;
@@ -75,30 +75,30 @@ bool DXINIT_CreateDisplay() {
     }
     Sys_Assert("DD Device: %s\n", chosen.mDescription.c_str());
 
-    if (DXInit_Failed(Plat_CreateDisplay(chosen.mGuid, DXDirectDraw))) return false;
+    if (DXInit_Failed(Plat_CreateDisplay(chosen.mGuid, DXDirectDraw), __LINE__)) return false;
     uint32_t totalMemory = 0, freeMemory = 0;
-    if (DXInit_Failed(DXDirectDraw->GetAvailableTextureMemory(totalMemory, freeMemory))) return false;
+    if (DXInit_Failed(DXDirectDraw->GetAvailableTextureMemory(totalMemory, freeMemory), __LINE__)) return false;
     Sys_Assert("\t\tTexture Memory: %u of %u\r\n", freeMemory, totalMemory);
     std::string identifier;
-    if (DXInit_Failed(DXDirectDraw->GetDeviceIdentifier(identifier))) return false;
+    if (DXInit_Failed(DXDirectDraw->GetDeviceIdentifier(identifier), __LINE__)) return false;
     Sys_Assert("\t\tVideo Card: %s\r\n", identifier.c_str());
 
     std::vector<SPlatDisplayMode> modes;
-    if (DXInit_Failed(DXDirectDraw->EnumDisplayModes(modes))) return false;
+    if (DXInit_Failed(DXDirectDraw->EnumDisplayModes(modes), __LINE__)) return false;
     ListModes(modes);
 
     if (DisplayWidth == 0 && DisplayHeight == 0) DXInit_SetDisplaySize(640, 480);
     if (DisplayDepth == 0) DisplayDepth = 16;
 
-    if (DXInit_Failed(CooperateExclusive())) return false;
+    if (DXInit_Failed(CooperateExclusive(), __LINE__)) return false;
     Sys_Assert("Video Mode %ix%ix%ibpp\r\n", int(DisplayWidth), int(DisplayHeight), int(DisplayDepth));
     PlatResult result = DXDirectDraw->SetDisplayMode(DisplayWidth, DisplayHeight, DisplayDepth, 0);
     if (result == PLATERR_NOEXCLUSIVEMODE) {
-        if (DXInit_Failed(DXDirectDraw->SetCooperativeLevel(DXWindow, PLATCOOP_NORMAL))) return false;
-        if (DXInit_Failed(CooperateExclusive())) return false;
+        if (DXInit_Failed(DXDirectDraw->SetCooperativeLevel(DXWindow, PLATCOOP_NORMAL), __LINE__)) return false;
+        if (DXInit_Failed(CooperateExclusive(), __LINE__)) return false;
         result = DXDirectDraw->SetDisplayMode(DisplayWidth, DisplayHeight, DisplayDepth, 0);
     }
-    if (DXInit_Failed(result)) return false;
+    if (DXInit_Failed(result, __LINE__)) return false;
 
     return DXInit_CreateChain(0xFF000000);
 }

@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 #include "D3d/dxinit.h"
 
 extern PlatWindowId DXWindow;
 
-// A non-zero result is reported with the calling line; a failure then takes the fatal exit. True when the
+// A non-zero result is reported with the calling line (__LINE__); a failure then takes the fatal exit. True when the
 // caller must give up (the fatal exit was taken and came back, which only the test seam does).
-bool DXInit_Failed(PlatResult result, std::source_location where = std::source_location::current());
+bool DXInit_Failed(PlatResult result, int32_t line);
 // Ends the program with the code at once, without the release sequence.
 void DXInit_ExitNow(PlatResult code);
 // A colour fill with wait; a lost surface is restored and filled again.

@@ -18,7 +18,7 @@ bool SetMode(uint32_t width, uint32_t height) {
         result = DXDirectDraw->SetDisplayMode(width, height, 24, 0);
         if (result == PLAT_OK) DisplayDepth = 24;
     }
-    return !DXInit_Failed(result);
+    return !DXInit_Failed(result, __LINE__);
 }
 
 bool Listed(const SDXDisplayMode& entry, uint32_t depth, uint8_t bit) {
