@@ -2,7 +2,8 @@
 // values last sent, and the blend, depth, filter, texture and clear setters.
 #include <bit>
 
-#include "D3d/dxinit_objects.h"
+#include "D3d/dxerror.h"
+#include "D3d/dxinit.h"
 #include "D3d/dxpoly.h"
 #include "core/config/cfg.h"
 #include "core/system/sys.h"

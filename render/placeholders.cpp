@@ -3,6 +3,7 @@
 #include "core/util/stublog.h"
 #include "platform/cpu.h"
 #include "render/dcrender.h"
+#include "render/model.h"
 #include "render/pcrender.h"
 #include "render/pctex.h"
 #include "render/softrend.h"
@@ -91,3 +92,14 @@ bool SoftRend_ScreenCovered() { return false; }
 void SoftRend_EndFrame() { Stub_Record("SoftRend_EndFrame"); }
 void SoftRend_ResetFrame() { Stub_Record("SoftRend_ResetFrame"); }
 void SoftRend_Release() { Stub_Record("SoftRend_Release"); }
+
+// What the display start-up and mode changes call.
+void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
+void PCTEX_ReleaseForModeChange() { Stub_Record("PCTEX_ReleaseForModeChange"); }
+void PCTEX_ModeChanged() { Stub_Record("PCTEX_ModeChanged"); }
+void Spool_RestoreAll() { Stub_Record("Spool_RestoreAll"); }
+int32_t Spool_FindPSX(const char*) {
+    Stub_Record("Spool_FindPSX");
+    return -1;  // no model file is loaded
+}
+void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "D3d/dxinit_objects.h"
+#include "D3d/dxerror.h"
+#include "D3d/dxinit.h"
 #include "D3d/dxpoly.h"
 #include "core/config/cfg.h"
 #include "core/util/stublog.h"
@@ -155,8 +156,9 @@ protected:
                                 SFakeSoft::EndFrame,   SFakeSoft::ResetFrame, SFakeSoft::Release};
         SFakeSoft::mDrawn = 0;
         SFakeSoft::mCoverAfter = 1 << 30;
-        DXDevice = &mDevice;
-        DXPrimary = &mPrimary;
+        // The display layer owns these; a test lends its fakes and takes them back in TearDown.
+        DXDevice.reset(&mDevice);
+        DXPrimary.reset(&mPrimary);
         DXBackBuffer = &mBack;
         DisplayWidth = 640;
         DisplayHeight = 480;
@@ -171,8 +173,8 @@ protected:
     void TearDown() override {
         DXPOLY_EndFrame(false);
         Stub_StopRecording();
-        DXDevice = nullptr;
-        DXPrimary = nullptr;
+        (void)DXDevice.release();
+        (void)DXPrimary.release();
         DXBackBuffer = nullptr;
         SceneOpen = false;
         ScreenshotNumber = 0;
