@@ -45,11 +45,13 @@ void ApplyDepthWrites(bool on) {
 }
 }  // namespace
 
+SDXPolyFailure DXPolyFailure = {DXINIT_ReportD3DError, DXINIT_FatalExit};
+
 bool DXPOLY_CheckResult(PlatResult result, int32_t line) {
     if (result == PLAT_OK) return true;
-    DXINIT_ReportD3DError(result, "D3d\\DXPoly", line);
+    DXPolyFailure.mpReport(result, "D3d\\DXPoly", line);
     if (!Plat_Failed(result)) return true;
-    DXINIT_FatalExit(result);
+    DXPolyFailure.mpFatalExit(result);
     return false;
 }
 

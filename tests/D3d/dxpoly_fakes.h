@@ -124,6 +124,20 @@ public:
     PlatResult mSetTextureResult = PLAT_OK;
 };
 
+// The display layer's report and fatal exit as recorders, so a fatal path leaves the fakes in place.
+struct SFakeFailure {
+    static void Report(int32_t result, const char* pSource, int32_t) {
+        char text[96];
+        std::snprintf(text, sizeof text, "DXINIT_ReportD3DError %s %08x", pSource, static_cast<uint32_t>(result));
+        Stub_Record(text);
+    }
+    static void FatalExit(PlatResult result) {
+        char text[64];
+        std::snprintf(text, sizeof text, "DXINIT_FatalExit %08x", static_cast<uint32_t>(result));
+        Stub_Record(text);
+    }
+};
+
 // The software rasteriser as a recorder: the screen counts as covered after mCoverAfter polygons.
 struct SFakeSoft {
     static inline int mDrawn = 0;
@@ -151,6 +165,8 @@ class CDXPolyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mSavedSoft = DXPolySoftRasteriser;
+        mSavedFailure = DXPolyFailure;
+        DXPolyFailure = {SFakeFailure::Report, SFakeFailure::FatalExit};
         mSavedSoftMode = SoftRenderMode;
         DXPolySoftRasteriser = {SFakeSoft::BeginFrame, SFakeSoft::Textured,   SFakeSoft::Untextured, SFakeSoft::Covered,
                                 SFakeSoft::EndFrame,   SFakeSoft::ResetFrame, SFakeSoft::Release};
@@ -180,6 +196,7 @@ protected:
         ScreenshotNumber = 0;
         SoftRenderMode = mSavedSoftMode;
         DXPolySoftRasteriser = mSavedSoft;
+        DXPolyFailure = mSavedFailure;
         FakeLog().clear();
     }
     // Software or hardware mode with the given creation flags, defaults sent, log cleared.
@@ -215,5 +232,6 @@ protected:
     CFakeSurface mPrimary{EPlatSurfaceKind::Primary, 640, 480, Plat_FormatRGB565(), 1};
     CFakeSurface mBack{EPlatSurfaceKind::BackBuffer, 640, 480, Plat_FormatRGB565(), 2};
     SDXSoftRasteriser mSavedSoft{};
+    SDXPolyFailure mSavedFailure{};
     uint8_t mSavedSoftMode = 0;
 };
