@@ -114,8 +114,11 @@ void PCRender_BeginFrame(int32_t, int32_t) {
     if (FrameOpen) return;
     if (PCFogDirty || ClearColourPickup) {
         BuildFadeTables();
-        PCClearColour = ClearColourToARGB(uint32_t(ClearColourHandedOn));
-        DXPOLY_SetClearColour(PCClearColour);
+        // -1: the system layer has handed on no clear colour yet; the scene keeps its own (black).
+        if (ClearColourHandedOn != -1) {
+            PCClearColour = ClearColourToARGB(uint32_t(ClearColourHandedOn));
+            DXPOLY_SetClearColour(PCClearColour);
+        }
         PCFogDirty = false;
         ClearColourPickup = 0;
     }

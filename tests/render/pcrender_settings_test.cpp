@@ -183,6 +183,18 @@ TEST_F(PCRenderSettingsTest, FogAndClearColourAreTakenAtTheNextFrame) {
     EXPECT_FLOAT_EQ(PCDepthUnit, 1.0f);
 }
 
+TEST_F(PCRenderSettingsTest, NoClearColourHandedOnKeepsTheScenesOwn) {
+    const int32_t savedHandedOn = ClearColourHandedOn;
+    DXPOLY_SetClearColour(0xFF000000);
+    ClearColourHandedOn = -1;  // the system layer has not handed one on yet
+    PCFogDirty = true;
+    PCRender_BeginFrame(1, -1);
+    EXPECT_FALSE(PCFogDirty);
+    EXPECT_EQ(SceneClearColour, 0xFF000000u);
+    PCRender_EndFrame(0);
+    ClearColourHandedOn = savedHandedOn;
+}
+
 TEST_F(PCRenderSettingsTest, StartUpShutdownAndStubs) {
     DXPOLY_SetBaseBucket(0);
     PCRender_Init();
