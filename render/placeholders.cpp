@@ -1,10 +1,8 @@
 // Placeholders for the renderer and resource services, not built yet: each records its call and gives
 // a neutral result. Deleted by the work that builds each service.
 #include "core/util/stublog.h"
-#include "platform/cpu.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
-#include "render/softrend.h"
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
@@ -62,6 +60,3 @@ void DCRender_SetupFrame(SViewPoint*, SRenderView*, void*) { Stub_Record("DCRend
 void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds"); }
 void DCRender_DrawItemList(CItem*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
-
-// The software rasteriser.
-bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
