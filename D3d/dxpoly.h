@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "platform/device3d.h"
-
-class IPlatSurface;
+#include "platform/display.h"
 
 using SDXVertex = SPlatTLVertex;
 
@@ -60,3 +59,62 @@ void DXPOLY_SetDepthWrites(bool on);
 void DXPOLY_SetClearColour(uint32_t argb);
 void DXPOLY_SetBaseBucket(int32_t base);
 void DXPOLY_SaveScreenshot();
+
+// Writes a locked surface as a 24-bit bottom-up BMP file (replacing the file whole). Accepts 16-bit
+// 1-5-5-5, 5-6-5 and 4-4-4-4 and 32-bit 8-8-8-8 pixels; false, with a trace, when nothing was written.
+bool SaveSurfaceAsBMP(const char* pName, const uint8_t* pPixels, int32_t width, int32_t height, int32_t pitch,
+                      const SPlatPixelFormat& format);
+
+// ---- Module state (main thread only) ----------------------------------------------------------------
+
+// Back-face cull modes of the software path.
+enum : uint32_t { CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3 };
+
+extern SDXPoly* OrderingTable[OT_BUCKETS];  // chain heads, newest polygon first
+extern bool SceneOpen;
+extern bool ZBufferOn;             // the device has a depth buffer (never in software mode)
+extern int32_t BaseBucket;         // the bucket of depth 0
+extern float DepthScale;           // (4096 - BaseBucket) / 4096
+extern uint32_t SceneClearColour;  // ARGB
+extern float SceneClearDepth;
+extern uint32_t SoftCullMode;
+extern int32_t ScreenshotNumber;  // the last number used; 0 before the first shot of the run
+
+// The values last sent to the device.
+struct SDXPolyCache {
+    IPlatSurface* mpTexture;
+    uint32_t mAddressU, mAddressV;  // PLATTADDRESS_*
+    uint32_t mAlphaOp;              // PLATTOP_*
+    bool mDepthWrites;
+    bool mDepthTest;
+    uint32_t mDepthFunc;  // PLATCMP_*
+    uint32_t mBlendMode;
+    uint32_t mFilter;  // 0 point, 1 bilinear
+};
+extern SDXPolyCache DXPolyCache;
+
+// The bucket a polygon of this depth and depth layer goes to, 0..4096.
+int32_t DXPOLY_BucketOf(float depth, int32_t zOffset);
+// The software path's back-face test under SoftCullMode: false drops the polygon.
+bool DXPOLY_FacesViewer(const SDXPoly& poly);
+// The next screenshot's number: the first "scrnNNNN.bmp" after ScreenshotNumber that names nothing in
+// the current folder; 0 when none is left.
+int32_t DXPOLY_NextScreenshotNumber();
+
+// A checked device result: non-zero is reported with this module's source name and the line; a failure
+// code is fatal (DXINIT_FatalExit). True when the caller may go on.
+bool DXPOLY_CheckResult(PlatResult result, int32_t line);
+// Locks a whole surface; a surface still drawing is waited for rather than taken as a failure.
+PlatResult DXPOLY_LockSurface(IPlatSurface* pSurface, SPlatLock& out, bool readOnly);
+
+// The software rasteriser's entry points as the software path calls them (tests install recorders).
+struct SDXSoftRasteriser {
+    void (*mpBeginFrame)(uint16_t* pPixels, int32_t width, int32_t height, int32_t pitch, uint16_t clear565);
+    void (*mpDrawTextured)(const SDXVertex* pVertices, uint32_t count, int32_t unused, uint32_t state, int32_t texture);
+    void (*mpDrawUntextured)(const SDXVertex* pVertices, uint32_t count, int32_t unused, uint32_t state);
+    bool (*mpScreenCovered)();
+    void (*mpEndFrame)();
+    void (*mpResetFrame)();
+    void (*mpRelease)();
+};
+extern SDXSoftRasteriser DXPolySoftRasteriser;

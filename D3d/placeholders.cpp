@@ -1,7 +1,10 @@
 // Placeholders for the display and 3D device layer, not built yet: each records its call and gives a
 // neutral result. Deleted by the work that builds the display layer.
+#include <cstdio>
+
 #include "D3d/dxinit.h"
-#include "D3d/pctex.h"
+#include "D3d/dxinit_objects.h"
+#include "D3d/dxpoly.h"
 #include "core/util/stublog.h"
 #include "platform/cpu.h"
 
@@ -13,17 +16,19 @@ void DXINIT_Init(uint32_t, void*, uint32_t) { Stub_Record("DXINIT_Init"); }
 void DXINIT_Shutdown() { Stub_Record("DXINIT_Shutdown"); }
 void DXINIT_ChangeMode(int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("DXINIT_ChangeMode"); }
 
-// PC texture slot queries (the software rasteriser reads texels through them).
-void* PCTEX_GetSurface(int32_t) {
-    Stub_Record("PCTEX_GetSurface");
-    return nullptr;
+// The display objects, the error report and the fatal exit, as the polygon layer uses them. The report
+// and the exit record their arguments so the callers' codes can be checked.
+IPlatDevice3D* DXDevice = nullptr;
+IPlatSurface* DXPrimary = nullptr;
+IPlatSurface* DXBackBuffer = nullptr;
+uint32_t DisplayWidth = 640, DisplayHeight = 480;
+void DXINIT_ReportD3DError(int32_t result, const char* pSource, int32_t) {
+    char text[96];
+    std::snprintf(text, sizeof text, "DXINIT_ReportD3DError %s %08x", pSource, static_cast<uint32_t>(result));
+    Stub_Record(text);
 }
-void PCTEX_GetSourceSize(int32_t, int32_t* pWidth, int32_t* pHeight) {
-    Stub_Record("PCTEX_GetSourceSize");
-    if (pWidth) *pWidth = 0;
-    if (pHeight) *pHeight = 0;
-}
-bool PCTEX_HasAlpha(int32_t) {
-    Stub_Record("PCTEX_HasAlpha");
-    return false;
+void DXINIT_FatalExit(int32_t result) {
+    char text[64];
+    std::snprintf(text, sizeof text, "DXINIT_FatalExit %08x", static_cast<uint32_t>(result));
+    Stub_Record(text);
 }

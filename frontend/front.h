@@ -49,6 +49,8 @@ void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
 void Panel_Init();
 void Panel_Display();
+// Colour bars, ramps and overlays through the draw back end, shown until the front end draws.
+void Front_DrawTestCard();
 void Hud_DrawWaterTint();
 void PcMenu_FreeCursor();
 

@@ -52,7 +52,11 @@ void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 void Panel_Init() { Stub_Record("Panel_Init"); }
-void Panel_Display() { Stub_Record("Panel_Display"); }
+// Until the HUD exists the frame shows the test card.
+void Panel_Display() {
+    Stub_Record("Panel_Display");
+    Front_DrawTestCard();
+}
 void Hud_DrawWaterTint() { Stub_Record("Hud_DrawWaterTint"); }
 void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }
 

@@ -1,4 +1,7 @@
 // Pixel formats of surfaces and textures, the default driver profile, and the names of the 3D states.
+#include <iterator>
+#include <utility>
+
 #include "platform/device3d.h"
 #include "platform/display.h"
 

@@ -1,8 +1,11 @@
 // Run limits and trace switch read from the environment (the only place the game's environment
 // variables are read).
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/plat_internal.h"
 #include "platform/startup.h"
@@ -63,5 +66,48 @@ bool Plat_TraceEnabled() {
     return on;
 }
 
-bool Plat_ScreenshotDue() { return false; }
-void Plat_SetScreenshotFrames(const char*) {}
+namespace {
+// Main-thread only.
+struct SShots {
+    bool mRead = false;
+    std::vector<uint64_t> mFrames;
+};
+SShots& Shots() {
+    static SShots s;
+    return s;
+}
+
+// "N,M,...": decimal frame numbers from 1; anything else empties the list.
+std::vector<uint64_t> ParseShots(const char* p) {
+    std::vector<uint64_t> frames;
+    if (!p) return frames;
+    while (*p) {
+        if (*p < '0' || *p > '9') return {};
+        errno = 0;
+        char* end = nullptr;
+        unsigned long long n = std::strtoull(p, &end, 10);
+        if (errno == ERANGE || n == 0) return {};
+        frames.push_back(n);
+        p = end;
+        if (*p == ',') {
+            ++p;
+            if (!*p) return {};
+        } else if (*p) {
+            return {};
+        }
+    }
+    return frames;
+}
+}  // namespace
+
+void Plat_SetScreenshotFrames(const char* pList) {
+    Shots().mRead = true;
+    Shots().mFrames = ParseShots(pList);
+}
+
+bool Plat_ScreenshotDue() {
+    SShots& s = Shots();
+    if (!s.mRead) Plat_SetScreenshotFrames(std::getenv("VANTOR_SHOTS"));
+    const uint64_t frame = Plat_FramesDone() + 1;
+    return std::find(s.mFrames.begin(), s.mFrames.end(), frame) != s.mFrames.end();
+}

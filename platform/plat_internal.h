@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/display.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
@@ -41,6 +42,8 @@ public:
     void MessageBox(PlatWindowId window, const char* pText, const char* pCaption) override;
 
     virtual const char* Name() const = 0;
+    // Shows a finished frame in the window, scaled to it with the aspect kept (nothing headless).
+    virtual void Present(const SPlatLock&) {}
     // Shutdown: drops the native window without calling the procedure, which may be gone by then.
     void ReleaseNative();
 

@@ -81,6 +81,7 @@ protected:
     }
 
     void NativeDestroy() override {
+        DropRenderer();
         if (mpWindow) SDL_DestroyWindow(mpWindow);
         mpWindow = nullptr;
     }
@@ -121,8 +122,56 @@ protected:
         return mpWindow && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, pCaption, pText, mpWindow) == 0;
     }
 
+    void Present(const SPlatLock& frame) override {
+        if (!mpWindow || !frame.mpPixels || frame.mWidth == 0 || frame.mHeight == 0) return;
+        const uint32_t format = frame.mFormat.mBitCount == 16   ? SDL_PIXELFORMAT_RGB565
+                                : frame.mFormat.mBitCount == 32 ? SDL_PIXELFORMAT_RGB888
+                                                                : SDL_PIXELFORMAT_UNKNOWN;
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return;
+        if (!mpRenderer) mpRenderer = SDL_CreateRenderer(mpWindow, -1, 0);
+        if (!mpRenderer) return;
+        if (!mpTexture || mTextureFormat != format || mTextureWidth != frame.mWidth ||
+            mTextureHeight != frame.mHeight) {
+            if (mpTexture) SDL_DestroyTexture(mpTexture);
+            mpTexture = SDL_CreateTexture(mpRenderer, format, SDL_TEXTUREACCESS_STREAMING,
+                                          static_cast<int>(frame.mWidth), static_cast<int>(frame.mHeight));
+            mTextureFormat = format;
+            mTextureWidth = frame.mWidth;
+            mTextureHeight = frame.mHeight;
+            if (!mpTexture) return;
+        }
+        SDL_UpdateTexture(mpTexture, nullptr, frame.mpPixels, frame.mPitch);
+        // Letterboxed: the largest rectangle of the frame's aspect that fits the window, centred.
+        int ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(mpRenderer, &ww, &wh);
+        SDL_Rect dst{0, 0, ww, wh};
+        if (int64_t{ww} * frame.mHeight > int64_t{wh} * frame.mWidth) {
+            dst.w = static_cast<int>(int64_t{wh} * frame.mWidth / frame.mHeight);
+            dst.x = (ww - dst.w) / 2;
+        } else {
+            dst.h = static_cast<int>(int64_t{ww} * frame.mHeight / frame.mWidth);
+            dst.y = (wh - dst.h) / 2;
+        }
+        SDL_SetRenderDrawColor(mpRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(mpRenderer);
+        SDL_RenderCopy(mpRenderer, mpTexture, nullptr, &dst);
+        SDL_RenderPresent(mpRenderer);
+    }
+
 private:
+    void DropRenderer() {
+        if (mpTexture) SDL_DestroyTexture(mpTexture);
+        if (mpRenderer) SDL_DestroyRenderer(mpRenderer);
+        mpTexture = nullptr;
+        mpRenderer = nullptr;
+    }
+
     SDL_Window* mpWindow = nullptr;
+    SDL_Renderer* mpRenderer = nullptr;
+    SDL_Texture* mpTexture = nullptr;
+    uint32_t mTextureFormat = 0;
+    uint32_t mTextureWidth = 0;
+    uint32_t mTextureHeight = 0;
 };
 }  // namespace
 

@@ -2,7 +2,9 @@
 // only through the sdl backend's own functions.
 #include <climits>
 
+#include "platform/display.h"
 #include "platform/files.h"
+#include "platform/plat_display_internal.h"
 #include "platform/plat_internal.h"
 #include "platform/registry.h"
 #include "platform/startup.h"
@@ -90,4 +92,9 @@ std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer) {
     std::unique_ptr<IPlatTimer> previous = std::move(State().mpTimer);
     State().mpTimer = std::move(pTimer);
     return previous;
+}
+
+void Plat_PresentFrame(const SPlatLock& frame) {
+    SPlatState& s = State();
+    if (s.mStarted && s.mpWindow) s.mpWindow->Present(frame);
 }

@@ -2,14 +2,14 @@
 // each line's span clipped against the line's coverage list so that only visible pieces are set up.
 #include <cmath>
 
-#include "D3d/pctex.h"
 #include "core/math/fixed.h"
+#include "render/pctex.h"
 #include "render/softrend.h"
 
 namespace {
 
 bool SlotLookup(int32_t texture, SSoftTexture* pOut) {
-    pOut->mpTexels = static_cast<const uint16_t*>(PCTEX_GetSurface(texture));
+    pOut->mpTexels = PCTEX_GetTexels(texture);
     PCTEX_GetSourceSize(texture, &pOut->mWidth, &pOut->mHeight);
     pOut->mTransparent = PCTEX_HasAlpha(texture);
     return pOut->mpTexels != nullptr;

@@ -5,6 +5,29 @@
 
 constexpr int MAXPSXS = 40;
 
+struct SPalette;
+struct SPackedTexture;
+
+// One texture the game draws, laid out like the texture words of a console textured quad with the PC
+// texture handle in place of the palette word.
+struct STextureEntry {
+    uint8_t mX0, mY0;  // top-left corner
+    uint16_t mHandle;  // PC texture handle, 0 until a texture is made
+    uint8_t mX1, mY1;  // top-right
+    uint16_t mPage;
+    uint8_t mX2, mY2;  // bottom-left
+    uint8_t mX3, mY3;  // bottom-right
+    uint32_t mTextureWindow;
+    uint16_t mUsage;  // loaded model files that list the checksum
+    uint8_t mFlags;   // low four bits: a texture was made; 0x10 translucent
+    uint32_t mChecksum;
+    SPalette* mpPalette;
+    SPackedTexture* pVRAMRect;
+    STextureEntry* mpNext;
+    STextureEntry* mpPrev;
+    uint32_t mRegion;
+};
+
 extern uint8_t HeroRegion;
 extern int32_t ArmourRegion;
 extern uint8_t ItemsRegion;

@@ -1,5 +1,6 @@
 // The level loop: the order of one frame, pacing on the 60 Hz tick, and how a level ends.
 #include "hero/player.h"
+#include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
 
 namespace {
@@ -13,6 +14,10 @@ void SlowFrameHook(const char* pName) {
         Clock->Advance(40);
     }
 }
+
+// Whether a draw frame was open at each recorded call.
+std::vector<bool> FrameOpenAt;
+void FrameStateHook(const char*) { FrameOpenAt.push_back(PCRender_InFrame()); }
 
 void KillHeroHook(const char* pName) {
     if (std::strcmp(pName, "Bit_Display") == 0 && MechList) MechList->mItemFlags |= CItem::ITEMFLAG_DEAD;
@@ -40,6 +45,9 @@ protected:
 };
 
 TEST_F(MainLoopTest, FrameOrder) {
+    if (PCRender_InFrame()) PCRender_EndFrame(0);
+    FrameOpenAt.clear();
+    Stub_SetHook(FrameStateHook);
     Plat_SetFrameLimit(1);
     Stub_StartRecording();
     Main_LevelLoop();
@@ -47,7 +55,7 @@ TEST_F(MainLoopTest, FrameOrder) {
     const std::vector<std::string> expected = {
         "Font_RebuildCharMaps",
         "Player_StoreStartPosition",
-        "PCRender_BeginFrame",
+        // the draw frame opens
         "Pad_ResetAll",
         "Screen_StartBoxWipe",
         // Main_Update
@@ -97,13 +105,19 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Bit_Display",
         "Pause_DrawMenus",
         "Screen_DrawFade",
-        // End of the frame, then the level's end
-        "PCRender_EndFrame",
+        // End of the frame (the draw frame closes), then the level's end
         "Spool_Poll",
         "DCSFX_StopAll",
         "Speech_Stop",
     };
     EXPECT_EQ(Stub_Log(), expected);
+    // The draw frame is open from the level's start to the end of its frame, and only then.
+    ASSERT_EQ(FrameOpenAt.size(), expected.size());
+    auto at = [&](const char* pName) {
+        return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("Spool_Poll")) << expected[i];
 }
 
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {

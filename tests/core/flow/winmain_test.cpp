@@ -1,14 +1,31 @@
 // The window shell and a whole run of the game on the null platform: start-up order, the logo step,
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
+#include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
+
+namespace {
+// Whether the gamma ramp was built when the pads' services started, and how many level frames found
+// the previous frame's draw frame closed (each opens one, as its drawing would).
+std::vector<std::pair<std::string, bool>> GammaBuiltAt;
+int FramesFoundClosed = 0;
+void RunHook(const char* pName) {
+    std::string name = pName;
+    if (name == "PCPAD_Init" || name == "Pad_Init") GammaBuiltAt.emplace_back(name, GammaRamp[255] != 0);
+    if (name == "Pad_Poll") {
+        if (!PCRender_InFrame()) ++FramesFoundClosed;
+        PCRender_BeginFrame(1, -1);
+    }
+}
+}  // namespace
 
 class WinMainTest : public CSpineTest {
 protected:
     CTempDir mDir;
     void TearDown() override {
         HasHardware3D = 1;
+        Stub_SetHook(nullptr);
         CSpineTest::TearDown();
     }
 };
@@ -91,30 +108,38 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
 }
 
 TEST_F(WinMainTest, WholeRunInOrder) {
+    std::fill(std::begin(GammaRamp), std::end(GammaRamp), uint8_t(0));
+    GammaBuiltAt.clear();
+    FramesFoundClosed = 0;
+    Stub_SetHook(RunHook);
     Plat_SetFrameLimit(120);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
-    // Start-up, in the order each service finds what it needs already running.
-    EXPECT_EQ(Calls({"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init",
-                     "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init",
-                     "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}),
-              (std::vector<std::string>{"PCPAD_Init", "PCRender_Init", "Pad_Init", "Cam_Init", "Spool_Init",
-                                        "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init",
-                                        "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
-                                        "Panel_Init", "PCTEX_LoadIconTextures"}));
+    // Start-up, in the order each service finds what it needs already running; the renderer starts
+    // (its gamma ramp built) between the two pad services.
+    EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", false}, {"Pad_Init", true}}));
+    EXPECT_EQ(
+        Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
+               "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
+               "Panel_Init", "PCTEX_LoadIconTextures"}),
+        (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
+                                  "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init",
+                                  "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}));
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
                      "DXINIT_ChangeMode", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
-                     "SFX_Off", "PCRender_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}),
+                     "SFX_Off", "PCTEX_ReleaseAll", "PCPAD_Shutdown", "DXINIT_Shutdown"}),
               (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
                                         "Shell_Main", "DXINIT_ChangeMode", "Front_StartLevel", "Init_LevelCleanup(0)",
                                         "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
-                                        "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off",
-                                        "PCRender_Shutdown", "PCPAD_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}));
+                                        "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off", "PCTEX_ReleaseAll",
+                                        "PCPAD_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}));
     EXPECT_EQ(Count("Pad_Poll"), 120u);
-    EXPECT_EQ(Count("PCRender_EndFrame"), 120u + 1);  // and the one after the loop
+    // Every level frame closed its draw frame: each found the one before closed, and none is left open.
+    EXPECT_EQ(FramesFoundClosed, 120 - 1);
+    EXPECT_FALSE(PCRender_InFrame());
     EXPECT_EQ(LoadedModules, nullptr);
     EXPECT_FALSE(Traced("Not all code modules cleared!"));
     EXPECT_FALSE(Plat_Window().IsWindow(MainWindow));

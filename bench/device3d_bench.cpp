@@ -1,0 +1,105 @@
+// The reference 3D device drawing the benchmark frame (bench_scene.h) at 640 x 480 in 5-6-5 with a
+// 16-bit depth buffer: one iteration is one whole frame, clear to end of scene.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/bench_scene.h"
+#include "platform/device3d.h"
+#include "platform/display.h"
+
+namespace {
+struct SBenchRig {
+    std::unique_ptr<IPlatDisplay> mpDisplay;
+    std::unique_ptr<IPlatSurface> mpPrimary, mpDepth;
+    IPlatSurface* mpBack = nullptr;
+    std::unique_ptr<IPlatDevice3D> mpDevice;
+    std::vector<std::unique_ptr<IPlatSurface>> mTextures;
+
+    bool Make(uint32_t bits, const SBenchScene& scene) {
+        Plat_SetDriverProfile(Plat_DefaultDriverProfile());
+        if (Plat_CreateDisplay(SPlatGuid{}, mpDisplay) < 0 ||
+            mpDisplay->SetCooperativeLevel(0, PLATCOOP_FULLSCREEN | PLATCOOP_EXCLUSIVE) < 0 ||
+            mpDisplay->SetDisplayMode(BENCH_WIDTH, BENCH_HEIGHT, bits, 0) < 0 ||
+            mpDisplay->CreateFlippingPrimary(mpPrimary) < 0 || mpPrimary->GetBackBuffer(mpBack) < 0 ||
+            mpDisplay->CreateDepthBuffer(BENCH_WIDTH, BENCH_HEIGHT, Plat_FormatDepth(16, 0), mpDepth) < 0 ||
+            mpBack->AttachDepthBuffer(mpDepth.get()) < 0 ||
+            mpDisplay->CreateDevice3D(EPlatDevice3DKind::Hal, mpBack, mpDevice) < 0)
+            return false;
+        for (const auto& texels : scene.mTextures) {
+            std::unique_ptr<IPlatSurface> t;
+            if (mpDevice->CreateTexture(BENCH_TEXTURE_SIZE, BENCH_TEXTURE_SIZE, Plat_FormatARGB4444(), t) < 0)
+                return false;
+            SPlatLock lock;
+            if (t->Lock(lock, false, true) < 0) return false;
+            for (uint32_t y = 0; y < BENCH_TEXTURE_SIZE; ++y)
+                for (uint32_t x = 0; x < BENCH_TEXTURE_SIZE; ++x) {
+                    const uint32_t c = texels[y * BENCH_TEXTURE_SIZE + x];
+                    const uint16_t p = static_cast<uint16_t>((c >> 16 & 0xF000) | (c >> 12 & 0x0F00) |
+                                                             (c >> 8 & 0x00F0) | (c >> 4 & 0x000F));
+                    reinterpret_cast<uint16_t*>(lock.mpPixels + y * lock.mPitch)[x] = p;
+                }
+            t->Unlock();
+            mTextures.push_back(std::move(t));
+        }
+        using RS = EPlatRenderState;
+        using TS = EPlatTextureStageState;
+        IPlatDevice3D& d = *mpDevice;
+        d.SetRenderState(RS::CullMode, PLATCULL_NONE);
+        d.SetRenderState(RS::ZEnable, 1);
+        d.SetTextureStageState(0, TS::ColourArg2, PLATTA_DIFFUSE);
+        d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_MODULATE);
+        d.SetTextureStageState(0, TS::AlphaArg2, PLATTA_DIFFUSE);
+        d.SetTextureStageState(0, TS::MagFilter, PLATTFG_LINEAR);
+        d.SetTextureStageState(0, TS::MinFilter, PLATTFN_LINEAR);
+        d.SetTextureStageState(0, TS::AddressU, PLATTADDRESS_CLAMP);
+        d.SetTextureStageState(0, TS::AddressV, PLATTADDRESS_CLAMP);
+        return true;
+    }
+
+    // The frame as the game's draw layer would send it: states only when they change.
+    void Draw(const SBenchScene& scene) {
+        using RS = EPlatRenderState;
+        IPlatDevice3D& d = *mpDevice;
+        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d.BeginScene();
+        uint32_t texture = ~0u;
+        EBenchBlend blend = EBenchBlend::Opaque;
+        d.SetRenderState(RS::AlphaBlendEnable, 0);
+        d.SetRenderState(RS::ZWriteEnable, 1);
+        for (const SBenchPoly& p : scene.mPolys) {
+            if (p.mTexture != texture) d.SetTexture(0, mTextures[texture = p.mTexture].get());
+            if (p.mBlend != blend) {
+                blend = p.mBlend;
+                d.SetRenderState(RS::AlphaBlendEnable, blend != EBenchBlend::Opaque);
+                d.SetRenderState(RS::ZWriteEnable, blend == EBenchBlend::Opaque);
+                d.SetRenderState(RS::SrcBlend, blend == EBenchBlend::Opaque ? PLATBLEND_ONE : PLATBLEND_SRCALPHA);
+                d.SetRenderState(RS::DestBlend, blend == EBenchBlend::Opaque  ? PLATBLEND_ZERO
+                                                : blend == EBenchBlend::Alpha ? PLATBLEND_INVSRCALPHA
+                                                                              : PLATBLEND_ONE);
+            }
+            d.DrawPrimitive(EPlatPrimitive::TriangleFan, p.mVertices, p.mCount, 0);
+        }
+        d.EndScene();
+    }
+};
+
+void BM_ReferenceDeviceFrame(benchmark::State& state) {
+    const SBenchScene scene = Bench_MakeScene();
+    SBenchRig rig;
+    if (!rig.Make(static_cast<uint32_t>(state.range(0)), scene)) {
+        state.SkipWithError("display set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        rig.Draw(scene);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels_per_s"] =
+        benchmark::Counter(scene.mPixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["polys_per_s"] = benchmark::Counter(
+        static_cast<double>(BENCH_POLYGONS) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pixels_per_frame"] = scene.mPixels;
+}
+BENCHMARK(BM_ReferenceDeviceFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,0 +1,468 @@
+// The reference rasteriser: exact integer coverage with the top-left rule, float attribute planes
+// evaluated in a fixed order, 8-bit integer colour arithmetic.
+#include "platform/plat_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr int64_t SUBPIXEL = 16;  // vertices snap to 1/16 pixel
+constexpr int64_t INT_LIMIT = INT64_C(4000000000000000000);
+
+inline int64_t ToInt(double v) {
+    if (v != v) return 0;
+    if (v >= static_cast<double>(INT_LIMIT)) return INT_LIMIT;
+    if (v <= -static_cast<double>(INT_LIMIT)) return -INT_LIMIT;
+    return static_cast<int64_t>(v);
+}
+
+// Floor and ceiling of a / b for b > 0.
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// round(a * b / 255) for a, b in 0..255.
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline uint32_t Clamp8(float c) {
+    if (!(c > 0.0f)) return 0;  // NaN too
+    if (c >= 255.0f) return 255;
+    return static_cast<uint32_t>(c + 0.5f);
+}
+
+struct SChannel {
+    uint32_t mMask = 0;
+    uint32_t mShift = 0;
+    uint32_t mBits = 0;
+};
+
+SChannel Channel(uint32_t mask) {
+    SChannel c;
+    c.mMask = mask;
+    c.mShift = mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0;
+    c.mBits = static_cast<uint32_t>(__builtin_popcount(mask));
+    return c;
+}
+
+inline uint32_t ExpandBits(uint32_t v, uint32_t bits) {
+    if (bits >= 8) return (v >> (bits - 8)) & 0xFF;
+    uint32_t top = v << (8 - bits);
+    uint32_t r = top;
+    for (uint32_t s = bits; s < 8; s += bits)
+        r |= top >> s;
+    return r & 0xFF;
+}
+
+inline uint32_t Decode(uint32_t p, const SChannel& c, uint32_t none) {
+    if (c.mBits == 0) return none;
+    return ExpandBits((p & c.mMask) >> c.mShift, c.mBits);
+}
+
+inline uint32_t Encode(uint32_t v8, const SChannel& c) {
+    if (c.mBits == 0) return 0;
+    uint32_t v = c.mBits >= 8 ? v8 << (c.mBits - 8) : v8 >> (8 - c.mBits);
+    return (v << c.mShift) & c.mMask;
+}
+
+inline bool Compare(uint32_t func, uint32_t a, uint32_t b) {
+    switch (func) {
+        case PLATCMP_NEVER: return false;
+        case PLATCMP_LESS: return a < b;
+        case PLATCMP_EQUAL: return a == b;
+        case PLATCMP_LESSEQUAL: return a <= b;
+        case PLATCMP_GREATER: return a > b;
+        case PLATCMP_NOTEQUAL: return a != b;
+        case PLATCMP_GREATEREQUAL: return a >= b;
+        default: return true;
+    }
+}
+
+inline uint32_t QuantiseDepth(float z, uint32_t max) {
+    if (!(z > 0.0f)) return 0;
+    if (z >= 1.0f) return max;
+    double q = static_cast<double>(z) * static_cast<double>(max) + 0.5;
+    return q >= static_cast<double>(max) ? max : static_cast<uint32_t>(q);
+}
+
+// Saturating floor for texel positions; NaN gives 0.
+inline int32_t FloorToInt(float t) {
+    if (!(t > -1.0e9f)) return t != t ? 0 : -1000000000;
+    if (t > 1.0e9f) return 1000000000;
+    const int32_t i = static_cast<int32_t>(t);
+    return i - (t < static_cast<float>(i) ? 1 : 0);
+}
+
+struct SSampler {
+    const uint32_t* mpTexels = nullptr;
+    int32_t mWidth = 0, mHeight = 0;
+    int32_t mMaskU = 0, mMaskV = 0;  // size - 1 for a power of two, else 0
+    uint32_t mModeU = PLATTADDRESS_WRAP, mModeV = PLATTADDRESS_WRAP;
+    bool mBilinear = false;
+    float mScaleU = 0, mScaleV = 0;  // size, times 256 for bilinear (8 fraction bits)
+};
+
+SSampler MakeSampler(const SPlatRasterTexture& t, const SPlatRasterState& st) {
+    SSampler s;
+    s.mpTexels = t.mpTexels;
+    s.mWidth = static_cast<int32_t>(t.mWidth);
+    s.mHeight = static_cast<int32_t>(t.mHeight);
+    s.mMaskU = (t.mWidth & (t.mWidth - 1)) == 0 ? s.mWidth - 1 : 0;
+    s.mMaskV = (t.mHeight & (t.mHeight - 1)) == 0 ? s.mHeight - 1 : 0;
+    s.mModeU = st.mAddressU;
+    s.mModeV = st.mAddressV;
+    s.mBilinear = st.mBilinear;
+    const float scale = st.mBilinear ? 256.0f : 1.0f;
+    s.mScaleU = static_cast<float>(t.mWidth) * scale;
+    s.mScaleV = static_cast<float>(t.mHeight) * scale;
+    return s;
+}
+
+inline int32_t Address(int32_t i, int32_t n, int32_t mask, uint32_t mode) {
+    if (mode == PLATTADDRESS_CLAMP) return i < 0 ? 0 : (i >= n ? n - 1 : i);
+    if (mode == PLATTADDRESS_MIRROR) {
+        const int64_t period = 2 * int64_t{n};
+        const int64_t m = ((i % period) + period) % period;
+        return static_cast<int32_t>(m < n ? m : period - 1 - m);
+    }
+    if (mask || n == 1) return i & mask;
+    const int32_t m = i % n;
+    return m < 0 ? m + n : m;
+}
+
+// Per channel (a * (256 - w) + b * w + 128) >> 8, two channels a multiply; no lane can carry.
+inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+inline uint32_t Sample(const SSampler& s, float u, float v) {
+    if (!s.mBilinear) {
+        const int32_t i = Address(FloorToInt(u * s.mScaleU), s.mWidth, s.mMaskU, s.mModeU);
+        const int32_t j = Address(FloorToInt(v * s.mScaleV), s.mHeight, s.mMaskV, s.mModeV);
+        return s.mpTexels[j * s.mWidth + i];
+    }
+    // Texel centres sit at +0.5: the position less half a texel, in 1/256 texels.
+    const int32_t tu = FloorToInt(u * s.mScaleU - 128.0f), tv = FloorToInt(v * s.mScaleV - 128.0f);
+    const int32_t i0 = tu >> 8, j0 = tv >> 8;
+    const uint32_t wu = static_cast<uint32_t>(tu & 255), wv = static_cast<uint32_t>(tv & 255);
+    const int32_t ia = Address(i0, s.mWidth, s.mMaskU, s.mModeU), ib = Address(i0 + 1, s.mWidth, s.mMaskU, s.mModeU);
+    const int32_t ja = Address(j0, s.mHeight, s.mMaskV, s.mModeV) * s.mWidth;
+    const int32_t jb = Address(j0 + 1, s.mHeight, s.mMaskV, s.mModeV) * s.mWidth;
+    const uint32_t top = LerpTexel(s.mpTexels[ja + ia], s.mpTexels[ja + ib], wu);
+    const uint32_t bottom = LerpTexel(s.mpTexels[jb + ia], s.mpTexels[jb + ib], wu);
+    return LerpTexel(top, bottom, wv);
+}
+
+inline uint32_t Factor(uint32_t mode, uint32_t s, uint32_t sa, uint32_t d, uint32_t da) {
+    switch (mode) {
+        case PLATBLEND_ZERO: return 0;
+        case PLATBLEND_ONE: return 255;
+        case PLATBLEND_SRCCOLOR: return s;
+        case PLATBLEND_INVSRCCOLOR: return 255 - s;
+        case PLATBLEND_SRCALPHA: return sa;
+        case PLATBLEND_INVSRCALPHA: return 255 - sa;
+        case PLATBLEND_DESTALPHA: return da;
+        case PLATBLEND_INVDESTALPHA: return 255 - da;
+        case PLATBLEND_DESTCOLOR: return d;
+        case PLATBLEND_INVDESTCOLOR: return 255 - d;
+        default: return 255;
+    }
+}
+
+// Applies one texture-stage operation to one channel.
+inline uint32_t Combine(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    switch (op) {
+        case PLATTOP_SELECTARG1: return arg1;
+        case PLATTOP_SELECTARG2: return arg2;
+        case PLATTOP_MODULATE: return Mul255(arg1, arg2);
+        default: return arg2;  // disabled: the diffuse colour passes
+    }
+}
+
+inline uint32_t Arg(uint32_t arg, uint32_t diffuse, uint32_t texel) { return arg == PLATTA_TEXTURE ? texel : diffuse; }
+
+enum { A_RHW, A_U, A_V, A_Z, A_R, A_G, A_B, A_A, A_COUNT };
+
+struct SPlane {
+    double mA0, mDx, mDy;
+};
+
+struct STriangleSetup {
+    double mX0, mY0;
+    SPlane mPlanes[A_COUNT];
+};
+
+void Attributes(const SPlatTLVertex& v, bool perspective, double out[A_COUNT]) {
+    out[A_RHW] = v.rhw;
+    out[A_U] = perspective ? static_cast<double>(v.u * v.rhw) : v.u;
+    out[A_V] = perspective ? static_cast<double>(v.v * v.rhw) : v.v;
+    out[A_Z] = v.z;
+    out[A_R] = (v.mColour >> 16) & 0xFF;
+    out[A_G] = (v.mColour >> 8) & 0xFF;
+    out[A_B] = v.mColour & 0xFF;
+    out[A_A] = v.mColour >> 24;
+}
+
+bool Finite(const SPlatTLVertex& v) {
+    return std::fabs(v.x) <= PLATRASTER_GUARD && std::fabs(v.y) <= PLATRASTER_GUARD && std::isfinite(v.z) &&
+           std::isfinite(v.rhw) && std::isfinite(v.u) && std::isfinite(v.v);
+}
+
+// Everything a span reads, gathered per triangle. Spans copy it into a local first: the pixel writes go
+// through byte pointers, which would otherwise make the compiler reload every state per pixel.
+struct SSpanContext {
+    uint8_t* mpColour;
+    int32_t mPitch;
+    uint8_t* mpDepth;
+    int32_t mDepthPitch;
+    uint32_t mDepthBytes;
+    uint32_t mDepthMax;
+    bool mDepthTest, mDepthWrite;
+    uint32_t mZFunc;
+    bool mFlat;
+    uint32_t mFlatColour;
+    bool mTexel, mPerspective;
+    SSampler mSampler;
+    uint32_t mColourOp, mColourArg1, mColourArg2, mAlphaOp, mAlphaArg1, mAlphaArg2;
+    bool mAlphaTest;
+    uint32_t mAlphaFunc, mAlphaRef;
+    bool mBlend;
+    uint32_t mSrcBlend, mDestBlend;
+    SChannel mRed, mGreen, mBlue, mAlpha;
+};
+
+template <uint32_t BPP>
+void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
+    const SSpanContext c = context;
+    float a[A_COUNT], d[A_COUNT];
+    const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
+    const double fy = static_cast<double>(y) + 0.5 - su.mY0;
+    for (int i = 0; i < A_COUNT; ++i) {
+        const SPlane& p = su.mPlanes[i];
+        a[i] = static_cast<float>(p.mA0 + p.mDx * fx + p.mDy * fy);
+        d[i] = static_cast<float>(p.mDx);
+    }
+    uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
+    uint8_t* depth = c.mpDepth ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(c.mDepthBytes) : nullptr;
+    for (int64_t x = xl; x <= xr; ++x) {
+        do {
+            uint32_t zq = 0;
+            if (c.mDepthTest) {
+                zq = QuantiseDepth(a[A_Z], c.mDepthMax);
+                uint32_t old = 0;
+                if (c.mDepthBytes == 2) {
+                    uint16_t o16;
+                    std::memcpy(&o16, depth, 2);
+                    old = o16;
+                } else {
+                    std::memcpy(&old, depth, 4);
+                }
+                if (!Compare(c.mZFunc, zq, old)) break;
+            }
+            uint32_t dr, dg, db, da;
+            if (c.mFlat) {
+                dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
+                da = c.mFlatColour >> 24;
+            } else {
+                dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
+            }
+            uint32_t texel = 0xFFFFFFFFu;
+            if (c.mTexel) {
+                float u = a[A_U], v = a[A_V];
+                if (c.mPerspective) {
+                    const float w = 1.0f / a[A_RHW];
+                    u *= w;
+                    v *= w;
+                }
+                texel = Sample(c.mSampler, u, v);
+            }
+            const uint32_t tr = (texel >> 16) & 0xFF, tgc = (texel >> 8) & 0xFF, tb = texel & 0xFF, ta = texel >> 24;
+            uint32_t sr = Combine(c.mColourOp, Arg(c.mColourArg1, dr, tr), Arg(c.mColourArg2, dr, tr));
+            uint32_t sg = Combine(c.mColourOp, Arg(c.mColourArg1, dg, tgc), Arg(c.mColourArg2, dg, tgc));
+            uint32_t sb = Combine(c.mColourOp, Arg(c.mColourArg1, db, tb), Arg(c.mColourArg2, db, tb));
+            uint32_t sa = Combine(c.mAlphaOp, Arg(c.mAlphaArg1, da, ta), Arg(c.mAlphaArg2, da, ta));
+            if (c.mAlphaTest && !Compare(c.mAlphaFunc, sa, c.mAlphaRef)) break;
+
+            if (c.mBlend) {
+                uint32_t pixel;
+                if constexpr (BPP == 2) {
+                    uint16_t p16;
+                    std::memcpy(&p16, colour, 2);
+                    pixel = p16;
+                } else {
+                    std::memcpy(&pixel, colour, 4);
+                }
+                const uint32_t xr8 = Decode(pixel, c.mRed, 0), xg8 = Decode(pixel, c.mGreen, 0),
+                               xb8 = Decode(pixel, c.mBlue, 0), xa8 = Decode(pixel, c.mAlpha, 255);
+                const uint32_t or8 = std::min<uint32_t>(255, Mul255(sr, Factor(c.mSrcBlend, sr, sa, xr8, xa8)) +
+                                                                 Mul255(xr8, Factor(c.mDestBlend, sr, sa, xr8, xa8)));
+                const uint32_t og8 = std::min<uint32_t>(255, Mul255(sg, Factor(c.mSrcBlend, sg, sa, xg8, xa8)) +
+                                                                 Mul255(xg8, Factor(c.mDestBlend, sg, sa, xg8, xa8)));
+                const uint32_t ob8 = std::min<uint32_t>(255, Mul255(sb, Factor(c.mSrcBlend, sb, sa, xb8, xa8)) +
+                                                                 Mul255(xb8, Factor(c.mDestBlend, sb, sa, xb8, xa8)));
+                const uint32_t oa8 = std::min<uint32_t>(255, Mul255(sa, Factor(c.mSrcBlend, sa, sa, xa8, xa8)) +
+                                                                 Mul255(xa8, Factor(c.mDestBlend, sa, sa, xa8, xa8)));
+                sr = or8, sg = og8, sb = ob8, sa = oa8;
+            }
+            const uint32_t pixel =
+                Encode(sr, c.mRed) | Encode(sg, c.mGreen) | Encode(sb, c.mBlue) | Encode(sa, c.mAlpha);
+            if constexpr (BPP == 2) {
+                const uint16_t p16 = static_cast<uint16_t>(pixel);
+                std::memcpy(colour, &p16, 2);
+            } else {
+                std::memcpy(colour, &pixel, 4);
+            }
+            if (c.mDepthWrite) {
+                if (c.mDepthBytes == 2) {
+                    const uint16_t z16 = static_cast<uint16_t>(zq);
+                    std::memcpy(depth, &z16, 2);
+                } else {
+                    std::memcpy(depth, &zq, 4);
+                }
+            }
+        } while (false);
+        for (int i = 0; i < A_COUNT; ++i)
+            a[i] += d[i];
+        colour += BPP;
+        if (depth) depth += c.mDepthBytes;
+    }
+}
+}  // namespace
+
+int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
+
+uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& f) {
+    return Decode(texel, Channel(f.mAlphaMask), 255) << 24 | Decode(texel, Channel(f.mRedMask), 0) << 16 |
+           Decode(texel, Channel(f.mGreenMask), 0) << 8 | Decode(texel, Channel(f.mBlueMask), 0);
+}
+
+void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg, const SPlatRasterTexture* pTex,
+                         const SPlatTLVertex& va, const SPlatTLVertex& vb, const SPlatTLVertex& vc) {
+    if (!tg.mpColour || (tg.mBytesPerPixel != 2 && tg.mBytesPerPixel != 4)) return;
+    if (!Finite(va) || !Finite(vb) || !Finite(vc)) return;
+    if (st.mX0 >= st.mX1 || st.mY0 >= st.mY1) return;
+    if (pTex && (!pTex->mpTexels || pTex->mWidth == 0 || pTex->mHeight == 0)) pTex = nullptr;
+
+    const SPlatTLVertex* v[3] = {&va, &vb, &vc};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = ToInt(std::floor(static_cast<double>(v[i]->x) * SUBPIXEL + 0.5));
+        Y[i] = ToInt(std::floor(static_cast<double>(v[i]->y) * SUBPIXEL + 0.5));
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    // Positive area is clockwise on the screen (y down): the front face unless culling says otherwise.
+    if ((st.mCull == PLATCULL_CCW && area < 0) || (st.mCull == PLATCULL_CW && area > 0)) return;
+    const uint32_t flatColour = va.mColour;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+
+    STriangleSetup su;
+    const double x0 = static_cast<double>(X[0]) / SUBPIXEL, y0 = static_cast<double>(Y[0]) / SUBPIXEL;
+    const double x1 = static_cast<double>(X[1]) / SUBPIXEL - x0, y1 = static_cast<double>(Y[1]) / SUBPIXEL - y0;
+    const double x2 = static_cast<double>(X[2]) / SUBPIXEL - x0, y2 = static_cast<double>(Y[2]) / SUBPIXEL - y0;
+    const double det = x1 * y2 - x2 * y1;
+    su.mX0 = x0;
+    su.mY0 = y0;
+    double at[3][A_COUNT];
+    for (int i = 0; i < 3; ++i)
+        Attributes(*v[i], st.mPerspective, at[i]);
+    for (int k = 0; k < A_COUNT; ++k) {
+        const double d1 = at[1][k] - at[0][k], d2 = at[2][k] - at[0][k];
+        su.mPlanes[k] = {at[0][k], (d1 * y2 - d2 * y1) / det, (d2 * x1 - d1 * x2) / det};
+    }
+
+    // Edge i runs from vertex i to i + 1; the inside is where every edge function is >= 0. Pixels on
+    // a top edge (horizontal, going right) or a left edge (going up) belong to the triangle.
+    int64_t ex[3], ey[3], bias[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        ex[i] = X[j] - X[i];
+        ey[i] = Y[j] - Y[i];
+        bias[i] = (ey[i] < 0 || (ey[i] == 0 && ex[i] > 0)) ? 0 : -1;
+    }
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t rowFirst = std::max<int64_t>(st.mY0, FloorDiv(minY, SUBPIXEL) - 1);
+    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY, SUBPIXEL) + 1);
+    const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX, SUBPIXEL) - 1);
+    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX, SUBPIXEL) + 1);
+    SSpanContext cx;
+    cx.mpColour = tg.mpColour;
+    cx.mPitch = tg.mPitch;
+    cx.mpDepth = tg.mpDepth;
+    cx.mDepthPitch = tg.mDepthPitch;
+    cx.mDepthBytes = tg.mDepthBytes;
+    cx.mDepthMax = tg.mDepthMax;
+    cx.mDepthTest = tg.mpDepth && st.mZEnable;
+    cx.mDepthWrite = cx.mDepthTest && st.mZWrite;
+    cx.mZFunc = st.mZFunc;
+    cx.mFlat = st.mShade == PLATSHADE_FLAT;
+    cx.mFlatColour = flatColour;
+    cx.mTexel = pTex && (st.mColourArg1 == PLATTA_TEXTURE || st.mColourArg2 == PLATTA_TEXTURE ||
+                         st.mAlphaArg1 == PLATTA_TEXTURE || st.mAlphaArg2 == PLATTA_TEXTURE);
+    cx.mPerspective = st.mPerspective;
+    if (pTex) cx.mSampler = MakeSampler(*pTex, st);
+    cx.mColourOp = st.mColourOp;
+    cx.mColourArg1 = st.mColourArg1;
+    cx.mColourArg2 = st.mColourArg2;
+    cx.mAlphaOp = st.mAlphaOp;
+    cx.mAlphaArg1 = st.mAlphaArg1;
+    cx.mAlphaArg2 = st.mAlphaArg2;
+    cx.mAlphaTest = st.mAlphaTest;
+    cx.mAlphaFunc = st.mAlphaFunc;
+    cx.mAlphaRef = st.mAlphaRef & 0xFF;
+    cx.mBlend = st.mBlend;
+    cx.mSrcBlend = st.mSrcBlend;
+    cx.mDestBlend = st.mDestBlend;
+    cx.mRed = Channel(tg.mRedMask);
+    cx.mGreen = Channel(tg.mGreenMask);
+    cx.mBlue = Channel(tg.mBlueMask);
+    cx.mAlpha = Channel(tg.mAlphaMask);
+    for (int64_t y = rowFirst; y <= rowLast; ++y) {
+        const int64_t py = y * SUBPIXEL + SUBPIXEL / 2;
+        int64_t xl = colFirst, xr = colLast;
+        for (int i = 0; i < 3 && xl <= xr; ++i) {
+            // E(x) = ex * (py - Yi) - ey * (16x + 8 - Xi) = c - 16 ey x, wanted c + bias >= 16 ey x.
+            const int64_t c = ex[i] * (py - Y[i]) - ey[i] * (SUBPIXEL / 2 - X[i]) + bias[i];
+            const int64_t k = SUBPIXEL * ey[i];
+            if (k > 0)
+                xr = std::min(xr, FloorDiv(c, k));
+            else if (k < 0)
+                xl = std::max(xl, CeilDiv(-c, -k));
+            else if (c < 0)
+                xr = xl - 1;
+        }
+        if (xl > xr) continue;
+        if (tg.mBytesPerPixel == 2)
+            Span<2>(cx, su, y, xl, xr);
+        else
+            Span<4>(cx, su, y, xl, xr);
+    }
+}
+
+void PlatRaster_Clear(const SPlatRasterState& st, const SPlatRasterTarget& tg, bool colour, uint32_t argb, bool depth,
+                      float z) {
+    if (st.mX0 >= st.mX1 || st.mY0 >= st.mY1) return;
+    const uint32_t pixel = Encode((argb >> 16) & 0xFF, Channel(tg.mRedMask)) |
+                           Encode((argb >> 8) & 0xFF, Channel(tg.mGreenMask)) |
+                           Encode(argb & 0xFF, Channel(tg.mBlueMask)) | Encode(argb >> 24, Channel(tg.mAlphaMask));
+    const uint32_t zq = QuantiseDepth(z, tg.mDepthMax);
+    for (int64_t y = st.mY0; y < st.mY1; ++y) {
+        if (colour && tg.mpColour)
+            for (int64_t x = st.mX0; x < st.mX1; ++x)
+                std::memcpy(tg.mpColour + y * tg.mPitch + x * tg.mBytesPerPixel, &pixel, tg.mBytesPerPixel);
+        if (depth && tg.mpDepth)
+            for (int64_t x = st.mX0; x < st.mX1; ++x)
+                std::memcpy(tg.mpDepth + y * tg.mDepthPitch + x * tg.mDepthBytes, &zq, tg.mDepthBytes);
+    }
+}
