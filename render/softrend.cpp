@@ -29,6 +29,16 @@ SSoftSpan SpanPool[SOFT_SPAN_POOL];
 SSoftCoverNode CoverPool[SOFT_COVER_POOL];
 int32_t SpansUsed = 0, CoverNodesUsed = 0;
 
+// byte / 255 for every byte: the same floats as the division, without dividing four times a vertex.
+struct SByteFractions {
+    float mValue[256];
+    SByteFractions() {
+        for (int i = 0; i < 256; ++i)
+            mValue[i] = float(i) / 255.0f;
+    }
+};
+const SByteFractions ByteFraction;
+
 void ToSoftVertex(const SDXVertex& in, SSoftVertex* pOut) {
     pOut->x = in.x;
     pOut->y = in.y;
@@ -37,10 +47,10 @@ void ToSoftVertex(const SDXVertex& in, SSoftVertex* pOut) {
     pOut->mColour = in.mColour;
     pOut->u = in.u;
     pOut->v = in.v;
-    pOut->red = float((in.mColour >> 16) & 0xFF) / 255.0f;
-    pOut->green = float((in.mColour >> 8) & 0xFF) / 255.0f;
-    pOut->blue = float(in.mColour & 0xFF) / 255.0f;
-    pOut->alpha = float(in.mColour >> 24) / 255.0f;
+    pOut->red = ByteFraction.mValue[(in.mColour >> 16) & 0xFF];
+    pOut->green = ByteFraction.mValue[(in.mColour >> 8) & 0xFF];
+    pOut->blue = ByteFraction.mValue[in.mColour & 0xFF];
+    pOut->alpha = ByteFraction.mValue[in.mColour >> 24];
 }
 
 // Shared by both entries: a polygon with a coordinate that is not a number or infinite is dropped, as
@@ -143,10 +153,19 @@ void SoftRend_EndFrame() {
             reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(FramePixels) + ptrdiff_t(y) * FramePitch);
         // Lines with blending are composed in system memory, so the fills never read the frame buffer.
         uint16_t* pTarget = (line.mFlags & SOFTLINE_BLENDED) ? SoftLineScratch : pRow;
-        for (const SSoftSpan* p = line.mpOpaque; p; p = p->mpNext)
+        // The lists' records lie anywhere in the pool: fetch ahead while a span is being filled.
+        if (y + 2 < SoftFrameHeight) {
+            __builtin_prefetch(SoftLineTable[y + 2].mpOpaque);
+            __builtin_prefetch(SoftLineTable[y + 2].mpOverlay);
+        }
+        for (const SSoftSpan* p = line.mpOpaque; p; p = p->mpNext) {
+            __builtin_prefetch(p->mpNext);
             p->mpFill(p, pTarget + p->mX);
-        for (const SSoftSpan* p = line.mpOverlay; p; p = p->mpNext)
+        }
+        for (const SSoftSpan* p = line.mpOverlay; p; p = p->mpNext) {
+            __builtin_prefetch(p->mpNext);
             p->mpFill(p, pTarget + p->mX);
+        }
         if (pTarget != pRow) std::memcpy(pRow, SoftLineScratch, rowBytes);
     }
 }
