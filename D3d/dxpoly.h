@@ -107,6 +107,14 @@ bool DXPOLY_CheckResult(PlatResult result, int32_t line);
 // Locks a whole surface; a surface still drawing is waited for rather than taken as a failure.
 PlatResult DXPOLY_LockSurface(IPlatSurface* pSurface, SPlatLock& out, bool readOnly);
 
+// Where a device result that is not success goes: the display layer's report and, for a failure code,
+// its fatal exit (tests install recorders).
+struct SDXPolyFailure {
+    void (*mpReport)(int32_t result, const char* pSource, int32_t line);
+    void (*mpFatalExit)(PlatResult result);
+};
+extern SDXPolyFailure DXPolyFailure;
+
 // The software rasteriser's entry points as the software path calls them (tests install recorders).
 struct SDXSoftRasteriser {
     void (*mpBeginFrame)(uint16_t* pPixels, int32_t width, int32_t height, int32_t pitch, uint16_t clear565);

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "D3d/dxinit_objects.h"
+#include "D3d/dxerror.h"
+#include "D3d/dxinit.h"
 #include "D3d/dxpoly.h"
 #include "core/file/hostfs.h"
 #include "core/system/sys.h"
@@ -136,7 +137,7 @@ void DXPOLY_SaveScreenshot() {
     char name[32];
     ScreenshotName(name, number);
     SPlatLock lock;
-    if (!DXPOLY_CheckResult(DXPOLY_LockSurface(DXPrimary, lock, true), __LINE__) || !lock.mpPixels) return;
+    if (!DXPOLY_CheckResult(DXPOLY_LockSurface(DXPrimary.get(), lock, true), __LINE__) || !lock.mpPixels) return;
     bool saved = SaveSurfaceAsBMP(name, lock.mpPixels, static_cast<int32_t>(lock.mWidth),
                                   static_cast<int32_t>(lock.mHeight), lock.mPitch, lock.mFormat);
     DXPrimary->Unlock();

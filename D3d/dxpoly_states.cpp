@@ -2,7 +2,8 @@
 // values last sent, and the blend, depth, filter, texture and clear setters.
 #include <bit>
 
-#include "D3d/dxinit_objects.h"
+#include "D3d/dxerror.h"
+#include "D3d/dxinit.h"
 #include "D3d/dxpoly.h"
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
@@ -44,11 +45,13 @@ void ApplyDepthWrites(bool on) {
 }
 }  // namespace
 
+SDXPolyFailure DXPolyFailure = {DXINIT_ReportD3DError, DXINIT_FatalExit};
+
 bool DXPOLY_CheckResult(PlatResult result, int32_t line) {
     if (result == PLAT_OK) return true;
-    DXINIT_ReportD3DError(result, "D3d\\DXPoly", line);
+    DXPolyFailure.mpReport(result, "D3d\\DXPoly", line);
     if (!Plat_Failed(result)) return true;
-    DXINIT_FatalExit(result);
+    DXPolyFailure.mpFatalExit(result);
     return false;
 }
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "D3d/dxinit_objects.h"
+#include "D3d/dxerror.h"
+#include "D3d/dxinit.h"
 #include "D3d/dxpoly.h"
 #include "core/config/cfg.h"
 #include "core/math/fixed.h"

@@ -97,6 +97,11 @@ void PCRender_Shutdown() {
     Sys_Assert(PCTEX_CountUsed() == 0, "some textures still allocated!");
 }
 
+void PCRender_SetScreenSize(uint32_t width, uint32_t height) {
+    PCScreenWidth = int32_t(width);
+    PCScreenHeight = int32_t(height);
+}
+
 void PCRender_BuildGamma(int32_t level) {
     float gamma = GammaOf(level);
     for (int32_t i = 0; i < 256; ++i) {

@@ -2,6 +2,7 @@
 // a neutral result. Deleted by the work that builds each service.
 #include "core/util/stublog.h"
 #include "render/dcrender.h"
+#include "render/model.h"
 #include "render/pcrender.h"
 #include "render/pctex.h"
 #include "render/spool.h"
@@ -77,3 +78,14 @@ void PCTEX_ReleaseAll() { Stub_Record("PCTEX_ReleaseAll"); }
 // PC texture slots, as the software rasteriser reads them (recording nothing: they run for every polygon).
 bool PCTEX_HasAlpha(int32_t) { return false; }
 const uint16_t* PCTEX_GetTexels(int32_t) { return nullptr; }
+
+// What the display start-up and mode changes call.
+void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
+void PCTEX_ReleaseForModeChange() { Stub_Record("PCTEX_ReleaseForModeChange"); }
+void PCTEX_ModeChanged() { Stub_Record("PCTEX_ModeChanged"); }
+void Spool_RestoreAll() { Stub_Record("Spool_RestoreAll"); }
+int32_t Spool_FindPSX(const char*) {
+    Stub_Record("Spool_FindPSX");
+    return -1;  // no model file is loaded
+}
+void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }

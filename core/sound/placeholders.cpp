@@ -31,3 +31,8 @@ void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }
 
 void Ambient_Update() { Stub_Record("Ambient_Update"); }
+
+// The DirectSound layer.
+#include "core/sound/dxsound.h"
+void DXSOUND_Init() { Stub_Record("DXSOUND_Init"); }
+void DXSOUND_Shutdown() { Stub_Record("DXSOUND_Shutdown"); }

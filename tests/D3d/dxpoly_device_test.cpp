@@ -30,9 +30,11 @@ protected:
             ASSERT_EQ(pBack->AttachDepthBuffer(mpDepth.get()), PLAT_OK);
         }
         ASSERT_EQ(mpDisplay->CreateDevice3D(kind, pBack, mpDevice), PLAT_OK);
-        DXPrimary = mpPrimary.get();
+        (void)DXPrimary.release();
+        DXPrimary.reset(mpPrimary.get());
         DXBackBuffer = pBack;
-        DXDevice = mpDevice.get();
+        (void)DXDevice.release();
+        DXDevice.reset(mpDevice.get());
     }
     void TearDown() override {
         CDXPolyTest::TearDown();
@@ -101,7 +103,7 @@ TEST_F(CDXPolyOnDevice, SoftwareFrameWaitsForABusyBackBuffer) {
     EXPECT_EQ(
         CallsStartingWith({"Lock", "Unlock", "Flip"}),
         (Lines{"Lock " + Id(DXBackBuffer) + " write nowait -> 8876021C", "Lock " + Id(DXBackBuffer) + " write wait",
-               "Unlock " + Id(DXBackBuffer), "Flip " + Id(DXPrimary) + " wait"}));
+               "Unlock " + Id(DXBackBuffer), "Flip " + Id(DXPrimary.get()) + " wait"}));
     EXPECT_EQ(FakeLog(), (Lines{"Soft BeginFrame 640 480 1280 0000 pixels", "Soft EndFrame"}));
     EXPECT_TRUE(Stub_Log().empty());  // neither reported nor fatal
 }
@@ -125,5 +127,5 @@ TEST_F(CDXPolyOnDevice, ScreenshotOfTheDrawnFrame) {
     EXPECT_EQ(pixel(105, 2), (ByteVec{248, 252, 248}));  // inside the white fan
     EXPECT_EQ(pixel(102, 8), (ByteVec{248, 0, 0}));      // beyond its diagonal
     EXPECT_EQ(CallsStartingWith({"Lock", "Unlock"}),
-              (Lines{"Lock " + Id(DXPrimary) + " read nowait", "Unlock " + Id(DXPrimary)}));
+              (Lines{"Lock " + Id(DXPrimary.get()) + " read nowait", "Unlock " + Id(DXPrimary.get())}));
 }

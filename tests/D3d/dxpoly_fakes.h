@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "D3d/dxinit_objects.h"
+#include "D3d/dxerror.h"
+#include "D3d/dxinit.h"
 #include "D3d/dxpoly.h"
 #include "core/config/cfg.h"
 #include "core/util/stublog.h"
@@ -123,6 +124,20 @@ public:
     PlatResult mSetTextureResult = PLAT_OK;
 };
 
+// The display layer's report and fatal exit as recorders, so a fatal path leaves the fakes in place.
+struct SFakeFailure {
+    static void Report(int32_t result, const char* pSource, int32_t) {
+        char text[96];
+        std::snprintf(text, sizeof text, "DXINIT_ReportD3DError %s %08x", pSource, static_cast<uint32_t>(result));
+        Stub_Record(text);
+    }
+    static void FatalExit(PlatResult result) {
+        char text[64];
+        std::snprintf(text, sizeof text, "DXINIT_FatalExit %08x", static_cast<uint32_t>(result));
+        Stub_Record(text);
+    }
+};
+
 // The software rasteriser as a recorder: the screen counts as covered after mCoverAfter polygons.
 struct SFakeSoft {
     static inline int mDrawn = 0;
@@ -150,13 +165,16 @@ class CDXPolyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mSavedSoft = DXPolySoftRasteriser;
+        mSavedFailure = DXPolyFailure;
+        DXPolyFailure = {SFakeFailure::Report, SFakeFailure::FatalExit};
         mSavedSoftMode = SoftRenderMode;
         DXPolySoftRasteriser = {SFakeSoft::BeginFrame, SFakeSoft::Textured,   SFakeSoft::Untextured, SFakeSoft::Covered,
                                 SFakeSoft::EndFrame,   SFakeSoft::ResetFrame, SFakeSoft::Release};
         SFakeSoft::mDrawn = 0;
         SFakeSoft::mCoverAfter = 1 << 30;
-        DXDevice = &mDevice;
-        DXPrimary = &mPrimary;
+        // The display layer owns these; a test lends its fakes and takes them back in TearDown.
+        DXDevice.reset(&mDevice);
+        DXPrimary.reset(&mPrimary);
         DXBackBuffer = &mBack;
         DisplayWidth = 640;
         DisplayHeight = 480;
@@ -171,13 +189,14 @@ protected:
     void TearDown() override {
         DXPOLY_EndFrame(false);
         Stub_StopRecording();
-        DXDevice = nullptr;
-        DXPrimary = nullptr;
+        (void)DXDevice.release();
+        (void)DXPrimary.release();
         DXBackBuffer = nullptr;
         SceneOpen = false;
         ScreenshotNumber = 0;
         SoftRenderMode = mSavedSoftMode;
         DXPolySoftRasteriser = mSavedSoft;
+        DXPolyFailure = mSavedFailure;
         FakeLog().clear();
     }
     // Software or hardware mode with the given creation flags, defaults sent, log cleared.
@@ -213,5 +232,6 @@ protected:
     CFakeSurface mPrimary{EPlatSurfaceKind::Primary, 640, 480, Plat_FormatRGB565(), 1};
     CFakeSurface mBack{EPlatSurfaceKind::BackBuffer, 640, 480, Plat_FormatRGB565(), 2};
     SDXSoftRasteriser mSavedSoft{};
+    SDXPolyFailure mSavedFailure{};
     uint8_t mSavedSoftMode = 0;
 };

@@ -17,6 +17,12 @@ void RunHook(const char* pName) {
         if (!PCRender_InFrame()) ++FramesFoundClosed;
         PCRender_BeginFrame(1, -1);
     }
+    // The shell picks 800x600, so the game main's mode change rebuilds the display, which starts by
+    // releasing the textures.
+    if (name == "Shell_Main") {
+        ConfigWidth = 800;
+        ConfigHeight = 600;
+    }
 }
 }  // namespace
 
@@ -24,6 +30,8 @@ class WinMainTest : public CSpineTest {
 protected:
     CTempDir mDir;
     void TearDown() override {
+        Stub_SetHook(nullptr);
+        Plat_SetDriverProfile(Plat_DefaultDriverProfile());
         HasHardware3D = 1;
         Stub_SetHook(nullptr);
         CSpineTest::TearDown();
@@ -97,13 +105,17 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
         Shell_ResetPlaceholder();
         QuitRequested = 0;
         PlatFaults.mCpuHasMMX = row.mmx;
-        HasHardware3D = row.hardware;
+        // The display start-up finds the hardware device, or only the RGB device.
+        SPlatDriverProfile profile = Plat_DefaultDriverProfile();
+        if (!row.hardware) profile.mDevices3D = {{EPlatDevice3DKind::Rgb, "RGB Emulation", "Software rasteriser"}};
+        Plat_SetDriverProfile(profile);
         Plat_SetFrameLimit(3);
         Stub_StartRecording();
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), row.exitCode);
+        EXPECT_EQ(HasHardware3D, row.hardware);
         EXPECT_EQ(Count("Shell_Main") > 0, row.gameRan);
-        // Both paths run the shutdown.
-        EXPECT_EQ(Count("DXINIT_Shutdown"), 1u);
+        // Both paths run the display shutdown, which stops the sound layer.
+        EXPECT_EQ(Count("DXSOUND_Shutdown"), 1u);
     }
 }
 
@@ -115,9 +127,9 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     Plat_SetFrameLimit(120);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
-    // Start-up, in the order each service finds what it needs already running; the renderer starts
-    // (its gamma ramp built) between the two pad services.
-    EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", false}, {"Pad_Init", true}}));
+    // Start-up, in the order each service finds what it needs already running; the display start-up
+    // built the gamma ramp before the game main began.
+    EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
     EXPECT_EQ(
         Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
                "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
@@ -128,14 +140,15 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "DXINIT_ChangeMode", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
-                     "SFX_Off", "PCTEX_ReleaseAll", "PCPAD_Shutdown", "DXINIT_Shutdown"}),
-              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
-                                        "Shell_Main", "DXINIT_ChangeMode", "Front_StartLevel", "Init_LevelCleanup(0)",
-                                        "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
-                                        "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off", "PCTEX_ReleaseAll",
-                                        "PCPAD_Shutdown", "PCPAD_Shutdown", "DXINIT_Shutdown"}));
+    EXPECT_EQ(
+        Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
+               "PCTEX_ReleaseForModeChange", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
+               "SFX_Off", "PCTEX_ReleaseAll", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
+        (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
+                                  "Shell_Main", "PCTEX_ReleaseForModeChange", "Front_StartLevel",
+                                  "Init_LevelCleanup(0)", "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
+                                  "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off", "PCTEX_ReleaseAll",
+                                  "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
