@@ -18,3 +18,7 @@ int32_t PCTEX_GetTileCount(int32_t handle);
 int32_t PCTEX_GetTile(int32_t handle, int32_t index);  // -1 for a tile whose upload failed
 int32_t PCTEX_CountUsed();
 void PCTEX_ReleaseAll();
+// The upload's pixel format carries alpha: the software rasteriser takes the texels as keyed.
+bool PCTEX_HasAlpha(int32_t handle);
+// The software renderer's texel buffer (1-5-5-5, rows of the uploaded width), null for none.
+const uint16_t* PCTEX_GetTexels(int32_t handle);

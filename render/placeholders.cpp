@@ -1,12 +1,10 @@
 // Placeholders for the renderer and resource services, not built yet: each records its call and gives
 // a neutral result. Deleted by the work that builds each service.
 #include "core/util/stublog.h"
-#include "platform/cpu.h"
 #include "render/dcrender.h"
 #include "render/model.h"
 #include "render/pcrender.h"
 #include "render/pctex.h"
-#include "render/softrend.h"
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
@@ -53,9 +51,6 @@ void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds");
 void DCRender_DrawItemList(CItem*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
-// The software rasteriser.
-bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
-
 // PC texture slots, as the draw back end queries them. The knobs let tests give a slot flags, a size,
 // a surface or tiles; the queries record nothing (they run for every selection).
 uint32_t PCTexStub_Flags[PCTEX_SLOTS];
@@ -80,18 +75,9 @@ int32_t PCTEX_GetTile(int32_t handle, int32_t index) {
 int32_t PCTEX_CountUsed() { return PCTexStub_Used; }
 void PCTEX_ReleaseAll() { Stub_Record("PCTEX_ReleaseAll"); }
 
-// The software rasteriser's frame and polygon entries.
-void SoftRend_BeginFrame(uint16_t*, int32_t, int32_t, int32_t, uint16_t) { Stub_Record("SoftRend_BeginFrame"); }
-void SoftRend_DrawTexturedPoly(const SDXVertex*, uint32_t, int32_t, uint32_t, int32_t) {
-    Stub_Record("SoftRend_DrawTexturedPoly");
-}
-void SoftRend_DrawUntexturedPoly(const SDXVertex*, uint32_t, int32_t, uint32_t) {
-    Stub_Record("SoftRend_DrawUntexturedPoly");
-}
-bool SoftRend_ScreenCovered() { return false; }
-void SoftRend_EndFrame() { Stub_Record("SoftRend_EndFrame"); }
-void SoftRend_ResetFrame() { Stub_Record("SoftRend_ResetFrame"); }
-void SoftRend_Release() { Stub_Record("SoftRend_Release"); }
+// PC texture slots, as the software rasteriser reads them (recording nothing: they run for every polygon).
+bool PCTEX_HasAlpha(int32_t) { return false; }
+const uint16_t* PCTEX_GetTexels(int32_t) { return nullptr; }
 
 // What the display start-up and mode changes call.
 void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }

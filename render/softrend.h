@@ -25,3 +25,140 @@ void SoftRend_EndFrame();
 void SoftRend_ResetFrame();
 void SoftRend_Release();
 bool SoftRend_HasMMX();
+
+// ---- The rasteriser's own records and steps, shared by its files (softrend*.cpp) and its tests. ----
+
+constexpr int32_t SOFT_CLIP_VERTICES = 12;  // 8 vertices, at most one more per screen edge
+constexpr int32_t SOFT_SPAN_POOL = 384000;
+constexpr int32_t SOFT_COVER_POOL = 384000;
+constexpr int32_t SOFT_MAX_LINE_PIXELS = 2048;  // the scratch line's length; wider frames are cut
+constexpr int32_t SoftPerspectiveStep = 24;
+constexpr float SOFT_X_TOLERANCE = 0.05f;  // pixels
+
+// A working vertex; the colour channels are the colour word's bytes / 255.
+struct SSoftVertex {
+    float x, y, z, rhw;
+    uint32_t mColour;
+    float u, v;
+    float red, blue, green, alpha;
+};
+
+struct SSoftClipBuffer {
+    uint32_t mCount;
+    SSoftVertex mVertices[SOFT_CLIP_VERTICES];
+};
+
+struct SSoftEdge {
+    SSoftVertex mCurrent;
+    const SSoftVertex* mpEnd;
+    int32_t mEndIndex;  // in SoftClipBuffer
+    int32_t mEndLine;   // the end vertex's y, truncated
+    float mStepX, mStepZ, mStepRhw, mStepU, mStepV;
+    float mStepRed, mStepBlue, mStepGreen, mStepAlpha;
+};
+
+// A covered interval of a scanline; a line's list is ordered by increasing x.
+struct SSoftCoverNode {
+    SSoftCoverNode* mpNext;
+    SSoftCoverNode* mpPrev;
+    float mX0, mX1;
+};
+
+struct SSoftSpan;
+// A fill routine writes the span's pixels from pDest (the span's first pixel) on.
+using SoftFillRoutine = void (*)(const SSoftSpan* pSpan, uint16_t* pDest);
+
+// One visible piece of a polygon on one line, set up once and written at the frame's end.
+struct alignas(8) SSoftSpan {
+    int16_t mColour[4];      // blue, green, red, 0 in 2.14; a flat untextured opaque span: 5-6-5 twice
+    int16_t mColourStep[4];  // per pixel, added with 16-bit wrap
+    uint32_t mRowMask;       // (H - 1) << S
+    uint32_t mColumnMask;    // W - 1
+    int32_t mV;              // texel rows in 24.8, shifted left by S
+    int32_t mU;              // texel columns in 24.8
+    int32_t mVStep, mUStep;
+    uint32_t mDestFactor2;  // F (2.14) in both halves
+    uint16_t mDestFactor;
+    const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
+    uint64_t mScratch;
+    SSoftSpan* mpNext;
+    SoftFillRoutine mpFill;
+    uint16_t mX;
+    uint16_t mCount;
+};
+
+enum : uint8_t { SOFTLINE_BLENDED = 0x01 };
+
+struct SSoftLine {
+    uint8_t mFlags;
+    uint16_t mCovered;  // pixels of opaque spans
+    SSoftCoverNode* mpCover;
+    SSoftSpan* mpOpaque;
+    SSoftSpan* mpOverlay;  // blended spans and spans of keyed textures, last in first out
+};
+
+// What the rasteriser reads of a texture: its 1-5-5-5 texels, size in texels and transparency flag.
+struct SSoftTexture {
+    const uint16_t* mpTexels;
+    int32_t mWidth, mHeight;
+    bool mTransparent;
+};
+// The texture source: by default the PC texture slots; tests give their own texels.
+using SoftTextureLookup = bool (*)(int32_t texture, SSoftTexture* pOut);
+void SoftRend_SetTextureLookup(SoftTextureLookup pLookup);  // null: the PC texture slots
+
+// What the span set-up needs of one visible piece.
+struct SSoftSpanContext {
+    uint32_t mFlags;
+    int32_t mTexture;
+    const uint16_t* mpTexels;
+    int32_t mTexWidth, mTexHeight;  // powers of two
+    int32_t mTexShift;              // S: 2^S >= width, the row stride
+    float mFlatRed, mFlatBlue, mFlatGreen, mFlatAlpha;
+    uint32_t mFlat565;  // the 5-6-5 value twice (flat, untextured, unblended)
+    int32_t mPerspectiveStep;
+    SSoftLine* mpLine;
+    const SSoftVertex* mpLeft;  // the two edges' vertices on this line
+    const SSoftVertex* mpRight;
+    SSoftVertex mLeftEnd, mRightEnd;  // the piece's ends, clipped (and perspective-divided)
+    int32_t mCount;
+};
+
+// Frame state (main thread only).
+extern SSoftClipBuffer SoftClipBuffer;
+extern SSoftLine* SoftLineTable;
+extern int32_t SoftUncoveredPixels;
+extern uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS];
+extern int32_t SoftFrameWidth, SoftFrameHeight;  // the clip rectangle: 0..width x 0..height
+
+uint32_t SoftRend_ClipPoly(const SSoftVertex* pVertices, uint32_t count, bool textured, bool coloured);
+void SoftRend_RasterisePoly(uint32_t flags, int32_t texture);
+void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr);
+void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftCoverNode* pNode, bool before);
+void SoftRend_StartEdge(SSoftEdge* pEdge, const SSoftVertex* pStart, int32_t endIndex, uint32_t flags);
+void SoftRend_StepEdge(SSoftEdge* pEdge, uint32_t flags);
+void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, uint32_t flags);
+bool SoftRend_CompareX(float a, float b);  // a ≈ b: closer than the tolerance
+SSoftSpan* SoftRend_AllocSpan();           // null when the pool is spent
+SSoftCoverNode* SoftRend_AllocCoverNode();
+void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan);
+
+void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
+void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
+void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
+void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
+void SoftRend_SubdivideSpan(SSoftSpanContext* pContext, int32_t x, int32_t count);
+
+void SoftRend_FillFlat(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillSmooth(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillTex(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlend(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendTex(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest);
+
+// How SoftRend_FillFlat splits a span: single pixels up to an 8-byte boundary, groups of four, the rest.
+struct SSoftFlatPlan {
+    int32_t mLead, mGroups, mTail;
+};
+SSoftFlatPlan SoftRend_FlatPlan(const uint16_t* pDest, int32_t count);

@@ -1,0 +1,188 @@
+// The software rasteriser's frame: set-up, the polygon entries, the pools, the background fill and the
+// writing of every line at the frame's end; and the processor test.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/math/fixed.h"
+#include "platform/cpu.h"
+#include "platform/output.h"
+#include "render/softrend.h"
+
+SSoftClipBuffer SoftClipBuffer;
+SSoftLine* SoftLineTable = nullptr;
+int32_t SoftUncoveredPixels = 0;
+alignas(8) uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS];
+int32_t SoftFrameWidth = 0, SoftFrameHeight = 0;
+
+namespace {
+
+uint16_t* FramePixels = nullptr;
+int32_t FramePitch = 0;  // bytes
+uint16_t FrameClear565 = 0;
+int32_t LineTableHeight = -1;  // the height SoftLineTable was made for
+std::unique_ptr<SSoftLine[]> LineTable;
+
+// The pools are static: the frame never allocates.
+SSoftSpan SpanPool[SOFT_SPAN_POOL];
+SSoftCoverNode CoverPool[SOFT_COVER_POOL];
+int32_t SpansUsed = 0, CoverNodesUsed = 0;
+
+// byte / 255 for every byte: the same floats as the division, without dividing four times a vertex.
+struct SByteFractions {
+    float mValue[256];
+    SByteFractions() {
+        for (int i = 0; i < 256; ++i)
+            mValue[i] = float(i) / 255.0f;
+    }
+};
+const SByteFractions ByteFraction;
+
+void ToSoftVertex(const SDXVertex& in, SSoftVertex* pOut) {
+    pOut->x = in.x;
+    pOut->y = in.y;
+    pOut->z = in.z;
+    pOut->rhw = in.rhw;
+    pOut->mColour = in.mColour;
+    pOut->u = in.u;
+    pOut->v = in.v;
+    pOut->red = ByteFraction.mValue[(in.mColour >> 16) & 0xFF];
+    pOut->green = ByteFraction.mValue[(in.mColour >> 8) & 0xFF];
+    pOut->blue = ByteFraction.mValue[in.mColour & 0xFF];
+    pOut->alpha = ByteFraction.mValue[in.mColour >> 24];
+}
+
+// Shared by both entries: a polygon with a coordinate that is not a number or infinite is dropped, as
+// is one with more corners than a polygon record holds.
+bool ConvertPoly(const SDXVertex* pVertices, uint32_t count, SSoftVertex* pOut) {
+    if (!pVertices || count < 3 || count > DXPOLY_MAX_VERTICES) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!std::isfinite(pVertices[i].x) || !std::isfinite(pVertices[i].y)) return false;
+        ToSoftVertex(pVertices[i], &pOut[i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
+
+SSoftSpan* SoftRend_AllocSpan() { return SpansUsed < SOFT_SPAN_POOL ? &SpanPool[SpansUsed++] : nullptr; }
+SSoftCoverNode* SoftRend_AllocCoverNode() {
+    return CoverNodesUsed < SOFT_COVER_POOL ? &CoverPool[CoverNodesUsed++] : nullptr;
+}
+
+void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32_t pitch, uint16_t clear565) {
+    FramePixels = pPixels;
+    FramePitch = pitch;
+    FrameClear565 = clear565;
+    if (width < 0 || height < 0 || !pPixels) width = height = 0;
+    if (width > SOFT_MAX_LINE_PIXELS) width = SOFT_MAX_LINE_PIXELS;
+    SoftFrameWidth = width;
+    SoftFrameHeight = height;
+    if (height != LineTableHeight) {
+        LineTable.reset();
+        SoftLineTable = nullptr;
+        LineTableHeight = -1;
+        LineTable.reset(new (std::nothrow) SSoftLine[height > 0 ? height : 1]);
+        if (!LineTable) {
+            Plat_OutputF(EOutput::Trace, "SoftRend: out of memory for the line table of %d lines\r\n", height);
+            SoftFrameWidth = SoftFrameHeight = 0;
+        } else {
+            SoftLineTable = LineTable.get();
+            LineTableHeight = height;
+        }
+    }
+    if (SoftLineTable) std::memset(static_cast<void*>(SoftLineTable), 0, sizeof(SSoftLine) * size_t(SoftFrameHeight));
+    SpansUsed = 0;
+    CoverNodesUsed = 0;
+    SoftUncoveredPixels = SoftFrameWidth * SoftFrameHeight;
+}
+
+void SoftRend_DrawTexturedPoly(const SDXVertex* pVertices, uint32_t count, int32_t, uint32_t state, int32_t texture) {
+    if (SoftUncoveredPixels <= 0) return;
+    SSoftVertex vertices[DXPOLY_MAX_VERTICES];
+    if (!ConvertPoly(pVertices, count, vertices)) return;
+    if (SoftRend_ClipPoly(vertices, count, true, true) < 3) return;
+    SoftRend_RasterisePoly(state | SOFTSTATE_GOURAUD | SOFTSTATE_TEXTURED, texture);
+}
+
+void SoftRend_DrawUntexturedPoly(const SDXVertex* pVertices, uint32_t count, int32_t, uint32_t state) {
+    if (SoftUncoveredPixels <= 0) return;
+    SSoftVertex vertices[DXPOLY_MAX_VERTICES];
+    if (!ConvertPoly(pVertices, count, vertices)) return;
+    if (SoftRend_ClipPoly(vertices, count, false, true) < 3) return;
+    SoftRend_RasterisePoly(state | SOFTSTATE_GOURAUD, -1);
+}
+
+bool SoftRend_ScreenCovered() { return SoftUncoveredPixels <= 0; }
+
+void SoftRend_EndFrame() {
+    if (!SoftLineTable || !FramePixels) return;
+    if (SoftUncoveredPixels > 0) {
+        // The clear colour through 8 bits a channel, truncated: 5-6-5 red 16 comes back as 15.
+        const uint32_t red8 = uint32_t(FrameClear565 >> 11) * 255 / 31;
+        const uint32_t green8 = uint32_t((FrameClear565 >> 5) & 0x3F) * 255 / 63;
+        const uint32_t blue8 = uint32_t(FrameClear565 & 0x1F) * 255 / 31;
+        SDXVertex corner{};
+        corner.mColour = 0xFF000000u | red8 << 16 | green8 << 8 | blue8;
+        SSoftVertex colour;
+        ToSoftVertex(corner, &colour);
+        SSoftVertex quad[4];
+        const float w = float(SoftFrameWidth), h = float(SoftFrameHeight);
+        const float xs[4] = {0.0f, w, w, 0.0f}, ys[4] = {0.0f, 0.0f, h, h};
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = colour;
+            quad[i].x = xs[i];
+            quad[i].y = ys[i];
+        }
+        if (SoftRend_ClipPoly(quad, 4, false, false) >= 3) {
+            SSoftVertex& first = SoftClipBuffer.mVertices[0];
+            first.red = colour.red;
+            first.green = colour.green;
+            first.blue = colour.blue;
+            first.alpha = colour.alpha;
+            SoftRend_RasterisePoly(0, -1);
+        }
+    }
+    const size_t rowBytes = size_t(SoftFrameWidth) * 2;
+    for (int32_t y = 0; y < SoftFrameHeight; ++y) {
+        const SSoftLine& line = SoftLineTable[y];
+        uint16_t* pRow =
+            reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(FramePixels) + ptrdiff_t(y) * FramePitch);
+        // Lines with blending are composed in system memory, so the fills never read the frame buffer.
+        uint16_t* pTarget = (line.mFlags & SOFTLINE_BLENDED) ? SoftLineScratch : pRow;
+        // The lists' records lie anywhere in the pool: fetch ahead while a span is being filled.
+        if (y + 2 < SoftFrameHeight) {
+            __builtin_prefetch(SoftLineTable[y + 2].mpOpaque);
+            __builtin_prefetch(SoftLineTable[y + 2].mpOverlay);
+        }
+        for (const SSoftSpan* p = line.mpOpaque; p; p = p->mpNext) {
+            __builtin_prefetch(p->mpNext);
+            p->mpFill(p, pTarget + p->mX);
+        }
+        for (const SSoftSpan* p = line.mpOverlay; p; p = p->mpNext) {
+            __builtin_prefetch(p->mpNext);
+            p->mpFill(p, pTarget + p->mX);
+        }
+        if (pTarget != pRow) std::memcpy(pRow, SoftLineScratch, rowBytes);
+    }
+}
+
+void SoftRend_ResetFrame() {
+    FramePixels = nullptr;
+    SoftFrameWidth = SoftFrameHeight = 0;
+    FramePitch = 0;
+    // The table is freed, not merely forgotten, so that a reset without a release leaks nothing.
+    LineTable.reset();
+    SoftLineTable = nullptr;
+    LineTableHeight = -1;
+    SoftUncoveredPixels = 0;
+}
+
+void SoftRend_Release() {
+    LineTable.reset();
+    SoftLineTable = nullptr;
+    LineTableHeight = -1;
+}

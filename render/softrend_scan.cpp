@@ -1,0 +1,288 @@
+// The software rasteriser's scan conversion: the two edges of a clipped polygon walked line by line, and
+// each line's span clipped against the line's coverage list so that only visible pieces are set up.
+#include <cmath>
+
+#include "core/math/fixed.h"
+#include "render/pctex.h"
+#include "render/softrend.h"
+
+namespace {
+
+bool SlotLookup(int32_t texture, SSoftTexture* pOut) {
+    pOut->mpTexels = PCTEX_GetTexels(texture);
+    PCTEX_GetSourceSize(texture, &pOut->mWidth, &pOut->mHeight);
+    pOut->mTransparent = PCTEX_HasAlpha(texture);
+    return pOut->mpTexels != nullptr;
+}
+
+SoftTextureLookup TextureLookup = SlotLookup;
+
+int32_t Trunc(float value) { return Fixed_FloatToInt(value); }
+
+// The smallest s with 2^s >= n (0 for n <= 1).
+int32_t ShiftFor(int32_t n) {
+    int32_t s = 0;
+    while (s < 30 && (int32_t(1) << s) < n)
+        ++s;
+    return s;
+}
+
+bool Overlay(uint32_t flags) { return (flags & (SOFTSTATE_BLENDED | SOFTSTATE_TRANSPARENT)) != 0; }
+
+void PushCoverNode(SSoftLine* pLine, SSoftCoverNode* pAfter, SSoftCoverNode* pBefore, float x0, float x1) {
+    SSoftCoverNode* n = SoftRend_AllocCoverNode();
+    if (!n) return;
+    n->mX0 = x0;
+    n->mX1 = x1;
+    n->mpPrev = pAfter;
+    n->mpNext = pBefore;
+    if (pAfter)
+        pAfter->mpNext = n;
+    else
+        pLine->mpCover = n;
+    if (pBefore) pBefore->mpPrev = n;
+}
+
+}  // namespace
+
+void SoftRend_SetTextureLookup(SoftTextureLookup pLookup) { TextureLookup = pLookup ? pLookup : SlotLookup; }
+
+bool SoftRend_CompareX(float a, float b) { return std::fabs(a - b) < SOFT_X_TOLERANCE; }
+
+void SoftRend_StartEdge(SSoftEdge* pEdge, const SSoftVertex* pStart, int32_t endIndex, uint32_t flags) {
+    const SSoftVertex& end = SoftClipBuffer.mVertices[endIndex];
+    pEdge->mCurrent = *pStart;
+    pEdge->mpEnd = &end;
+    pEdge->mEndIndex = endIndex;
+    pEdge->mEndLine = Trunc(end.y);
+    // An edge within one line gets an infinite step; it is restarted before that step is used.
+    const float k = 1.0f / float(pEdge->mEndLine - Trunc(pStart->y));
+    pEdge->mStepX = (end.x - pStart->x) * k;
+    pEdge->mStepZ = (end.z - pStart->z) * k;
+    if (flags & SOFTSTATE_TEXTURED) {
+        pEdge->mStepU = (end.u - pStart->u) * k;
+        pEdge->mStepV = (end.v - pStart->v) * k;
+        if (flags & SOFTSTATE_PERSPECTIVE) pEdge->mStepRhw = (end.rhw - pStart->rhw) * k;
+    }
+    if (flags & SOFTSTATE_GOURAUD) {
+        pEdge->mStepRed = (end.red - pStart->red) * k;
+        pEdge->mStepBlue = (end.blue - pStart->blue) * k;
+        pEdge->mStepGreen = (end.green - pStart->green) * k;
+        pEdge->mStepAlpha = (end.alpha - pStart->alpha) * k;
+    }
+}
+
+void SoftRend_StepEdge(SSoftEdge* pEdge, uint32_t flags) {
+    SSoftVertex& c = pEdge->mCurrent;
+    c.x += pEdge->mStepX;
+    c.z += pEdge->mStepZ;
+    if (flags & SOFTSTATE_TEXTURED) {
+        c.u += pEdge->mStepU;
+        c.v += pEdge->mStepV;
+        if (flags & SOFTSTATE_PERSPECTIVE) c.rhw += pEdge->mStepRhw;
+    }
+    if (flags & SOFTSTATE_GOURAUD) {
+        c.red += pEdge->mStepRed;
+        c.blue += pEdge->mStepBlue;
+        c.green += pEdge->mStepGreen;
+        c.alpha += pEdge->mStepAlpha;
+    }
+}
+
+void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, uint32_t flags) {
+    const float t = (x - pOther->x) / (pEnd->x - pOther->x);
+    pEnd->x = x;
+    if (flags & SOFTSTATE_TEXTURED) {
+        pEnd->u = pOther->u + t * (pEnd->u - pOther->u);
+        pEnd->v = pOther->v + t * (pEnd->v - pOther->v);
+        if (flags & SOFTSTATE_PERSPECTIVE) pEnd->rhw = pOther->rhw + t * (pEnd->rhw - pOther->rhw);
+    }
+    if (flags & SOFTSTATE_GOURAUD) {
+        pEnd->red = pOther->red + t * (pEnd->red - pOther->red);
+        pEnd->blue = pOther->blue + t * (pEnd->blue - pOther->blue);
+        pEnd->green = pOther->green + t * (pEnd->green - pOther->green);
+        pEnd->alpha = pOther->alpha + t * (pEnd->alpha - pOther->alpha);
+    }
+}
+
+void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan) {
+    SSoftLine* pLine = pContext->mpLine;
+    if (Overlay(pContext->mFlags)) {
+        pSpan->mpNext = pLine->mpOverlay;
+        pLine->mpOverlay = pSpan;
+        if (pContext->mFlags & SOFTSTATE_BLENDED) pLine->mFlags |= SOFTLINE_BLENDED;
+    } else {
+        pSpan->mpNext = pLine->mpOpaque;
+        pLine->mpOpaque = pSpan;
+        pLine->mCovered = uint16_t(pLine->mCovered + pSpan->mCount);
+        SoftUncoveredPixels -= pSpan->mCount;
+    }
+}
+
+void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftCoverNode* pNode, bool before) {
+    const uint32_t flags = pContext->mFlags;
+    SSoftLine* pLine = pContext->mpLine;
+    if (!Overlay(flags)) {
+        if (!pNode) {
+            PushCoverNode(pLine, nullptr, pLine->mpCover, xl, xr);
+        } else if (before) {
+            if (SoftRend_CompareX(xr, pNode->mX0) || xr > pNode->mX0)
+                pNode->mX0 = xl;
+            else
+                PushCoverNode(pLine, pNode->mpPrev, pNode, xl, xr);
+        } else {
+            if (xl > pNode->mX1 && !SoftRend_CompareX(xl, pNode->mX1))
+                PushCoverNode(pLine, pNode, pNode->mpNext, xl, xr);
+            else
+                pNode->mX1 = xr;
+        }
+    }
+    const int32_t x = Trunc(xl);
+    const uint16_t count = uint16_t(Trunc(xr) - x);
+    if (count == 0 || count > SoftFrameWidth - x) return;  // the second test never holds for a sane span
+
+    if (xl < pContext->mpLeft->x) xl = pContext->mpLeft->x;
+    if (xr > pContext->mpRight->x) xr = pContext->mpRight->x;
+    pContext->mRightEnd = *pContext->mpRight;
+    SoftRend_ClipEndToX(&pContext->mRightEnd, pContext->mpLeft, xr, flags);
+    pContext->mLeftEnd = *pContext->mpLeft;
+    SoftRend_ClipEndToX(&pContext->mLeftEnd, &pContext->mRightEnd, xl, flags);
+    pContext->mCount = count;
+
+    if (pContext->mPerspectiveStep > 0) {
+        if (count >= pContext->mPerspectiveStep) {
+            SoftRend_SubdivideSpan(pContext, x, count);
+            return;
+        }
+        pContext->mLeftEnd.u /= pContext->mLeftEnd.rhw;
+        pContext->mLeftEnd.v /= pContext->mLeftEnd.rhw;
+        pContext->mRightEnd.u /= pContext->mRightEnd.rhw;
+        pContext->mRightEnd.v /= pContext->mRightEnd.rhw;
+    }
+    SSoftSpan* pSpan = SoftRend_AllocSpan();
+    if (!pSpan) return;
+    pSpan->mX = uint16_t(x);
+    pSpan->mCount = count;
+    if (!pNode)
+        SoftRend_SetupSpan(pSpan, pContext);
+    else if (flags & SOFTSTATE_BLENDED)
+        SoftRend_SetupBlendSpan(pSpan, pContext);
+    else
+        SoftRend_SetupOpaqueSpan(pSpan, pContext);
+    SoftRend_LinkSpan(pContext, pSpan);
+}
+
+void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr) {
+    SSoftLine* pLine = pContext->mpLine;
+    const int32_t width = SoftFrameWidth;
+    if (pLine->mCovered >= width) return;
+    // Rounding in the edge walk may stray a hair outside the clip rectangle.
+    if (xl < 0.0f) xl = 0.0f;
+    if (xr > float(width)) xr = float(width);
+    SSoftCoverNode* n = pLine->mpCover;
+    if (!n) {
+        SoftRend_EmitVisible(pContext, xl, xr, nullptr, false);
+        return;
+    }
+    for (;;) {
+        if (pLine->mCovered >= width) return;
+        if (SoftRend_CompareX(xr, n->mX0) || xr < n->mX0) {
+            SoftRend_EmitVisible(pContext, xl, xr, n, true);
+            return;
+        }
+        if (xl < n->mX0 && !SoftRend_CompareX(xl, n->mX0)) {
+            const float x1 = n->mX1;
+            SoftRend_EmitVisible(pContext, xl, n->mX0, n, true);
+            if (!(xr > x1 && !SoftRend_CompareX(xr, x1))) return;
+            xl = x1;
+        }
+        while (n->mpNext && SoftRend_CompareX(n->mpNext->mX0, n->mX1)) {
+            SSoftCoverNode* pGone = n->mpNext;
+            n->mX1 = pGone->mX1;
+            n->mpNext = pGone->mpNext;
+            if (pGone->mpNext) pGone->mpNext->mpPrev = n;
+        }
+        if (xl < n->mX1 && !SoftRend_CompareX(xl, n->mX1)) {
+            if (SoftRend_CompareX(xr, n->mX1) || xr < n->mX1) return;
+            xl = n->mX1;
+        }
+        if (!n->mpNext) {
+            SoftRend_EmitVisible(pContext, xl, xr, n, false);
+            return;
+        }
+        n = n->mpNext;
+    }
+}
+
+void SoftRend_RasterisePoly(uint32_t flags, int32_t texture) {
+    const uint32_t count = SoftClipBuffer.mCount;
+    const SSoftVertex* v = SoftClipBuffer.mVertices;
+    if (count < 3 || !SoftLineTable) return;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return;
+
+    SSoftSpanContext c;
+    c.mFlags = flags;
+    c.mTexture = texture;
+    c.mpTexels = nullptr;
+    c.mTexWidth = c.mTexHeight = 1;
+    c.mTexShift = 0;
+    c.mFlatRed = c.mFlatBlue = c.mFlatGreen = c.mFlatAlpha = 0.0f;
+    c.mFlat565 = 0;
+    if (!(flags & SOFTSTATE_GOURAUD)) {
+        c.mFlatRed = v[0].red;
+        c.mFlatBlue = v[0].blue;
+        c.mFlatGreen = v[0].green;
+        c.mFlatAlpha = v[0].alpha;
+        if (!(flags & (SOFTSTATE_TEXTURED | SOFTSTATE_BLENDED))) {
+            const uint32_t p = uint32_t(Trunc(c.mFlatRed * 31.0f)) << 11 | uint32_t(Trunc(c.mFlatGreen * 63.0f)) << 5 |
+                               uint32_t(Trunc(c.mFlatBlue * 31.0f));
+            c.mFlat565 = (p & 0xFFFF) | (p & 0xFFFF) << 16;
+        }
+    }
+    if (flags & SOFTSTATE_TEXTURED) {
+        SSoftTexture tex{};
+        if (TextureLookup(texture, &tex) && tex.mpTexels && tex.mWidth > 0 && tex.mHeight > 0) {
+            // Sizes that are not powers of two are taken as the padded size the upload made.
+            c.mTexShift = ShiftFor(tex.mWidth);
+            c.mTexWidth = int32_t(1) << c.mTexShift;
+            c.mTexHeight = int32_t(1) << ShiftFor(tex.mHeight);
+            c.mpTexels = tex.mpTexels;
+            if (tex.mTransparent) flags |= SOFTSTATE_TRANSPARENT;
+        } else {
+            // No texels to read: drawn with its colours alone.
+            flags &= ~(SOFTSTATE_TEXTURED | SOFTSTATE_PERSPECTIVE | SOFTSTATE_TRANSPARENT);
+        }
+        c.mFlags = flags;
+    }
+
+    uint32_t top = 0;
+    float largestY = v[0].y;
+    for (uint32_t i = 1; i < count; ++i) {
+        if (v[i].y < v[top].y || (v[i].y == v[top].y && v[i].x < v[top].x)) top = i;
+        if (v[i].y > largestY) largestY = v[i].y;
+    }
+    int32_t bottom = Trunc(largestY);
+    if (bottom > SoftFrameHeight) bottom = SoftFrameHeight;
+    const bool perspective =
+        (flags & (SOFTSTATE_TEXTURED | SOFTSTATE_PERSPECTIVE)) == (SOFTSTATE_TEXTURED | SOFTSTATE_PERSPECTIVE);
+    c.mPerspectiveStep = perspective ? SoftPerspectiveStep : 0;
+
+    const int32_t n = int32_t(count);
+    SSoftEdge first, second;
+    SoftRend_StartEdge(&first, &v[top], (int32_t(top) + n - 1) % n, flags);
+    SoftRend_StartEdge(&second, &v[top], (int32_t(top) + 1) % n, flags);
+    int32_t y = Trunc(v[top].y);
+    if (y < 0) return;  // clipped vertices never lie above the frame
+    for (; y < bottom; ++y) {
+        if (y >= first.mEndLine) SoftRend_StartEdge(&first, first.mpEnd, (first.mEndIndex + n - 1) % n, flags);
+        if (y >= second.mEndLine) SoftRend_StartEdge(&second, second.mpEnd, (second.mEndIndex + 1) % n, flags);
+        const bool firstRight = first.mCurrent.x > second.mCurrent.x;
+        c.mpLeft = firstRight ? &second.mCurrent : &first.mCurrent;
+        c.mpRight = firstRight ? &first.mCurrent : &second.mCurrent;
+        c.mpLine = &SoftLineTable[y];
+        SoftRend_InsertSpan(&c, c.mpLeft->x, c.mpRight->x);
+        SoftRend_StepEdge(&first, flags);
+        SoftRend_StepEdge(&second, flags);
+    }
+}

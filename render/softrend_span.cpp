@@ -1,0 +1,157 @@
+// The software rasteriser's span set-up: a visible piece becomes a span record of 2.14 colours, 24.8
+// texture coordinates, a blend factor and its fill routine; long perspective spans are cut in pieces.
+#include "core/math/fixed.h"
+#include "render/softrend.h"
+
+namespace {
+
+constexpr float ONE = 16384.0f;  // 1.0 in 2.14
+
+int32_t Trunc(float value) { return Fixed_FloatToInt(value); }
+int16_t Trunc16(float value) { return Fixed_Wrap16(Fixed_FloatToInt(value)); }
+// Shifts of S 32 or more give 0, as the original's 64-bit shifts did.
+int32_t ShiftRow(int32_t value, int32_t s) { return s >= 32 ? 0 : int32_t(uint32_t(value) << s); }
+
+bool Keyed(uint32_t flags) { return (flags & SOFTSTATE_TRANSPARENT) != 0; }
+
+SoftFillRoutine OpaqueRoutine(uint32_t flags) {
+    if (flags & SOFTSTATE_TEXTURED) return Keyed(flags) ? SoftRend_FillTexKeyed : SoftRend_FillTex;
+    return (flags & SOFTSTATE_GOURAUD) ? SoftRend_FillSmooth : SoftRend_FillFlat;
+}
+
+SoftFillRoutine BlendRoutine(uint32_t flags) {
+    if (flags & SOFTSTATE_TEXTURED) return Keyed(flags) ? SoftRend_FillBlendTexKeyed : SoftRend_FillBlendTex;
+    return SoftRend_FillBlend;
+}
+
+// The colour accumulators and steps for the scale k (opaque: 1.0; blended: the source factor).
+void SetupColours(SSoftSpan* pSpan, const SSoftSpanContext* c, float k, bool blended) {
+    const SSoftVertex& l = c->mLeftEnd;
+    const SSoftVertex& r = c->mRightEnd;
+    pSpan->mColour[3] = pSpan->mColourStep[3] = 0;
+    if (c->mFlags & SOFTSTATE_GOURAUD) {
+        const float n = float(c->mCount);
+        const float stepScale = blended ? k / n : ONE / n;
+        pSpan->mColour[0] = Trunc16(k * l.blue);
+        pSpan->mColour[1] = Trunc16(k * l.green);
+        pSpan->mColour[2] = Trunc16(k * l.red);
+        pSpan->mColourStep[0] = Trunc16(stepScale * (r.blue - l.blue));
+        pSpan->mColourStep[1] = Trunc16(stepScale * (r.green - l.green));
+        pSpan->mColourStep[2] = Trunc16(stepScale * (r.red - l.red));
+        return;
+    }
+    pSpan->mColourStep[0] = pSpan->mColourStep[1] = pSpan->mColourStep[2] = 0;
+    if (!blended && !(c->mFlags & SOFTSTATE_TEXTURED)) {
+        pSpan->mColour[0] = int16_t(c->mFlat565 & 0xFFFF);
+        pSpan->mColour[1] = int16_t(c->mFlat565 >> 16);
+        pSpan->mColour[2] = 0;
+        return;
+    }
+    pSpan->mColour[0] = Trunc16(k * c->mFlatBlue);
+    pSpan->mColour[1] = Trunc16(k * c->mFlatGreen);
+    pSpan->mColour[2] = Trunc16(k * c->mFlatRed);
+}
+
+void SetupBlended(SSoftSpan* pSpan, const SSoftSpanContext* c) {
+    const float a = c->mLeftEnd.alpha;
+    float s = a;
+    int32_t f = 16384;
+    switch ((c->mFlags & SOFTSTATE_BLENDMASK) >> 4) {
+        case 0: f = Trunc((1.0f - a) * ONE); break;
+        case 2: s = -1.0f; break;
+        default: break;  // additive
+    }
+    const uint16_t f16 = uint16_t(f);
+    pSpan->mDestFactor2 = uint32_t(f16) | uint32_t(f16) << 16;
+    pSpan->mDestFactor = f16;
+    SetupColours(pSpan, c, s * ONE, true);
+    if (c->mFlags & SOFTSTATE_TEXTURED) SoftRend_SetupTexture(pSpan, c);
+    pSpan->mpFill = BlendRoutine(c->mFlags);
+}
+
+}  // namespace
+
+void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* c) {
+    const float w = float(c->mTexWidth), h = float(c->mTexHeight);
+    const int32_t s = c->mTexShift;
+    const SSoftVertex& l = c->mLeftEnd;
+    const SSoftVertex& r = c->mRightEnd;
+    const float perPixel = 256.0f / float(c->mCount);
+    pSpan->mColumnMask = uint32_t(c->mTexWidth - 1);
+    pSpan->mRowMask = s >= 32 ? 0 : uint32_t(c->mTexHeight - 1) << s;
+    pSpan->mU = Trunc(w * l.u * 256.0f);
+    pSpan->mV = ShiftRow(Trunc(h * l.v * 256.0f), s);
+    pSpan->mUStep = Trunc(perPixel * w * (r.u - l.u));
+    pSpan->mVStep = ShiftRow(Trunc(perPixel * h * (r.v - l.v)), s);
+    pSpan->mpTexels = c->mpTexels;
+}
+
+void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
+    pSpan->mScratch = 0x00FF00FF00FF00FFull;
+    pSpan->mDestFactor2 = 0;
+    pSpan->mDestFactor = 0;
+    SetupColours(pSpan, pContext, ONE, false);
+    if (pContext->mFlags & SOFTSTATE_TEXTURED) SoftRend_SetupTexture(pSpan, pContext);
+    pSpan->mpFill = OpaqueRoutine(pContext->mFlags);
+}
+
+void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
+    pSpan->mScratch = 0x00FF00FF00FF00FFull;
+    SetupBlended(pSpan, pContext);
+}
+
+void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
+    if (pContext->mFlags & SOFTSTATE_BLENDED)
+        SoftRend_SetupBlendSpan(pSpan, pContext);
+    else
+        SoftRend_SetupOpaqueSpan(pSpan, pContext);
+}
+
+void SoftRend_SubdivideSpan(SSoftSpanContext* pContext, int32_t x, int32_t count) {
+    const int32_t step = pContext->mPerspectiveStep;
+    const float w = float(pContext->mTexWidth);
+    const float h = float(pContext->mTexHeight) * float(int64_t(1) << pContext->mTexShift);
+    const SSoftVertex& l = pContext->mLeftEnd;
+    const SSoftVertex& r = pContext->mRightEnd;
+    float uw = l.u * w, vw = l.v * h, rw = l.rhw;
+    const float ruw = r.u * w, rvw = r.v * h;
+    const float dUw = (ruw - uw) * float(step) / float(count);
+    const float dVw = (rvw - vw) * float(step) / float(count);
+    const float dW = (r.rhw - rw) * float(step) / float(count);
+
+    // One template for the whole span: blend factor, routine, colour steps and the masks.
+    SSoftSpan proto;
+    pContext->mCount = count;
+    SoftRend_SetupSpan(&proto, pContext);
+    int32_t u = Trunc(256.0f * uw / rw);
+    int32_t v = Trunc(256.0f * vw / rw);
+    for (int32_t done = 0; done < count;) {
+        const int32_t len = count - done < step ? count - done : step;
+        int32_t uEnd, vEnd;
+        if (done + len < count) {
+            uw += dUw;
+            vw += dVw;
+            rw += dW;
+            uEnd = Trunc(256.0f * uw / rw);
+            vEnd = Trunc(256.0f * vw / rw);
+        } else {
+            uEnd = Trunc(256.0f * ruw / r.rhw);
+            vEnd = Trunc(256.0f * rvw / r.rhw);
+        }
+        SSoftSpan* pSpan = SoftRend_AllocSpan();
+        if (!pSpan) return;
+        *pSpan = proto;
+        pSpan->mX = uint16_t(x + done);
+        pSpan->mCount = uint16_t(len);
+        pSpan->mU = u;
+        pSpan->mV = v;
+        pSpan->mUStep = int32_t((int64_t(uEnd) - u) / len);
+        pSpan->mVStep = int32_t((int64_t(vEnd) - v) / len);
+        for (int i = 0; i < 3; ++i)
+            pSpan->mColour[i] = Fixed_Wrap16(proto.mColour[i] + proto.mColourStep[i] * done);
+        SoftRend_LinkSpan(pContext, pSpan);
+        u = uEnd;
+        v = vEnd;
+        done += len;
+    }
+}
