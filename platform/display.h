@@ -67,10 +67,10 @@ constexpr PlatResult PLATERR_INVALIDSURFACETYPE = PlatDisplayCode(592);
 // 3D device codes share the display's range.
 constexpr PlatResult PLATERR_INVALID_DEVICE = PlatDisplayCode(705);
 constexpr PlatResult PLATERR_INITFAILED = PlatDisplayCode(706);
-constexpr PlatResult PLATERR_SCENE_IN_SCENE = PlatDisplayCode(770);
-constexpr PlatResult PLATERR_SCENE_NOT_IN_SCENE = PlatDisplayCode(771);
-constexpr PlatResult PLATERR_SCENE_BEGIN_FAILED = PlatDisplayCode(772);
-constexpr PlatResult PLATERR_SCENE_END_FAILED = PlatDisplayCode(773);
+constexpr PlatResult PLATERR_SCENE_IN_SCENE = PlatDisplayCode(760);
+constexpr PlatResult PLATERR_SCENE_NOT_IN_SCENE = PlatDisplayCode(761);
+constexpr PlatResult PLATERR_SCENE_BEGIN_FAILED = PlatDisplayCode(762);
+constexpr PlatResult PLATERR_SCENE_END_FAILED = PlatDisplayCode(763);
 
 constexpr bool Plat_Failed(PlatResult r) { return r < 0; }
 

@@ -195,7 +195,7 @@ TEST_F(CDXPolyTest, BeginSceneClearsTheTableAndTheTarget) {
 TEST_F(CDXPolyTest, DeviceFailuresAreReportedAndFailureCodesAreFatal) {
     mDevice.mBeginSceneResult = PLATERR_SCENE_BEGIN_FAILED;
     DXPOLY_BeginScene();
-    EXPECT_EQ(Stub_Log(), (Lines{"DXINIT_ReportD3DError D3d\\DXPoly 88760304", "DXINIT_FatalExit 88760304"}));
+    EXPECT_EQ(Stub_Log(), (Lines{"DXINIT_ReportD3DError D3d\\DXPoly 887602fa", "DXINIT_FatalExit 887602fa"}));
     EXPECT_EQ(Log(), (Lines{"BeginScene"}));  // nothing more once the exit is asked for
     Stub_StartRecording();
     mDevice.mBeginSceneResult = 1;  // a success code with information: reported, the frame goes on

@@ -78,7 +78,7 @@ TEST(RecordingDevice, LogsStatesTexturesAndPrimitivesWithTheirVertices) {
             "Clear TARGET FF000000 1 0",
             "DrawPrimitive FAN 3 0 | 1 2 0.5 1 80FF0000 0.25 0.75 | 10 2 0 1 FF00FF00 1 0 | 1 12 1 0.5 00000000 0 1",
             "EndScene",
-            "EndScene -> 88760303",
+            "EndScene -> 887602F9",
         };
         EXPECT_EQ(Plat_CallLog(), want);
     }
