@@ -38,8 +38,6 @@ void Wibble_InitRender() { Stub_Record("Wibble_InitRender"); }
 void Wibble_SetFog(int32_t, int32_t, int32_t) { Stub_Record("Wibble_SetFog"); }
 void PreProcessWibblyTextures(int32_t) { Stub_Record("PreProcessWibblyTextures"); }
 void DCRender_PreProcessColourPulses(int32_t) { Stub_Record("DCRender_PreProcessColourPulses"); }
-void Pack_Init() { Stub_Record("Pack_Init"); }
-void Palette_Init() { Stub_Record("Palette_Init"); }
 
 CItem* EnviroList = nullptr;
 uint8_t OTPushback = 0;

@@ -9,5 +9,3 @@ void Wibble_InitRender();
 void Wibble_SetFog(int32_t frames, int32_t start, int32_t range);
 void PreProcessWibblyTextures(int32_t region);
 void DCRender_PreProcessColourPulses(int32_t region);
-void Pack_Init();
-void Palette_Init();

@@ -20,6 +20,8 @@
 #include "effects/bit.h"
 #include "frontend/front.h"
 #include "hero/player.h"
+#include "render/pack.h"
+#include "render/palette.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "render/text.h"

@@ -1,6 +1,7 @@
 // The window shell and a whole run of the game on the null platform: start-up order, the logo step,
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
+#include "render/palette.h"
 #include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
@@ -132,11 +133,14 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
     EXPECT_EQ(
         Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
-               "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
+               "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
                "Panel_Init", "PCTEX_LoadIconTextures"}),
         (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
-                                  "Wibble_InitRender", "Speech_Init", "Pack_Init", "Palette_Init", "Front_Init",
+                                  "Wibble_InitRender", "Speech_Init", "Front_Init",
                                   "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}));
+    // The packer and the palette allocator ran: both palette pages have their lines.
+    EXPECT_EQ(Palette256PageY, Palette16PageY + 256);
+    EXPECT_NE(PaletteFreeList, nullptr);
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
