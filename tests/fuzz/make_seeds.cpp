@@ -7,6 +7,7 @@
 #include "core/archive/pkr.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/save_writer.h"
 
 namespace {
@@ -55,7 +56,17 @@ int main(int argc, char** argv) {
     SFixSave shortSave;
     shortSave.fileSize = 1000;
 
+    std::vector<uint16_t> picture(16 * 16);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint16_t(i % 5 * 0x1111);
+    const ByteVec twiddled =
+        PvrFix_File(PVRFIX_ARGB1555, PVRFIX_TWIDDLED_MIPS, 16, 16, PvrFix_Twiddle(16, 16, picture, true));
+    const ByteVec vq =
+        PvrFix_File(PVRFIX_RGB565, PVRFIX_VQ, 16, 8,
+                    PvrFix_EncodeVQ(16, 8, std::vector<uint16_t>(picture.begin(), picture.begin() + 128)));
+
     bool ok =
+        Seed(dir, "pvr_decode_fuzz", "twiddled", twiddled) && Seed(dir, "pvr_decode_fuzz", "vq", vq) &&
         Seed(dir, "pkr_fuzz", "archive", archive) && Seed(dir, "pkr_fuzz", "empty", CPkrWriter().Build()) &&
         Seed(dir, "save_fuzz", "save", Fix_SaveFileBytes({})) &&
         Seed(dir, "save_fuzz", "short", Fix_SaveFileBytes(shortSave)) &&
