@@ -82,6 +82,7 @@ uint16_t* NewTexels(const char* pWho, int32_t width, int32_t height) {
 
 int32_t Pvr_MipOffset(int32_t width, int32_t height, float bytesPerTexel) {
     if (width != height || !IsPowerOfTwo(width) || width > PVR_MAX_SIZE) return -1;
+    if (!(bytesPerTexel >= 0.0f && bytesPerTexel <= 4.0f)) return -1;  // keeps every level's size in range
     int32_t sum = 0;
     for (; width > 1; width /= 2, height /= 2)
         sum += static_cast<int32_t>(static_cast<float>(width * height) * bytesPerTexel);

@@ -13,7 +13,7 @@ constexpr size_t PVR_VQ_CODEBOOK_BYTES = 2048;  // 256 entries of four 16-bit te
 
 // Bytes of the mip levels from width x height down to 1 x 1, each level's size truncated to whole bytes;
 // bytesPerTexel may be a fraction (VQ levels take a quarter byte a texel). The halving must reach 1 x 1:
-// other sizes (non-square, not powers of two, not positive) give -1.
+// other sizes (non-square, not powers of two, not positive) give -1, as does a rate outside 0 to 4.
 int32_t Pvr_MipOffset(int32_t width, int32_t height, float bytesPerTexel);
 
 // The bytes a layout needs for a width x height texture, the smaller mip levels included, or -1 for a
