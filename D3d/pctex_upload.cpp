@@ -174,6 +174,9 @@ void PCTEX_Init() {
         MaxTextureAspect = int32_t(DXDeviceCaps.mMaxTextureAspect);
         SquareTexturesOnly = DXDeviceCaps.mSquareTexturesOnly;
     }
+    // The 32-bit record is preset; the others hold only what this device reports.
+    for (int32_t i = 0; i < PCTEXFMT_ARGB8888; ++i)
+        TextureFormats[i].mFormat = {};
     for (int32_t i = 0; i < PCTEX_FORMATS; ++i)
         TextureFormats[i].mFlags = i == PCTEXFMT_ARGB1555 ? uint32_t(PCTEXFMT_SOFTWARE) : 0u;
     std::vector<SPlatPixelFormat> formats;
