@@ -161,6 +161,30 @@ bool UploadTiles(int32_t handle, int32_t width, int32_t height, uint32_t pixel, 
     if (!ok) PCTEX_ReleaseSlot(handle, 1);
     return ok;
 }
+// One channel's move from its source field to its destination field.
+struct SConversion {
+    uint32_t mSourceMask[4], mRight[4], mLeft[4], mDestMask[4], mDestShift[4];
+};
+
+template <typename TIn, typename TOut>
+void ConvertRows(const uint8_t* pIn, int32_t inRowBytes, uint8_t* pOut, int32_t outRowBytes, int32_t width,
+                 int32_t height, const SConversion& c, bool allOrNothingAlpha) {
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* pRowIn = pIn + ptrdiff_t(y) * inRowBytes;
+        uint8_t* pRowOut = pOut + ptrdiff_t(y) * outRowBytes;
+        for (int32_t x = 0; x < width; ++x) {
+            TIn in;
+            std::memcpy(&in, pRowIn + size_t(x) * sizeof(TIn), sizeof(TIn));
+            uint32_t texel = in, out = 0;
+            for (int i = allOrNothingAlpha ? 1 : 0; i < 4; ++i)
+                out |=
+                    ((((texel & c.mSourceMask[i]) >> c.mRight[i]) << c.mLeft[i]) << c.mDestShift[i]) & c.mDestMask[i];
+            if (allOrNothingAlpha && (texel & c.mSourceMask[0])) out |= c.mDestMask[0];
+            TOut o = TOut(out);
+            std::memcpy(pRowOut + size_t(x) * sizeof(TOut), &o, sizeof(TOut));
+        }
+    }
+}
 }  // namespace
 
 void PCTEX_Init() {
@@ -226,46 +250,54 @@ void PCTEX_ConvertPixels(const void* pSource, int32_t sourceRowBytes, int32_t so
     // converts the same as one it did.
     const STextureFormat& s = TextureFormats[sourceFormat];
     const STextureFormat& d = TextureFormats[destFormat];
+    SConversion c;
     const uint32_t sBits[4] = {s.mAlphaBits, s.mRedBits, s.mGreenBits, s.mBlueBits};
     const uint32_t sShift[4] = {s.mAlphaShift, s.mRedShift, s.mGreenShift, s.mBlueShift};
     const uint32_t dBits[4] = {d.mAlphaBits, d.mRedBits, d.mGreenBits, d.mBlueBits};
     const uint32_t dShift[4] = {d.mAlphaShift, d.mRedShift, d.mGreenShift, d.mBlueShift};
-    uint32_t sMask[4], dMask[4];
-    int32_t move[4];
-    for (int c = 0; c < 4; ++c) {
-        sMask[c] = uint32_t((uint64_t(1) << sBits[c]) - 1) << sShift[c];
-        dMask[c] = uint32_t((uint64_t(1) << dBits[c]) - 1);
-        move[c] = int32_t(sShift[c] + sBits[c]) - int32_t(dBits[c]);
+    for (int i = 0; i < 4; ++i) {
+        uint32_t dMask = uint32_t((uint64_t(1) << dBits[i]) - 1);
+        c.mSourceMask[i] = uint32_t((uint64_t(1) << sBits[i]) - 1) << sShift[i];
+        int32_t move = int32_t(sShift[i] + sBits[i]) - int32_t(dBits[i]);
+        c.mRight[i] = uint32_t(std::max(move, 0));
+        c.mLeft[i] = uint32_t(std::max(-move, 0));
+        c.mDestMask[i] = dMask << dShift[i];
+        c.mDestShift[i] = dShift[i];
     }
+    const auto* pIn = static_cast<const uint8_t*>(pSource);
+    auto* pOut = static_cast<uint8_t*>(pDest);
     const bool s32 = s.mTotalBits == 32, d32 = d.mTotalBits == 32;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* pIn = static_cast<const uint8_t*>(pSource) + ptrdiff_t(y) * sourceRowBytes;
-        uint8_t* pOut = static_cast<uint8_t*>(pDest) + ptrdiff_t(y) * destRowBytes;
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t texel = 0;
-            if (s32) {
-                std::memcpy(&texel, pIn + x * 4, 4);
-            } else {
-                uint16_t t16;
-                std::memcpy(&t16, pIn + x * 2, 2);
-                texel = t16;
+    if (s32 && d32) {
+        ConvertRows<uint32_t, uint32_t>(pIn, sourceRowBytes, pOut, destRowBytes, width, height, c, allOrNothingAlpha);
+    } else if (s32) {
+        ConvertRows<uint32_t, uint16_t>(pIn, sourceRowBytes, pOut, destRowBytes, width, height, c, allOrNothingAlpha);
+    } else {
+        // 16-bit texels go through a table of all 65536 answers, kept for the next texture of the same pair.
+        static std::vector<uint32_t> table;
+        static int32_t tableKey = -1;
+        const int32_t key = (sourceFormat * PCTEX_FORMATS + destFormat) * 2 + allOrNothingAlpha;
+        if (key != tableKey) {
+            table.resize(0x10000);
+            for (uint32_t t = 0; t < 0x10000; ++t) {
+                uint16_t in = uint16_t(t);
+                ConvertRows<uint16_t, uint32_t>(reinterpret_cast<const uint8_t*>(&in), 2,
+                                                reinterpret_cast<uint8_t*>(&table[t]), 4, 1, 1, c, allOrNothingAlpha);
             }
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) {
-                uint32_t v = texel & sMask[c];
-                if (c == 0 && allOrNothingAlpha) {
-                    v = v ? dMask[0] : 0;
+            tableKey = key;
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* pRowIn = pIn + ptrdiff_t(y) * sourceRowBytes;
+            uint8_t* pRowOut = pOut + ptrdiff_t(y) * destRowBytes;
+            for (int32_t x = 0; x < width; ++x) {
+                uint16_t in;
+                std::memcpy(&in, pRowIn + size_t(x) * 2, 2);
+                uint32_t out = table[in];
+                if (d32) {
+                    std::memcpy(pRowOut + size_t(x) * 4, &out, 4);
                 } else {
-                    v = move[c] >= 0 ? v >> move[c] : v << -move[c];
-                    v &= dMask[c];
+                    uint16_t o = uint16_t(out);
+                    std::memcpy(pRowOut + size_t(x) * 2, &o, 2);
                 }
-                out |= v << dShift[c];
-            }
-            if (d32) {
-                std::memcpy(pOut + x * 4, &out, 4);
-            } else {
-                uint16_t o16 = uint16_t(out);
-                std::memcpy(pOut + x * 2, &o16, 2);
             }
         }
     }
