@@ -158,7 +158,12 @@ bool UploadTiles(int32_t handle, int32_t width, int32_t height, uint32_t pixel, 
             parent.mTiles[n++] = tile;
         }
     SplitParentWidth = 0;
-    if (!ok) PCTEX_ReleaseSlot(handle, 1);
+    if (!ok) {
+        // The parent keeps its restore source: only the tiles made go.
+        for (int32_t tile : parent.mTiles)
+            if (tile >= PCTEX_FIRST_FREE) PCTEX_Release(tile, 1);
+        parent.mTiles.clear();
+    }
     return ok;
 }
 // One channel's move from its source field to its destination field.

@@ -205,8 +205,11 @@ TEST_F(PCTexTest, ASplitUploadWithAFailedTileFailsAndKeepsNothing) {
     p.mFailures.push_back({"CreateTexture", PLATERR_OUTOFVIDEOMEMORY, 2, 1});
     CPCTexRig rig(false, p);
     std::vector<uint16_t> texels(512 * 256);
+    PCTextureSlots[8].mpSourceData = texels.data();  // as a restore would find it
+    PCTextureSlots[8].mSourceKind = PCTEXSRC_TEXELS;
     EXPECT_EQ(PCTEX_Upload(8, 512, 256, 0x0900, texels.data(), 0, "sky", 0), 0);
     EXPECT_EQ(PCTEX_CountUsed(), 0);
+    EXPECT_EQ(PCTextureSlots[8].mSourceKind, PCTEXSRC_TEXELS);
     EXPECT_EQ(PCTEX_GetFlags(8), 0u);
     EXPECT_TRUE(mCapture.Saw("D3d\\PCTex"));
     // The next upload works and takes the lowest slots again.
