@@ -1,6 +1,7 @@
 // Placeholders for the display layer's neighbours, not built yet: each records its call and gives a
 // neutral result. Deleted by the work that builds each of them.
 #include "D3d/dxinit.h"
+#include "D3d/pctex.h"
 #include "core/util/stublog.h"
 
 // The platform's sound and input objects: no sound device (the game runs silent), an input object.
@@ -20,3 +21,13 @@ PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
     return PLAT_OK;
 }
 void DXINIT_ReleaseInputObject(SDXInputObject*) {}
+
+// The PowerVR decoders, until they exist: no decoded rows, so such a layout is not uploaded.
+uint16_t* Pvr_Untwiddle(int32_t, int32_t, const void*, int32_t) {
+    Stub_Record("Pvr_Untwiddle");
+    return nullptr;
+}
+uint16_t* Pvr_DecodeVQ(int32_t, int32_t, const void*, int32_t) {
+    Stub_Record("Pvr_DecodeVQ");
+    return nullptr;
+}

@@ -6,7 +6,7 @@
 
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
-#include "render/pctex.h"
+#include "D3d/pctex.h"
 #include "render/softrend.h"
 
 int32_t PCScreenWidth = 640, PCScreenHeight = 480;

@@ -7,7 +7,7 @@
 #include "core/math/fixed.h"
 #include "core/system/sys.h"
 #include "render/pcrender.h"
-#include "render/pctex.h"
+#include "D3d/pctex.h"
 #include "render/softrend.h"
 #include "render/spool.h"
 

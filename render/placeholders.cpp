@@ -4,7 +4,6 @@
 #include "render/dcrender.h"
 #include "render/model.h"
 #include "render/pcrender.h"
-#include "render/pctex.h"
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
@@ -48,34 +47,6 @@ void DCRender_SetupFrame(SViewPoint*, SRenderView*, void*) { Stub_Record("DCRend
 void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds"); }
 void DCRender_DrawItemList(CItem*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
-
-// PC texture slots, as the draw back end queries them. The knobs let tests give a slot flags, a size,
-// a surface or tiles; the queries record nothing (they run for every selection).
-uint32_t PCTexStub_Flags[PCTEX_SLOTS];
-int32_t PCTexStub_Width[PCTEX_SLOTS], PCTexStub_Height[PCTEX_SLOTS];
-IPlatSurface* PCTexStub_Surface[PCTEX_SLOTS];
-int32_t PCTexStub_TileCount[PCTEX_SLOTS], PCTexStub_FirstTile[PCTEX_SLOTS];
-int32_t PCTexStub_Used = 0;
-int32_t MaxTextureWidth = 256, MaxTextureHeight = 256;
-static bool PCTexStub_Valid(int32_t handle) { return handle >= 0 && handle < PCTEX_SLOTS; }
-uint32_t PCTEX_GetFlags(int32_t handle) { return PCTexStub_Valid(handle) ? PCTexStub_Flags[handle] : 0; }
-IPlatSurface* PCTEX_GetSurface(int32_t handle) { return PCTexStub_Valid(handle) ? PCTexStub_Surface[handle] : nullptr; }
-void PCTEX_GetSourceSize(int32_t handle, int32_t* pWidth, int32_t* pHeight) {
-    *pWidth = PCTexStub_Valid(handle) ? PCTexStub_Width[handle] : 0;
-    *pHeight = PCTexStub_Valid(handle) ? PCTexStub_Height[handle] : 0;
-}
-float PCTEX_GetUScale(int32_t) { return 1.0f; }
-float PCTEX_GetVScale(int32_t) { return 1.0f; }
-int32_t PCTEX_GetTileCount(int32_t handle) { return PCTexStub_Valid(handle) ? PCTexStub_TileCount[handle] : 0; }
-int32_t PCTEX_GetTile(int32_t handle, int32_t index) {
-    return PCTexStub_Valid(handle) ? PCTexStub_FirstTile[handle] + index : -1;
-}
-int32_t PCTEX_CountUsed() { return PCTexStub_Used; }
-void PCTEX_ReleaseAll() { Stub_Record("PCTEX_ReleaseAll"); }
-
-// PC texture slots, as the software rasteriser reads them (recording nothing: they run for every polygon).
-bool PCTEX_HasAlpha(int32_t) { return false; }
-const uint16_t* PCTEX_GetTexels(int32_t) { return nullptr; }
 
 // What the display start-up and mode changes call.
 void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/math/fixed.h"
-#include "render/pctex.h"
+#include "D3d/pctex.h"
 #include "render/softrend.h"
 
 namespace {

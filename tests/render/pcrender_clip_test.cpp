@@ -104,7 +104,7 @@ TEST_F(PCRenderClipTest, ColoursAreHalvedThenFogged) {
     EXPECT_EQ(Submitted()[0].mPoly.mVertices[0].mColour, 0x403E3E3Eu);  // (0x10 + 0x0f) x 2
     EXPECT_EQ(Submitted()[0].mPoly.mVertices[1].mColour, 0x40204060u);
     // A texture that is never fogged, or the fog setting off, leaves colours alone.
-    PCTexStub_Flags[9] = PCTEXFLAG_NOFOG;
+    MakeTexture(9, 16, 16, PCTEXFLAG_NOFOG);
     PCRender_SetTexture(9, 0);
     EXPECT_FALSE(PCTextureFog);
     PCRender_SetTexture(8, 0);

@@ -138,8 +138,7 @@ TEST_F(PCRenderDrawTest, ThePolygonLimitIsHandledWhereItIsReached) {
 
 TEST_F(PCRenderDrawTest, ScaledSpritesAreClippedAndPlaced) {
     const int32_t tex = 8;
-    PCTexStub_Width[tex] = 64;
-    PCTexStub_Height[tex] = 32;
+    MakeTexture(tex, 64, 32);
     PCClipLeft = 16;
     PCClipTop = 8;
     PCClipRight = 400;
@@ -188,8 +187,7 @@ TEST_F(PCRenderDrawTest, ScaledSpritesAreClippedAndPlaced) {
 }
 
 TEST_F(PCRenderDrawTest, SpriteFaultsAndNothingToDraw) {
-    PCTexStub_Width[8] = 64;
-    PCTexStub_Height[8] = 32;
+    MakeTexture(8, 64, 32);
     for (float scale : {0.0f, -1.0f, 256.0f, std::numeric_limits<float>::quiet_NaN()}) {
         mpCapture->Clear();
         PCRender_DrawScaledSprite(8, 10, 10, scale, 0xFF808080, 0, 0);
@@ -202,8 +200,7 @@ TEST_F(PCRenderDrawTest, SpriteFaultsAndNothingToDraw) {
 }
 
 TEST_F(PCRenderDrawTest, TheFrontLayerStaysInFrontAndTheBackLayerCountsUp) {
-    PCTexStub_Width[8] = 16;
-    PCTexStub_Height[8] = 16;
+    MakeTexture(8, 16, 16);
     for (int i = 0; i < 1200; ++i)
         PCRender_DrawScaledSprite(8, 10, 10, 1.0f, 0xFF808080, SPRITEFLAG_FRONT, 0);
     ASSERT_EQ(Submitted().size(), 1200u);
@@ -229,14 +226,16 @@ TEST_F(PCRenderDrawTest, TheFrontLayerStaysInFrontAndTheBackLayerCountsUp) {
 
 TEST_F(PCRenderDrawTest, SplitTexturesAreDrawnTileByTile) {
     MaxTextureWidth = MaxTextureHeight = 256;
-    PCTexStub_Width[8] = 512;
-    PCTexStub_Height[8] = 300;
-    PCTexStub_TileCount[8] = 4;
-    PCTexStub_FirstTile[8] = 20;
+    for (int32_t h = 9; h < 20; ++h)
+        MakeTexture(h, 16, 16);  // the tiles take the next free slots
+    MakeTexture(8, 512, 300);
+    ASSERT_EQ(PCTEX_GetTileCount(8), 4);
     const int32_t sizes[4][2] = {{256, 256}, {256, 256}, {256, 44}, {256, 44}};
     for (int i = 0; i < 4; ++i) {
-        PCTexStub_Width[20 + i] = sizes[i][0];
-        PCTexStub_Height[20 + i] = sizes[i][1];
+        int32_t w = 0, h = 0;
+        PCTEX_GetSourceSize(20 + i, &w, &h);
+        EXPECT_EQ(w, sizes[i][0]);
+        EXPECT_EQ(h, sizes[i][1]);
     }
     PCRender_DrawScaledSprite(8, 0, 0, 1.0f, 0xFF808080, SPRITEFLAG_CLIP, 0);
     ASSERT_EQ(Submitted().size(), 4u);
@@ -253,8 +252,7 @@ TEST_F(PCRenderDrawTest, SplitTexturesAreDrawnTileByTile) {
 TEST_F(PCRenderDrawTest, TexturePolyStretchesTheWholeTexture) {
     STextureEntry entry{};
     entry.mHandle = 9;
-    PCTexStub_Width[9] = 64;
-    PCTexStub_Height[9] = 64;
+    MakeTexture(9, 64, 64);
     PCRender_DrawTexturePoly(&entry, 0, 0, 512, 240, -1.0f, 128);
     ASSERT_EQ(Submitted().size(), 1u);
     const SSubmission& s = Submitted()[0];

@@ -1,5 +1,5 @@
 // A fixture for the PC draw back end: the submissions it makes are captured instead of ordered, the
-// texture-slot placeholders are given flags and sizes, and the back end starts every test as at load.
+// texture slots are real slots on the null device, and the back end starts every test as at load.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,20 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "D3d/pctex.h"
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
 #include "core/util/stublog.h"
 #include "render/pcrender.h"
-#include "render/pctex.h"
 #include "render/softrend.h"
+#include "tests/fixtures/pctex_rig.h"
 #include "tests/fixtures/trace_capture.h"
-
-// Knobs of the texture-slot placeholders.
-extern uint32_t PCTexStub_Flags[PCTEX_SLOTS];
-extern int32_t PCTexStub_Width[PCTEX_SLOTS], PCTexStub_Height[PCTEX_SLOTS];
-extern IPlatSurface* PCTexStub_Surface[PCTEX_SLOTS];
-extern int32_t PCTexStub_TileCount[PCTEX_SLOTS], PCTexStub_FirstTile[PCTEX_SLOTS];
-extern int32_t PCTexStub_Used;
 
 struct SSubmission {
     SDXPoly mPoly;
@@ -45,13 +39,7 @@ protected:
         BrightnessLevel = 4;  // gamma 1.0
         PCRenderSubmit = Capture;
         PCRender_EndFrame(0);
-        std::memset(PCTexStub_Flags, 0, sizeof PCTexStub_Flags);
-        std::memset(PCTexStub_Width, 0, sizeof PCTexStub_Width);
-        std::memset(PCTexStub_Height, 0, sizeof PCTexStub_Height);
-        std::memset(PCTexStub_Surface, 0, sizeof PCTexStub_Surface);
-        std::memset(PCTexStub_TileCount, 0, sizeof PCTexStub_TileCount);
-        std::memset(PCTexStub_FirstTile, 0, sizeof PCTexStub_FirstTile);
-        PCTexStub_Used = 0;
+        mpTextures = std::make_unique<CPCTexRig>();
         MaxTextureWidth = MaxTextureHeight = 256;
         PCScreenWidth = 640;
         PCScreenHeight = 480;
@@ -72,7 +60,18 @@ protected:
         PCRenderSubmit = DXPOLY_SubmitPoly;
         SoftRenderMode = 0;
         Stub_StopRecording();
+        mpTextures.reset();
     }
 
+    // A device texture of the given size and flags in a slot, whichever renderer the test draws with.
+    static void MakeTexture(int32_t handle, int32_t width, int32_t height, uint32_t flags = 0) {
+        const uint8_t soft = SoftRenderMode;
+        SoftRenderMode = 0;
+        PCTEX_Release(handle, 1);
+        EXPECT_EQ(CPCTexRig::Upload(handle, width, height, flags), 1);
+        SoftRenderMode = soft;
+    }
+
+    std::unique_ptr<CPCTexRig> mpTextures;
     std::unique_ptr<CTraceCapture> mpCapture;
 };

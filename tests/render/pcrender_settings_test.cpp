@@ -39,11 +39,11 @@ TEST_F(PCRenderSettingsTest, FramesOpenOnceAndCloseWithTheirState) {
 }
 
 TEST_F(PCRenderSettingsTest, TextureSelection) {
-    PCTexStub_Flags[8] = PCTEXFLAG_TRANSLUCENT;
+    MakeTexture(8, 16, 16, PCTEXFLAG_TRANSLUCENT);
     PCRender_SetTexture(8, 0);
     EXPECT_EQ(PCBlendMode, 5u);
     // The same selection again changes nothing, even when the slot's flags have changed since.
-    PCTexStub_Flags[8] = 0;
+    MakeTexture(8, 16, 16, 0);
     PCRender_SetTexture(8, 0);
     EXPECT_EQ(PCBlendMode, 5u);
     // Handles 0, 1 and 2 mean no texture.
@@ -56,7 +56,6 @@ TEST_F(PCRenderSettingsTest, TextureSelection) {
 }
 
 TEST_F(PCRenderSettingsTest, BlendModesAndStateFlags) {
-    IPlatSurface* const pSurface = reinterpret_cast<IPlatSurface*>(uintptr_t(0x1000));
     struct SRow {
         uint32_t mTexFlags;
         int32_t mIndex;
@@ -79,8 +78,9 @@ TEST_F(PCRenderSettingsTest, BlendModesAndStateFlags) {
     int32_t handle = 8;
     for (const SRow& row : rows) {
         SCOPED_TRACE(handle);
-        PCTexStub_Flags[handle] = row.mTexFlags;
-        PCTexStub_Surface[handle] = pSurface;
+        MakeTexture(handle, 16, 16, row.mTexFlags);
+        IPlatSurface* const pSurface = PCTEX_GetSurface(handle);
+        ASSERT_NE(pSurface, nullptr);
         for (uint8_t soft : {0, 1}) {
             PCRender_EndFrame(0);
             SoftRenderMode = soft;
@@ -201,13 +201,12 @@ TEST_F(PCRenderSettingsTest, StartUpShutdownAndStubs) {
     EXPECT_EQ(BaseBucket, 7);
     EXPECT_EQ(DepthScale, 4089.0f / 4096.0f);
     EXPECT_EQ(GammaRamp[100], 200);
-    Stub_StartRecording();
+    MakeTexture(8, 16, 16);
+    MakeTexture(40, 512, 256);  // a split texture: its tiles go with it
+    EXPECT_EQ(PCTEX_CountUsed(), 4);
     PCRender_Shutdown();
-    EXPECT_EQ(Stub_Log(), std::vector<std::string>{"PCTEX_ReleaseAll"});
+    EXPECT_EQ(PCTEX_CountUsed(), 0);
     EXPECT_FALSE(mpCapture->Saw("some textures still allocated!"));
-    PCTexStub_Used = 2;
-    PCRender_Shutdown();
-    EXPECT_TRUE(mpCapture->Saw("some textures still allocated!"));
     EXPECT_EQ(PCRender_StubVideoInit(), 120);
     EXPECT_EQ(PCRender_StubVideoSetup(), 120);
     EXPECT_EQ(PCRender_StubSetCallback(), 120);

@@ -6,8 +6,10 @@
 #include <limits>
 #include <vector>
 
+#include "D3d/pctex.h"
 #include "platform/startup.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/fixtures/pctex_rig.h"
 #include "tests/render/softrend_testkit.h"
 
 namespace {
@@ -192,6 +194,21 @@ TEST_F(SoftRendFrame, KeyedTextureShowsTheFartherPolygonThroughItsHoles) {
     SoftRend_EndFrame();
     EXPECT_EQ(mFrame.Row(0, 0, 4), (std::vector<uint16_t>{0xF800, 16, 31 << 6, 16}));
     EXPECT_EQ(SoftLineTable[0].mFlags & SOFTLINE_BLENDED, 0);  // keyed alone writes straight to the frame
+}
+
+// The rasteriser reads a texture slot's software texels, keyed by the upload's alpha.
+TEST_F(SoftRendFrame, TexelsComeFromTheTextureSlots) {
+    CPCTexRig slots(true);
+    const uint16_t texels[4] = {Texel1555(31, 0, 0), Texel1555(0, 0, 0, false), Texel1555(0, 31, 0),
+                                Texel1555(0, 0, 0, false)};
+    ASSERT_EQ(PCTEX_Upload(8, 4, 1, 0x0900, texels, 0, "keyed", 0), 1);
+    mFrame.Begin(0);
+    const SDXVertex quad[4] = {Vtx(0, 0, WHITE, 0, 0), Vtx(4, 0, WHITE, 1, 0), Vtx(4, 1, WHITE, 1, 0),
+                               Vtx(0, 1, WHITE, 0, 0)};
+    SoftRend_DrawTexturedPoly(quad, 4, 0, 0, 8);
+    DrawUntextured(Rect(0, 0, 4, 1, BLUE));
+    SoftRend_EndFrame();
+    EXPECT_EQ(mFrame.Row(0, 0, 4), (std::vector<uint16_t>{0xF800, 16, 31 << 6, 16}));
 }
 
 TEST_F(SoftRendFrame, TextureWithoutTexelsIsDrawnWithItsColours) {

@@ -144,15 +144,14 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(
-        Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-               "PCTEX_ReleaseForModeChange", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
-               "SFX_Off", "PCTEX_ReleaseAll", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
-        (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
-                                  "Shell_Main", "PCTEX_ReleaseForModeChange", "Front_StartLevel",
-                                  "Init_LevelCleanup(0)", "Shell_Main", "Init_LevelCleanup(3)", "Text_UnloadAllFonts",
-                                  "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off", "PCTEX_ReleaseAll",
-                                  "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
+    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
+                     "PCTEX_ReleaseForModeChange", "Text_UnloadAllFonts", "PcMenu_FreeCursor",
+                     "PCTEX_ReleaseIconTextures", "SFX_Off", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
+              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
+                                        "Shell_Main", "PCTEX_ReleaseForModeChange", "Front_StartLevel",
+                                        "Init_LevelCleanup(0)", "Shell_Main", "Init_LevelCleanup(3)",
+                                        "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures",
+                                        "SFX_Off", "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
