@@ -137,7 +137,3 @@ int32_t PCTEX_GetTileCount(int32_t handle);
 int32_t PCTEX_GetTile(int32_t handle, int32_t index);  // -1 for a tile whose upload failed
 // The software renderer's texel buffer (1-5-5-5, rows of the uploaded width), null for none.
 const uint16_t* PCTEX_GetTexels(int32_t handle);
-
-// The PowerVR layouts' decoders: a new buffer of plain rows (the caller frees it with delete[]), or null.
-uint16_t* Pvr_Untwiddle(int32_t width, int32_t height, const void* pData, int32_t layout);
-uint16_t* Pvr_DecodeVQ(int32_t width, int32_t height, const void* pData, int32_t layout);

@@ -1,12 +1,14 @@
 // PC texture uploads: the format table and the device's limits, texel conversion, the upload into a
 // device texture or a software texel buffer, and the split of oversized textures into tiles.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "D3d/dxerror.h"
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "D3d/pctex_pvr.h"
 #include "core/system/sys.h"
 #include "platform/output.h"
 
@@ -341,11 +343,21 @@ int32_t PCTEX_Upload(int32_t handle, int32_t width, int32_t height, uint32_t for
 
     int32_t sourceRowBytes = ((flags & PCTEX_SPLIT) ? SplitParentWidth : width) * 2;
     if (pixel == PCTEXPIX_ARGB8888) sourceRowBytes *= 2;
-    std::unique_ptr<uint16_t[]> pDecoded;
+    // The upload has no size of its own: whoever read the PowerVR data checked it holds the bytes the
+    // layout needs (Pvr_TwiddledSize, Pvr_VQSize), so that size is what the decoder may read.
+    struct SFree {
+        void operator()(uint16_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint16_t, SFree> pDecoded;
+    const bool mipmapped = layout == 2 || layout == 4;
     if (layout == 1 || layout == 2 || layout == 13) {
-        pDecoded.reset(Pvr_Untwiddle(width, height, pData, int32_t(layout)));
+        const int64_t need = Pvr_TwiddledSize(width, height, mipmapped);
+        if (need > 0)
+            pDecoded.reset(Pvr_Untwiddle(width, height, {static_cast<const uint8_t*>(pData), size_t(need)}, mipmapped));
     } else if (layout == 3 || layout == 4) {
-        pDecoded.reset(Pvr_DecodeVQ(width, height, pData, int32_t(layout)));
+        const int64_t need = Pvr_VQSize(width, height, mipmapped);
+        if (need > 0)
+            pDecoded.reset(Pvr_DecodeVQ(width, height, {static_cast<const uint8_t*>(pData), size_t(need)}, mipmapped));
     }
     if ((layout >= 1 && layout <= 4) || layout == 13) {
         if (!pDecoded) {

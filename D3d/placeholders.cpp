@@ -21,13 +21,3 @@ PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
     return PLAT_OK;
 }
 void DXINIT_ReleaseInputObject(SDXInputObject*) {}
-
-// The PowerVR decoders, until they exist: no decoded rows, so such a layout is not uploaded.
-uint16_t* Pvr_Untwiddle(int32_t, int32_t, const void*, int32_t) {
-    Stub_Record("Pvr_Untwiddle");
-    return nullptr;
-}
-uint16_t* Pvr_DecodeVQ(int32_t, int32_t, const void*, int32_t) {
-    Stub_Record("Pvr_DecodeVQ");
-    return nullptr;
-}

@@ -9,6 +9,7 @@
 #include "D3d/pctex.h"
 #include "core/util/stublog.h"
 #include "tests/fixtures/pctex_rig.h"
+#include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/trace_capture.h"
 
 namespace {
@@ -277,7 +278,7 @@ TEST_F(PCTexTest, RefusedUploadsLeaveTheSlotFree) {
     CPCTexRig rig;
     Stub_StartRecording();
     std::vector<uint16_t> texels(64);
-    for (uint32_t word : {0x1000u, 0x1F00u, 0x0103u, 0x0901u | 0x0004u, 0x0100u, 0x0300u})
+    for (uint32_t word : {0x1000u, 0x1F00u, 0x0103u, 0x0901u | 0x0004u})
         EXPECT_EQ(PCTEX_Upload(8, 8, 8, word, texels.data(), 0, nullptr, 0), 0) << word;
     EXPECT_EQ(PCTEX_Upload(8, 0, 8, 0x0900, texels.data(), 0, nullptr, 0), 0);
     EXPECT_EQ(PCTEX_Upload(8, 8, 8, 0x0900, nullptr, 0, nullptr, 0), 0);
@@ -285,6 +286,35 @@ TEST_F(PCTexTest, RefusedUploadsLeaveTheSlotFree) {
     EXPECT_EQ(PCTEX_CountUsed(), 0);
     EXPECT_EQ(PCTEX_GetFlags(8), 0u);
     Stub_StopRecording();
+}
+
+// PowerVR layouts are decoded into plain rows on the way up: the texels read back are the rows given.
+TEST_F(PCTexTest, TwiddledAndVectorQuantisedLayoutsUploadAsRows) {
+    CPCTexRig rig;
+    std::vector<uint16_t> rows(16 * 16);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = uint16_t(0x8000 | (i * 37 % 0x7FFF));
+    struct SRow {
+        uint32_t mWord;
+        ByteVec mData;
+    };
+    // Every 2 x 2 block of the VQ picture is one of a few, so its codebook holds it exactly.
+    std::vector<uint16_t> blocks(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            blocks[size_t(y * 16 + x)] = uint16_t(0x8000 | ((x / 2 + y / 2) % 5) * 0x1111 | (x & 1) | (y & 1) << 5);
+    const SRow cases[] = {
+        {0x0100, PvrFix_Twiddle(16, 16, rows)},
+        {0x0200, PvrFix_Twiddle(16, 16, rows, true)},
+        {0x0300, PvrFix_EncodeVQ(16, 16, blocks)},
+        {0x0400, PvrFix_EncodeVQ(16, 16, blocks, true)},
+    };
+    for (const SRow& row : cases) {
+        SCOPED_TRACE(row.mWord);
+        ASSERT_EQ(PCTEX_Upload(8, 16, 16, row.mWord, row.mData.data(), 0, nullptr, 0), 1);
+        EXPECT_EQ(CPCTexRig::ReadBack(8), row.mWord >= 0x0300 ? blocks : rows);
+        PCTEX_Release(8, 1);
+    }
 }
 
 TEST_F(PCTexTest, ReleasesAndColourTables) {
