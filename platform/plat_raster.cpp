@@ -9,6 +9,7 @@
 namespace {
 constexpr int64_t SUBPIXEL = 16;  // vertices snap to 1/16 pixel
 constexpr int64_t INT_LIMIT = INT64_C(4000000000000000000);
+#define PLATRASTER_INLINE inline __attribute__((always_inline))
 
 inline int64_t ToInt(double v) {
     if (v != v) return 0;
@@ -17,9 +18,8 @@ inline int64_t ToInt(double v) {
     return static_cast<int64_t>(v);
 }
 
-// Floor and ceiling of a / b for b > 0.
+// Floor of a / b for b > 0.
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // round(a * b / 255) for a, b in 0..255.
 inline uint32_t Mul255(uint32_t a, uint32_t b) {
@@ -37,6 +37,8 @@ struct SChannel {
     uint32_t mMask = 0;
     uint32_t mShift = 0;
     uint32_t mBits = 0;
+    // An 8-bit value lands in the channel as ((v >> mRight) << mLeft) & mMask.
+    uint32_t mRight = 8, mLeft = 0;
 };
 
 SChannel Channel(uint32_t mask) {
@@ -44,6 +46,8 @@ SChannel Channel(uint32_t mask) {
     c.mMask = mask;
     c.mShift = mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0;
     c.mBits = static_cast<uint32_t>(__builtin_popcount(mask));
+    c.mRight = c.mBits >= 8 ? 0 : 8 - c.mBits;
+    c.mLeft = c.mBits >= 8 ? c.mShift + c.mBits - 8 : c.mShift;
     return c;
 }
 
@@ -61,11 +65,7 @@ inline uint32_t Decode(uint32_t p, const SChannel& c, uint32_t none) {
     return ExpandBits((p & c.mMask) >> c.mShift, c.mBits);
 }
 
-inline uint32_t Encode(uint32_t v8, const SChannel& c) {
-    if (c.mBits == 0) return 0;
-    uint32_t v = c.mBits >= 8 ? v8 << (c.mBits - 8) : v8 >> (8 - c.mBits);
-    return (v << c.mShift) & c.mMask;
-}
+inline uint32_t Encode(uint32_t v8, const SChannel& c) { return ((v8 >> c.mRight) << c.mLeft) & c.mMask; }
 
 inline bool Compare(uint32_t func, uint32_t a, uint32_t b) {
     switch (func) {
@@ -140,7 +140,7 @@ inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
     return rb | ag;
 }
 
-inline uint32_t Sample(const SSampler& s, float u, float v) {
+PLATRASTER_INLINE uint32_t Sample(const SSampler& s, float u, float v) {
     if (!s.mBilinear) {
         const int32_t i = Address(FloorToInt(u * s.mScaleU), s.mWidth, s.mMaskU, s.mModeU);
         const int32_t j = Address(FloorToInt(v * s.mScaleV), s.mHeight, s.mMaskV, s.mModeV);
@@ -236,9 +236,13 @@ struct SSpanContext {
     SChannel mRed, mGreen, mBlue, mAlpha;
 };
 
-template <uint32_t BPP>
-void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
-    const SSpanContext c = context;
+// The inner loop is built for the common state combinations: the depth buffer's width (0: no test),
+// the texture modulating the diffuse colour in colour and alpha, and the usual blend pairs. Every
+// variant does the same arithmetic as the general one.
+enum class EBlendKind { Off, SrcAlphaInvSrcAlpha, SrcAlphaOne, General };
+
+template <uint32_t BPP, uint32_t ZB, bool MOD, EBlendKind BL>
+PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
     float a[A_COUNT], d[A_COUNT];
     const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
     const double fy = static_cast<double>(y) + 0.5 - su.mY0;
@@ -249,13 +253,22 @@ void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int6
     }
     uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
     uint8_t* depth = c.mpDepth ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(c.mDepthBytes) : nullptr;
+    // A colour whose steps are all zero stays what it is at the span's start (x + 0 is x).
+    uint32_t dr, dg, db, da;
+    if (c.mFlat) {
+        dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
+        da = c.mFlatColour >> 24;
+    } else {
+        dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
+    }
+    const bool varying = !c.mFlat && !(d[A_R] == 0.0f && d[A_G] == 0.0f && d[A_B] == 0.0f && d[A_A] == 0.0f);
     for (int64_t x = xl; x <= xr; ++x) {
         do {
             uint32_t zq = 0;
-            if (c.mDepthTest) {
+            if constexpr (ZB != 0) {
                 zq = QuantiseDepth(a[A_Z], c.mDepthMax);
                 uint32_t old = 0;
-                if (c.mDepthBytes == 2) {
+                if constexpr (ZB == 2) {
                     uint16_t o16;
                     std::memcpy(&o16, depth, 2);
                     old = o16;
@@ -264,13 +277,7 @@ void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int6
                 }
                 if (!Compare(c.mZFunc, zq, old)) break;
             }
-            uint32_t dr, dg, db, da;
-            if (c.mFlat) {
-                dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
-                da = c.mFlatColour >> 24;
-            } else {
-                dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
-            }
+            if (varying) dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
             uint32_t texel = 0xFFFFFFFFu;
             if (c.mTexel) {
                 float u = a[A_U], v = a[A_V];
@@ -282,13 +289,18 @@ void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int6
                 texel = Sample(c.mSampler, u, v);
             }
             const uint32_t tr = (texel >> 16) & 0xFF, tgc = (texel >> 8) & 0xFF, tb = texel & 0xFF, ta = texel >> 24;
-            uint32_t sr = Combine(c.mColourOp, Arg(c.mColourArg1, dr, tr), Arg(c.mColourArg2, dr, tr));
-            uint32_t sg = Combine(c.mColourOp, Arg(c.mColourArg1, dg, tgc), Arg(c.mColourArg2, dg, tgc));
-            uint32_t sb = Combine(c.mColourOp, Arg(c.mColourArg1, db, tb), Arg(c.mColourArg2, db, tb));
-            uint32_t sa = Combine(c.mAlphaOp, Arg(c.mAlphaArg1, da, ta), Arg(c.mAlphaArg2, da, ta));
+            uint32_t sr, sg, sb, sa;
+            if constexpr (MOD) {
+                sr = Mul255(tr, dr), sg = Mul255(tgc, dg), sb = Mul255(tb, db), sa = Mul255(ta, da);
+            } else {
+                sr = Combine(c.mColourOp, Arg(c.mColourArg1, dr, tr), Arg(c.mColourArg2, dr, tr));
+                sg = Combine(c.mColourOp, Arg(c.mColourArg1, dg, tgc), Arg(c.mColourArg2, dg, tgc));
+                sb = Combine(c.mColourOp, Arg(c.mColourArg1, db, tb), Arg(c.mColourArg2, db, tb));
+                sa = Combine(c.mAlphaOp, Arg(c.mAlphaArg1, da, ta), Arg(c.mAlphaArg2, da, ta));
+            }
             if (c.mAlphaTest && !Compare(c.mAlphaFunc, sa, c.mAlphaRef)) break;
 
-            if (c.mBlend) {
+            if constexpr (BL != EBlendKind::Off) {
                 uint32_t pixel;
                 if constexpr (BPP == 2) {
                     uint16_t p16;
@@ -299,15 +311,32 @@ void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int6
                 }
                 const uint32_t xr8 = Decode(pixel, c.mRed, 0), xg8 = Decode(pixel, c.mGreen, 0),
                                xb8 = Decode(pixel, c.mBlue, 0), xa8 = Decode(pixel, c.mAlpha, 255);
-                const uint32_t or8 = std::min<uint32_t>(255, Mul255(sr, Factor(c.mSrcBlend, sr, sa, xr8, xa8)) +
-                                                                 Mul255(xr8, Factor(c.mDestBlend, sr, sa, xr8, xa8)));
-                const uint32_t og8 = std::min<uint32_t>(255, Mul255(sg, Factor(c.mSrcBlend, sg, sa, xg8, xa8)) +
-                                                                 Mul255(xg8, Factor(c.mDestBlend, sg, sa, xg8, xa8)));
-                const uint32_t ob8 = std::min<uint32_t>(255, Mul255(sb, Factor(c.mSrcBlend, sb, sa, xb8, xa8)) +
-                                                                 Mul255(xb8, Factor(c.mDestBlend, sb, sa, xb8, xa8)));
-                const uint32_t oa8 = std::min<uint32_t>(255, Mul255(sa, Factor(c.mSrcBlend, sa, sa, xa8, xa8)) +
-                                                                 Mul255(xa8, Factor(c.mDestBlend, sa, sa, xa8, xa8)));
-                sr = or8, sg = og8, sb = ob8, sa = oa8;
+                if constexpr (BL == EBlendKind::SrcAlphaInvSrcAlpha) {
+                    const uint32_t ia = 255 - sa;
+                    sr = std::min<uint32_t>(255, Mul255(sr, sa) + Mul255(xr8, ia));
+                    sg = std::min<uint32_t>(255, Mul255(sg, sa) + Mul255(xg8, ia));
+                    sb = std::min<uint32_t>(255, Mul255(sb, sa) + Mul255(xb8, ia));
+                    sa = std::min<uint32_t>(255, Mul255(sa, sa) + Mul255(xa8, ia));
+                } else if constexpr (BL == EBlendKind::SrcAlphaOne) {
+                    sr = std::min<uint32_t>(255, Mul255(sr, sa) + Mul255(xr8, 255));
+                    sg = std::min<uint32_t>(255, Mul255(sg, sa) + Mul255(xg8, 255));
+                    sb = std::min<uint32_t>(255, Mul255(sb, sa) + Mul255(xb8, 255));
+                    sa = std::min<uint32_t>(255, Mul255(sa, sa) + Mul255(xa8, 255));
+                } else {
+                    const uint32_t or8 =
+                        std::min<uint32_t>(255, Mul255(sr, Factor(c.mSrcBlend, sr, sa, xr8, xa8)) +
+                                                    Mul255(xr8, Factor(c.mDestBlend, sr, sa, xr8, xa8)));
+                    const uint32_t og8 =
+                        std::min<uint32_t>(255, Mul255(sg, Factor(c.mSrcBlend, sg, sa, xg8, xa8)) +
+                                                    Mul255(xg8, Factor(c.mDestBlend, sg, sa, xg8, xa8)));
+                    const uint32_t ob8 =
+                        std::min<uint32_t>(255, Mul255(sb, Factor(c.mSrcBlend, sb, sa, xb8, xa8)) +
+                                                    Mul255(xb8, Factor(c.mDestBlend, sb, sa, xb8, xa8)));
+                    const uint32_t oa8 =
+                        std::min<uint32_t>(255, Mul255(sa, Factor(c.mSrcBlend, sa, sa, xa8, xa8)) +
+                                                    Mul255(xa8, Factor(c.mDestBlend, sa, sa, xa8, xa8)));
+                    sr = or8, sg = og8, sb = ob8, sa = oa8;
+                }
             }
             const uint32_t pixel =
                 Encode(sr, c.mRed) | Encode(sg, c.mGreen) | Encode(sb, c.mBlue) | Encode(sa, c.mAlpha);
@@ -317,8 +346,8 @@ void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int6
             } else {
                 std::memcpy(colour, &pixel, 4);
             }
-            if (c.mDepthWrite) {
-                if (c.mDepthBytes == 2) {
+            if (ZB != 0 && c.mDepthWrite) {
+                if constexpr (ZB == 2) {
                     const uint16_t z16 = static_cast<uint16_t>(zq);
                     std::memcpy(depth, &z16, 2);
                 } else {
@@ -331,6 +360,64 @@ void Span(const SSpanContext& context, const STriangleSetup& su, int64_t y, int6
         colour += BPP;
         if (depth) depth += c.mDepthBytes;
     }
+}
+
+// Edge i's span limit on successive rows, FloorDiv(c, |k|) kept as quotient and remainder and stepped
+// by the row's increment of c, so no row divides.
+struct SEdgeWalk {
+    int64_t mK;        // 16 ey: > 0 bounds the right end, < 0 the left end, 0 all or nothing
+    int64_t mC;        // only for mK == 0
+    int64_t mQ, mR;    // c = mQ |k| + mR, 0 <= mR < |k|
+    int64_t mDq, mDr;  // the row step the same way
+    int64_t mStep;
+};
+
+template <uint32_t BPP, uint32_t ZB, bool MOD, EBlendKind BL>
+void Rows(const SSpanContext& context, const STriangleSetup& su, SEdgeWalk (&e)[3], int64_t rowFirst, int64_t rowLast,
+          int64_t colFirst, int64_t colLast) {
+    const SSpanContext c = context;
+    for (int64_t y = rowFirst; y <= rowLast; ++y) {
+        int64_t xl = colFirst, xr = colLast;
+        for (SEdgeWalk& w : e) {
+            if (w.mK > 0)
+                xr = std::min(xr, w.mQ);
+            else if (w.mK < 0)
+                xl = std::max(xl, -w.mQ);
+            else if (w.mC < 0)
+                xr = xl - 1;
+            if (w.mK != 0) {
+                const int64_t k = w.mK > 0 ? w.mK : -w.mK;
+                w.mQ += w.mDq;
+                w.mR += w.mDr;
+                if (w.mR >= k) w.mR -= k, ++w.mQ;
+            } else {
+                w.mC += w.mStep;
+            }
+        }
+        if (xl <= xr) Span<BPP, ZB, MOD, BL>(c, su, y, xl, xr);
+    }
+}
+
+template <uint32_t BPP, uint32_t ZB, bool MOD>
+auto PickBlend(EBlendKind bl) {
+    switch (bl) {
+        case EBlendKind::Off: return &Rows<BPP, ZB, MOD, EBlendKind::Off>;
+        case EBlendKind::SrcAlphaInvSrcAlpha: return &Rows<BPP, ZB, MOD, EBlendKind::SrcAlphaInvSrcAlpha>;
+        case EBlendKind::SrcAlphaOne: return &Rows<BPP, ZB, MOD, EBlendKind::SrcAlphaOne>;
+        default: return &Rows<BPP, ZB, MOD, EBlendKind::General>;
+    }
+}
+
+template <uint32_t BPP, uint32_t ZB>
+auto PickModulate(bool mod, EBlendKind bl) {
+    return mod ? PickBlend<BPP, ZB, true>(bl) : PickBlend<BPP, ZB, false>(bl);
+}
+
+template <uint32_t BPP>
+auto PickRows(uint32_t zb, bool mod, EBlendKind bl) {
+    return zb == 2   ? PickModulate<BPP, 2>(mod, bl)
+           : zb == 4 ? PickModulate<BPP, 4>(mod, bl)
+                     : PickModulate<BPP, 0>(mod, bl);
 }
 }  // namespace
 
@@ -428,26 +515,42 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mGreen = Channel(tg.mGreenMask);
     cx.mBlue = Channel(tg.mBlueMask);
     cx.mAlpha = Channel(tg.mAlphaMask);
-    for (int64_t y = rowFirst; y <= rowLast; ++y) {
-        const int64_t py = y * SUBPIXEL + SUBPIXEL / 2;
-        int64_t xl = colFirst, xr = colLast;
-        for (int i = 0; i < 3 && xl <= xr; ++i) {
-            // E(x) = ex * (py - Yi) - ey * (16x + 8 - Xi) = c - 16 ey x, wanted c + bias >= 16 ey x.
-            const int64_t c = ex[i] * (py - Y[i]) - ey[i] * (SUBPIXEL / 2 - X[i]) + bias[i];
-            const int64_t k = SUBPIXEL * ey[i];
-            if (k > 0)
-                xr = std::min(xr, FloorDiv(c, k));
-            else if (k < 0)
-                xl = std::max(xl, CeilDiv(-c, -k));
-            else if (c < 0)
-                xr = xl - 1;
+    if (rowFirst > rowLast) return;
+    SEdgeWalk walk[3];
+    const int64_t py = rowFirst * SUBPIXEL + SUBPIXEL / 2;
+    for (int i = 0; i < 3; ++i) {
+        // E(x) = ex * (py - Yi) - ey * (16x + 8 - Xi) = c - 16 ey x, wanted c + bias >= 16 ey x: the
+        // right end is FloorDiv(c, k) for k > 0, the left end CeilDiv(-c, -k) = -FloorDiv(c, -k) for k < 0.
+        SEdgeWalk& w = walk[i];
+        w.mC = ex[i] * (py - Y[i]) - ey[i] * (SUBPIXEL / 2 - X[i]) + bias[i];
+        w.mK = SUBPIXEL * ey[i];
+        w.mStep = ex[i] * SUBPIXEL;
+        w.mQ = w.mR = w.mDq = w.mDr = 0;
+        if (w.mK != 0) {
+            const int64_t k = w.mK > 0 ? w.mK : -w.mK;
+            w.mQ = FloorDiv(w.mC, k);
+            w.mR = w.mC - w.mQ * k;
+            w.mDq = FloorDiv(w.mStep, k);
+            w.mDr = w.mStep - w.mDq * k;
         }
-        if (xl > xr) continue;
-        if (tg.mBytesPerPixel == 2)
-            Span<2>(cx, su, y, xl, xr);
-        else
-            Span<4>(cx, su, y, xl, xr);
     }
+    const uint32_t zb = !cx.mDepthTest ? 0 : cx.mDepthBytes == 2 ? 2 : 4;
+    const auto texArg = [](uint32_t arg1, uint32_t arg2) {
+        return (arg1 == PLATTA_TEXTURE) != (arg2 == PLATTA_TEXTURE);
+    };
+    const bool mod = st.mColourOp == PLATTOP_MODULATE && st.mAlphaOp == PLATTOP_MODULATE &&
+                     texArg(st.mColourArg1, st.mColourArg2) && texArg(st.mAlphaArg1, st.mAlphaArg2);
+    EBlendKind bl = EBlendKind::General;
+    if (!st.mBlend)
+        bl = EBlendKind::Off;
+    else if (st.mSrcBlend == PLATBLEND_SRCALPHA && st.mDestBlend == PLATBLEND_INVSRCALPHA)
+        bl = EBlendKind::SrcAlphaInvSrcAlpha;
+    else if (st.mSrcBlend == PLATBLEND_SRCALPHA && st.mDestBlend == PLATBLEND_ONE)
+        bl = EBlendKind::SrcAlphaOne;
+    using FRows =
+        void (*)(const SSpanContext&, const STriangleSetup&, SEdgeWalk(&)[3], int64_t, int64_t, int64_t, int64_t);
+    FRows rows = tg.mBytesPerPixel == 2 ? PickRows<2>(zb, mod, bl) : PickRows<4>(zb, mod, bl);
+    rows(cx, su, walk, rowFirst, rowLast, colFirst, colLast);
 }
 
 void PlatRaster_Clear(const SPlatRasterState& st, const SPlatRasterTarget& tg, bool colour, uint32_t argb, bool depth,
