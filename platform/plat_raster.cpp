@@ -419,6 +419,22 @@ auto PickRows(uint32_t zb, bool mod, EBlendKind bl) {
            : zb == 4 ? PickModulate<BPP, 4>(mod, bl)
                      : PickModulate<BPP, 0>(mod, bl);
 }
+
+// Pixels [x0, x1) of a row, each the first bytes of value; the common widths get loops of their own.
+void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t value) {
+    if (bytes == 2) {
+        uint16_t v16;
+        std::memcpy(&v16, &value, 2);
+        for (int64_t x = x0; x < x1; ++x)
+            std::memcpy(pRow + x * 2, &v16, 2);
+    } else if (bytes == 4) {
+        for (int64_t x = x0; x < x1; ++x)
+            std::memcpy(pRow + x * 4, &value, 4);
+    } else {
+        for (int64_t x = x0; x < x1; ++x)
+            std::memcpy(pRow + x * bytes, &value, bytes);
+    }
+}
 }  // namespace
 
 int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
@@ -515,7 +531,23 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mGreen = Channel(tg.mGreenMask);
     cx.mBlue = Channel(tg.mBlueMask);
     cx.mAlpha = Channel(tg.mAlphaMask);
-    if (rowFirst > rowLast) return;
+    if (rowFirst > rowLast || colFirst > colLast) return;
+    // A small triangle's rows lie scattered over the target: ask for all their cache lines at once
+    // rather than waiting for each row's in turn.
+    constexpr int64_t LINE = 64, PREFETCH_LINES = 128;
+    const int64_t rowBytes = (colLast - colFirst + 1) * static_cast<int64_t>(tg.mBytesPerPixel);
+    if ((rowLast - rowFirst + 1) * (rowBytes / LINE + 2) <= PREFETCH_LINES)
+        for (int64_t y = rowFirst; y <= rowLast; ++y) {
+            const uint8_t* row = tg.mpColour + y * tg.mPitch + colFirst * static_cast<int64_t>(tg.mBytesPerPixel);
+            for (int64_t o = 0; o < rowBytes + LINE - 1; o += LINE)
+                __builtin_prefetch(row + std::min(o, rowBytes - 1), 1);
+            if (cx.mDepthTest) {
+                const int64_t depthBytes = (colLast - colFirst + 1) * static_cast<int64_t>(tg.mDepthBytes);
+                const uint8_t* zrow = tg.mpDepth + y * tg.mDepthPitch + colFirst * static_cast<int64_t>(tg.mDepthBytes);
+                for (int64_t o = 0; o < depthBytes + LINE - 1; o += LINE)
+                    __builtin_prefetch(zrow + std::min(o, depthBytes - 1), 1);
+            }
+        }
     SEdgeWalk walk[3];
     const int64_t py = rowFirst * SUBPIXEL + SUBPIXEL / 2;
     for (int i = 0; i < 3; ++i) {
@@ -561,11 +593,7 @@ void PlatRaster_Clear(const SPlatRasterState& st, const SPlatRasterTarget& tg, b
                            Encode(argb & 0xFF, Channel(tg.mBlueMask)) | Encode(argb >> 24, Channel(tg.mAlphaMask));
     const uint32_t zq = QuantiseDepth(z, tg.mDepthMax);
     for (int64_t y = st.mY0; y < st.mY1; ++y) {
-        if (colour && tg.mpColour)
-            for (int64_t x = st.mX0; x < st.mX1; ++x)
-                std::memcpy(tg.mpColour + y * tg.mPitch + x * tg.mBytesPerPixel, &pixel, tg.mBytesPerPixel);
-        if (depth && tg.mpDepth)
-            for (int64_t x = st.mX0; x < st.mX1; ++x)
-                std::memcpy(tg.mpDepth + y * tg.mDepthPitch + x * tg.mDepthBytes, &zq, tg.mDepthBytes);
+        if (colour && tg.mpColour) FillRow(tg.mpColour + y * tg.mPitch, st.mX0, st.mX1, tg.mBytesPerPixel, pixel);
+        if (depth && tg.mpDepth) FillRow(tg.mpDepth + y * tg.mDepthPitch, st.mX0, st.mX1, tg.mDepthBytes, zq);
     }
 }
