@@ -188,13 +188,12 @@ inline uint32_t Arg(uint32_t arg, uint32_t diffuse, uint32_t texel) { return arg
 
 enum { A_RHW, A_U, A_V, A_Z, A_R, A_G, A_B, A_A, A_COUNT };
 
-struct SPlane {
-    double mA0, mDx, mDy;
-};
-
+// Attribute k is mA0[k] + mDx[k] (x - mX0) + mDy[k] (y - mY0), stepped along a span by mStep[k], the
+// float of mDx[k]. Planes side by side so that a span's start evaluates them in vector lanes.
 struct STriangleSetup {
     double mX0, mY0;
-    SPlane mPlanes[A_COUNT];
+    double mA0[A_COUNT], mDx[A_COUNT], mDy[A_COUNT];
+    float mStep[A_COUNT];
 };
 
 void Attributes(const SPlatTLVertex& v, bool perspective, double out[A_COUNT]) {
@@ -243,14 +242,12 @@ enum class EBlendKind { Off, SrcAlphaInvSrcAlpha, SrcAlphaOne, General };
 
 template <uint32_t BPP, uint32_t ZB, bool MOD, EBlendKind BL>
 PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
-    float a[A_COUNT], d[A_COUNT];
+    float a[A_COUNT];
+    const float* d = su.mStep;
     const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
     const double fy = static_cast<double>(y) + 0.5 - su.mY0;
-    for (int i = 0; i < A_COUNT; ++i) {
-        const SPlane& p = su.mPlanes[i];
-        a[i] = static_cast<float>(p.mA0 + p.mDx * fx + p.mDy * fy);
-        d[i] = static_cast<float>(p.mDx);
-    }
+    for (int i = 0; i < A_COUNT; ++i)
+        a[i] = static_cast<float>(su.mA0[i] + su.mDx[i] * fx + su.mDy[i] * fy);
     uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
     uint8_t* depth = c.mpDepth ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(c.mDepthBytes) : nullptr;
     // A colour whose steps are all zero stays what it is at the span's start (x + 0 is x).
@@ -481,7 +478,10 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         Attributes(*v[i], st.mPerspective, at[i]);
     for (int k = 0; k < A_COUNT; ++k) {
         const double d1 = at[1][k] - at[0][k], d2 = at[2][k] - at[0][k];
-        su.mPlanes[k] = {at[0][k], (d1 * y2 - d2 * y1) / det, (d2 * x1 - d1 * x2) / det};
+        su.mA0[k] = at[0][k];
+        su.mDx[k] = (d1 * y2 - d2 * y1) / det;
+        su.mDy[k] = (d2 * x1 - d1 * x2) / det;
+        su.mStep[k] = static_cast<float>(su.mDx[k]);
     }
 
     // Edge i runs from vertex i to i + 1; the inside is where every edge function is >= 0. Pixels on
@@ -534,18 +534,22 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     if (rowFirst > rowLast || colFirst > colLast) return;
     // A small triangle's rows lie scattered over the target: ask for all their cache lines at once
     // rather than waiting for each row's in turn.
-    constexpr int64_t LINE = 64, PREFETCH_LINES = 128;
-    const int64_t rowBytes = (colLast - colFirst + 1) * static_cast<int64_t>(tg.mBytesPerPixel);
-    if ((rowLast - rowFirst + 1) * (rowBytes / LINE + 2) <= PREFETCH_LINES)
+    constexpr int64_t LINE = 64, PREFETCH_ROWS = 64;
+    const int64_t width = colLast - colFirst + 1;
+    const int64_t rowBytes = width * static_cast<int64_t>(tg.mBytesPerPixel);
+    const int64_t depthBytes = cx.mDepthTest ? width * static_cast<int64_t>(tg.mDepthBytes) : 0;
+    // A row of up to two lines' width touches at most three: its first byte, middle and last.
+    if (rowLast - rowFirst < PREFETCH_ROWS && rowBytes <= 2 * LINE && depthBytes <= 2 * LINE)
         for (int64_t y = rowFirst; y <= rowLast; ++y) {
             const uint8_t* row = tg.mpColour + y * tg.mPitch + colFirst * static_cast<int64_t>(tg.mBytesPerPixel);
-            for (int64_t o = 0; o < rowBytes + LINE - 1; o += LINE)
-                __builtin_prefetch(row + std::min(o, rowBytes - 1), 1);
-            if (cx.mDepthTest) {
-                const int64_t depthBytes = (colLast - colFirst + 1) * static_cast<int64_t>(tg.mDepthBytes);
+            __builtin_prefetch(row, 1);
+            __builtin_prefetch(row + rowBytes / 2, 1);
+            __builtin_prefetch(row + rowBytes - 1, 1);
+            if (depthBytes) {
                 const uint8_t* zrow = tg.mpDepth + y * tg.mDepthPitch + colFirst * static_cast<int64_t>(tg.mDepthBytes);
-                for (int64_t o = 0; o < depthBytes + LINE - 1; o += LINE)
-                    __builtin_prefetch(zrow + std::min(o, depthBytes - 1), 1);
+                __builtin_prefetch(zrow, 1);
+                __builtin_prefetch(zrow + depthBytes / 2, 1);
+                __builtin_prefetch(zrow + depthBytes - 1, 1);
             }
         }
     SEdgeWalk walk[3];
