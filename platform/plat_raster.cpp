@@ -239,9 +239,12 @@ struct SSpanContext {
 // the texture modulating the diffuse colour in colour and alpha, and the usual blend pairs. Every
 // variant does the same arithmetic as the general one.
 enum class EBlendKind { Off, SrcAlphaInvSrcAlpha, SrcAlphaOne, General };
+// The target's format: 2 or 4 bytes of any channel masks, or exactly 5-6-5 without alpha.
+constexpr uint32_t FMT_565 = 565;
 
-template <uint32_t BPP, uint32_t ZB, bool MOD, EBlendKind BL>
+template <uint32_t FMT, uint32_t ZB, bool MOD, EBlendKind BL>
 PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
+    constexpr uint32_t BPP = FMT == 4 ? 4 : 2;
     float a[A_COUNT];
     const float* d = su.mStep;
     const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
@@ -306,8 +309,14 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
                 } else {
                     std::memcpy(&pixel, colour, 4);
                 }
-                const uint32_t xr8 = Decode(pixel, c.mRed, 0), xg8 = Decode(pixel, c.mGreen, 0),
-                               xb8 = Decode(pixel, c.mBlue, 0), xa8 = Decode(pixel, c.mAlpha, 255);
+                uint32_t xr8, xg8, xb8, xa8;
+                if constexpr (FMT == FMT_565) {
+                    const uint32_t r5 = pixel >> 11 & 31, g6 = pixel >> 5 & 63, b5 = pixel & 31;
+                    xr8 = r5 << 3 | r5 >> 2, xg8 = g6 << 2 | g6 >> 4, xb8 = b5 << 3 | b5 >> 2, xa8 = 255;
+                } else {
+                    xr8 = Decode(pixel, c.mRed, 0), xg8 = Decode(pixel, c.mGreen, 0), xb8 = Decode(pixel, c.mBlue, 0);
+                    xa8 = Decode(pixel, c.mAlpha, 255);
+                }
                 if constexpr (BL == EBlendKind::SrcAlphaInvSrcAlpha) {
                     const uint32_t ia = 255 - sa;
                     sr = std::min<uint32_t>(255, Mul255(sr, sa) + Mul255(xr8, ia));
@@ -335,8 +344,11 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
                     sr = or8, sg = og8, sb = ob8, sa = oa8;
                 }
             }
-            const uint32_t pixel =
-                Encode(sr, c.mRed) | Encode(sg, c.mGreen) | Encode(sb, c.mBlue) | Encode(sa, c.mAlpha);
+            uint32_t pixel;
+            if constexpr (FMT == FMT_565)
+                pixel = (sr >> 3) << 11 | (sg >> 2) << 5 | sb >> 3;
+            else
+                pixel = Encode(sr, c.mRed) | Encode(sg, c.mGreen) | Encode(sb, c.mBlue) | Encode(sa, c.mAlpha);
             if constexpr (BPP == 2) {
                 const uint16_t p16 = static_cast<uint16_t>(pixel);
                 std::memcpy(colour, &p16, 2);
@@ -369,7 +381,7 @@ struct SEdgeWalk {
     int64_t mStep;
 };
 
-template <uint32_t BPP, uint32_t ZB, bool MOD, EBlendKind BL>
+template <uint32_t FMT, uint32_t ZB, bool MOD, EBlendKind BL>
 void Rows(const SSpanContext& context, const STriangleSetup& su, SEdgeWalk (&e)[3], int64_t rowFirst, int64_t rowLast,
           int64_t colFirst, int64_t colLast) {
     const SSpanContext c = context;
@@ -391,30 +403,30 @@ void Rows(const SSpanContext& context, const STriangleSetup& su, SEdgeWalk (&e)[
                 w.mC += w.mStep;
             }
         }
-        if (xl <= xr) Span<BPP, ZB, MOD, BL>(c, su, y, xl, xr);
+        if (xl <= xr) Span<FMT, ZB, MOD, BL>(c, su, y, xl, xr);
     }
 }
 
-template <uint32_t BPP, uint32_t ZB, bool MOD>
+template <uint32_t FMT, uint32_t ZB, bool MOD>
 auto PickBlend(EBlendKind bl) {
     switch (bl) {
-        case EBlendKind::Off: return &Rows<BPP, ZB, MOD, EBlendKind::Off>;
-        case EBlendKind::SrcAlphaInvSrcAlpha: return &Rows<BPP, ZB, MOD, EBlendKind::SrcAlphaInvSrcAlpha>;
-        case EBlendKind::SrcAlphaOne: return &Rows<BPP, ZB, MOD, EBlendKind::SrcAlphaOne>;
-        default: return &Rows<BPP, ZB, MOD, EBlendKind::General>;
+        case EBlendKind::Off: return &Rows<FMT, ZB, MOD, EBlendKind::Off>;
+        case EBlendKind::SrcAlphaInvSrcAlpha: return &Rows<FMT, ZB, MOD, EBlendKind::SrcAlphaInvSrcAlpha>;
+        case EBlendKind::SrcAlphaOne: return &Rows<FMT, ZB, MOD, EBlendKind::SrcAlphaOne>;
+        default: return &Rows<FMT, ZB, MOD, EBlendKind::General>;
     }
 }
 
-template <uint32_t BPP, uint32_t ZB>
+template <uint32_t FMT, uint32_t ZB>
 auto PickModulate(bool mod, EBlendKind bl) {
-    return mod ? PickBlend<BPP, ZB, true>(bl) : PickBlend<BPP, ZB, false>(bl);
+    return mod ? PickBlend<FMT, ZB, true>(bl) : PickBlend<FMT, ZB, false>(bl);
 }
 
-template <uint32_t BPP>
+template <uint32_t FMT>
 auto PickRows(uint32_t zb, bool mod, EBlendKind bl) {
-    return zb == 2   ? PickModulate<BPP, 2>(mod, bl)
-           : zb == 4 ? PickModulate<BPP, 4>(mod, bl)
-                     : PickModulate<BPP, 0>(mod, bl);
+    return zb == 2   ? PickModulate<FMT, 2>(mod, bl)
+           : zb == 4 ? PickModulate<FMT, 4>(mod, bl)
+                     : PickModulate<FMT, 0>(mod, bl);
 }
 
 // Pixels [x0, x1) of a row, each the first bytes of value; the common widths get loops of their own.
@@ -585,7 +597,11 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         bl = EBlendKind::SrcAlphaOne;
     using FRows =
         void (*)(const SSpanContext&, const STriangleSetup&, SEdgeWalk(&)[3], int64_t, int64_t, int64_t, int64_t);
-    FRows rows = tg.mBytesPerPixel == 2 ? PickRows<2>(zb, mod, bl) : PickRows<4>(zb, mod, bl);
+    const bool is565 = tg.mBytesPerPixel == 2 && tg.mRedMask == 0xF800 && tg.mGreenMask == 0x07E0 &&
+                       tg.mBlueMask == 0x001F && tg.mAlphaMask == 0;
+    FRows rows = is565                    ? PickRows<FMT_565>(zb, mod, bl)
+                 : tg.mBytesPerPixel == 2 ? PickRows<2>(zb, mod, bl)
+                                          : PickRows<4>(zb, mod, bl);
     rows(cx, su, walk, rowFirst, rowLast, colFirst, colLast);
 }
 
