@@ -80,6 +80,16 @@ inline bool Compare(uint32_t func, uint32_t a, uint32_t b) {
     }
 }
 
+// The orderings a comparison accepts, bit 0 for a < b, bit 1 for a == b and bit 2 for a > b, so that a
+// pixel's test is a shift rather than a switch.
+uint32_t CompareMask(uint32_t func) {
+    return uint32_t{Compare(func, 0, 1)} | uint32_t{Compare(func, 1, 1)} << 1 | uint32_t{Compare(func, 1, 0)} << 2;
+}
+
+inline bool Passes(uint32_t mask, uint32_t a, uint32_t b) {
+    return (mask >> (static_cast<uint32_t>(a >= b) + static_cast<uint32_t>(a > b))) & 1;
+}
+
 inline uint32_t QuantiseDepth(float z, uint32_t max) {
     if (!(z > 0.0f)) return 0;
     if (z >= 1.0f) return max;
@@ -132,12 +142,14 @@ inline int32_t Address(int32_t i, int32_t n, int32_t mask, uint32_t mode) {
     return m < 0 ? m + n : m;
 }
 
-// Per channel (a * (256 - w) + b * w + 128) >> 8, two channels a multiply; no lane can carry.
-inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t iw = 256 - w;
-    const uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
+// A texel with its channels in 16-bit lanes (B, R, G, A from the bottom). The blend is per channel
+// (a * (256 - w) + b * w + 128) >> 8; a lane holds at most 255 * 256 + 128, so none carries.
+inline uint64_t Spread(uint32_t t) { return (t & 0x00FF00FFu) | uint64_t{t & 0xFF00FF00u} << 24; }
+inline uint32_t Gather(uint64_t e) {
+    return static_cast<uint32_t>(e & 0x00FF00FFu) | (static_cast<uint32_t>(e >> 24) & 0xFF00FF00u);
+}
+inline uint64_t LerpSpread(uint64_t a, uint64_t b, uint32_t w) {
+    return ((a * (256 - w) + b * w + 0x0080008000800080u) >> 8) & 0x00FF00FF00FF00FFu;
 }
 
 PLATRASTER_INLINE uint32_t Sample(const SSampler& s, float u, float v) {
@@ -153,9 +165,9 @@ PLATRASTER_INLINE uint32_t Sample(const SSampler& s, float u, float v) {
     const int32_t ia = Address(i0, s.mWidth, s.mMaskU, s.mModeU), ib = Address(i0 + 1, s.mWidth, s.mMaskU, s.mModeU);
     const int32_t ja = Address(j0, s.mHeight, s.mMaskV, s.mModeV) * s.mWidth;
     const int32_t jb = Address(j0 + 1, s.mHeight, s.mMaskV, s.mModeV) * s.mWidth;
-    const uint32_t top = LerpTexel(s.mpTexels[ja + ia], s.mpTexels[ja + ib], wu);
-    const uint32_t bottom = LerpTexel(s.mpTexels[jb + ia], s.mpTexels[jb + ib], wu);
-    return LerpTexel(top, bottom, wv);
+    const uint64_t top = LerpSpread(Spread(s.mpTexels[ja + ia]), Spread(s.mpTexels[ja + ib]), wu);
+    const uint64_t bottom = LerpSpread(Spread(s.mpTexels[jb + ia]), Spread(s.mpTexels[jb + ib]), wu);
+    return Gather(LerpSpread(top, bottom, wv));
 }
 
 inline uint32_t Factor(uint32_t mode, uint32_t s, uint32_t sa, uint32_t d, uint32_t da) {
@@ -222,14 +234,14 @@ struct SSpanContext {
     uint32_t mDepthBytes;
     uint32_t mDepthMax;
     bool mDepthTest, mDepthWrite;
-    uint32_t mZFunc;
+    uint32_t mZPass;  // CompareMask of the depth function
     bool mFlat;
     uint32_t mFlatColour;
     bool mTexel, mPerspective;
     SSampler mSampler;
     uint32_t mColourOp, mColourArg1, mColourArg2, mAlphaOp, mAlphaArg1, mAlphaArg2;
     bool mAlphaTest;
-    uint32_t mAlphaFunc, mAlphaRef;
+    uint32_t mAlphaPass, mAlphaRef;
     bool mBlend;
     uint32_t mSrcBlend, mDestBlend;
     SChannel mRed, mGreen, mBlue, mAlpha;
@@ -275,7 +287,7 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
                 } else {
                     std::memcpy(&old, depth, 4);
                 }
-                if (!Compare(c.mZFunc, zq, old)) break;
+                if (!Passes(c.mZPass, zq, old)) break;
             }
             if (varying) dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
             uint32_t texel = 0xFFFFFFFFu;
@@ -298,7 +310,7 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
                 sb = Combine(c.mColourOp, Arg(c.mColourArg1, db, tb), Arg(c.mColourArg2, db, tb));
                 sa = Combine(c.mAlphaOp, Arg(c.mAlphaArg1, da, ta), Arg(c.mAlphaArg2, da, ta));
             }
-            if (c.mAlphaTest && !Compare(c.mAlphaFunc, sa, c.mAlphaRef)) break;
+            if (c.mAlphaTest && !Passes(c.mAlphaPass, sa, c.mAlphaRef)) break;
 
             if constexpr (BL != EBlendKind::Off) {
                 uint32_t pixel;
@@ -520,7 +532,7 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mDepthMax = tg.mDepthMax;
     cx.mDepthTest = tg.mpDepth && st.mZEnable;
     cx.mDepthWrite = cx.mDepthTest && st.mZWrite;
-    cx.mZFunc = st.mZFunc;
+    cx.mZPass = CompareMask(st.mZFunc);
     cx.mFlat = st.mShade == PLATSHADE_FLAT;
     cx.mFlatColour = flatColour;
     cx.mTexel = pTex && (st.mColourArg1 == PLATTA_TEXTURE || st.mColourArg2 == PLATTA_TEXTURE ||
@@ -534,7 +546,7 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mAlphaArg1 = st.mAlphaArg1;
     cx.mAlphaArg2 = st.mAlphaArg2;
     cx.mAlphaTest = st.mAlphaTest;
-    cx.mAlphaFunc = st.mAlphaFunc;
+    cx.mAlphaPass = CompareMask(st.mAlphaFunc);
     cx.mAlphaRef = st.mAlphaRef & 0xFF;
     cx.mBlend = st.mBlend;
     cx.mSrcBlend = st.mSrcBlend;
