@@ -251,12 +251,14 @@ struct SSpanContext {
 // the texture modulating the diffuse colour in colour and alpha, and the usual blend pairs. Every
 // variant does the same arithmetic as the general one.
 enum class EBlendKind { Off, SrcAlphaInvSrcAlpha, SrcAlphaOne, General };
-// The target's format: 2 or 4 bytes of any channel masks, or exactly 5-6-5 without alpha.
+// The target's format: 2 or 4 bytes of any channel masks, exactly 5-6-5 without alpha, or 8-8-8 red,
+// green, blue from the top with 8 bits of alpha or none above them.
 constexpr uint32_t FMT_565 = 565;
+constexpr uint32_t FMT_8888 = 8888;
 
 template <uint32_t FMT, uint32_t ZB, bool MOD, EBlendKind BL>
 PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
-    constexpr uint32_t BPP = FMT == 4 ? 4 : 2;
+    constexpr uint32_t BPP = FMT == 4 || FMT == FMT_8888 ? 4 : 2;
     float a[A_COUNT];
     const float* d = su.mStep;
     const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
@@ -325,6 +327,9 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
                 if constexpr (FMT == FMT_565) {
                     const uint32_t r5 = pixel >> 11 & 31, g6 = pixel >> 5 & 63, b5 = pixel & 31;
                     xr8 = r5 << 3 | r5 >> 2, xg8 = g6 << 2 | g6 >> 4, xb8 = b5 << 3 | b5 >> 2, xa8 = 255;
+                } else if constexpr (FMT == FMT_8888) {
+                    xr8 = pixel >> 16 & 0xFF, xg8 = pixel >> 8 & 0xFF, xb8 = pixel & 0xFF;
+                    xa8 = c.mAlpha.mMask ? pixel >> 24 : 255;
                 } else {
                     xr8 = Decode(pixel, c.mRed, 0), xg8 = Decode(pixel, c.mGreen, 0), xb8 = Decode(pixel, c.mBlue, 0);
                     xa8 = Decode(pixel, c.mAlpha, 255);
@@ -359,6 +364,8 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
             uint32_t pixel;
             if constexpr (FMT == FMT_565)
                 pixel = (sr >> 3) << 11 | (sg >> 2) << 5 | sb >> 3;
+            else if constexpr (FMT == FMT_8888)
+                pixel = (sa << 24 & c.mAlpha.mMask) | sr << 16 | sg << 8 | sb;
             else
                 pixel = Encode(sr, c.mRed) | Encode(sg, c.mGreen) | Encode(sb, c.mBlue) | Encode(sa, c.mAlpha);
             if constexpr (BPP == 2) {
@@ -611,7 +618,10 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         void (*)(const SSpanContext&, const STriangleSetup&, SEdgeWalk(&)[3], int64_t, int64_t, int64_t, int64_t);
     const bool is565 = tg.mBytesPerPixel == 2 && tg.mRedMask == 0xF800 && tg.mGreenMask == 0x07E0 &&
                        tg.mBlueMask == 0x001F && tg.mAlphaMask == 0;
+    const bool is8888 = tg.mBytesPerPixel == 4 && tg.mRedMask == 0x00FF0000 && tg.mGreenMask == 0x0000FF00 &&
+                        tg.mBlueMask == 0x000000FF && (tg.mAlphaMask == 0 || tg.mAlphaMask == 0xFF000000u);
     FRows rows = is565                    ? PickRows<FMT_565>(zb, mod, bl)
+                 : is8888                 ? PickRows<FMT_8888>(zb, mod, bl)
                  : tg.mBytesPerPixel == 2 ? PickRows<2>(zb, mod, bl)
                                           : PickRows<4>(zb, mod, bl);
     rows(cx, su, walk, rowFirst, rowLast, colFirst, colLast);
