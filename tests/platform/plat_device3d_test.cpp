@@ -252,6 +252,44 @@ TEST(ReferenceDevice, PixelCentresAndTopLeftRule) {
     }
 }
 
+// Each depth and alpha function keeps a pixel whose value is below, equal to or above the one it is
+// compared with exactly as the function says.
+TEST(ReferenceDevice, DepthAndAlphaTestsFollowTheirFunction) {
+    struct SRow {
+        uint32_t mFunc;
+        bool mKeeps[3];  // the new value below, equal to, above the old one (or the reference)
+    } rows[] = {
+        {PLATCMP_NEVER, {false, false, false}},      {PLATCMP_LESS, {true, false, false}},
+        {PLATCMP_EQUAL, {false, true, false}},       {PLATCMP_LESSEQUAL, {true, true, false}},
+        {PLATCMP_GREATER, {false, false, true}},     {PLATCMP_NOTEQUAL, {true, false, true}},
+        {PLATCMP_GREATEREQUAL, {false, true, true}}, {PLATCMP_ALWAYS, {true, true, true}},
+    };
+    const float Z[3] = {0.25f, 0.5f, 0.75f};
+    const uint32_t ALPHA[3] = {0x7F, 0x80, 0x81};
+    for (const SRow& r : rows)
+        for (int k = 0; k < 3; ++k)
+            for (bool depth : {true, false}) {
+                CDisplayRig rig(4, 4, 32, true);
+                ASSERT_TRUE(rig.Ok());
+                IPlatDevice3D& d = rig.Device();
+                d.SetRenderState(RS::CullMode, PLATCULL_NONE);
+                d.SetRenderState(RS::ZEnable, depth);
+                d.SetRenderState(RS::ZFunc, r.mFunc);
+                d.SetRenderState(RS::AlphaTestEnable, !depth);
+                d.SetRenderState(RS::AlphaRef, 0x80);
+                d.SetRenderState(RS::AlphaFunc, r.mFunc);
+                d.SetTextureStageState(0, TS::AlphaArg1, PLATTA_DIFFUSE);
+                d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 0.5f, 0);
+                d.BeginScene();
+                const float z = depth ? Z[k] : 0.5f;
+                const uint32_t c = (depth ? 0xFFu : ALPHA[k]) << 24 | 0xFF0000u;
+                Fan(d, {V(0, 0, z, 1, c), V(4, 0, z, 1, c), V(4, 4, z, 1, c), V(0, 4, z, 1, c)});
+                d.EndScene();
+                EXPECT_EQ(Grab(rig.Back()).mPixels[5], r.mKeeps[k] ? 0xFF0000u : 0u)
+                    << (depth ? "depth " : "alpha ") << r.mFunc << " " << k;
+            }
+}
+
 TEST(ReferenceDevice, SharedEdgesDrawEveryPixelOnce) {
     // A fan of slivers around a centre and a grid of quads: no pixel is drawn twice, none is missed.
     std::vector<std::vector<SPlatTLVertex>> fans;
