@@ -30,7 +30,7 @@ int32_t ShiftFor(int32_t n) {
 bool Overlay(uint32_t flags) { return (flags & (SOFTSTATE_BLENDED | SOFTSTATE_TRANSPARENT)) != 0; }
 
 void PushCoverNode(SSoftLine* pLine, SSoftCoverNode* pAfter, SSoftCoverNode* pBefore, float x0, float x1) {
-    SSoftCoverNode* n = SoftRend_AllocCoverNode();
+    SSoftCoverNode* n = SoftRend_AllocCoverNode(pLine);
     if (!n) return;
     n->mX0 = x0;
     n->mX1 = x1;
@@ -159,7 +159,7 @@ void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftC
         pContext->mRightEnd.u /= pContext->mRightEnd.rhw;
         pContext->mRightEnd.v /= pContext->mRightEnd.rhw;
     }
-    SSoftSpan* pSpan = SoftRend_AllocSpan();
+    SSoftSpan* pSpan = SoftRend_AllocSpan(pContext->mpLine);
     if (!pSpan) return;
     pSpan->mX = uint16_t(x);
     pSpan->mCount = count;

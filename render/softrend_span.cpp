@@ -138,7 +138,7 @@ void SoftRend_SubdivideSpan(SSoftSpanContext* pContext, int32_t x, int32_t count
             uEnd = Trunc(256.0f * ruw / r.rhw);
             vEnd = Trunc(256.0f * rvw / r.rhw);
         }
-        SSoftSpan* pSpan = SoftRend_AllocSpan();
+        SSoftSpan* pSpan = SoftRend_AllocSpan(pContext->mpLine);
         if (!pSpan) return;
         *pSpan = proto;
         pSpan->mX = uint16_t(x + done);
