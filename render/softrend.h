@@ -83,7 +83,6 @@ struct alignas(8) SSoftSpan {
     uint32_t mDestFactor2;  // F (2.14) in both halves
     uint16_t mDestFactor;
     const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
-    uint64_t mScratch;
     SSoftSpan* mpNext;
     SoftFillRoutine mpFill;
     uint16_t mX;

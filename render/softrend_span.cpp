@@ -87,7 +87,6 @@ void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* c) {
 }
 
 void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
-    pSpan->mScratch = 0x00FF00FF00FF00FFull;
     pSpan->mDestFactor2 = 0;
     pSpan->mDestFactor = 0;
     SetupColours(pSpan, pContext, ONE, false);
@@ -95,10 +94,7 @@ void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext
     pSpan->mpFill = OpaqueRoutine(pContext->mFlags);
 }
 
-void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
-    pSpan->mScratch = 0x00FF00FF00FF00FFull;
-    SetupBlended(pSpan, pContext);
-}
+void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) { SetupBlended(pSpan, pContext); }
 
 void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
     if (pContext->mFlags & SOFTSTATE_BLENDED)
