@@ -89,6 +89,10 @@ SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine) {
         pLine->mpSpanFree = &SpanStore[size_t(SpanBlocksUsed++) * SOFT_SPAN_BLOCK];
         pLine->mpSpanEnd = pLine->mpSpanFree + SOFT_SPAN_BLOCK;
     }
+    // The line's next record is written by a later polygon: claim its memory now, while it costs nothing.
+    SSoftSpan* pNext = pLine->mpSpanFree + 1;
+    __builtin_prefetch(pNext, 1);
+    __builtin_prefetch(reinterpret_cast<const uint8_t*>(pNext) + sizeof(SSoftSpan) - 1, 1);
     return pLine->mpSpanFree++;
 }
 
