@@ -2,6 +2,10 @@
 // each line's span clipped against the line's coverage list so that only visible pieces are set up.
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/math/fixed.h"
 #include "render/pctex.h"
 #include "render/softrend.h"
@@ -17,7 +21,15 @@ bool SlotLookup(int32_t texture, SSoftTexture* pOut) {
 
 SoftTextureLookup TextureLookup = SlotLookup;
 
-int32_t Trunc(float value) { return Fixed_FloatToInt(value); }
+// Fixed_FloatToInt on a float: the processor's truncation gives the same 0x80000000 for NaN and for
+// values out of range, without the round trip through double.
+int32_t Trunc(float value) {
+#if defined(__SSE__)
+    return _mm_cvttss_si32(_mm_set_ss(value));
+#else
+    return Fixed_FloatToInt(value);
+#endif
+}
 
 // The smallest s with 2^s >= n (0 for n <= 1).
 int32_t ShiftFor(int32_t n) {
