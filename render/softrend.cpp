@@ -24,10 +24,24 @@ uint16_t FrameClear565 = 0;
 int32_t LineTableHeight = -1;  // the height SoftLineTable was made for
 std::unique_ptr<SSoftLine[]> LineTable;
 
-// The pools are static: the frame never allocates.
-SSoftSpan SpanPool[SOFT_SPAN_POOL];
-SSoftCoverNode CoverPool[SOFT_COVER_POOL];
+// The pools are made with the line table, never during a frame. The counts of records handed out stop
+// at SOFT_SPAN_POOL and SOFT_COVER_POOL; the stores hold one part-used block a line beyond that.
+std::unique_ptr<SSoftSpan[]> SpanStore;
+std::unique_ptr<SSoftCoverNode[]> CoverStore;
 int32_t SpansUsed = 0, CoverNodesUsed = 0;
+int32_t SpanBlocksUsed = 0, CoverBlocksUsed = 0;
+
+size_t StoreBlocks(int32_t pool, int32_t block, int32_t height) {
+    return size_t(pool / block) + size_t(height > 0 ? height : 1) + 1;
+}
+
+void FreeTables() {
+    LineTable.reset();
+    SpanStore.reset();
+    CoverStore.reset();
+    SoftLineTable = nullptr;
+    LineTableHeight = -1;
+}
 
 // byte / 255 for every byte: the same floats as the division, without dividing four times a vertex.
 struct SByteFractions {
@@ -68,9 +82,28 @@ bool ConvertPoly(const SDXVertex* pVertices, uint32_t count, SSoftVertex* pOut) 
 
 bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
 
-SSoftSpan* SoftRend_AllocSpan() { return SpansUsed < SOFT_SPAN_POOL ? &SpanPool[SpansUsed++] : nullptr; }
-SSoftCoverNode* SoftRend_AllocCoverNode() {
-    return CoverNodesUsed < SOFT_COVER_POOL ? &CoverPool[CoverNodesUsed++] : nullptr;
+SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine) {
+    if (SpansUsed >= SOFT_SPAN_POOL) return nullptr;
+    ++SpansUsed;
+    if (pLine->mpSpanFree == pLine->mpSpanEnd) {
+        pLine->mpSpanFree = &SpanStore[size_t(SpanBlocksUsed++) * SOFT_SPAN_BLOCK];
+        pLine->mpSpanEnd = pLine->mpSpanFree + SOFT_SPAN_BLOCK;
+    }
+    // The line's next record is written by a later polygon: claim its memory now, while it costs nothing.
+    SSoftSpan* pNext = pLine->mpSpanFree + 1;
+    __builtin_prefetch(pNext, 1);
+    __builtin_prefetch(reinterpret_cast<const uint8_t*>(pNext) + sizeof(SSoftSpan) - 1, 1);
+    return pLine->mpSpanFree++;
+}
+
+SSoftCoverNode* SoftRend_AllocCoverNode(SSoftLine* pLine) {
+    if (CoverNodesUsed >= SOFT_COVER_POOL) return nullptr;
+    ++CoverNodesUsed;
+    if (pLine->mpCoverFree == pLine->mpCoverEnd) {
+        pLine->mpCoverFree = &CoverStore[size_t(CoverBlocksUsed++) * SOFT_COVER_BLOCK];
+        pLine->mpCoverEnd = pLine->mpCoverFree + SOFT_COVER_BLOCK;
+    }
+    return pLine->mpCoverFree++;
 }
 
 void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32_t pitch, uint16_t clear565) {
@@ -82,11 +115,14 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
     SoftFrameWidth = width;
     SoftFrameHeight = height;
     if (height != LineTableHeight) {
-        LineTable.reset();
-        SoftLineTable = nullptr;
-        LineTableHeight = -1;
+        FreeTables();
         LineTable.reset(new (std::nothrow) SSoftLine[height > 0 ? height : 1]);
-        if (!LineTable) {
+        SpanStore.reset(new (std::nothrow)
+                            SSoftSpan[StoreBlocks(SOFT_SPAN_POOL, SOFT_SPAN_BLOCK, height) * SOFT_SPAN_BLOCK]);
+        CoverStore.reset(new (std::nothrow)
+                             SSoftCoverNode[StoreBlocks(SOFT_COVER_POOL, SOFT_COVER_BLOCK, height) * SOFT_COVER_BLOCK]);
+        if (!LineTable || !SpanStore || !CoverStore) {
+            FreeTables();
             Plat_OutputF(EOutput::Trace, "SoftRend: out of memory for the line table of %d lines\r\n", height);
             SoftFrameWidth = SoftFrameHeight = 0;
         } else {
@@ -97,6 +133,8 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
     if (SoftLineTable) std::memset(static_cast<void*>(SoftLineTable), 0, sizeof(SSoftLine) * size_t(SoftFrameHeight));
     SpansUsed = 0;
     CoverNodesUsed = 0;
+    SpanBlocksUsed = 0;
+    CoverBlocksUsed = 0;
     SoftUncoveredPixels = SoftFrameWidth * SoftFrameHeight;
 }
 
@@ -174,15 +212,9 @@ void SoftRend_ResetFrame() {
     FramePixels = nullptr;
     SoftFrameWidth = SoftFrameHeight = 0;
     FramePitch = 0;
-    // The table is freed, not merely forgotten, so that a reset without a release leaks nothing.
-    LineTable.reset();
-    SoftLineTable = nullptr;
-    LineTableHeight = -1;
+    // The tables are freed, not merely forgotten, so that a reset without a release leaks nothing.
+    FreeTables();
     SoftUncoveredPixels = 0;
 }
 
-void SoftRend_Release() {
-    LineTable.reset();
-    SoftLineTable = nullptr;
-    LineTableHeight = -1;
-}
+void SoftRend_Release() { FreeTables(); }

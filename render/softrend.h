@@ -31,6 +31,9 @@ bool SoftRend_HasMMX();
 constexpr int32_t SOFT_CLIP_VERTICES = 12;  // 8 vertices, at most one more per screen edge
 constexpr int32_t SOFT_SPAN_POOL = 384000;
 constexpr int32_t SOFT_COVER_POOL = 384000;
+// Records are handed to a line from blocks of its own, so that a line's lists lie together in memory.
+constexpr int32_t SOFT_SPAN_BLOCK = 32;
+constexpr int32_t SOFT_COVER_BLOCK = 64;
 constexpr int32_t SOFT_MAX_LINE_PIXELS = 2048;  // the scratch line's length; wider frames are cut
 constexpr int32_t SoftPerspectiveStep = 24;
 constexpr float SOFT_X_TOLERANCE = 0.05f;  // pixels
@@ -80,7 +83,6 @@ struct alignas(8) SSoftSpan {
     uint32_t mDestFactor2;  // F (2.14) in both halves
     uint16_t mDestFactor;
     const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
-    uint64_t mScratch;
     SSoftSpan* mpNext;
     SoftFillRoutine mpFill;
     uint16_t mX;
@@ -94,7 +96,9 @@ struct SSoftLine {
     uint16_t mCovered;  // pixels of opaque spans
     SSoftCoverNode* mpCover;
     SSoftSpan* mpOpaque;
-    SSoftSpan* mpOverlay;  // blended spans and spans of keyed textures, last in first out
+    SSoftSpan* mpOverlay;               // blended spans and spans of keyed textures, last in first out
+    SSoftSpan *mpSpanFree, *mpSpanEnd;  // the rest of the line's current block
+    SSoftCoverNode *mpCoverFree, *mpCoverEnd;
 };
 
 // What the rasteriser reads of a texture: its 1-5-5-5 texels, size in texels and transparency flag.
@@ -138,9 +142,9 @@ void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftC
 void SoftRend_StartEdge(SSoftEdge* pEdge, const SSoftVertex* pStart, int32_t endIndex, uint32_t flags);
 void SoftRend_StepEdge(SSoftEdge* pEdge, uint32_t flags);
 void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, uint32_t flags);
-bool SoftRend_CompareX(float a, float b);  // a ≈ b: closer than the tolerance
-SSoftSpan* SoftRend_AllocSpan();           // null when the pool is spent
-SSoftCoverNode* SoftRend_AllocCoverNode();
+bool SoftRend_CompareX(float a, float b);         // a ≈ b: closer than the tolerance
+SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine);  // null when the pool is spent
+SSoftCoverNode* SoftRend_AllocCoverNode(SSoftLine* pLine);
 void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan);
 
 void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);

@@ -88,6 +88,16 @@ void FillTexture(const SSoftSpan* pSpan, uint16_t* pDest) {
         }
         return;
     }
+    if (flat && c.b >= 0 && c.g >= 0 && c.r >= 0) {
+        // A channel of at most 248 times at most 32767 stays within 0..255 after the high half: no clamp.
+        const int32_t b = c.b, g = c.g, r = c.r;
+        for (int32_t i = 0; i < n; ++i) {
+            const uint16_t t = tex.Next();
+            if (KEYED && !(t & 0x8000)) continue;
+            pDest[i] = Pack((TexBlue8(t) * b) >> 17, (TexGreen8(t) * g) >> 17, (TexRed8(t) * r) >> 17);
+        }
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t t = tex.Next();
         if (!KEYED || (t & 0x8000)) pDest[i] = Modulate(t, c);

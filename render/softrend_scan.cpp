@@ -2,6 +2,10 @@
 // each line's span clipped against the line's coverage list so that only visible pieces are set up.
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/math/fixed.h"
 #include "D3d/pctex.h"
 #include "render/softrend.h"
@@ -17,7 +21,15 @@ bool SlotLookup(int32_t texture, SSoftTexture* pOut) {
 
 SoftTextureLookup TextureLookup = SlotLookup;
 
-int32_t Trunc(float value) { return Fixed_FloatToInt(value); }
+// Fixed_FloatToInt on a float: the processor's truncation gives the same 0x80000000 for NaN and for
+// values out of range, without the round trip through double.
+int32_t Trunc(float value) {
+#if defined(__SSE__)
+    return _mm_cvttss_si32(_mm_set_ss(value));
+#else
+    return Fixed_FloatToInt(value);
+#endif
+}
 
 // The smallest s with 2^s >= n (0 for n <= 1).
 int32_t ShiftFor(int32_t n) {
@@ -30,7 +42,7 @@ int32_t ShiftFor(int32_t n) {
 bool Overlay(uint32_t flags) { return (flags & (SOFTSTATE_BLENDED | SOFTSTATE_TRANSPARENT)) != 0; }
 
 void PushCoverNode(SSoftLine* pLine, SSoftCoverNode* pAfter, SSoftCoverNode* pBefore, float x0, float x1) {
-    SSoftCoverNode* n = SoftRend_AllocCoverNode();
+    SSoftCoverNode* n = SoftRend_AllocCoverNode(pLine);
     if (!n) return;
     n->mX0 = x0;
     n->mX1 = x1;
@@ -41,6 +53,38 @@ void PushCoverNode(SSoftLine* pLine, SSoftCoverNode* pAfter, SSoftCoverNode* pBe
     else
         pLine->mpCover = n;
     if (pBefore) pBefore->mpPrev = n;
+}
+
+// SoftRend_ClipEndToX on a copy of 'to' towards 'from', field by field: the edges were just stepped one
+// float at a time, and a whole-record copy would read them back in wider pieces than they were written.
+// With divide, u and v come out divided by rhw.
+inline void EndAt(SSoftVertex* pOut, const SSoftVertex& to, const SSoftVertex& from, float x, uint32_t flags,
+                  bool divide) {
+    const float t = (x - from.x) / (to.x - from.x);
+    pOut->x = x;
+    pOut->y = to.y;
+    pOut->z = to.z;
+    pOut->mColour = to.mColour;
+    float u = to.u, v = to.v, rhw = to.rhw;
+    if (flags & SOFTSTATE_TEXTURED) {
+        u = from.u + t * (u - from.u);
+        v = from.v + t * (v - from.v);
+        if (flags & SOFTSTATE_PERSPECTIVE) rhw = from.rhw + t * (rhw - from.rhw);
+    }
+    pOut->rhw = rhw;
+    pOut->u = divide ? u / rhw : u;
+    pOut->v = divide ? v / rhw : v;
+    float red = to.red, blue = to.blue, green = to.green, alpha = to.alpha;
+    if (flags & SOFTSTATE_GOURAUD) {
+        red = from.red + t * (red - from.red);
+        blue = from.blue + t * (blue - from.blue);
+        green = from.green + t * (green - from.green);
+        alpha = from.alpha + t * (alpha - from.alpha);
+    }
+    pOut->red = red;
+    pOut->blue = blue;
+    pOut->green = green;
+    pOut->alpha = alpha;
 }
 
 }  // namespace
@@ -143,23 +187,19 @@ void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftC
 
     if (xl < pContext->mpLeft->x) xl = pContext->mpLeft->x;
     if (xr > pContext->mpRight->x) xr = pContext->mpRight->x;
-    pContext->mRightEnd = *pContext->mpRight;
-    SoftRend_ClipEndToX(&pContext->mRightEnd, pContext->mpLeft, xr, flags);
-    pContext->mLeftEnd = *pContext->mpLeft;
-    SoftRend_ClipEndToX(&pContext->mLeftEnd, &pContext->mRightEnd, xl, flags);
-    pContext->mCount = count;
-
-    if (pContext->mPerspectiveStep > 0) {
-        if (count >= pContext->mPerspectiveStep) {
-            SoftRend_SubdivideSpan(pContext, x, count);
-            return;
-        }
-        pContext->mLeftEnd.u /= pContext->mLeftEnd.rhw;
-        pContext->mLeftEnd.v /= pContext->mLeftEnd.rhw;
+    const bool divide = pContext->mPerspectiveStep > 0 && count < pContext->mPerspectiveStep;
+    EndAt(&pContext->mRightEnd, *pContext->mpRight, *pContext->mpLeft, xr, flags, false);
+    EndAt(&pContext->mLeftEnd, *pContext->mpLeft, pContext->mRightEnd, xl, flags, divide);
+    if (divide) {
         pContext->mRightEnd.u /= pContext->mRightEnd.rhw;
         pContext->mRightEnd.v /= pContext->mRightEnd.rhw;
     }
-    SSoftSpan* pSpan = SoftRend_AllocSpan();
+    pContext->mCount = count;
+    if (pContext->mPerspectiveStep > 0 && !divide) {
+        SoftRend_SubdivideSpan(pContext, x, count);
+        return;
+    }
+    SSoftSpan* pSpan = SoftRend_AllocSpan(pContext->mpLine);
     if (!pSpan) return;
     pSpan->mX = uint16_t(x);
     pSpan->mCount = count;
@@ -186,6 +226,11 @@ void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr) {
     }
     for (;;) {
         if (pLine->mCovered >= width) return;
+        // Intervals wholly left of the span, clear of it and of their neighbour by the tolerance, are
+        // passed with no effect by the tests below; nothing is emitted meanwhile, so the coverage holds.
+        while (n->mpNext && xl >= n->mX0 && xl - n->mX1 >= SOFT_X_TOLERANCE && xr - n->mX0 >= SOFT_X_TOLERANCE &&
+               n->mpNext->mX0 - n->mX1 >= SOFT_X_TOLERANCE)
+            n = n->mpNext;
         if (SoftRend_CompareX(xr, n->mX0) || xr < n->mX0) {
             SoftRend_EmitVisible(pContext, xl, xr, n, true);
             return;

@@ -1,5 +1,9 @@
 // The software rasteriser's span set-up: a visible piece becomes a span record of 2.14 colours, 24.8
 // texture coordinates, a blend factor and its fill routine; long perspective spans are cut in pieces.
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/math/fixed.h"
 #include "render/softrend.h"
 
@@ -7,8 +11,16 @@ namespace {
 
 constexpr float ONE = 16384.0f;  // 1.0 in 2.14
 
-int32_t Trunc(float value) { return Fixed_FloatToInt(value); }
-int16_t Trunc16(float value) { return Fixed_Wrap16(Fixed_FloatToInt(value)); }
+// Fixed_FloatToInt on a float: the processor's truncation gives the same 0x80000000 for NaN and for
+// values out of range, without the round trip through double.
+int32_t Trunc(float value) {
+#if defined(__SSE__)
+    return _mm_cvttss_si32(_mm_set_ss(value));
+#else
+    return Fixed_FloatToInt(value);
+#endif
+}
+int16_t Trunc16(float value) { return Fixed_Wrap16(Trunc(value)); }
 // Shifts of S 32 or more give 0, as the original's 64-bit shifts did.
 int32_t ShiftRow(int32_t value, int32_t s) { return s >= 32 ? 0 : int32_t(uint32_t(value) << s); }
 
@@ -87,7 +99,6 @@ void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* c) {
 }
 
 void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
-    pSpan->mScratch = 0x00FF00FF00FF00FFull;
     pSpan->mDestFactor2 = 0;
     pSpan->mDestFactor = 0;
     SetupColours(pSpan, pContext, ONE, false);
@@ -95,10 +106,7 @@ void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext
     pSpan->mpFill = OpaqueRoutine(pContext->mFlags);
 }
 
-void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
-    pSpan->mScratch = 0x00FF00FF00FF00FFull;
-    SetupBlended(pSpan, pContext);
-}
+void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) { SetupBlended(pSpan, pContext); }
 
 void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
     if (pContext->mFlags & SOFTSTATE_BLENDED)
@@ -138,7 +146,7 @@ void SoftRend_SubdivideSpan(SSoftSpanContext* pContext, int32_t x, int32_t count
             uEnd = Trunc(256.0f * ruw / r.rhw);
             vEnd = Trunc(256.0f * rvw / r.rhw);
         }
-        SSoftSpan* pSpan = SoftRend_AllocSpan();
+        SSoftSpan* pSpan = SoftRend_AllocSpan(pContext->mpLine);
         if (!pSpan) return;
         *pSpan = proto;
         pSpan->mX = uint16_t(x + done);
