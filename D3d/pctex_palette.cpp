@@ -85,15 +85,20 @@ int32_t CreatePalette(int32_t bits, int32_t width, int32_t height, const uint8_t
     const size_t pictureBytes = rowBytes * size_t(height);
     for (int32_t y = 0; y < height; ++y) {
         uint16_t* pOut = pBuffer.get() + size_t(y) * size_t(paddedWidth);
-        const size_t row = size_t(y) * rowBytes;
-        for (int32_t x = 0; x < width; ++x) {
-            if (bits == 8) {
-                pOut[x] = converted[pPixels[row + size_t(x)]];
-            } else {
-                const size_t at = row + size_t(x / 2);
-                const uint8_t byte = at < pictureBytes ? pPixels[at] : 0;
-                pOut[x] = converted[(x & 1) ? byte >> 4 : byte & 0x0F];
-            }
+        const uint8_t* pRow = pPixels + size_t(y) * rowBytes;
+        if (bits == 8) {
+            for (int32_t x = 0; x < width; ++x)
+                pOut[x] = converted[pRow[x]];
+            continue;
+        }
+        const int32_t pairs = width / 2;
+        for (int32_t x = 0; x < pairs; ++x) {
+            pOut[2 * x] = converted[pRow[x] & 0x0F];
+            pOut[2 * x + 1] = converted[pRow[x] >> 4];
+        }
+        if (width & 1) {
+            const size_t at = size_t(y) * rowBytes + size_t(pairs);
+            pOut[width - 1] = converted[(at < pictureBytes ? pPixels[at] : 0) & 0x0F];
         }
     }
 
