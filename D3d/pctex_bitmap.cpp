@@ -104,6 +104,7 @@ int32_t PCTEX_LoadReplacementBmp(const char* pName, uint32_t checksum, int32_t s
         return -1;
     }
     s.mSourceFile = source;
+    s.mOwnedSource.clear();
     s.mpSourceData = nullptr;
     s.mpClut = nullptr;
     s.mSourceKind = PCTEXSRC_BITMAP;
