@@ -3,6 +3,7 @@
 
 #include "D3d/dxinit_internal.h"
 #include "D3d/dxpoly.h"
+#include "D3d/pctex.h"
 #include "core/system/winshell.h"
 #include "render/pcrender.h"
 #include "render/spool.h"

@@ -5,6 +5,7 @@
 
 #include "D3d/dxerror.h"
 #include "core/system/sys.h"
+#include "render/palette.h"
 
 SPCTexture PCTextureSlots[PCTEX_SLOTS];
 ClutPC* ClutList = nullptr;
@@ -88,6 +89,11 @@ void PCTEX_ReleaseSlot(int32_t handle, int32_t full) {
         }
     }
     if (full) {
+        if (slot.mPaletteId >= 0) Palette_Free16(uint16_t(slot.mPaletteId));
+        slot.mPaletteId = -1;
+        slot.mOwnedSource.clear();
+        slot.mOwnedSource.shrink_to_fit();
+        slot.mCreatorFlags = 0;
         slot.mSourceFile.clear();
         slot.mpSourceData = nullptr;
         slot.mpClut = nullptr;
@@ -176,4 +182,20 @@ int32_t PCTEX_GetTile(int32_t handle, int32_t index) {
 const uint16_t* PCTEX_GetTexels(int32_t handle) {
     const SPCTexture* pSlot = Slot(handle);
     return pSlot ? reinterpret_cast<const uint16_t*>(pSlot->mpTexels.get()) : nullptr;
+}
+
+bool PCTEX_KeepSourceCopy(int32_t handle, size_t bytes) {
+    if (!PCTEX_IsValid(handle)) return false;
+    SPCTexture& slot = PCTextureSlots[handle];
+    if (!slot.mpSourceData || bytes == 0) return false;
+    if (slot.mOwnedSource.data() == slot.mpSourceData) return true;
+    const auto* p = static_cast<const uint8_t*>(slot.mpSourceData);
+    slot.mOwnedSource.assign(p, p + bytes);
+    slot.mpSourceData = slot.mOwnedSource.data();
+    return true;
+}
+
+void PCTEX_SetPaletteSlot(int32_t handle, uint16_t idWord) {
+    if (!PCTEX_IsValid(handle)) return;
+    PCTextureSlots[handle].mPaletteId = idWord;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,12 @@ struct SPCTexture {
     uint16_t* mpClut = nullptr;
     uint32_t mSourceFormat = 0;
     int32_t mSourceKind = PCTEXSRC_NONE;
-    std::string mSourceFile;  // a replacement bitmap's file name
+    std::string mSourceFile;     // a replacement bitmap's file name
+    uint32_t mCreatorFlags = 0;  // what the creator passed, so a restore makes the same transparency choice
+    // A source the slot owns while it lives: a .pvr file image read by the slot's creator, or a copy of
+    // pixels whose own buffer goes before the texture does (PCTEX_KeepSourceCopy).
+    std::vector<uint8_t> mOwnedSource;
+    int32_t mPaletteId = -1;  // a 16-colour palette slot's id word, given back with the texture (-1: none)
 
     bool InUse() const { return mpSurface || mpTexels || !mTiles.empty(); }
 };
@@ -135,5 +141,71 @@ uint32_t PCTEX_GetFlags(int32_t handle);
 IPlatSurface* PCTEX_GetSurface(int32_t handle);  // the device texture, null for none
 int32_t PCTEX_GetTileCount(int32_t handle);
 int32_t PCTEX_GetTile(int32_t handle, int32_t index);  // -1 for a tile whose upload failed
+// The creators of textures from palette images, PowerVR data and files, and replacement bitmaps.
+constexpr int32_t PCTEX_CHECKSUMS_OPAQUE = 39;
+extern const uint32_t NoTransparencyChecksums[PCTEX_CHECKSUMS_OPAQUE];
+constexpr int32_t PCTEX_ICONS = 5;
+constexpr int32_t PCTEX_FIRST_ICON = 3;
+extern int32_t IconTextures[PCTEX_ICONS];  // -1: not loaded
+extern const char* const IconTextureNames[PCTEX_ICONS];
+constexpr int32_t PCTEX_MAX_PADDED = 1024;
+constexpr int32_t PCTEX_MAX_REPLACEMENT = 256;
+enum : uint32_t { PCTEXCREATE_TRANSPARENT = 0x01, PCTEXCREATE_LOWRES = 0x10 };
+
+// The padded size of a palette picture (a power of two from 8 to 1024, then the device's square and
+// aspect rules); false for a side outside 1 to 1024.
+bool PCTEX_PadSize(int32_t width, int32_t height, bool deviceRules, int32_t* pPaddedWidth, int32_t* pPaddedHeight);
+bool PCTEX_ConvertClut(const uint16_t* pColours, uint16_t* pOut, int32_t count, uint32_t flags);
+// The pixels and clut colours must live as long as the texture (they are its restore source).
+int32_t PCTEX_CreateTexture8(int32_t width, int32_t height, const uint8_t* pPixels, uint16_t* pClut, uint32_t flags,
+                             const char* pName, int32_t slot, uint32_t checksum);
+int32_t PCTEX_CreateTexture4(int32_t width, int32_t height, const uint8_t* pPixels, uint16_t* pClut, const char* pName,
+                             int32_t slot, uint32_t checksum, uint32_t flags);
+// Copies the slot's source pixels (bytes of them) into a buffer the slot owns, for a creator whose
+// pixel buffer is freed before the texture (the font's default glyph).
+bool PCTEX_KeepSourceCopy(int32_t handle, size_t bytes);
+// The 16-colour palette slot (its id word, Palette_Free16) that goes back when the texture is released.
+void PCTEX_SetPaletteSlot(int32_t handle, uint16_t idWord);
+
+struct SPvrHeader {
+    uint32_t mFormatWord = 0;
+    int32_t mWidth = 0, mHeight = 0;
+    size_t mDataBytes = 0;  // what the layout needs, checked against the bytes after the header
+};
+constexpr size_t PVR_HEADER_BYTES = 32;
+// Checks a .pvr image against its bytes: false with a trace naming the file and the fault.
+bool PCTEX_ParsePvr(const char* pName, std::span<const uint8_t> image, SPvrHeader* pOut);
+// Reads name (".pvr" appended without a full stop) whole through the file API: null when it is
+// missing; otherwise a File_FreeWhole buffer. *pSize gets its size.
+uint8_t* PCTEX_ReadPvrFile(const char* pName, uint32_t* pSize);
+// With an image (size bytes) the caller keeps it alive as long as the texture; without, the file is
+// read and the slot keeps its image.
+int32_t PCTEX_LoadPvrTexture(const char* pName, const uint8_t* pImage, size_t size);
+int32_t PCTEX_CreatePvrTexture(int32_t width, int32_t height, uint32_t formatWord, const void* pData, uint32_t flags,
+                               const char* pName, uint32_t checksum);
+
+struct SReplacementBmp {
+    int32_t mWidth = 0, mHeight = 0;
+    bool mBottomUp = false;
+    size_t mDataOffset = 0;
+};
+bool PCTEX_ParseReplacementBmp(const char* pName, std::span<const uint8_t> file, SReplacementBmp* pOut);
+// Rows of padded width x padded height 32-bit texels, top row first, zero beyond the picture.
+void PCTEX_FillReplacementRows(const SReplacementBmp& bmp, std::span<const uint8_t> file, uint32_t* pOut,
+                               int32_t paddedWidth);
+int32_t PCTEX_LoadReplacementBmp(const char* pName, uint32_t checksum, int32_t slot, uint32_t flags);
+// One icon (0 to 4) into its slot, unless it is loaded; its release.
+void PCTEX_LoadIconTexture(int32_t icon);
+void PCTEX_ReleaseIconTexture(int32_t icon);
+
+// Mode changes: every texture is released keeping its source, then made again for the new renderer.
+void PCTEX_ReleaseForModeChange();
+void PCTEX_ModeChanged();
+void PCTEX_RestoreAll();
+// The device's formats listed (PCTEX_Init's detection without its reports), then the available ones
+// and the default chosen for the current renderer; false when none is usable.
+bool PCTEX_ReadDeviceFormats();
+bool PCTEX_SetAvailableFormats();
+
 // The software renderer's texel buffer (1-5-5-5, rows of the uploaded width), null for none.
 const uint16_t* PCTEX_GetTexels(int32_t handle);

@@ -205,6 +205,21 @@ void PCTEX_Init() {
         MaxTextureAspect = int32_t(DXDeviceCaps.mMaxTextureAspect);
         SquareTexturesOnly = DXDeviceCaps.mSquareTexturesOnly;
     }
+    auto available = [](int32_t i) { return (TextureFormats[i].mFlags & PCTEXFMT_AVAILABLE) != 0; };
+    const bool any = PCTEX_ReadDeviceFormats();
+    if (available(PCTEXFMT_ARGB1555) || available(PCTEXFMT_ARGB4444)) return;
+    Plat_Output(EOutput::Trace, "D3DTEX: Did not find acceptable 16-bit Alpha format\r\n");
+    if (any) {
+        const STextureFormat& f = TextureFormats[DefaultTextureFormat];
+        Plat_OutputF(EOutput::Trace, "  Using alternate format: ARGB %i,%i,%i,%i\r\n", f.mAlphaBits, f.mRedBits,
+                     f.mGreenBits, f.mBlueBits);
+        return;
+    }
+    Plat_Output(EOutput::Trace, "  NONE OF OUR FORMATS ARE SUPPORTED!  CAN'T RUN THE GAME!\r\n");
+    DXINIT_FatalExit(PCTEX_NO_FORMAT);
+}
+
+bool PCTEX_ReadDeviceFormats() {
     // The 32-bit record is preset; the others hold only what this device reports.
     for (int32_t i = 0; i < PCTEXFMT_ARGB8888; ++i)
         TextureFormats[i].mFormat = {};
@@ -221,33 +236,31 @@ void PCTEX_Init() {
                 f.mFormat = p;
             }
     }
-    if (SoftRenderMode) {
-        STextureFormat& f = TextureFormats[PCTEXFMT_ARGB1555];
-        f.mFlags |= PCTEXFMT_AVAILABLE;
-        if (!(f.mFlags & PCTEXFMT_REPORTED))
-            f.mFormat = {PLATPF_RGB | PLATPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000, 0, 0};
-    } else {
-        for (STextureFormat& f : TextureFormats)
-            if (f.mFlags & PCTEXFMT_REPORTED) f.mFlags |= PCTEXFMT_AVAILABLE;
+    return PCTEX_SetAvailableFormats();
+}
+
+bool PCTEX_SetAvailableFormats() {
+    for (STextureFormat& f : TextureFormats) {
+        f.mFlags &= ~uint32_t(PCTEXFMT_AVAILABLE);
+        if (SoftRenderMode ? (f.mFlags & PCTEXFMT_SOFTWARE) : (f.mFlags & PCTEXFMT_REPORTED))
+            f.mFlags |= PCTEXFMT_AVAILABLE;
     }
+    STextureFormat& f1555 = TextureFormats[PCTEXFMT_ARGB1555];
+    if (SoftRenderMode && !(f1555.mFlags & PCTEXFMT_REPORTED))
+        f1555.mFormat = {PLATPF_RGB | PLATPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000, 0, 0};
     auto available = [](int32_t i) { return (TextureFormats[i].mFlags & PCTEXFMT_AVAILABLE) != 0; };
-    if (available(PCTEXFMT_ARGB1555)) {
-        DefaultTextureFormat = PCTEXFMT_ARGB1555;
-    } else if (available(PCTEXFMT_ARGB4444)) {
+    DefaultTextureFormat = PCTEXFMT_ARGB1555;
+    if (available(PCTEXFMT_ARGB1555)) return true;
+    if (available(PCTEXFMT_ARGB4444)) {
         DefaultTextureFormat = PCTEXFMT_ARGB4444;
-    } else {
-        Plat_Output(EOutput::Trace, "D3DTEX: Did not find acceptable 16-bit Alpha format\r\n");
-        for (int32_t i = 0; i < PCTEX_FORMATS; ++i)
-            if (available(i)) {
-                const STextureFormat& f = TextureFormats[i];
-                DefaultTextureFormat = i;
-                Plat_OutputF(EOutput::Trace, "  Using alternate format: ARGB %i,%i,%i,%i\r\n", f.mAlphaBits, f.mRedBits,
-                             f.mGreenBits, f.mBlueBits);
-                return;
-            }
-        Plat_Output(EOutput::Trace, "  NONE OF OUR FORMATS ARE SUPPORTED!  CAN'T RUN THE GAME!\r\n");
-        DXINIT_FatalExit(PCTEX_NO_FORMAT);
+        return true;
     }
+    for (int32_t i = 0; i < PCTEX_FORMATS; ++i)
+        if (available(i)) {
+            DefaultTextureFormat = i;
+            return true;
+        }
+    return false;
 }
 
 void PCTEX_ConvertPixels(const void* pSource, int32_t sourceRowBytes, int32_t sourceFormat, void* pDest,

@@ -159,5 +159,3 @@ void PCTEX_ReleaseIconTextures();
 // What the display start-up and its mode changes call.
 // The display's size, kept here for the draw calls (the clip rectangle keeps its values from load).
 void PCRender_SetScreenSize(uint32_t width, uint32_t height);
-void PCTEX_ReleaseForModeChange();
-void PCTEX_ModeChanged();

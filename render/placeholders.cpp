@@ -50,8 +50,6 @@ void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
 // What the display start-up and mode changes call.
 void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
-void PCTEX_ReleaseForModeChange() { Stub_Record("PCTEX_ReleaseForModeChange"); }
-void PCTEX_ModeChanged() { Stub_Record("PCTEX_ModeChanged"); }
 void Spool_RestoreAll() { Stub_Record("Spool_RestoreAll"); }
 int32_t Spool_FindPSX(const char*) {
     Stub_Record("Spool_FindPSX");

@@ -1,5 +1,6 @@
 // Display-mode changes through their fallbacks, and the stepping of sizes and depths through the list
 // of usable modes.
+#include "D3d/pctex.h"
 #include "tests/D3d/dxinit_fixture.h"
 
 namespace {
@@ -39,7 +40,8 @@ TEST_F(CDXInitModeTest, ASizeChangeRebuildsTheDisplayAndTheDevice) {
     EXPECT_EQ(DXZBuffer->Width(), 1024u);
     EXPECT_EQ(Logged("SetDisplayMode").size(), 1u);
     EXPECT_EQ(Logged("CreateDevice3D").size(), 1u);
-    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"PCTEX_ReleaseForModeChange", "PCTEX_ModeChanged"}));
+    EXPECT_TRUE(Stub_Log().empty());
+    EXPECT_EQ(MaxTextureWidth, int32_t(DXDeviceCaps.mMaxTextureWidth));  // the textures' limits follow the device
     EXPECT_EQ(PCScreenWidth, 1024);
     EXPECT_EQ(PCScreenHeight, 768);
     EXPECT_TRUE(ZBufferOn);  // the polygon layer's defaults for a device with a depth buffer
@@ -97,7 +99,7 @@ TEST_F(CDXInitModeTest, ThirtyTwoBitsWhoseDepthBufferCannotAttachRunsTheChangeAg
     EXPECT_EQ(DXBackBuffer->Format().mBitCount, 16u);
     EXPECT_EQ(Logged("SetDisplayMode").size(), 2u);
     EXPECT_EQ(Logged("CreateDevice3D").size(), 1u);
-    EXPECT_EQ(Stubbed("PCTEX_ModeChanged"), 1u);
+    EXPECT_EQ(MaxTextureWidth, int32_t(DXDeviceCaps.mMaxTextureWidth));
     EXPECT_TRUE(ZBufferOn);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/archive/pkr.h"
+#include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/pvr_writer.h"
@@ -65,7 +66,19 @@ int main(int argc, char** argv) {
         PvrFix_File(PVRFIX_RGB565, PVRFIX_VQ, 16, 8,
                     PvrFix_EncodeVQ(16, 8, std::vector<uint16_t>(picture.begin(), picture.begin() + 128)));
 
+    SBmpFix bitmap;
+    bitmap.mWidth = 12;
+    bitmap.mHeight = 5;
+    for (int32_t i = 0; i < 60; ++i)
+        bitmap.mPixels.push_back(0xFF000000u | uint32_t(i) * 0x010203u);
+    SBmpFix topDown = bitmap;
+    topDown.mTopDown = true;
+    const ByteVec rows = PvrFix_File(PVRFIX_ARGB4444, PVRFIX_ROWS, 16, 16, ByteVec(16 * 16 * 2, 0x5A));
+
     bool ok =
+        Seed(dir, "pctex_file_fuzz", "twiddled", twiddled) && Seed(dir, "pctex_file_fuzz", "vq", vq) &&
+        Seed(dir, "pctex_file_fuzz", "rows", rows) && Seed(dir, "pctex_file_fuzz", "bottomup", BmpFix_File(bitmap)) &&
+        Seed(dir, "pctex_file_fuzz", "topdown", BmpFix_File(topDown)) &&
         Seed(dir, "pvr_decode_fuzz", "twiddled", twiddled) && Seed(dir, "pvr_decode_fuzz", "vq", vq) &&
         Seed(dir, "pkr_fuzz", "archive", archive) && Seed(dir, "pkr_fuzz", "empty", CPkrWriter().Build()) &&
         Seed(dir, "save_fuzz", "save", Fix_SaveFileBytes({})) &&
