@@ -195,6 +195,9 @@ void PCTEX_FillReplacementRows(const SReplacementBmp& bmp, std::span<const uint8
                                int32_t paddedWidth);
 int32_t PCTEX_LoadReplacementBmp(const char* pName, uint32_t checksum, int32_t slot, uint32_t flags);
 // One icon (0 to 4) into its slot, unless it is loaded; its release.
+// Every icon not loaded yet, at the game's start; every loaded one, at its end.
+void PCTEX_LoadIconTextures();
+void PCTEX_ReleaseIconTextures();
 void PCTEX_LoadIconTexture(int32_t icon);
 void PCTEX_ReleaseIconTexture(int32_t icon);
 

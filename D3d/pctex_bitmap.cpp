@@ -123,6 +123,16 @@ void PCTEX_LoadIconTexture(int32_t icon) {
         Plat_OutputF(EOutput::Trace, "Error loading icon tex: %s\r\n", IconTextureNames[icon]);
 }
 
+void PCTEX_LoadIconTextures() {
+    for (int32_t icon = 0; icon < PCTEX_ICONS; ++icon)
+        PCTEX_LoadIconTexture(icon);
+}
+
+void PCTEX_ReleaseIconTextures() {
+    for (int32_t icon = 0; icon < PCTEX_ICONS; ++icon)
+        PCTEX_ReleaseIconTexture(icon);
+}
+
 void PCTEX_ReleaseIconTexture(int32_t icon) {
     if (IconTextures[icon] == -1) return;
     PCTEX_ReleaseSlot(IconTextures[icon], 1);

@@ -153,9 +153,6 @@ int32_t PCRender_StubSetCallback();
 int32_t PCRender_StubVideoShutdown();
 int32_t PCRender_StubReturnZero();
 
-void PCTEX_LoadIconTextures();
-void PCTEX_ReleaseIconTextures();
-
 // What the display start-up and its mode changes call.
 // The display's size, kept here for the draw calls (the clip rectangle keeps its values from load).
 void PCRender_SetScreenSize(uint32_t width, uint32_t height);

@@ -8,9 +8,6 @@
 #include "render/text.h"
 #include "render/wibble.h"
 
-void PCTEX_LoadIconTextures() { Stub_Record("PCTEX_LoadIconTextures"); }
-void PCTEX_ReleaseIconTextures() { Stub_Record("PCTEX_ReleaseIconTextures"); }
-
 uint8_t HeroRegion = 0xFF;
 int32_t ArmourRegion = -1;
 uint8_t ItemsRegion = 0xFF;

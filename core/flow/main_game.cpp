@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "D3d/dxinit.h"
+#include "D3d/pctex.h"
 #include "core/config/cfg.h"
 #include "core/flow/init.h"
 #include "core/flow/main.h"

@@ -1,6 +1,7 @@
 // The window shell and a whole run of the game on the null platform: start-up order, the logo step,
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
+#include "D3d/pctex.h"
 #include "render/palette.h"
 #include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
@@ -131,12 +132,16 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
     EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
-    EXPECT_EQ(Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
-                     "Wibble_InitRender", "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init",
-                     "PCTEX_LoadIconTextures"}),
-              (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init",
-                                        "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init",
-                                        "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init", "PCTEX_LoadIconTextures"}));
+    EXPECT_EQ(
+        Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
+               "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}),
+        (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
+                                  "Wibble_InitRender", "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
+                                  "Panel_Init"}));
+    // The icons were asked for at start (the test's data holds none) and none is left at the end.
+    EXPECT_TRUE(Traced("Error loading icon tex: qrl\\butlarrow.bmp\r\n"));
+    for (int32_t handle : IconTextures)
+        EXPECT_EQ(handle, -1);
     // The packer and the palette allocator ran: both palette pages have their lines.
     EXPECT_EQ(Palette256PageY, Palette16PageY + 256);
     EXPECT_NE(PaletteFreeList, nullptr);
@@ -144,13 +149,11 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "Text_UnloadAllFonts", "PcMenu_FreeCursor", "PCTEX_ReleaseIconTextures", "SFX_Off",
-                     "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
+                     "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
               (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
                                         "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
-                                        "Init_LevelCleanup(3)", "Text_UnloadAllFonts", "PcMenu_FreeCursor",
-                                        "PCTEX_ReleaseIconTextures", "SFX_Off", "PCPAD_Shutdown", "PCPAD_Shutdown",
-                                        "DXSOUND_Shutdown"}));
+                                        "Init_LevelCleanup(3)", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off",
+                                        "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
