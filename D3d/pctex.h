@@ -114,6 +114,8 @@ extern int32_t DefaultTextureFormat;
 extern int32_t TextureUploadCount;
 extern int32_t SplitParentWidth;  // texels of a parent row while its tiles are made, else 0
 
+// The texture size limits of the renderer in use: the device's caps, or 256 x 256 in software mode.
+void PCTEX_ReadDeviceLimits();
 void PCTEX_Init();
 // 1, or 0 when the layout is refused or the texels could not be stored (the slot is then left free).
 int32_t PCTEX_Upload(int32_t slot, int32_t width, int32_t height, uint32_t formatWord, const void* pData,

@@ -53,16 +53,7 @@ void PCTEX_ReleaseForModeChange() {
 }
 
 void PCTEX_ModeChanged() {
-    if (SoftRenderMode) {
-        MaxTextureWidth = MaxTextureHeight = 256;
-        MaxTextureAspect = 0;
-        SquareTexturesOnly = 0;
-    } else {
-        MaxTextureWidth = int32_t(DXDeviceCaps.mMaxTextureWidth);
-        MaxTextureHeight = int32_t(DXDeviceCaps.mMaxTextureHeight);
-        MaxTextureAspect = int32_t(DXDeviceCaps.mMaxTextureAspect);
-        SquareTexturesOnly = DXDeviceCaps.mSquareTexturesOnly;
-    }
+    PCTEX_ReadDeviceLimits();
     PCTEX_SetAvailableFormats();
     PCTEX_RestoreAll();
 }

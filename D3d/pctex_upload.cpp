@@ -194,7 +194,7 @@ void ConvertRows(const uint8_t* pIn, int32_t inRowBytes, uint8_t* pOut, int32_t 
 }
 }  // namespace
 
-void PCTEX_Init() {
+void PCTEX_ReadDeviceLimits() {
     if (SoftRenderMode) {
         MaxTextureWidth = MaxTextureHeight = 256;
         MaxTextureAspect = 0;
@@ -205,6 +205,10 @@ void PCTEX_Init() {
         MaxTextureAspect = int32_t(DXDeviceCaps.mMaxTextureAspect);
         SquareTexturesOnly = DXDeviceCaps.mSquareTexturesOnly;
     }
+}
+
+void PCTEX_Init() {
+    PCTEX_ReadDeviceLimits();
     auto available = [](int32_t i) { return (TextureFormats[i].mFlags & PCTEXFMT_AVAILABLE) != 0; };
     const bool any = PCTEX_ReadDeviceFormats();
     if (available(PCTEXFMT_ARGB1555) || available(PCTEXFMT_ARGB4444)) return;

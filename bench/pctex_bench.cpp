@@ -6,41 +6,17 @@
 
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "bench/bench_pctex_rig.h"
 #include "platform/display.h"
 
 namespace {
 constexpr int32_t LEVEL_TEXTURES = 300;
 constexpr int32_t SIZE = 256;
 
-bool MakeDevice(const std::vector<SPlatPixelFormat>& formats) {
-    SPlatDriverProfile p = Plat_DefaultDriverProfile();
-    p.mTextureFormats = formats;
-    Plat_SetDriverProfile(p);
-    if (Plat_CreateDisplay(SPlatGuid{}, DXDirectDraw) < 0 ||
-        DXDirectDraw->SetCooperativeLevel(0, PLATCOOP_FULLSCREEN | PLATCOOP_EXCLUSIVE) < 0 ||
-        DXDirectDraw->SetDisplayMode(640, 480, 16, 0) < 0 || DXDirectDraw->CreateFlippingPrimary(DXPrimary) < 0 ||
-        DXPrimary->GetBackBuffer(DXBackBuffer) < 0 ||
-        DXDirectDraw->CreateDevice3D(EPlatDevice3DKind::Hal, DXBackBuffer, DXDevice) < 0 ||
-        DXDevice->GetCaps(DXDeviceCaps) < 0)
-        return false;
-    SoftRenderMode = 0;
-    PCTEX_ReleaseAll();
-    PCTEX_Init();
-    return true;
-}
-
-void DropDevice() {
-    PCTEX_ReleaseAll();
-    DXDevice.reset();
-    DXBackBuffer = nullptr;
-    DXPrimary.reset();
-    DXDirectDraw.reset();
-}
-
 void UploadLevel(benchmark::State& state, const std::vector<SPlatPixelFormat>& formats, uint32_t formatWord) {
-    if (!MakeDevice(formats)) {
+    if (!BenchPCTex_MakeDevice(formats)) {
         state.SkipWithError("no device");
-        DropDevice();
+        BenchPCTex_DropDevice();
         return;
     }
     std::vector<uint16_t> texels(size_t(SIZE) * SIZE);
@@ -54,7 +30,7 @@ void UploadLevel(benchmark::State& state, const std::vector<SPlatPixelFormat>& f
         PCTEX_ReleaseAll();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * LEVEL_TEXTURES);
-    DropDevice();
+    BenchPCTex_DropDevice();
 }
 
 void BM_PCTexUploadLevelCopy(benchmark::State& state) { UploadLevel(state, {Plat_FormatARGB1555()}, 0x0900); }

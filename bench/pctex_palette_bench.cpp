@@ -7,39 +7,17 @@
 
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "bench/bench_pctex_rig.h"
 #include "platform/display.h"
 
 namespace {
 constexpr int32_t LEVEL_TEXTURES = 300;
 constexpr int32_t SIZE = 256;
 
-bool MakeDevice() {
-    Plat_SetDriverProfile(Plat_DefaultDriverProfile());
-    if (Plat_CreateDisplay(SPlatGuid{}, DXDirectDraw) < 0 ||
-        DXDirectDraw->SetCooperativeLevel(0, PLATCOOP_FULLSCREEN | PLATCOOP_EXCLUSIVE) < 0 ||
-        DXDirectDraw->SetDisplayMode(640, 480, 16, 0) < 0 || DXDirectDraw->CreateFlippingPrimary(DXPrimary) < 0 ||
-        DXPrimary->GetBackBuffer(DXBackBuffer) < 0 ||
-        DXDirectDraw->CreateDevice3D(EPlatDevice3DKind::Hal, DXBackBuffer, DXDevice) < 0 ||
-        DXDevice->GetCaps(DXDeviceCaps) < 0)
-        return false;
-    SoftRenderMode = 0;
-    PCTEX_ReleaseAll();
-    PCTEX_Init();
-    return true;
-}
-
-void DropDevice() {
-    PCTEX_ReleaseAll();
-    DXDevice.reset();
-    DXBackBuffer = nullptr;
-    DXPrimary.reset();
-    DXDirectDraw.reset();
-}
-
 void BM_PCTexPaletteLevel(benchmark::State& state) {
-    if (!MakeDevice()) {
+    if (!BenchPCTex_MakeDevice()) {
         state.SkipWithError("no device");
-        DropDevice();
+        BenchPCTex_DropDevice();
         return;
     }
     std::vector<uint8_t> pixels(size_t(SIZE) * SIZE);
@@ -56,7 +34,7 @@ void BM_PCTexPaletteLevel(benchmark::State& state) {
         PCTEX_ReleaseAll();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * LEVEL_TEXTURES);
-    DropDevice();
+    BenchPCTex_DropDevice();
 }
 }  // namespace
 
