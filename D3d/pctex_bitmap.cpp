@@ -8,7 +8,6 @@
 #include "core/file/file.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "platform/output.h"
 
 int32_t IconTextures[PCTEX_ICONS] = {-1, -1, -1, -1, -1};
 const char* const IconTextureNames[PCTEX_ICONS] = {"qrl\\butlarrow.bmp", "qrl\\butrarrow.bmp", "qrl\\butesc.bmp",
@@ -28,25 +27,25 @@ bool PCTEX_ParseReplacementBmp(const char* pName, std::span<const uint8_t> file,
     reader.at(28);
     const uint16_t bits = reader.u16();
     if (!reader.ok() || file.size() < BMP_HEADER_BYTES) {
-        Plat_OutputF(EOutput::Trace, "Replacement texture %s: shorter than its header\r\n", pShown);
+        Sys_Assert("Replacement texture %s: shorter than its header\r\n", pShown);
         return false;
     }
     if (bits != 32) {
         Sys_Assert("Only 32bpp BMP files supported for replacement texturtes!");
-        Plat_OutputF(EOutput::Trace, "Replacement texture %s: %u bits per pixel\r\n", pShown, unsigned(bits));
+        Sys_Assert("Replacement texture %s: %u bits per pixel\r\n", pShown, unsigned(bits));
         return false;
     }
     // The height's sign tells the row order; INT32_MIN has no absolute value and is refused by size.
     const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
     if (width <= 0 || rows <= 0 || width > PCTEX_MAX_REPLACEMENT || rows > PCTEX_MAX_REPLACEMENT) {
         Sys_Assert("Replacement texture too big!");
-        Plat_OutputF(EOutput::Trace, "Replacement texture %s: size %i x %i\r\n", pShown, width, height);
+        Sys_Assert("Replacement texture %s: size %i x %i\r\n", pShown, width, height);
         return false;
     }
     const uint64_t bytes = uint64_t(width) * uint64_t(rows) * 4;
     if (offset < BMP_HEADER_BYTES || offset > file.size() || bytes > file.size() - offset) {
-        Plat_OutputF(EOutput::Trace, "Replacement texture %s: pixel data at %u past the file's %zu bytes\r\n", pShown,
-                     offset, file.size());
+        Sys_Assert("Replacement texture %s: pixel data at %u past the file's %zu bytes\r\n", pShown, offset,
+                   file.size());
         return false;
     }
     pOut->mWidth = width;
@@ -71,7 +70,7 @@ int32_t PCTEX_LoadReplacementBmp(const char* pName, uint32_t checksum, int32_t s
     uint32_t size = 0;
     uint8_t* pFile = File_LoadWhole(pShown, &size);
     if (!pFile) {
-        Plat_OutputF(EOutput::Trace, "Unable to read replacement texture %s\r\n", pShown);
+        Sys_Assert("Unable to read replacement texture %s\r\n", pShown);
         return -1;
     }
     struct SFree {
@@ -119,8 +118,7 @@ int32_t PCTEX_LoadReplacementBmp(const char* pName, uint32_t checksum, int32_t s
 void PCTEX_LoadIconTexture(int32_t icon) {
     if (IconTextures[icon] != -1) return;
     IconTextures[icon] = PCTEX_LoadReplacementBmp(IconTextureNames[icon], 0, PCTEX_FIRST_ICON + icon, 1);
-    if (IconTextures[icon] == -1)
-        Plat_OutputF(EOutput::Trace, "Error loading icon tex: %s\r\n", IconTextureNames[icon]);
+    if (IconTextures[icon] == -1) Sys_Assert("Error loading icon tex: %s\r\n", IconTextureNames[icon]);
 }
 
 void PCTEX_LoadIconTextures() {

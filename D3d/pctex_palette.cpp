@@ -6,7 +6,6 @@
 
 #include "D3d/pctex.h"
 #include "core/system/sys.h"
-#include "platform/output.h"
 
 const uint32_t NoTransparencyChecksums[PCTEX_CHECKSUMS_OPAQUE] = {
     0x0A423F74, 0x19789F75, 0x1C99186B, 0x1D5B9275, 0x246FDE56, 0x29707610, 0x34C591A9, 0x378D2CCB,
@@ -43,7 +42,7 @@ int32_t CreatePalette(int32_t bits, int32_t width, int32_t height, const uint8_t
     const int32_t count = bits == 8 ? 256 : 16;
     int32_t paddedWidth = 0, paddedHeight = 0;
     if (!PCTEX_PadSize(width, height, bits == 8, &paddedWidth, &paddedHeight)) {
-        Plat_OutputF(EOutput::Trace, "Texture too big: %s (%i x %i)\r\n", pShown, width, height);
+        Sys_Assert("Texture too big: %s (%i x %i)\r\n", pShown, width, height);
         return -1;
     }
     if (!pPixels) return -1;

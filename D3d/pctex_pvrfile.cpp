@@ -8,11 +8,10 @@
 #include "core/file/file.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "platform/output.h"
 
 namespace {
 void Refuse(const char* pName, const char* pWhy) {
-    Plat_OutputF(EOutput::Trace, "corrupted PVR file %s: %s\r\n", pName ? pName : "", pWhy);
+    Sys_Assert("corrupted PVR file %s: %s\r\n", pName ? pName : "", pWhy);
 }
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -89,7 +88,7 @@ uint8_t* PCTEX_ReadPvrFile(const char* pName, uint32_t* pSize) {
     *pSize = 0;
     uint8_t* pImage = File_LoadWhole(name.c_str(), pSize);
     if (!pImage) {
-        Plat_OutputF(EOutput::Trace, "Can't find texture file! %s\r\n", name.c_str());
+        Sys_Assert("Can't find texture file! %s\r\n", name.c_str());
         return nullptr;
     }
     return pImage;

@@ -3,7 +3,6 @@
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
 #include "core/system/sys.h"
-#include "platform/output.h"
 
 namespace {
 // Icons the mode change took down, loaded again by the restore.
@@ -72,7 +71,7 @@ void PCTEX_RestoreAll() {
         // Every upload clears the image record; the bitmap that owns it still needs it.
         SImageRecord* pRecord = s.mpImageRecord;
         s.mpImageRecord = nullptr;
-        if (!RestoreSlot(i)) Plat_OutputF(EOutput::Trace, "Texture %i could not be restored\r\n", i);
+        if (!RestoreSlot(i)) Sys_Assert("Texture %i could not be restored\r\n", i);
         s.mFlags &= ~PCTEX_AWAITRESTORE;
         PCTEX_SetImageRecord(i, pRecord);
     }

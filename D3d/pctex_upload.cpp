@@ -10,7 +10,6 @@
 #include "D3d/pctex.h"
 #include "D3d/pctex_pvr.h"
 #include "core/system/sys.h"
-#include "platform/output.h"
 
 STextureFormat TextureFormats[PCTEX_FORMATS] = {
     {16, 1, 5, 5, 5, 15, 10, 5, 0, 0, {}},
@@ -126,7 +125,7 @@ bool StoreSoftware(SPCTexture& slot, const uint8_t* pSource, int32_t sourceRowBy
                    int32_t height, int32_t rowBytes) {
     slot.mpTexels.reset(new (std::nothrow) uint8_t[size_t(height) * size_t(rowBytes)]);
     if (!slot.mpTexels) {
-        Plat_Output(EOutput::Trace, "out of memory loading softrend textures!\r\n");
+        Sys_Assert("%s", "out of memory loading softrend textures!\r\n");
         return false;
     }
     slot.mFlags |= PCTEX_SOFTWARE;
@@ -212,14 +211,14 @@ void PCTEX_Init() {
     auto available = [](int32_t i) { return (TextureFormats[i].mFlags & PCTEXFMT_AVAILABLE) != 0; };
     const bool any = PCTEX_ReadDeviceFormats();
     if (available(PCTEXFMT_ARGB1555) || available(PCTEXFMT_ARGB4444)) return;
-    Plat_Output(EOutput::Trace, "D3DTEX: Did not find acceptable 16-bit Alpha format\r\n");
+    Sys_Assert("%s", "D3DTEX: Did not find acceptable 16-bit Alpha format\r\n");
     if (any) {
         const STextureFormat& f = TextureFormats[DefaultTextureFormat];
-        Plat_OutputF(EOutput::Trace, "  Using alternate format: ARGB %i,%i,%i,%i\r\n", f.mAlphaBits, f.mRedBits,
-                     f.mGreenBits, f.mBlueBits);
+        Sys_Assert("  Using alternate format: ARGB %i,%i,%i,%i\r\n", f.mAlphaBits, f.mRedBits, f.mGreenBits,
+                   f.mBlueBits);
         return;
     }
-    Plat_Output(EOutput::Trace, "  NONE OF OUR FORMATS ARE SUPPORTED!  CAN'T RUN THE GAME!\r\n");
+    Sys_Assert("%s", "  NONE OF OUR FORMATS ARE SUPPORTED!  CAN'T RUN THE GAME!\r\n");
     DXINIT_FatalExit(PCTEX_NO_FORMAT);
 }
 

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "core/math/fixed.h"
+#include "core/system/sys.h"
 #include "platform/cpu.h"
-#include "platform/output.h"
 #include "render/softrend.h"
 
 SSoftClipBuffer SoftClipBuffer;
@@ -123,7 +123,7 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
                              SSoftCoverNode[StoreBlocks(SOFT_COVER_POOL, SOFT_COVER_BLOCK, height) * SOFT_COVER_BLOCK]);
         if (!LineTable || !SpanStore || !CoverStore) {
             FreeTables();
-            Plat_OutputF(EOutput::Trace, "SoftRend: out of memory for the line table of %d lines\r\n", height);
+            Sys_Assert("SoftRend: out of memory for the line table of %d lines\r\n", height);
             SoftFrameWidth = SoftFrameHeight = 0;
         } else {
             SoftLineTable = LineTable.get();
