@@ -6,6 +6,7 @@
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 
+class CBody;
 class CItem;
 
 // The view window on the 512 x 240 console screen.
@@ -33,11 +34,10 @@ struct SViewPoint {
 
 extern SRenderView RenderView;
 extern SViewPoint ViewPoint;
-extern CItem* EnviroList;
 extern uint8_t OTPushback;
 extern uint8_t RawModelDraw;
 
 void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrderingTable);
 void DCRender_DrawBackgrounds(CItem* pList);
-void DCRender_DrawItemList(CItem* pList);
+void DCRender_DrawItemList(CBody* pList);
 void DCRender_DrawLetterbox();

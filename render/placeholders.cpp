@@ -35,14 +35,14 @@ void Wibble_SetFog(int32_t, int32_t, int32_t) { Stub_Record("Wibble_SetFog"); }
 void PreProcessWibblyTextures(int32_t) { Stub_Record("PreProcessWibblyTextures"); }
 void DCRender_PreProcessColourPulses(int32_t) { Stub_Record("DCRender_PreProcessColourPulses"); }
 
-CItem* EnviroList = nullptr;
+CBody* EnviroList = nullptr;
 uint8_t OTPushback = 0;
 uint8_t RawModelDraw = 0;
 SRenderView RenderView;
 SViewPoint ViewPoint;
 void DCRender_SetupFrame(SViewPoint*, SRenderView*, void*) { Stub_Record("DCRender_SetupFrame"); }
 void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds"); }
-void DCRender_DrawItemList(CItem*) { Stub_Record("DCRender_DrawItemList"); }
+void DCRender_DrawItemList(CBody*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
 // What the display start-up and mode changes call.

@@ -1,10 +1,24 @@
-// The Spool resource manager: model files loaded into regions.
+// The Spool resource manager: model files loaded into regions, the texture entries they list, the
+// texture animations they carry and the registered pointers re-pointed after a display-mode change.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 constexpr int MAXPSXS = 40;
+constexpr int MAXTEXTUREENTRIES = 512;
+constexpr int MAXITEMSPERCHECKSUM = 5;
+constexpr int TEXNAME_ROWS = 256;
+constexpr uint32_t SCRATCH_BUFFER_SIZE = 131072;
 
+// A texture-list word of a loaded file (and the texture word of its faces and animation frames) holds
+// the index of its entry in TextureEntries, or this for none: the file's 32-bit slots cannot hold a
+// pointer.
+constexpr uint32_t SPOOL_NO_ENTRY = 0xFFFFFFFFu;
+
+class CBody;
 struct SPalette;
 struct SPackedTexture;
 
@@ -14,7 +28,7 @@ struct STextureEntry {
     uint8_t mX0, mY0;  // top-left corner
     uint16_t mHandle;  // PC texture handle, 0 until a texture is made
     uint8_t mX1, mY1;  // top-right
-    uint16_t mPage;
+    uint16_t mPage;    // 0x20: a frame of a lower-case texture animation
     uint8_t mX2, mY2;  // bottom-left
     uint8_t mX3, mY3;  // bottom-right
     uint32_t mTextureWindow;
@@ -28,19 +42,99 @@ struct STextureEntry {
     uint32_t mRegion;
 };
 
+// One loaded model file. Offsets are into mpImage and were checked against its size at load.
+struct SPSXRegion {
+    char mName[9] = {};  // empty: the region is free
+    uint8_t mHasAnims = 0;
+    uint8_t mUsable = 0;
+    uint8_t mResident = 0;
+    uint32_t mChecksums = 0;   // M u32 model checksums, in model order
+    CBody* mpItems = nullptr;  // the file's placed items, null when none
+    int32_t mItemCount = 0;
+    uint32_t mModelTable = 0;  // M u32 model offsets
+    uint32_t mModelCount = 0;
+    std::vector<uint32_t> mModelSizes;  // bytes of each model, its faces included
+    uint8_t* mpImage = nullptr;         // the whole file as read, owned (game heap)
+    uint32_t mImageSize = 0;
+    std::span<uint8_t> mAnims;  // chunk 42 or 44
+    uint32_t mAnimType = 0;     // 42 or 44
+    std::span<uint8_t> mHierarchy;
+    const uint8_t* mpHookTable = nullptr;
+    std::span<uint8_t> mVertexColours;
+    std::span<uint8_t> mWibble;
+    std::span<uint8_t> mPulse;
+    std::span<uint8_t> mChnk;
+    uint16_t mPartCount = 0;
+    uint8_t mLowRes = 0;
+    uint32_t mChunkList = 0;
+    uint32_t mTextureList = 0;  // T words: entry indices once loaded
+    uint32_t mTextureCount = 0;
+    uint32_t mPalettes16 = 0, mPalette16Count = 0;
+    uint32_t mPalettes256 = 0, mPalette256Count = 0;
+    uint32_t mTextureRecords = 0, mTextureRecordCount = 0;  // R u32 record offsets
+};
+
+// Kinds of registered pointers into spooled data.
+enum ESpoolAccess : uint32_t {
+    SPOOLACCESS_MODEL = 0,    // a model index; key the model checksum
+    SPOOLACCESS_ENVITEM = 1,  // an environment item (CBody*); key the model checksum
+    SPOOLACCESS_ANIM = 2,     // a texture animation's first frame; key its 8-character name
+    SPOOLACCESS_TEXTURE = 3,  // an STextureEntry*; key the texture checksum
+    SPOOLACCESS_TEXNAME = 4,  // an STextureEntry*; key the texture name
+};
+
+extern SPSXRegion PSXRegions[MAXPSXS];
+extern int32_t EnviroRegion;
+extern CBody* EnviroList;
+extern const uint8_t* EnviroModelChecksums;
+extern int16_t EnviroItemIndex[256][MAXITEMSPERCHECKSUM];
+extern int32_t GrenadeExplosionRegion, XenBurnRegion, FireDomeRegion, FireRingRegion;
+extern uint8_t ScratchBuffer[SCRATCH_BUFFER_SIZE];
+
+// Regions the start-up keeps (owned by the start-up sequence).
 extern uint8_t HeroRegion;
 extern int32_t ArmourRegion;
 extern uint8_t ItemsRegion;
 extern int32_t RingRegion;
-extern int32_t GrenadeExplosionRegion, FireRingRegion, XenBurnRegion, FireDomeRegion;
 
 void Spool_Init();
-int32_t Spool_PSX(const char* pName, int32_t flags);  // region index, -1 on failure
-void Spool_SetResident(int32_t region, bool resident);
-void Spool_Poll();
-void Spool_ClearNonResidentRegions();
-
-// The reload after a display-mode change, and the software renderer's own model file.
-void Spool_RestoreAll();
-int32_t Spool_FindPSX(const char* pName);  // region index, -1 when not loaded
+int32_t Spool_PSX(const char* pName, int32_t makeEnvironment);  // region index, -1 on failure
+int32_t Spool_FindPSX(const char* pName);                       // region index, -1 when not loaded
 void Spool_UnloadPSX(const char* pName);
+void ClearRegion(int32_t region, int32_t freeUnused);
+void Spool_SetResident(int32_t region, bool resident);
+void Spool_ClearNonResidentRegions();
+void Spool_ClearEnviro();
+int32_t Spool_IsNotEnviroRegion(int32_t region);  // -1 when not the environment, 0 when it is
+int32_t Spool_GetModel(uint32_t checksum, int32_t region);
+uint32_t Spool_GetModelChecksum(const CBody* pItem);
+CBody* Spool_FindEnviroItem(uint32_t checksum);
+void Spool_MaskFaceFlags(int32_t region, uint32_t orMask, uint32_t andMask);
+void Spool_Poll();
+void Spool_RestoreAll();
+int32_t Spool_AddAccess(void* pVariable, uint32_t kind, const void* pKey, int32_t region);
+int32_t Spool_CreateAnimAccess(const char* pName, const uint8_t** ppVariable);
+int32_t Spool_CreateTextureAccess(uint32_t checksum, STextureEntry** ppVariable);
+void Spool_DeleteAccess(void* pVariable, int32_t region);
+
+// A loaded model's bytes (the model table's offset resolved), null for a bad region or index.
+uint8_t* Spool_GetModelData(int32_t region, uint32_t model, uint32_t* pSize = nullptr);
+uint32_t Spool_GetModelChecksumAt(int32_t region, uint32_t model);
+
+// Texture entries.
+extern STextureEntry TextureEntries[MAXTEXTUREENTRIES];
+extern STextureEntry* TextureHash[512];
+STextureEntry* Spool_EntryFromWord(uint32_t word);  // null for SPOOL_NO_ENTRY or a bad index
+uint32_t Spool_EntryWord(const STextureEntry* pEntry);
+STextureEntry* Spool_DefaultTexture();  // what a missed lookup outside a load gives
+STextureEntry* Spool_FindTexture(uint32_t checksum);
+STextureEntry* Spool_FindTextureByName(const char* pName);
+uint32_t Spool_GetTextureChecksum(const char* pName);
+void Spool_LoadTexNames(const char* pName);
+void Spool_UnloadTexNames(const char* pName);
+void Spool_FreeUnusedTextures();
+uint16_t* Spool_FindPalette(uint32_t id, int32_t region);
+void Spool_AddSequencer(int32_t region, std::span<uint8_t> chunk);
+// The first frame of a texture animation (8 bytes a frame; the u32 before it is the frame count).
+const uint8_t* Spool_FindPSXAnim(const char* pName);
+uint32_t Spool_AnimFrameCount(const uint8_t* pFrames);

@@ -19,23 +19,29 @@ int32_t SuspendDistance = 13000;
 
 CItem::~CItem() { Unlink(); }
 
+CSuper::~CSuper() {
+    for (void* p : {static_cast<void*>(mpTransforms), static_cast<void*>(mpParts), static_cast<void*>(CalculationOrder),
+                    static_cast<void*>(mpAnimBuffer)})
+        if (p) Mem_Free(p);
+}
+
 void CItem::LinkInto(CItem** ppList) {
     Unlink();
     mppList = ppList;
-    mpPrevious = nullptr;
+    mpPrev = nullptr;
     mpNext = *ppList;
-    if (mpNext) mpNext->mpPrevious = this;
+    if (mpNext) mpNext->mpPrev = this;
     *ppList = this;
 }
 
 void CItem::Unlink() {
     if (!mppList) return;
-    if (mpPrevious)
-        mpPrevious->mpNext = mpNext;
+    if (mpPrev)
+        mpPrev->mpNext = mpNext;
     else
-        *mppList = mpNext;
-    if (mpNext) mpNext->mpPrevious = mpPrevious;
-    mpNext = mpPrevious = nullptr;
+        *mppList = static_cast<CItem*>(mpNext);
+    if (mpNext) mpNext->mpPrev = mpPrev;
+    mpNext = mpPrev = nullptr;
     mppList = nullptr;
 }
 

@@ -161,7 +161,7 @@ void Init_LevelCleanup(int32_t kind) {
 void Init_DeleteListMembers(CItem** ppList) {
     // The next link is read before the member is touched: a destructor may delete later members.
     for (CItem* p = *ppList; p;) {
-        CItem* pNext = p->mpNext;
+        CItem* pNext = p->Next();
         if (!(p->mItemFlags & CItem::ITEMFLAG_PROTECTED)) delete p;
         p = pNext;
     }

@@ -35,9 +35,9 @@ constexpr int32_t CAMMODE_BOSSFREE = 13, CAMMODE_FOLLOW = 3, CAMMODE_BOSSSEE = 1
 CCamera* FirstCamera() { return static_cast<CCamera*>(CameraList); }
 
 void DrawClassExtras() {
-    for (CItem* p = ControlBaddyList; p; p = p->mpNext)
+    for (CItem* p = ControlBaddyList; p; p = p->Next())
         if (p->mType == 322 || p->mType == 323) p->ClassDraw();
-    for (CItem* p = BaddyList; p; p = p->mpNext) {
+    for (CItem* p = BaddyList; p; p = p->Next()) {
         if (p->mType == 321) {
             p->ClassDraw();
         } else if (p->mType == 308 || p->mType == 309) {

@@ -95,7 +95,7 @@ static const char* const UnloadOrder[] = {
 void Module_UnloadAll() {
     // The objects of the modules unloaded first.
     for (CItem* p = BaddyList; p;) {
-        CItem* pNext = p->mpNext;
+        CItem* pNext = p->Next();
         switch (p->mType) {
             case 304:
             case 305:

@@ -105,7 +105,7 @@ TEST_F(ModuleTest, UnloadAllDeletesTheObjectsOfTheFirstModules) {
     }
     Module_UnloadAll();
     std::vector<uint16_t> left;
-    for (CItem* p = BaddyList; p; p = p->mpNext)
+    for (CItem* p = BaddyList; p; p = p->Next())
         left.push_back(p->mType);
     EXPECT_EQ(left, (std::vector<uint16_t>{318, 307}));
 }
