@@ -90,6 +90,7 @@ extern const uint8_t* EnviroModelChecksums;
 extern int16_t EnviroItemIndex[256][MAXITEMSPERCHECKSUM];
 extern int32_t GrenadeExplosionRegion, XenBurnRegion, FireDomeRegion, FireRingRegion;
 extern uint8_t ScratchBuffer[SCRATCH_BUFFER_SIZE];
+extern int32_t SpoolLoadingRegion;  // the region Spool_PSX is filling, -1 between loads
 
 // Regions the start-up keeps (owned by the start-up sequence).
 extern uint8_t HeroRegion;
