@@ -7,6 +7,7 @@
 #include "core/math/matrix.h"
 
 class CSuper;
+struct SPSXRegion;
 
 constexpr uint32_t ANIMCHUNK_TRANSFORMS = 42;
 constexpr uint32_t ANIMCHUNK_COMPRESSED = 44;
@@ -17,6 +18,17 @@ struct SEulerPivot {
     CSVector mPivot;
 };
 static_assert(sizeof(SEulerPivot) == 12);
+
+// One row of the animation table: where the animation's data starts and its frame word (the frame
+// count in the low 16 bits; in chunk 42 a non-zero high half is the key interval minus one).
+struct SAnimEntry {
+    uint32_t mOffset;
+    uint32_t mFrameWord;
+};
+
+// Reads row `anim` of the region's animation table; false (traced) when the table or the row does not
+// fit the chunk or the animation number is not below the count.
+bool Decomp_ReadAnimEntry(const SPSXRegion& region, uint32_t anim, SAnimEntry* pOut);
 
 // The part transforms of the current frame (one a part), null when the animation data is bad.
 const SShortMatrix* Decomp_GetAnimTransform(CSuper* pSuper);

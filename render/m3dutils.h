@@ -25,7 +25,8 @@ void M3dUtils_InitHierarchy(CSuper* pSuper, const uint8_t* pPartList);
 void M3dUtils_GetHookPosition(CVector* pOut, CSuper* pSuper, int32_t hook);
 void M3dUtils_GetDynamicHookPosition(CVector* pOut, CSuper* pSuper, const SHookRecord* pHook);
 void M3dUtils_GetPartAngles(CSuper* pSuper, int32_t part, CSVector* pOut, const CSVector* pBaseAngles);
-void M3dUtils_TweenCurrentFrame(CSuper* pSuper);
-void M3dUtils_Tween(int32_t count, int32_t keyInterval, const uint8_t* pAnimTable, CSuper* pSuper, int32_t first,
+// Both return false when nothing was tweened (not keyframed, or bad data, traced).
+bool M3dUtils_TweenCurrentFrame(CSuper* pSuper);
+bool M3dUtils_Tween(int32_t count, int32_t keyInterval, const uint8_t* pAnimTable, CSuper* pSuper, int32_t first,
                     int32_t partCount);
 void M3dUtils_BuildPartMatrices(CSuper* pSuper);

@@ -53,3 +53,6 @@ int32_t Spool_FindPSX(const char*) {
     return -1;  // no model file is loaded
 }
 void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }
+
+// The region table, until the region loader owns it.
+SPSXRegion PSXRegions[MAXPSXS];

@@ -87,7 +87,9 @@ public:
     uint16_t mRootPart = 0;
     uint16_t mDecodedAnim = 0;
     uint16_t mComposedFrame = 0;
-    uint8_t mAnimMode = 0;  // 1 loops
+    uint32_t mAnimBufferSize = 0;   // bytes of mpAnimBuffer
+    uint16_t mAnimBufferParts = 0;  // parts mpAnimBuffer and CalculationOrder were made for
+    uint8_t mAnimMode = 0;          // 1 loops
     uint16_t mNumFrames = 1;
     SMatrix mMatrix{};                     // its translation is the position in whole units
     SShortMatrix* mpTransforms = nullptr;  // posed part transforms, one a part
