@@ -43,7 +43,7 @@ protected:
         mHooks = PsxAnim_WriteHookTable({{16, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 7}});
     }
 
-    // Three parts at (0, 0, 0), (100, 0, 0) and (0, 50, 0), or a chain of n parts at the origin.
+    // Three parts at (0, 0, 0), (100, 0, 0) and (0, 50, 0).
     void SetThreeParts() {
         SetRegion(
             ANIMCHUNK_TRANSFORMS,
