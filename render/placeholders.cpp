@@ -5,7 +5,6 @@
 #include "render/model.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
-#include "render/text.h"
 #include "render/wibble.h"
 
 uint8_t HeroRegion = 0xFF;
@@ -21,13 +20,6 @@ int32_t Spool_PSX(const char*, int32_t) {
 void Spool_SetResident(int32_t, bool) {}
 void Spool_Poll() { Stub_Record("Spool_Poll"); }
 void Spool_ClearNonResidentRegions() { Stub_Record("Spool_ClearNonResidentRegions"); }
-
-void Text_LoadFont(const char*, int32_t, int32_t, int32_t) { Stub_Record("Text_LoadFont"); }
-void Text_UnloadAllFonts() { Stub_Record("Text_UnloadAllFonts"); }
-void Text_ClearAll() { Stub_Record("Text_ClearAll"); }
-void Text_UpdateMessages() { Stub_Record("Text_UpdateMessages"); }
-void Text_DrawMessages() { Stub_Record("Text_DrawMessages"); }
-void Font_RebuildCharMaps() { Stub_Record("Font_RebuildCharMaps"); }
 
 uint32_t FogColour = 0;
 void Wibble_InitRender() { Stub_Record("Wibble_InitRender"); }
@@ -53,3 +45,6 @@ int32_t Spool_FindPSX(const char*) {
     return -1;  // no model file is loaded
 }
 void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }
+
+// What the images and the text layer read: the console screen size that the renderer's start-up sets.
+int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
