@@ -1,5 +1,6 @@
 // Placeholders for the renderer and resource services, not built yet: each records its call and gives
 // a neutral result. Deleted by the work that builds each service.
+#include "D3d/pctex.h"
 #include "core/util/stublog.h"
 #include "render/dcrender.h"
 #include "render/model.h"
@@ -12,7 +13,13 @@ int32_t ArmourRegion = -1;
 uint8_t ItemsRegion = 0xFF;
 int32_t RingRegion = -1;
 int32_t GrenadeExplosionRegion = -1, FireRingRegion = -1, XenBurnRegion = -1, FireDomeRegion = -1;
-void Spool_Init() { Stub_Record("Spool_Init"); }
+// Until the Spool manager is built, its start-up sets up the PC texture formats as the real one does,
+// so that the fonts loaded at start-up get their textures.
+void Spool_Init() {
+    Stub_Record("Spool_Init");
+    PCTEX_ReleaseAll();
+    PCTEX_Init();
+}
 int32_t Spool_PSX(const char*, int32_t) {
     Stub_Record("Spool_PSX");
     return -1;  // no model file is found
