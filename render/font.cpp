@@ -21,7 +21,6 @@ constexpr uint8_t DEFAULT_GLYPH_FILL = 0x12;  // left pixel colour 2, right pixe
 constexpr int32_t GLYPH_DEPTH = 4;
 constexpr uint32_t GLYPH_IMAGE_FLAGS = 1;
 constexpr uint32_t MAX_WIDTH_UNITS = 160;  // 640 pixels, the widest image
-constexpr uint32_t MAX_HEIGHT = 255;       // heights are taken as their low 8 bits
 
 // Names are kept to 15 characters, so longer ones are compared as far as they are kept.
 bool SameName(const char* pKept, const char* pName) { return std::strncmp(pKept, pName, FONT_NAME_LENGTH - 1) == 0; }
