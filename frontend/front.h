@@ -53,6 +53,8 @@ void Panel_Display();
 void Front_DrawTestCard();
 void Hud_DrawWaterTint();
 void PcMenu_FreeCursor();
+// A console-era call with no PC meaning.
+void ClearImage();
 
 // Module inits of the front end's code modules.
 struct SCodeModule;

@@ -86,3 +86,6 @@ void Shell_ResetPlaceholder() {
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
+
+// What the images and the text layer call.
+void ClearImage() { Stub_Record("ClearImage"); }

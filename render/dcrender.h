@@ -32,6 +32,8 @@ struct SViewPoint {
     SMatrix mProjection;
 };
 
+// The console screen the game's 2-D coordinates are on (512 x 240).
+extern int32_t ConsoleScreenWidth, ConsoleScreenHeight;
 extern SRenderView RenderView;
 extern SViewPoint ViewPoint;
 extern uint8_t OTPushback;

@@ -1,11 +1,11 @@
 // Placeholders for the renderer and resource services, not built yet: each records its call and gives
 // a neutral result. Deleted by the work that builds each service.
+#include "D3d/pctex.h"
 #include "core/util/stublog.h"
 #include "render/dcrender.h"
 #include "render/model.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
-#include "render/text.h"
 #include "render/wibble.h"
 
 uint8_t HeroRegion = 0xFF;
@@ -13,7 +13,13 @@ int32_t ArmourRegion = -1;
 uint8_t ItemsRegion = 0xFF;
 int32_t RingRegion = -1;
 int32_t GrenadeExplosionRegion = -1, FireRingRegion = -1, XenBurnRegion = -1, FireDomeRegion = -1;
-void Spool_Init() { Stub_Record("Spool_Init"); }
+// Until the Spool manager is built, its start-up sets up the PC texture formats as the real one does,
+// so that the fonts loaded at start-up get their textures.
+void Spool_Init() {
+    Stub_Record("Spool_Init");
+    PCTEX_ReleaseAll();
+    PCTEX_Init();
+}
 int32_t Spool_PSX(const char*, int32_t) {
     Stub_Record("Spool_PSX");
     return -1;  // no model file is found
@@ -21,13 +27,6 @@ int32_t Spool_PSX(const char*, int32_t) {
 void Spool_SetResident(int32_t, bool) {}
 void Spool_Poll() { Stub_Record("Spool_Poll"); }
 void Spool_ClearNonResidentRegions() { Stub_Record("Spool_ClearNonResidentRegions"); }
-
-void Text_LoadFont(const char*, int32_t, int32_t, int32_t) { Stub_Record("Text_LoadFont"); }
-void Text_UnloadAllFonts() { Stub_Record("Text_UnloadAllFonts"); }
-void Text_ClearAll() { Stub_Record("Text_ClearAll"); }
-void Text_UpdateMessages() { Stub_Record("Text_UpdateMessages"); }
-void Text_DrawMessages() { Stub_Record("Text_DrawMessages"); }
-void Font_RebuildCharMaps() { Stub_Record("Font_RebuildCharMaps"); }
 
 uint32_t FogColour = 0;
 void Wibble_InitRender() { Stub_Record("Wibble_InitRender"); }
@@ -56,3 +55,6 @@ void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }
 
 // The region table, until the region loader owns it.
 SPSXRegion PSXRegions[MAXPSXS];
+
+// What the images and the text layer read: the console screen size that the renderer's start-up sets.
+int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;

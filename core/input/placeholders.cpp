@@ -14,3 +14,6 @@ void PCPAD_Shutdown() { Stub_Record("PCPAD_Shutdown"); }
 
 void PCINPUT_SetMouseBounds(int32_t, int32_t, int32_t, int32_t) { Stub_Record("PCINPUT_SetMouseBounds"); }
 void PCINPUT_SetMousePos(int32_t, int32_t) { Stub_Record("PCINPUT_SetMousePos"); }
+
+// The pad records, until the pad layer fills them.
+SPad Pads[NUMPADS] = {};

@@ -7,6 +7,7 @@
 #include "core/archive/pkr.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/save_writer.h"
@@ -75,11 +76,31 @@ int main(int argc, char** argv) {
     topDown.mTopDown = true;
     const ByteVec rows = PvrFix_File(PVRFIX_ARGB4444, PVRFIX_ROWS, 16, 16, ByteVec(16 * 16 * 2, 0x5A));
 
+    // Palette pictures for the BMP readers: 8 bits bottom-up, 4 bits of an odd width top-down.
+    SBmpFix bmp8;
+    bmp8.mWidth = 13;
+    bmp8.mHeight = 4;
+    bmp8.mBits = 8;
+    for (uint32_t i = 0; i < 40; ++i)
+        bmp8.mPalette.push_back(i == 7 ? 0xFF00FFu : i * 0x030507u);
+    for (int32_t i = 0; i < 13 * 4; ++i)
+        bmp8.mPixels.push_back(uint32_t(i % 40));
+    SBmpFix bmp4 = bmp8;
+    bmp4.mBits = 4;
+    bmp4.mWidth = 9;
+    bmp4.mTopDown = true;
+    bmp4.mPalette.resize(16);
+    bmp4.mPixels.assign(9 * 4, 3);
+
     bool ok =
         Seed(dir, "pctex_file_fuzz", "twiddled", twiddled) && Seed(dir, "pctex_file_fuzz", "vq", vq) &&
         Seed(dir, "pctex_file_fuzz", "rows", rows) && Seed(dir, "pctex_file_fuzz", "bottomup", BmpFix_File(bitmap)) &&
         Seed(dir, "pctex_file_fuzz", "topdown", BmpFix_File(topDown)) &&
         Seed(dir, "pvr_decode_fuzz", "twiddled", twiddled) && Seed(dir, "pvr_decode_fuzz", "vq", vq) &&
+        Seed(dir, "text_file_fuzz", "bmp8", BmpFix_File(bmp8)) &&
+        Seed(dir, "text_file_fuzz", "bmp4", BmpFix_File(bmp4)) &&
+        Seed(dir, "text_file_fuzz", "font39", FntFix_File(FntFix_BlockFont(39))) &&
+        Seed(dir, "text_file_fuzz", "font3", FntFix_File(FntFix_BlockFont(3))) &&
         Seed(dir, "pkr_fuzz", "archive", archive) && Seed(dir, "pkr_fuzz", "empty", CPkrWriter().Build()) &&
         Seed(dir, "save_fuzz", "save", Fix_SaveFileBytes({})) &&
         Seed(dir, "save_fuzz", "short", Fix_SaveFileBytes(shortSave)) &&

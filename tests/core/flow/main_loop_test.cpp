@@ -1,6 +1,8 @@
 // The level loop: the order of one frame, pacing on the 60 Hz tick, and how a level ends.
+#include "core/input/pad.h"
 #include "hero/player.h"
 #include "render/pcrender.h"
+#include "render/text.h"
 #include "tests/core/flow/spine_fixture.h"
 
 namespace {
@@ -49,11 +51,24 @@ TEST_F(MainLoopTest, FrameOrder) {
     FrameOpenAt.clear();
     Stub_SetHook(FrameStateHook);
     Plat_SetFrameLimit(1);
+    // A slot font whose character map follows the pad's button configuration, and a timed message.
+    CFont* pFont = new CFont;
+    pFont->mNumGlyphs = 39;
+    FontSlots[0] = pFont;
+    Pads[0].mButtonConfig[1] = 0x400;
+    STextMessage* pMessage = Text_AddMessage("LEVEL", 10, 20, 120);
+    TextAlign = 0;
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    // The character maps were rebuilt, the message aged (by 2 at its first update) and was drawn.
+    EXPECT_EQ(pFont->mCharMap[0xA6], 23);
+    EXPECT_EQ(pMessage->mAge, 2u);
+    EXPECT_EQ(TextAlign, 1);
+    Text_ClearAll();
+    Font_UnloadAll();
+    Pads[0] = {};
     const std::vector<std::string> expected = {
-        "Font_RebuildCharMaps",
         "Player_StoreStartPosition",
         // the draw frame opens
         "Pad_ResetAll",
@@ -77,7 +92,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Fx_ShatterNewFrame",
         "Trig_ExecutePendingLists",
         "Pause_Update",
-        "Text_UpdateMessages",
         "Ambient_Update",
         // Main_Draw
         "Item_UpdateList(CameraList)",
@@ -87,7 +101,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "DCRender_DrawBackgrounds",
         "Screen_DrawTargetMarker",
         "Screen_DrawWorldMarker",
-        "Text_DrawMessages",
         "DCRender_DrawItemList",
         "DCRender_DrawItemList",
         "Ambient_Update",

@@ -4,6 +4,7 @@
 #include "D3d/pctex.h"
 #include "render/palette.h"
 #include "render/pcrender.h"
+#include "render/text.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 
@@ -149,11 +150,15 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
+                     "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
               (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
                                         "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
-                                        "Init_LevelCleanup(3)", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off",
-                                        "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
+                                        "Init_LevelCleanup(3)", "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown",
+                                        "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
+    // The start-up fonts were asked for (the test's data holds none) and no font is left at the end.
+    EXPECT_TRUE(Traced("File not found"));
+    for (const CFont* pFont : FontSlots)
+        EXPECT_EQ(pFont, nullptr);
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
