@@ -1,11 +1,13 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
-// data.pkr holds only a harmless text member (the game's own formats are not built yet) and Vantor.cfg
-// holds the settings of a first start with the input layer's default bindings.
+// data.pkr holds a text member and small model files (the start-up's resident files, an environment
+// room and an animated model); Vantor.cfg holds the settings of a first start with the input layer's
+// default bindings.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/pkr_writer.h"
 
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     CPkrWriter archive;
     archive.Dir("data\\").Stored("readme.txt", Text("Vantor demo data: synthetic files for a run without "
                                                     "the original game data.\r\n"));
+    for (const auto& [name, bytes] : Demo_ModelFiles())
+        archive.Stored(name, bytes);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", pkr.c_str());
