@@ -131,6 +131,10 @@ uint8_t* ReadAndCheck(const char* pName, int32_t region, uint8_t* pLowRes) {
     r.mPalette256Count = layout.mPalette256Count;
     r.mTextureRecords = layout.mTextureRecords;
     r.mTextureRecordCount = layout.mTextureRecordCount;
+    r.mModelOffsets = std::move(layout.mModelOffsets);
+    r.mFaceTextures = std::move(layout.mFaceTextures);
+    r.mRecords = std::move(layout.mRecords);
+    r.mChunks = std::move(layout.mChunks);
     r.mImageSize = size;
     return pImage;
 }
@@ -315,9 +319,9 @@ uint8_t* Spool_GetModelData(int32_t region, uint32_t model, uint32_t* pSize) {
     if (pSize) *pSize = 0;
     if (region < 0 || region >= MAXPSXS) return nullptr;
     SPSXRegion& r = PSXRegions[region];
-    if (!r.mpImage || model >= r.mModelCount || model >= r.mModelSizes.size()) return nullptr;
+    if (!r.mpImage || model >= r.mModelSizes.size() || model >= r.mModelOffsets.size()) return nullptr;
     if (pSize) *pSize = r.mModelSizes[model];
-    return r.mpImage + ReadU32(r.mpImage + r.mModelTable + 4 * model);
+    return r.mpImage + r.mModelOffsets[model];
 }
 
 CBody* Spool_FindEnviroItem(uint32_t checksum) {

@@ -42,6 +42,22 @@ struct STextureEntry {
     uint32_t mRegion;
 };
 
+// What the check of a model file found, kept with its region: the load patches the image in place, so
+// the later steps take their offsets and indices from here rather than from bytes a patch may have hit.
+struct SPsxFaceRef {
+    uint32_t mAt;       // the face's texture word in the image
+    uint32_t mTexture;  // its index into the texture list, below the list's count
+};
+struct SPsxRecordRef {
+    uint32_t mAt;  // the record in the image; its data follows the 20-byte header
+    uint32_t mFlags, mKind, mPalette, mIndex;
+    uint16_t mWidth, mHeight;
+    uint32_t mPvrFormat;  // kind 0x10000: the format word the data was checked for
+};
+struct SPsxChunkRef {
+    uint32_t mType, mAt, mLength;  // mAt: the data
+};
+
 // One loaded model file. Offsets are into mpImage and were checked against its size at load.
 struct SPSXRegion {
     char mName[9] = {};  // empty: the region is free
@@ -72,6 +88,11 @@ struct SPSXRegion {
     uint32_t mPalettes16 = 0, mPalette16Count = 0;
     uint32_t mPalettes256 = 0, mPalette256Count = 0;
     uint32_t mTextureRecords = 0, mTextureRecordCount = 0;  // R u32 record offsets
+    std::vector<uint32_t> mModelOffsets;
+    std::vector<SPsxFaceRef> mFaceTextures;
+    std::vector<SPsxRecordRef> mRecords;
+    std::vector<SPsxChunkRef> mChunks;
+    std::vector<uint32_t> mEntryWords;  // the texture list as the checksum pass resolved it
 };
 
 // Kinds of registered pointers into spooled data.

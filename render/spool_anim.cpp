@@ -17,6 +17,7 @@ SAnimPacket* AnimPacketList = nullptr;
 
 constexpr uint32_t FRAME_SIZE = 8;
 constexpr uint8_t PAGE_LOWERCASE_FRAME = 0x20;
+constexpr uint32_t MAX_ANIMS = 200, MAX_FRAMES = 1000;
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -38,19 +39,20 @@ void Widen(uint8_t& edge) {
     if (edge != 255) ++edge;
 }
 
-// Calls pVisit (frames, count, name) for each animation of a checked chunk, in order; stops when it
-// returns true.
+// Calls visit (frames, count, name) for each animation of a chunk, in order; stops when it returns
+// true. The counts are read again with their bounds: the load may have patched the chunk's bytes.
 template <typename F>
 bool EachAnim(std::span<uint8_t> chunk, F visit) {
-    uint8_t* p = chunk.data();
-    const uint32_t count = ReadU32(p);
-    p += 4;
-    for (uint32_t a = 0; a < count; ++a) {
-        uint8_t* pName = p;
-        const uint32_t frames = ReadU32(p + 8);
-        p += 12;
-        if (visit(p, frames, pName)) return true;
-        p += FRAME_SIZE * frames;
+    if (chunk.size() < 4) return false;
+    const uint32_t count = ReadU32(chunk.data());
+    size_t at = 4;
+    for (uint32_t a = 0; a < count && a < MAX_ANIMS && chunk.size() - at >= 12; ++a) {
+        uint8_t* pName = chunk.data() + at;
+        const uint32_t frames = ReadU32(pName + 8);
+        at += 12;
+        if (frames >= MAX_FRAMES || (chunk.size() - at) / FRAME_SIZE < frames) return false;
+        if (visit(chunk.data() + at, frames, pName)) return true;
+        at += FRAME_SIZE * frames;
     }
     return false;
 }
@@ -79,7 +81,8 @@ void Spool_AddSequencer(int32_t region, std::span<uint8_t> chunk) {
         const bool lowerCase = !(pName[0] >= 'A' && pName[0] <= 'Z');
         for (uint32_t f = 0; f < frames; ++f) {
             uint8_t* pWord = pFrames + FRAME_SIZE * f + 4;
-            const uint32_t word = ReadU32(r.mpImage + r.mTextureList + 4 * ReadU32(pWord));
+            const uint32_t texture = ReadU32(pWord);
+            const uint32_t word = texture < r.mEntryWords.size() ? r.mEntryWords[texture] : SPOOL_NO_ENTRY;
             Put_U32(pWord, word);
             STextureEntry* pEntry = Spool_EntryFromWord(word);
             // An entry shared with a file loaded before is widened once only.

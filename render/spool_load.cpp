@@ -47,25 +47,24 @@ uint32_t ReadU32(const uint8_t* p) {
     return v;
 }
 
-// The bytes of PowerVR data of a format word and size, as the .pvr reader counts them; -1 when the
-// layout cannot hold the size.
+// The bytes of PowerVR data of a format word and size; -1 for a texel format or layout the upload
+// cannot take. Every layout that is not twiddled or vector-quantised is read as plain rows.
 int64_t PvrDataBytes(uint32_t formatWord, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || width > PVR_MAX_SIZE || height > PVR_MAX_SIZE) return -1;
     const uint32_t pixel = formatWord & 0xFF, layout = (formatWord >> 8) & 0xFF;
+    if (pixel != PCTEXPIX_ARGB1555 && pixel != PCTEXPIX_RGB565 && pixel != PCTEXPIX_ARGB4444 &&
+        pixel != PCTEXPIX_ARGB8888)
+        return -1;
     const bool twiddled = layout == 1 || layout == 2 || layout == 13, vq = layout == 3 || layout == 4;
     const bool mips = layout == 2 || layout == 4;
+    if ((twiddled || vq) && pixel == PCTEXPIX_ARGB8888) return -1;
     if (twiddled) return Pvr_TwiddledSize(width, height, mips);
     if (vq) return Pvr_VQSize(width, height, mips);
-    if (layout & 0x10) return 0;
     return int64_t(width) * height * (pixel == PCTEXPIX_ARGB8888 ? 4 : 2);
 }
 
-struct SChunkRef {
-    uint32_t mType, mAt, mLength;
-};
-
 // Walks the chunk list; the chunks found and the offset after its end marker.
-bool CheckChunks(const char* pFile, std::span<const uint8_t> image, uint32_t at, std::vector<SChunkRef>* pChunks,
+bool CheckChunks(const char* pFile, std::span<const uint8_t> image, uint32_t at, std::vector<SPsxChunkRef>* pChunks,
                  uint32_t* pTail) {
     const uint64_t size = image.size();
     if (at > size) return Refuse(pFile, "its chunk list starts past the end of the file");
@@ -110,16 +109,16 @@ bool CheckTexAnims(const char* pFile, std::span<const uint8_t> chunk, uint32_t t
 }
 
 bool CheckRecord(const char* pFile, std::span<const uint8_t> image, uint32_t index, uint32_t at, uint32_t textureList,
-                 uint32_t textures) {
+                 uint32_t textures, SPsxRecordRef* pOut) {
     const uint64_t size = image.size();
     if (uint64_t(at) + TEXREC_HEADER_SIZE > size)
         return Refuse(pFile, "texture record %u runs past the end of the file", index);
     CByteReader rd(image);
     rd.at(at);
-    const uint32_t flags = rd.u32(), kind = rd.u32();
-    rd.skip(4);
+    const uint32_t flags = rd.u32(), kind = rd.u32(), palette = rd.u32();
     const uint32_t texture = rd.u32();
     const int32_t width = rd.u16(), height = rd.u16();
+    *pOut = {at, flags, kind, palette, texture, uint16_t(width), uint16_t(height), 0};
     if (kind != 16 && kind != 256 && kind != 0x10000)
         return Refuse(pFile, "texture record %u has colour kind %u (Bad value for NumColours in PSX file)", index,
                       kind);
@@ -140,9 +139,11 @@ bool CheckRecord(const char* pFile, std::span<const uint8_t> image, uint32_t ind
     } else {
         if (data + 8 > size)
             return Refuse(pFile, "texture record %u: its PowerVR words run past the end of the file", index);
-        const int64_t bytes = PvrDataBytes(ReadU32(image.data() + data), width, height);
+        pOut->mPvrFormat = ReadU32(image.data() + data);
+        const int64_t bytes = PvrDataBytes(pOut->mPvrFormat, width, height);
         if (bytes < 0)
-            return Refuse(pFile, "texture record %u: its PowerVR layout cannot hold %d x %d", index, width, height);
+            return Refuse(pFile, "texture record %u: its PowerVR format 0x%x cannot hold %d x %d", index,
+                          ReadU32(image.data() + data), width, height);
         need = 8 + uint64_t(bytes);
     }
     if (data + need > size) return Refuse(pFile, "texture record %u: its pixels run past the end of the file", index);
@@ -169,11 +170,14 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     const bool wide = format == PSXFORMAT_WIDE_UV;
     std::vector<uint32_t> sizes(models);
     struct SFaceTexture {
-        uint32_t mModel, mFace, mTexture;
+        uint32_t mModel, mFace;
+        SPsxFaceRef mRef;
     };
     std::vector<SFaceTexture> faceTextures;
+    std::vector<uint32_t> offsets(models);
     for (uint32_t m = 0; m < models; ++m) {
         const uint32_t at = ReadU32(image.data() + table + 4 * m);
+        offsets[m] = at;
         if (uint64_t(at) + PSXMODEL_HEADER_SIZE > size)
             return Refuse(pFile, "model %u runs past the end of the file", m);
         CByteReader head(image);
@@ -191,13 +195,13 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
             if (length < least)
                 return Refuse(pFile, "model %u face %u is %u words long (at least %u)", m, f, length, least);
             if (pos + 4ull * length > size) return Refuse(pFile, "model %u runs past the end of the file", m);
-            if (word & 1) faceTextures.push_back({m, f, ReadU32(image.data() + pos + 16)});
+            if (word & 1) faceTextures.push_back({m, f, {uint32_t(pos + 16), ReadU32(image.data() + pos + 16)}});
             pos += 4ull * length;
         }
         sizes[m] = uint32_t(pos - at);
     }
 
-    std::vector<SChunkRef> chunks;
+    std::vector<SPsxChunkRef> chunks;
     uint32_t tail = 0;
     if (!CheckChunks(pFile, image, chunkList, &chunks, &tail)) return false;
 
@@ -229,13 +233,19 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     // The palettes are converted and read in place as 16-bit colours.
     if ((palettes16 || palettes256) && (tail & 1)) return Refuse(pFile, "its palettes lie at an odd offset");
 
-    for (const SFaceTexture& t : faceTextures)
-        if (t.mTexture >= textures)
-            return Refuse(pFile, "model %u face %u names texture %u of %u", t.mModel, t.mFace, t.mTexture, textures);
+    std::vector<SPsxFaceRef> faceRefs;
+    for (const SFaceTexture& t : faceTextures) {
+        if (t.mRef.mTexture >= textures)
+            return Refuse(pFile, "model %u face %u names texture %u of %u", t.mModel, t.mFace, t.mRef.mTexture,
+                          textures);
+        faceRefs.push_back(t.mRef);
+    }
+    std::vector<SPsxRecordRef> recordRefs(records);
     for (uint32_t r = 0; r < records; ++r)
-        if (!CheckRecord(pFile, image, r, ReadU32(image.data() + recordTable + 4 * r), uint32_t(textureList), textures))
+        if (!CheckRecord(pFile, image, r, ReadU32(image.data() + recordTable + 4 * r), uint32_t(textureList), textures,
+                         &recordRefs[r]))
             return false;
-    for (const SChunkRef& c : chunks) {
+    for (const SPsxChunkRef& c : chunks) {
         std::span<const uint8_t> data = image.subspan(c.mAt, c.mLength);
         if (c.mType == CHUNK_TEXANIMS && !CheckTexAnims(pFile, data, textures)) return false;
         if (c.mType == CHUNK_HIER && c.mLength < 2ull * models)
@@ -258,6 +268,10 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     pOut->mPalette256Count = palettes256;
     pOut->mTextureRecords = uint32_t(recordTable);
     pOut->mTextureRecordCount = records;
+    pOut->mModelOffsets = std::move(offsets);
+    pOut->mFaceTextures = std::move(faceRefs);
+    pOut->mRecords = std::move(recordRefs);
+    pOut->mChunks = std::move(chunks);
     return true;
 }
 
@@ -297,26 +311,9 @@ void MakeItems(SPSXRegion& r) {
 }
 
 // Every textured face's texture index becomes the word of its entry.
-void PointFaces(int32_t region) {
-    SPSXRegion& r = PSXRegions[region];
-    const bool wide = ReadU32(r.mpImage) == PSXFORMAT_WIDE_UV;
-    for (uint32_t m = 0; m < r.mModelCount; ++m) {
-        uint32_t size = 0;
-        uint8_t* pModel = Spool_GetModelData(region, m, &size);
-        CByteReader head(pModel, size);
-        head.skip(2);
-        uint32_t at = PSXMODEL_HEADER_SIZE + 8u * (uint32_t(head.u16()) + head.u16());
-        const uint32_t faces = head.u16();
-        for (uint32_t f = 0; f < faces; ++f) {
-            const uint32_t word = ReadU32(pModel + at);
-            if ((word >> 18) < PsxFace_MinWords(word, wide)) break;  // only a flag rewrite can do this
-            if (word & 1) {
-                const uint32_t texture = ReadU32(pModel + at + 16);
-                Put_U32(pModel + at + 16, ReadU32(r.mpImage + r.mTextureList + 4 * texture));
-            }
-            at += 4 * (word >> 18);
-        }
-    }
+void PointFaces(SPSXRegion& r) {
+    for (const SPsxFaceRef& f : r.mFaceTextures)
+        Put_U32(r.mpImage + f.mAt, f.mTexture < r.mEntryWords.size() ? r.mEntryWords[f.mTexture] : SPOOL_NO_ENTRY);
 }
 
 void LoadPalettes(SPSXRegion& r) {
@@ -340,13 +337,9 @@ void WalkChunks(int32_t region) {
     r.mHasAnims = 0;
     r.mWibble = {};
     r.mPulse = {};
-    uint32_t at = r.mChunkList;
-    for (;;) {
-        const uint32_t type = ReadU32(r.mpImage + at);
-        if (type == CHUNK_END) break;
-        const uint32_t length = ReadU32(r.mpImage + at + 4);
-        std::span<uint8_t> data(r.mpImage + at + 8, length);
-        at += 8 + length;
+    for (const SPsxChunkRef& c : r.mChunks) {
+        std::span<uint8_t> data(r.mpImage + c.mAt, c.mLength);
+        const uint32_t type = c.mType;
         switch (type) {
             case CHUNK_WIBBLE:
                 r.mWibble = data;
@@ -381,7 +374,7 @@ void Spool_ProcessPSX(int32_t region) {
     SPSXRegion& r = PSXRegions[region];
     MakeItems(r);
     Spool_ResolveTextureChecksums(region);
-    PointFaces(region);
+    PointFaces(r);
     Spool_FreeUnusedTextures();
     Palette_Delete();
     LoadPalettes(r);

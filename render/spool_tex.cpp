@@ -8,6 +8,7 @@
 
 #include "D3d/pctex.h"
 #include "core/config/cfg.h"
+#include "core/file/file.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
@@ -127,6 +128,7 @@ STextureEntry* Spool_FindTexture(uint32_t checksum) {
 void Spool_ResolveTextureChecksums(int32_t region) {
     SPSXRegion& r = PSXRegions[region];
     CreateMissing = 1;
+    r.mEntryWords.assign(r.mTextureCount, SPOOL_NO_ENTRY);
     for (uint32_t i = 0; i < r.mTextureCount; ++i) {
         uint8_t* pWord = r.mpImage + r.mTextureList + 4 * i;
         const uint32_t checksum = ReadU32(pWord);
@@ -153,16 +155,16 @@ void Spool_ResolveTextureChecksums(int32_t region) {
             p->pVRAMRect = nullptr;
         }
         if (p->mUsage < 0xFFFF) ++p->mUsage;
-        Put_U32(pWord, Spool_EntryWord(p));
+        r.mEntryWords[i] = Spool_EntryWord(p);
+        Put_U32(pWord, r.mEntryWords[i]);
     }
     CreateMissing = 0;
 }
 
 void Spool_ReleaseTextureUses(int32_t region) {
     const SPSXRegion& r = PSXRegions[region];
-    if (!r.mpImage) return;
-    for (uint32_t i = 0; i < r.mTextureCount; ++i) {
-        STextureEntry* p = Spool_EntryFromWord(ReadU32(r.mpImage + r.mTextureList + 4 * i));
+    for (uint32_t word : r.mEntryWords) {
+        STextureEntry* p = Spool_EntryFromWord(word);
         if (!p) continue;
         if (p->mUsage == 0) {
             Sys_Assert("Tried to decrement zero usage");
@@ -174,17 +176,18 @@ void Spool_ReleaseTextureUses(int32_t region) {
 
 void Spool_MakeTextures(int32_t region) {
     SPSXRegion& r = PSXRegions[region];
-    for (uint32_t i = 0; i < r.mTextureRecordCount; ++i) {
-        uint8_t* pRecord = r.mpImage + ReadU32(r.mpImage + r.mTextureRecords + 4 * i);
-        uint32_t flags = ReadU32(pRecord);
+    // The records as the check found them: the image may have been patched over them since.
+    for (const SPsxRecordRef& rec : r.mRecords) {
+        uint8_t* pRecord = r.mpImage + rec.mAt;
+        uint32_t flags = rec.mFlags;
         if (r.mLowRes) {
             flags |= TEXREC_LOWRES;
             Put_U32(pRecord, flags);
         }
-        const uint32_t kind = ReadU32(pRecord + 4), paletteId = ReadU32(pRecord + 8), index = ReadU32(pRecord + 12);
-        int32_t width = pRecord[16] | pRecord[17] << 8, height = pRecord[18] | pRecord[19] << 8;
+        const uint32_t kind = rec.mKind, paletteId = rec.mPalette, index = rec.mIndex;
+        int32_t width = rec.mWidth, height = rec.mHeight;
         const uint8_t* pData = pRecord + 20;
-        STextureEntry* p = Spool_EntryFromWord(ReadU32(r.mpImage + r.mTextureList + 4 * index));
+        STextureEntry* p = index < r.mEntryWords.size() ? Spool_EntryFromWord(r.mEntryWords[index]) : nullptr;
         if (!p || Loaded(*p)) continue;
         const uint32_t checksum = p->mChecksum;
         if (Listed(TranslucentChecksums, checksum)) flags |= TEXREC_TRANSLUCENT;
@@ -203,10 +206,13 @@ void Spool_MakeTextures(int32_t region) {
             // Unlike the console loader, the entry then takes the common completion, so that it counts as
             // loaded and its texture is released with its last file.
             p->pVRAMRect = Pack_AddTextureRecord(0, width, height, nullptr, nullptr, 16, packBits, checksum);
-            handle = PCTEX_LoadPvrTexture(reinterpret_cast<const char*>(pData), nullptr, 0);
+            char name[FILE_NAME_SIZE] = {};
+            const size_t room = r.mImageSize - (rec.mAt + 20);
+            std::memcpy(name, pData, std::min(room, sizeof name - 1));
+            handle = PCTEX_LoadPvrTexture(name, nullptr, 0);
         } else if (kind == 0x10000) {
             p->pVRAMRect = Pack_AddTextureRecord(0, width, height, nullptr, nullptr, 16, packBits, checksum);
-            handle = PCTEX_CreatePvrTexture(width, height, ReadU32(pData), pData + 8, flags, "PSXPVR", checksum);
+            handle = PCTEX_CreatePvrTexture(width, height, rec.mPvrFormat, pData + 8, flags, "PSXPVR", checksum);
             if (handle == -1) Sys_Assert("Texture cannot be smallvq.  checksum: %x", checksum);
         } else {
             const int32_t rowWidth = kind == 256 ? (width + 1) & ~1 : (width + 3) & ~3;

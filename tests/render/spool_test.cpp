@@ -232,6 +232,11 @@ SPsxFile GoodFile() {
     f.chunks = {{PSX_CHUNK_HIER, ByteVec(4, 0)}};
     return f;
 }
+SPsxFile GoodFileForSharing() {
+    SPsxFile f = GoodFile();
+    f.models[1] = Psx_WriteModel(Spool_QuadModel(0, 0));
+    return f;
+}
 }  // namespace
 
 TEST_F(CSpoolTest, MalformedFilesAreRefusedAndLeaveTheRegionFree) {
@@ -414,4 +419,16 @@ TEST_F(CSpoolTest, MalformedFilesAreRefusedAndLeaveTheRegionFree) {
     EXPECT_EQ(Spool_PSX("missing", 0), -1);
     EXPECT_TRUE(Traced("missing.psx: the file cannot be opened"));
     EXPECT_EQ(PSXRegions[1].mName[0], 0);
+}
+
+TEST_F(CSpoolTest, ModelsSharingTheirBytesArePatchedOnce) {
+    // Both table entries name the same model: its face word is set from the check's findings, not
+    // walked twice through bytes the first walk already rewrote.
+    SPsxLayout layout;
+    ByteVec bytes = Psx_WriteFile(GoodFileForSharing(), &layout);
+    Fix_Patch32(bytes, layout.modelTable + 4, layout.modelOffsets[0]);
+    Mount({{"twin.psx", bytes}});
+    ASSERT_EQ(Spool_PSX("twin", 0), 0);
+    EXPECT_EQ(Spool_EntryFromWord(FaceWord(0, 1, 16)), Spool_FindTexture(0xC0));
+    EXPECT_EQ(Spool_GetModelData(0, 0), Spool_GetModelData(0, 1));
 }
