@@ -44,11 +44,18 @@ void NormaliseName(const char* pName, char (&out)[NAME_LIMIT + 1]) {
     }
 }
 
-// Regions keep 8 characters: a longer name is compared by its first 8.
+// The first 8 characters: what a region keeps of its name.
+void RegionName(const char* pName, char (&out)[9]) {
+    const size_t n = strnlen(pName, 8);
+    std::memcpy(out, pName, n);
+    out[n] = 0;
+}
+
+// A longer name is compared by its first 8 characters.
 bool RegionNamed(const SPSXRegion& r, const char* pName) {
     if (!r.mName[0]) return false;
     char key[9];
-    std::snprintf(key, sizeof key, "%s", pName);
+    RegionName(pName, key);
     return Utils_StringEqualNoCase(r.mName, key);
 }
 
@@ -162,7 +169,7 @@ int32_t Spool_LoadInto(const char* pName, int32_t makeEnvironment, int32_t regio
     uint8_t* pImage = ReadAndCheck(pName, region, &lowRes);
     if (!pImage) return -1;
     SPSXRegion& r = PSXRegions[region];
-    std::snprintf(r.mName, sizeof r.mName, "%s", pName);
+    RegionName(pName, r.mName);
     r.mpImage = pImage;
     r.mLowRes = lowRes;
     if (makeEnvironment) EnviroRegion = region;

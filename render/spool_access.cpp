@@ -141,7 +141,7 @@ int32_t Spool_CreateAnimAccess(const char* pName, const uint8_t** ppVariable) {
         Sys_Assert("texture is in a different region than the animation, huh-ho...");
     *ppVariable = pFrames;
     char key[8] = {};
-    std::strncpy(key, pName, sizeof key);
+    std::memcpy(key, pName, strnlen(pName, sizeof key));
     Spool_AddAccess(ppVariable, SPOOLACCESS_ANIM, key, region);
     return region;
 }

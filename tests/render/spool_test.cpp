@@ -191,6 +191,7 @@ TEST_F(CSpoolTest, TheRestoreReloadsIntoTheSameRegionAndNullsWhatIsGone) {
 TEST_F(CSpoolTest, TheDemoModelFilesLoad) {
     Mount(Demo_ModelFiles());
     for (const auto& [file, bytes] : Demo_ModelFiles()) {
+        if (!file.ends_with(".psx")) continue;
         const std::string name = file.substr(0, file.size() - 4);
         EXPECT_GE(Spool_PSX(name.c_str(), name == "demoroom"), 0) << name;
     }
@@ -208,6 +209,7 @@ TEST_F(CSpoolTest, TheDemoModelFilesLoad) {
     EXPECT_TRUE(anim.mHasAnims);
     EXPECT_EQ(anim.mAnimType, 44u);
     EXPECT_EQ(anim.mHierarchy.size(), 4u);
+    EXPECT_EQ(Spool_FindTextureByName("demoroom.bmp"), pWall);
 }
 
 namespace {
