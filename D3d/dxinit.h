@@ -78,3 +78,7 @@ PlatResult DXINIT_SoundGetCaps(SDXSoundObject* pSound);
 void DXINIT_ReleaseSoundObject(SDXSoundObject* pSound);
 PlatResult DXINIT_CreateInputObject(void* pInstance, SDXInputObject*& pOut);
 void DXINIT_ReleaseInputObject(SDXInputObject* pInput);
+
+// The model offsets file of the region being prepared, read before its models are converted and freed after.
+void DXINIT_LoadOffsets();
+void DXINIT_FreeOffsets();

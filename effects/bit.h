@@ -10,6 +10,13 @@ struct SDomeRingView {
 extern SDomeRingView* ActiveDomeRing;
 extern void* BitDisplayTable;  // the bit lists' display-list table, made by Bit_Init
 
+// The effects' texture groups: each the first frame of a texture animation, null until bound; group
+// 13 is "LoadIcon".
+constexpr int32_t BIT_TEXTURE_GROUPS = 29;
+constexpr int32_t BIT_GROUP_LOADICON = 13;
+extern const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS];
+void Bit_LoadTextureGroups();
+
 void Bit_Init();
 void Bit_UpdateAll();
 void Bit_Reap();

@@ -23,3 +23,7 @@ void Screen_DrawBoxWipe() { Stub_Record("Screen_DrawBoxWipe"); }
 void Screen_GreyOutFrame() { Stub_Record("Screen_GreyOutFrame"); }
 void Screen_DrawTargetMarker() { Stub_Record("Screen_DrawTargetMarker"); }
 void Screen_DrawWorldMarker() { Stub_Record("Screen_DrawWorldMarker"); }
+
+// The texture groups the Spool manager reads and asks to rebind.
+const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS] = {};
+void Bit_LoadTextureGroups() { Stub_Record("Bit_LoadTextureGroups"); }

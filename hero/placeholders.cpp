@@ -21,3 +21,11 @@ void Player_StoreStartPosition() { Stub_Record("Player_StoreStartPosition"); }
 void Player_SetGravity(const int32_t*) { Stub_Record("Player_SetGravity"); }
 void Costume_SaveEnvColours(int32_t) { Stub_Record("Costume_SaveEnvColours"); }
 void Costume_FreeEnvColours() { Stub_Record("Costume_FreeEnvColours"); }
+
+// The costume services the model files call.
+char CostumeModelNames[COSTUMES][32] = {"vantor", "vantor", "vantor", "vantor", "vantor",
+                                        "vantor", "vantor", "vantor", "vantor", "vantor"};
+int32_t ActiveCostume = 1;
+int32_t CostumeTextureRegion = -1;
+void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
+void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }

@@ -12,21 +12,6 @@ uint8_t HeroRegion = 0xFF;
 int32_t ArmourRegion = -1;
 uint8_t ItemsRegion = 0xFF;
 int32_t RingRegion = -1;
-int32_t GrenadeExplosionRegion = -1, FireRingRegion = -1, XenBurnRegion = -1, FireDomeRegion = -1;
-// Until the Spool manager is built, its start-up sets up the PC texture formats as the real one does,
-// so that the fonts loaded at start-up get their textures.
-void Spool_Init() {
-    Stub_Record("Spool_Init");
-    PCTEX_ReleaseAll();
-    PCTEX_Init();
-}
-int32_t Spool_PSX(const char*, int32_t) {
-    Stub_Record("Spool_PSX");
-    return -1;  // no model file is found
-}
-void Spool_SetResident(int32_t, bool) {}
-void Spool_Poll() { Stub_Record("Spool_Poll"); }
-void Spool_ClearNonResidentRegions() { Stub_Record("Spool_ClearNonResidentRegions"); }
 
 uint32_t FogColour = 0;
 void Wibble_InitRender() { Stub_Record("Wibble_InitRender"); }
@@ -34,7 +19,6 @@ void Wibble_SetFog(int32_t, int32_t, int32_t) { Stub_Record("Wibble_SetFog"); }
 void PreProcessWibblyTextures(int32_t) { Stub_Record("PreProcessWibblyTextures"); }
 void DCRender_PreProcessColourPulses(int32_t) { Stub_Record("DCRender_PreProcessColourPulses"); }
 
-CBody* EnviroList = nullptr;
 uint8_t OTPushback = 0;
 uint8_t RawModelDraw = 0;
 SRenderView RenderView;
@@ -46,15 +30,12 @@ void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
 // What the display start-up and mode changes call.
 void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
-void Spool_RestoreAll() { Stub_Record("Spool_RestoreAll"); }
-int32_t Spool_FindPSX(const char*) {
-    Stub_Record("Spool_FindPSX");
-    return -1;  // no model file is loaded
-}
-void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }
-
-// The region table, until the region loader owns it.
-SPSXRegion PSXRegions[MAXPSXS];
 
 // What the images and the text layer read: the console screen size that the renderer's start-up sets.
 int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
+
+// Region preparation and the model conversion's colour table, which the model-file loader calls.
+uint8_t VertexColourTable[256] = {};
+void Wibble_BuildPackets(int32_t) { Stub_Record("Wibble_BuildPackets"); }
+void Wibble_ScanItems(std::span<uint8_t>) { Stub_Record("Wibble_ScanItems"); }
+void Wibble_FreeRegion(int32_t) { Stub_Record("Wibble_FreeRegion"); }

@@ -42,6 +42,22 @@ struct STextureEntry {
     uint32_t mRegion;
 };
 
+// What the check of a model file found, kept with its region: the load patches the image in place, so
+// the later steps take their offsets and indices from here rather than from bytes a patch may have hit.
+struct SPsxFaceRef {
+    uint32_t mAt;       // the face's texture word in the image
+    uint32_t mTexture;  // its index into the texture list, below the list's count
+};
+struct SPsxRecordRef {
+    uint32_t mAt;  // the record in the image; its data follows the 20-byte header
+    uint32_t mFlags, mKind, mPalette, mIndex;
+    uint16_t mWidth, mHeight;
+    uint32_t mPvrFormat;  // kind 0x10000: the format word the data was checked for
+};
+struct SPsxChunkRef {
+    uint32_t mType, mAt, mLength;  // mAt: the data
+};
+
 // One loaded model file. Offsets are into mpImage and were checked against its size at load.
 struct SPSXRegion {
     char mName[9] = {};  // empty: the region is free
@@ -72,6 +88,11 @@ struct SPSXRegion {
     uint32_t mPalettes16 = 0, mPalette16Count = 0;
     uint32_t mPalettes256 = 0, mPalette256Count = 0;
     uint32_t mTextureRecords = 0, mTextureRecordCount = 0;  // R u32 record offsets
+    std::vector<uint32_t> mModelOffsets;
+    std::vector<SPsxFaceRef> mFaceTextures;
+    std::vector<SPsxRecordRef> mRecords;
+    std::vector<SPsxChunkRef> mChunks;
+    std::vector<uint32_t> mEntryWords;  // the texture list as the checksum pass resolved it
 };
 
 // Kinds of registered pointers into spooled data.
@@ -106,13 +127,15 @@ void ClearRegion(int32_t region, int32_t freeUnused);
 void Spool_SetResident(int32_t region, bool resident);
 void Spool_ClearNonResidentRegions();
 void Spool_ClearEnviro();
-int32_t Spool_IsNotEnviroRegion(int32_t region);  // -1 when not the environment, 0 when it is
-int32_t Spool_GetModel(uint32_t checksum, int32_t region);
+int32_t Spool_IsNotEnviroRegion(int32_t region);            // -1 when not the environment, 0 when it is
+int32_t Spool_GetModel(uint32_t checksum, int32_t region);  // -1 when the region has no such model
 uint32_t Spool_GetModelChecksum(const CBody* pItem);
 CBody* Spool_FindEnviroItem(uint32_t checksum);
 void Spool_MaskFaceFlags(int32_t region, uint32_t orMask, uint32_t andMask);
 void Spool_Poll();
 void Spool_RestoreAll();
+// A kind-0 variable is an int32_t (a model index, -1 for none); the other kinds are pointers. pKey
+// points to a u32 checksum, or to 8 name characters for kinds 2 and 4.
 int32_t Spool_AddAccess(void* pVariable, uint32_t kind, const void* pKey, int32_t region);
 int32_t Spool_CreateAnimAccess(const char* pName, const uint8_t** ppVariable);
 int32_t Spool_CreateTextureAccess(uint32_t checksum, STextureEntry** ppVariable);
@@ -127,7 +150,9 @@ extern STextureEntry TextureEntries[MAXTEXTUREENTRIES];
 extern STextureEntry* TextureHash[512];
 STextureEntry* Spool_EntryFromWord(uint32_t word);  // null for SPOOL_NO_ENTRY or a bad index
 uint32_t Spool_EntryWord(const STextureEntry* pEntry);
-STextureEntry* Spool_DefaultTexture();  // what a missed lookup outside a load gives
+// What a missed lookup outside a load gives: frame 0 of the effects' "LoadIcon" group; null while that
+// group is not bound.
+STextureEntry* Spool_DefaultTexture();
 STextureEntry* Spool_FindTexture(uint32_t checksum);
 STextureEntry* Spool_FindTextureByName(const char* pName);
 uint32_t Spool_GetTextureChecksum(const char* pName);
@@ -139,3 +164,29 @@ void Spool_AddSequencer(int32_t region, std::span<uint8_t> chunk);
 // The first frame of a texture animation (8 bytes a frame; the u32 before it is the frame count).
 const uint8_t* Spool_FindPSXAnim(const char* pName);
 uint32_t Spool_AnimFrameCount(const uint8_t* pFrames);
+
+// The loader's steps, in the order Spool_PSX runs them. Spool_CheckPSX checks a whole file image and
+// fills the offset fields of pLayout (nothing else); false with one trace naming the file and the fault.
+bool Spool_CheckPSX(const char* pFileName, std::span<const uint8_t> image, SPSXRegion* pLayout);
+void Spool_ProcessPSX(int32_t region);
+// Spool_PSX after the name is settled: loads into that free region (the restore reloads in place).
+int32_t Spool_LoadInto(const char* pName, int32_t makeEnvironment, int32_t region);
+void Spool_InitTextures();                           // every entry free, the hash empty
+void Spool_ResolveTextureChecksums(int32_t region);  // the texture-checksum pass
+void Spool_MakeTextures(int32_t region);             // the texture-record pass
+void Spool_ReleaseTextureUses(int32_t region);       // one use less of every entry the file lists
+void Spool_RemoveSequencers(int32_t region);         // unlinks the region's texture-animation chunks
+void Spool_FreeAccesses(int32_t region);             // frees the region's records, nulling each variable
+void Spool_InitAnims();
+// The region whose chunk holds a texture animation (and its first frame), -1 when none is loaded.
+int32_t Spool_FindPSXAnimRegion(const char* pName, const uint8_t** ppFrames);
+extern uint8_t SpoolAccessTracking;
+// Textures that a bitmap replaces when the file's record is larger than 256 on a side.
+bool Spool_IsReplacementTexture(uint32_t checksum);  // off only inside Spool_RestoreAll
+
+struct STexNameRow {
+    uint8_t mUsed;
+    char mName[32];  // the lower-case part of a path after its last backslash
+    uint32_t mChecksum;
+};
+extern STexNameRow TexNameTable[TEXNAME_ROWS];

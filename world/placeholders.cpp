@@ -95,3 +95,7 @@ CItem* Coll_FindItemOnLine(const CVector&, const CVector&, CVector*, CItem*, con
 // ---- The camera's published view: members of the renderer's view point. ----
 CVector& CameraPosition = ViewPoint.mPosition;
 SMatrix& CameraMatrix = ViewPoint.mOrientation;
+
+// The zone grid of the environment file.
+void Zone_Build(int32_t, std::span<uint8_t>) { Stub_Record("Zone_Build"); }
+void Zone_Clear(int32_t) { Stub_Record("Zone_Clear"); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 extern uint8_t RestartReached;
 
@@ -14,3 +15,5 @@ void Trig_ClearRestartPoints();
 void Trig_ParseTriggerFile();
 void Trig_ExecuteRestart();
 void Zone_ClearAll();
+void Zone_Build(int32_t zone, std::span<uint8_t> data);  // the environment file's zone chunk
+void Zone_Clear(int32_t zone);

@@ -129,6 +129,7 @@ TEST_F(CDXInitModeTest, ASoftwareOnlyMachineStaysAtSixteenBitsAndReloadsItsModel
     for (auto [w, h, d] : {std::tuple{800, 600, 32}, std::tuple{800, 600, 32}, std::tuple{640, 480, 16}}) {
         SCOPED_TRACE(w);
         ClearLogs();
+        mCapture.Clear();
         DXINIT_ChangeMode(w, h, d, 0, 4);
         EXPECT_TRUE(sExits.empty());
         EXPECT_EQ(SoftRenderMode, 1);
@@ -139,8 +140,10 @@ TEST_F(CDXInitModeTest, ASoftwareOnlyMachineStaysAtSixteenBitsAndReloadsItsModel
         EXPECT_EQ(DXDeviceCaps.mKind, EPlatDevice3DKind::Rgb);
         EXPECT_EQ(DXZBuffer, nullptr);
         EXPECT_EQ(Logged("CreateDevice3D").size(), 1u);
-        EXPECT_EQ(Stubbed("Spool_RestoreAll"), 1u);
-        EXPECT_EQ(Stubbed("Spool_PSX"), 1u);  // "vtarmour", kept resident
+        // The models were reloaded (none is loaded here) and "vtarmour" asked for once; the test data
+        // has no such file.
+        const std::vector<std::string> traces = mCapture.Traces();
+        EXPECT_EQ(std::count(traces.begin(), traces.end(), "vtarmour.psx: the file cannot be opened"), 1);
         EXPECT_FALSE(ZBufferOn);
     }
 }

@@ -1,11 +1,13 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
-// data.pkr holds a text member and the fonts that start-up loads, drawn from a small 5 x 7 glyph table
-// of our own; Vantor.cfg holds the settings of a first start with the input layer's default bindings.
+// data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
+// our own) and small model files (the start-up's resident files, an environment room and an animated
+// model); Vantor.cfg holds the settings of a first start with the input layer's default bindings.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
         .Stored("font_big.fnt", FntFix_File(DemoFont(2, 0xFFFF)))
         .Stored("vt_fnt02.fnt", FntFix_File(DemoFont(1, 0xFFE0)))
         .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
+    for (const auto& [name, bytes] : Demo_ModelFiles())
+        archive.Stored(name, bytes);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", pkr.c_str());

@@ -7,6 +7,7 @@
 #include "core/archive/pkr.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/pvr_writer.h"
@@ -23,6 +24,15 @@ bool Seed(const fs::path& dir, const char* pTarget, const char* pName, const Byt
     if (Fix_WriteFile(dir / pTarget / pName, bytes)) return true;
     std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", pTarget, pName);
     return false;
+}
+// A texture-animation file: no models, two textures, a capitalised and a lower-case animation.
+ByteVec SequencerFile() {
+    SPsxFile f;
+    f.textures = {0x51, 0x52};
+    f.palettes16 = {{7, std::vector<uint16_t>(16, 0x801F)}};
+    f.records = {{0, 16, 7, 0, 8, 8, ByteVec(32, 0x12)}, {0, 16, 7, 1, 4, 4, ByteVec(8, 0x34)}};
+    f.chunks = {{69, Psx_WriteTexAnimChunk({{"Glow", {{.texture = 0}}}, {"spark", {{.texture = 0}, {.texture = 1}}}})}};
+    return Psx_WriteFile(f);
 }
 }  // namespace
 
@@ -106,6 +116,8 @@ int main(int argc, char** argv) {
         Seed(dir, "save_fuzz", "short", Fix_SaveFileBytes(shortSave)) &&
         Seed(dir, "cfg_fuzz", "config", Fix_ConfigBytes(config)) && Seed(dir, "cfg_fuzz", "short", shortConfig) &&
         Seed(dir, "plat_registry_fuzz", "registry",
-             Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n"));
+             Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n")) &&
+        Seed(dir, "psx_fuzz", "prop", Demo_PropFile(1)) && Seed(dir, "psx_fuzz", "room", Demo_RoomFile()) &&
+        Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) && Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
     return ok ? 0 : 1;
 }

@@ -119,7 +119,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Pause_DrawMenus",
         "Screen_DrawFade",
         // End of the frame (the draw frame closes), then the level's end
-        "Spool_Poll",
         "DCSFX_StopAll",
         "Speech_Stop",
     };
@@ -130,7 +129,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("Spool_Poll")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("DCSFX_StopAll")) << expected[i];
 }
 
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {

@@ -133,12 +133,11 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
     EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
-    EXPECT_EQ(
-        Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
-               "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}),
-        (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
-                                  "Wibble_InitRender", "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
-                                  "Panel_Init"}));
+    EXPECT_EQ(Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
+                     "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "DCSFX_Init", "Movie_InitSound",
+                                        "Wibble_InitRender", "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank",
+                                        "Bit_Init", "Panel_Init"}));
     // The icons were asked for at start (the test's data holds none) and none is left at the end.
     EXPECT_TRUE(Traced("Error loading icon tex: qrl\\butlarrow.bmp\r\n"));
     for (int32_t handle : IconTextures)
@@ -146,7 +145,11 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     // The packer and the palette allocator ran: both palette pages have their lines.
     EXPECT_EQ(Palette256PageY, Palette16PageY + 256);
     EXPECT_NE(PaletteFreeList, nullptr);
-    EXPECT_EQ(Count("Spool_PSX"), 9u);  // the resident files but the software-only one
+    // The resident files but the software-only one were asked for; the test's data holds none.
+    const auto& traces = Traces();
+    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                            [](const std::string& t) { return t.ends_with(".psx: the file cannot be opened"); }),
+              9);
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
