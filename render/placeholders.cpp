@@ -46,10 +46,13 @@ void DCRender_DrawItemList(CBody*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
 // What the display start-up and mode changes call.
-void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
 void Spool_RestoreAll() { Stub_Record("Spool_RestoreAll"); }
 int32_t Spool_FindPSX(const char*) {
     Stub_Record("Spool_FindPSX");
     return -1;  // no model file is loaded
 }
 void Spool_UnloadPSX(const char*) { Stub_Record("Spool_UnloadPSX"); }
+
+// The region table, until the Spool manager defines it: model conversion names the file being loaded
+// from it, and the offsets file is found by its region name.
+SPSXRegion PSXRegions[MAXPSXS];
