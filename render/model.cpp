@@ -198,7 +198,7 @@ void Model_Convert(DCModel* pOut, std::span<uint8_t> model, uint32_t flags, cons
     const size_t bytes =
         sizeof(SDCVertex) * vertexCount + sizeof(SDCFace) * wholeFaces + sizeof(SDCNormal) * normalCount;
     if (bytes) {
-        auto* pBlock = static_cast<uint8_t*>(Mem_New(bytes));
+        auto* pBlock = static_cast<uint8_t*>(Mem_NewAligned(bytes, 0, 0, 0, 0));  // what Mem_Free takes
         if (!pBlock) {
             Sys_Assert("Out of system memory.");
             ApplyOffsets(pOut, modelIndex);
