@@ -22,8 +22,8 @@ int32_t StitchCount = 0;
 namespace {
 
 constexpr float MODEL_GAMMA = 1.0f;
-constexpr float NORMAL_SCALE = 0.000244f;  // 4.12 normals, as the console engine scaled them
-constexpr uint32_t PCTEXFLAG_CONVERT_MARK = 0x10;
+constexpr float NORMAL_SCALE = 0.000244f;          // 4.12 normals, as the console engine scaled them
+constexpr uint32_t PCTEXFLAG_CONVERT_MARK = 0x10;  // a creator bit of the PC texture, gives model flag 0x800
 
 void ConvertVertices(DCModel* pOut, std::span<const uint8_t> model, uint32_t flags) {
     CByteReader r(model);
