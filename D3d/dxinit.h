@@ -79,6 +79,16 @@ void DXINIT_ReleaseSoundObject(SDXSoundObject* pSound);
 PlatResult DXINIT_CreateInputObject(void* pInstance, SDXInputObject*& pOut);
 void DXINIT_ReleaseInputObject(SDXInputObject* pInput);
 
-// The model offsets file of the region being prepared, read before its models are converted and freed after.
+// The offsets file of the model file being loaded (offsets\<region name>.off): per-model depth offsets
+// that model conversion copies into each converted model. One table at a time, null when none.
+struct SModelOffset {
+    uint32_t mModel;   // the model's position in its file
+    int16_t mOffset2;  // the entry's third number
+    int16_t mOffset1;  // the entry's second number
+};
+static_assert(sizeof(SModelOffset) == 8);
+extern SModelOffset* ModelOffsets;  // system allocator
+extern int32_t ModelOffsetCount;
+// Reads the offsets file of SpoolLoadingRegion; no file, or a bad one, leaves no table.
 void DXINIT_LoadOffsets();
 void DXINIT_FreeOffsets();

@@ -21,7 +21,3 @@ PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
     return PLAT_OK;
 }
 void DXINIT_ReleaseInputObject(SDXInputObject*) {}
-
-// What the region preparation of the model files calls around the conversion of their models.
-void DXINIT_LoadOffsets() { Stub_Record("DXINIT_LoadOffsets"); }
-void DXINIT_FreeOffsets() { Stub_Record("DXINIT_FreeOffsets"); }

@@ -28,14 +28,10 @@ void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds");
 void DCRender_DrawItemList(CBody*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
 
-// What the display start-up and mode changes call.
-void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }
-
 // What the images and the text layer read: the console screen size that the renderer's start-up sets.
 int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
 
-// Region preparation and the model conversion's colour table, which the model-file loader calls.
-uint8_t VertexColourTable[256] = {};
+// Region preparation, which the model-file loader calls.
 void Wibble_BuildPackets(int32_t) { Stub_Record("Wibble_BuildPackets"); }
 void Wibble_ScanItems(std::span<uint8_t>) { Stub_Record("Wibble_ScanItems"); }
 void Wibble_FreeRegion(int32_t) { Stub_Record("Wibble_FreeRegion"); }

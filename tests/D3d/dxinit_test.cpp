@@ -1,14 +1,16 @@
 // Display start-up and shutdown on scripted machines: the device choices, the depth buffer, the
 // fallbacks, the fatal exit and the release.
-#include "D3d/dxerror.h"
 #include <algorithm>
+#include "D3d/dxerror.h"
 
+#include "render/model.h"
 #include "tests/D3d/dxinit_fixture.h"
 
 namespace {
 using CDXInitStartTest = CDXInitTest;
 
 TEST_F(CDXInitStartTest, APlainMachineRunsInHardwareAt640x480x16WithADepthBuffer) {
+    std::fill(std::begin(VertexColourTable), std::end(VertexColourTable), uint8_t(0));
     Init();
     EXPECT_TRUE(sExits.empty());
     EXPECT_EQ(HasHardware3D, 1);
@@ -26,7 +28,8 @@ TEST_F(CDXInitStartTest, APlainMachineRunsInHardwareAt640x480x16WithADepthBuffer
     EXPECT_NE(DXDirectInput, nullptr);
     EXPECT_EQ(Stubbed("DXSOUND_Init"), 0u);
     EXPECT_TRUE(ZBufferOn);
-    EXPECT_EQ(Stub_Log().front(), "Model_BuildColourTable");
+    for (int32_t i = 0; i < 256; ++i)  // the colour table is built for gamma 1.0
+        ASSERT_EQ(VertexColourTable[i], i);
     EXPECT_TRUE(mCapture.Saw("Got DD Device: Primary Display Driver\n"));
     EXPECT_TRUE(mCapture.Saw("Video Mode 640x480x16bpp\r\n"));
     EXPECT_TRUE(mCapture.Saw("D3D Device: Reference hardware device\n"));

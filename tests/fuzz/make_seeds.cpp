@@ -10,6 +10,7 @@
 #include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/save_writer.h"
 
@@ -102,7 +103,30 @@ int main(int argc, char** argv) {
     bmp4.mPalette.resize(16);
     bmp4.mPixels.assign(9 * 4, 3);
 
+    // A model of two quads, one textured, and a triangle, behind the byte of conversion flags.
+    SPsxModel model;
+    for (int16_t i = 0; i < 5; ++i) {
+        model.vertices.push_back({int16_t(i * 100), int16_t(i % 2 * 100), 0, uint16_t(i == 4 ? 0x02 : 0)});
+        model.normals.push_back({0, -4096, 0, uint16_t(i == 4 ? 0x02 : 0)});
+    }
+    SPsxFace quad;
+    quad.flags = 0x83;
+    quad.v = {0, 1, 2, 3};
+    quad.uv = {0, 0, 16, 0, 0, 16, 16, 16};
+    SPsxFace flat;
+    flat.flags = 0x80;
+    flat.v = {1, 2, 3, 0};
+    SPsxFace triangle = quad;
+    triangle.flags = 0x93;
+    triangle.texture = 1;
+    model.faces = {quad, flat, triangle};
+    ByteVec byteModel = {0}, wideModel = {1};
+    const ByteVec byteBytes = Psx_WriteModel(model), wideBytes = Psx_WriteModel(model, true);
+    byteModel.insert(byteModel.end(), byteBytes.begin(), byteBytes.end());
+    wideModel.insert(wideModel.end(), wideBytes.begin(), wideBytes.end());
+
     bool ok =
+        Seed(dir, "model_convert_fuzz", "bytes", byteModel) && Seed(dir, "model_convert_fuzz", "wide", wideModel) &&
         Seed(dir, "pctex_file_fuzz", "twiddled", twiddled) && Seed(dir, "pctex_file_fuzz", "vq", vq) &&
         Seed(dir, "pctex_file_fuzz", "rows", rows) && Seed(dir, "pctex_file_fuzz", "bottomup", BmpFix_File(bitmap)) &&
         Seed(dir, "pctex_file_fuzz", "topdown", BmpFix_File(topDown)) &&
