@@ -252,7 +252,7 @@ struct SSpanContext {
     bool mVector;  // the span may take the four-pixel loop
 };
 
-bool VectorSpans = true;
+bool VectorSpans = true;  // main thread only; tests switch it off to compare
 
 // The inner loop is built for the common state combinations: the depth buffer's width (0: no test),
 // the texture modulating the diffuse colour in colour and alpha, and the usual blend pairs. Every
