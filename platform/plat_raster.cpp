@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr int64_t SUBPIXEL = 16;  // vertices snap to 1/16 pixel
 constexpr int64_t INT_LIMIT = INT64_C(4000000000000000000);
@@ -245,7 +249,10 @@ struct SSpanContext {
     bool mBlend;
     uint32_t mSrcBlend, mDestBlend;
     SChannel mRed, mGreen, mBlue, mAlpha;
+    bool mVector;  // the span may take the four-pixel loop
 };
+
+bool VectorSpans = true;  // main thread only; tests switch it off to compare
 
 // The inner loop is built for the common state combinations: the depth buffer's width (0: no test),
 // the texture modulating the diffuse colour in colour and alpha, and the usual blend pairs. Every
@@ -390,6 +397,302 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
     }
 }
 
+#if defined(__SSE2__)
+// The four-pixel loop for modulated, textured spans without alpha test on 5-6-5 and 8-8-8 targets:
+// the same arithmetic as Span in SSE2 lanes. The attributes still step one pixel at a time (a float
+// sum is never regrouped), and 8-bit channel products fit 16-bit lanes exactly (255 * 256 + 128 is
+// below 65536).
+namespace vec {
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+inline __m128i Min32(__m128i a, __m128i b) { return Select(_mm_cmplt_epi32(a, b), a, b); }
+inline __m128i Max32(__m128i a, __m128i b) { return Select(_mm_cmpgt_epi32(a, b), a, b); }
+
+// FloorToInt in four lanes.
+inline __m128i Floor(__m128 t) {
+    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(t, t));
+    const __m128 cl = _mm_min_ps(_mm_max_ps(t, _mm_set1_ps(-1.0e9f)), _mm_set1_ps(1.0e9f));
+    const __m128i i = _mm_cvttps_epi32(cl);
+    const __m128i below = _mm_castps_si128(_mm_cmplt_ps(cl, _mm_cvtepi32_ps(i)));
+    return _mm_andnot_si128(nan, _mm_add_epi32(i, below));
+}
+
+// Clamp8 in four lanes.
+inline __m128i Clamp(__m128 c) {
+    const __m128i t = _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+    const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(c, _mm_setzero_ps()));
+    const __m128i top = _mm_castps_si128(_mm_cmpge_ps(c, _mm_set1_ps(255.0f)));
+    return Select(top, _mm_set1_epi32(255), _mm_and_si128(positive, t));
+}
+
+// QuantiseDepth in four lanes, for depth maxima below 2^31.
+inline __m128i Quantise(__m128 z, __m128d max) {
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d lo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), max), half), max);
+    const __m128d hi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), max), half), max);
+    const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    return _mm_and_si128(q, _mm_castps_si128(_mm_cmpgt_ps(z, _mm_setzero_ps())));
+}
+
+// One texture axis: a wrap of a power of two keeps i & (n - 1), a clamp [0, n - 1]; the other keeps
+// the full range, so one formula serves both.
+struct SAxis {
+    __m128i mAnd, mLast;
+};
+inline SAxis Axis(int32_t n, int32_t mask, uint32_t mode) {
+    return {_mm_set1_epi32(mode == PLATTADDRESS_CLAMP ? -1 : mask), _mm_set1_epi32(n - 1)};
+}
+inline bool AxisFits(int32_t n, int32_t mask, uint32_t mode) {
+    return n <= 32767 && (mode == PLATTADDRESS_CLAMP || (mode != PLATTADDRESS_MIRROR && (mask || n == 1)));
+}
+inline __m128i Address(__m128i i, const SAxis& a) {
+    return Min32(Max32(_mm_and_si128(i, a.mAnd), _mm_setzero_si128()), a.mLast);
+}
+
+inline __m128i Gather(const uint32_t* pTexels, __m128i index) {
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    return _mm_setr_epi32(static_cast<int32_t>(pTexels[i[0]]), static_cast<int32_t>(pTexels[i[1]]),
+                          static_cast<int32_t>(pTexels[i[2]]), static_cast<int32_t>(pTexels[i[3]]));
+}
+
+// Mul255 and LerpSpread on 16-bit lanes.
+inline __m128i Mul255(__m128i a, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+inline __m128i Lerp(__m128i a, __m128i b, __m128i w) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(128)), 8);
+}
+
+// Four lane values (0..255) each repeated over a pixel's four channels: pixels 0-1 and 2-3.
+inline void Spread(__m128i w, __m128i& lo, __m128i& hi) {
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i w2 = _mm_unpacklo_epi16(w16, w16);
+    lo = _mm_unpacklo_epi32(w2, w2);
+    hi = _mm_unpackhi_epi32(w2, w2);
+}
+
+// Channels of four ARGB words (B, G, R, A from the bottom) in 16-bit lanes and back.
+inline __m128i Low(__m128i p) { return _mm_unpacklo_epi8(p, _mm_setzero_si128()); }
+inline __m128i High(__m128i p) { return _mm_unpackhi_epi8(p, _mm_setzero_si128()); }
+
+template <uint32_t BYTES>
+inline __m128i Load(const uint8_t* p, int lanes) {
+    if (lanes == 4) {
+        if constexpr (BYTES == 2)
+            return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+        else
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    alignas(16) uint32_t v[4] = {0, 0, 0, 0};
+    for (int k = 0; k < lanes; ++k) {
+        if constexpr (BYTES == 2) {
+            uint16_t t;
+            std::memcpy(&t, p + 2 * k, 2);
+            v[k] = t;
+        } else {
+            std::memcpy(&v[k], p + 4 * k, 4);
+        }
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+}
+
+// Writes the lanes whose bit is set in mask (values of at most BYTES bytes).
+template <uint32_t BYTES>
+inline void Store(uint8_t* p, __m128i v, int mask) {
+    if constexpr (BYTES == 2) v = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(v, 16), 16), v);
+    if (mask == 15) {
+        if constexpr (BYTES == 2)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+    alignas(16) uint8_t t[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), v);
+    for (int k = 0; k < 4; ++k)
+        if (mask >> k & 1) std::memcpy(p + BYTES * k, t + BYTES * k, BYTES);
+}
+
+}  // namespace vec
+
+template <uint32_t FMT, uint32_t ZB, EBlendKind BL, bool BILINEAR>
+void SpanVector(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
+    constexpr uint32_t BPP = FMT == FMT_8888 ? 4 : 2;
+    float a[A_COUNT];
+    const float* d = su.mStep;
+    const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
+    const double fy = static_cast<double>(y) + 0.5 - su.mY0;
+    for (int i = 0; i < A_COUNT; ++i)
+        a[i] = static_cast<float>(su.mA0[i] + su.mDx[i] * fx + su.mDy[i] * fy);
+    uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
+    uint8_t* depth = ZB != 0 ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(ZB) : nullptr;
+    __m128 geometry = _mm_loadu_ps(a + A_RHW), shade = _mm_loadu_ps(a + A_R);
+    const __m128 geometryStep = _mm_loadu_ps(d + A_RHW), shadeStep = _mm_loadu_ps(d + A_R);
+    static_assert(A_U == A_RHW + 1 && A_V == A_RHW + 2 && A_Z == A_RHW + 3 && A_R == 4 && A_G == 5 && A_B == 6 &&
+                  A_A == 7);
+
+    uint32_t dr, dg, db, da;
+    if (c.mFlat) {
+        dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
+        da = c.mFlatColour >> 24;
+    } else {
+        dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
+    }
+    const bool varying = !c.mFlat && !(d[A_R] == 0.0f && d[A_G] == 0.0f && d[A_B] == 0.0f && d[A_A] == 0.0f);
+    const __m128i diffuse = _mm_setr_epi16(static_cast<int16_t>(db), static_cast<int16_t>(dg), static_cast<int16_t>(dr),
+                                           static_cast<int16_t>(da), static_cast<int16_t>(db), static_cast<int16_t>(dg),
+                                           static_cast<int16_t>(dr), static_cast<int16_t>(da));
+    const SSampler& s = c.mSampler;
+    const vec::SAxis axisU = vec::Axis(s.mWidth, s.mMaskU, s.mModeU);
+    const vec::SAxis axisV = vec::Axis(s.mHeight, s.mMaskV, s.mModeV);
+    const __m128i rowWidth = _mm_set1_epi32(s.mWidth);
+    const __m128 scaleU = _mm_set1_ps(s.mScaleU), scaleV = _mm_set1_ps(s.mScaleV);
+    const __m128d depthMax = _mm_set1_pd(static_cast<double>(c.mDepthMax));
+    const auto all = [](bool on) { return _mm_set1_epi32(on ? -1 : 0); };
+    const __m128i zLess = all(c.mZPass & 1), zEqual = all(c.mZPass & 2), zGreater = all(c.mZPass & 4);
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i alphaKeep = _mm_set1_epi32(static_cast<int32_t>(0x00FFFFFFu | c.mAlpha.mMask));
+
+    for (int64_t x = xl; x <= xr; x += 4, colour += 4 * BPP, depth += ZB != 0 ? 4 * ZB : 0) {
+        const int lanes = xr - x + 1 < 4 ? static_cast<int>(xr - x + 1) : 4;
+        int mask = (1 << lanes) - 1;
+        __m128 g0 = geometry, g1 = _mm_add_ps(g0, geometryStep), g2 = _mm_add_ps(g1, geometryStep),
+               g3 = _mm_add_ps(g2, geometryStep);
+        geometry = _mm_add_ps(g3, geometryStep);
+        _MM_TRANSPOSE4_PS(g0, g1, g2, g3);  // rhw, u, v, z of the four pixels
+        __m128i zq = _mm_setzero_si128();
+        if constexpr (ZB != 0) {
+            zq = vec::Quantise(g3, depthMax);
+            const __m128i old = vec::Load<ZB>(depth, lanes);
+            const __m128i zb = _mm_xor_si128(zq, bias), ob = _mm_xor_si128(old, bias);
+            const __m128i pass = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(zb, ob), zLess),
+                                                           _mm_and_si128(_mm_cmpeq_epi32(zq, old), zEqual)),
+                                              _mm_and_si128(_mm_cmpgt_epi32(zb, ob), zGreater));
+            mask &= _mm_movemask_ps(_mm_castsi128_ps(pass));
+        }
+        __m128i diffuseLo = diffuse, diffuseHi = diffuse;
+        if (varying) {
+            __m128 s0 = shade, s1 = _mm_add_ps(s0, shadeStep), s2 = _mm_add_ps(s1, shadeStep),
+                   s3 = _mm_add_ps(s2, shadeStep);
+            shade = _mm_add_ps(s3, shadeStep);
+            if (mask) {
+                _MM_TRANSPOSE4_PS(s0, s1, s2, s3);  // red, green, blue, alpha
+                const __m128i bg = _mm_packs_epi32(vec::Clamp(s2), vec::Clamp(s1));
+                const __m128i ra = _mm_packs_epi32(vec::Clamp(s0), vec::Clamp(s3));
+                const __m128i bgPairs = _mm_unpacklo_epi16(bg, _mm_unpackhi_epi64(bg, bg));
+                const __m128i raPairs = _mm_unpacklo_epi16(ra, _mm_unpackhi_epi64(ra, ra));
+                diffuseLo = _mm_unpacklo_epi32(bgPairs, raPairs);
+                diffuseHi = _mm_unpackhi_epi32(bgPairs, raPairs);
+            }
+        }
+        if (!mask) continue;
+
+        __m128 u = g1, v = g2;
+        if (c.mPerspective) {
+            const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), g0);
+            u = _mm_mul_ps(u, w);
+            v = _mm_mul_ps(v, w);
+        }
+        __m128i texLo, texHi;
+        if constexpr (BILINEAR) {
+            const __m128i tu = vec::Floor(_mm_sub_ps(_mm_mul_ps(u, scaleU), _mm_set1_ps(128.0f)));
+            const __m128i tv = vec::Floor(_mm_sub_ps(_mm_mul_ps(v, scaleV), _mm_set1_ps(128.0f)));
+            const __m128i i0 = _mm_srai_epi32(tu, 8), j0 = _mm_srai_epi32(tv, 8);
+            const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+            const __m128i ia = vec::Address(i0, axisU), ib = vec::Address(_mm_add_epi32(i0, one), axisU);
+            const __m128i ja = _mm_madd_epi16(vec::Address(j0, axisV), rowWidth);
+            const __m128i jb = _mm_madd_epi16(vec::Address(_mm_add_epi32(j0, one), axisV), rowWidth);
+            const __m128i t00 = vec::Gather(s.mpTexels, _mm_add_epi32(ja, ia));
+            const __m128i t01 = vec::Gather(s.mpTexels, _mm_add_epi32(ja, ib));
+            const __m128i t10 = vec::Gather(s.mpTexels, _mm_add_epi32(jb, ia));
+            const __m128i t11 = vec::Gather(s.mpTexels, _mm_add_epi32(jb, ib));
+            __m128i wuLo, wuHi, wvLo, wvHi;
+            vec::Spread(_mm_and_si128(tu, byte), wuLo, wuHi);
+            vec::Spread(_mm_and_si128(tv, byte), wvLo, wvHi);
+            texLo = vec::Lerp(vec::Lerp(vec::Low(t00), vec::Low(t01), wuLo),
+                              vec::Lerp(vec::Low(t10), vec::Low(t11), wuLo), wvLo);
+            texHi = vec::Lerp(vec::Lerp(vec::High(t00), vec::High(t01), wuHi),
+                              vec::Lerp(vec::High(t10), vec::High(t11), wuHi), wvHi);
+        } else {
+            const __m128i i = vec::Address(vec::Floor(_mm_mul_ps(u, scaleU)), axisU);
+            const __m128i j = vec::Address(vec::Floor(_mm_mul_ps(v, scaleV)), axisV);
+            const __m128i t = vec::Gather(s.mpTexels, _mm_add_epi32(_mm_madd_epi16(j, rowWidth), i));
+            texLo = vec::Low(t);
+            texHi = vec::High(t);
+        }
+        __m128i lo = vec::Mul255(texLo, diffuseLo), hi = vec::Mul255(texHi, diffuseHi);
+
+        if constexpr (BL != EBlendKind::Off) {
+            __m128i dest = vec::Load<BPP>(colour, lanes);
+            if constexpr (FMT == FMT_565) {
+                const __m128i r5 = _mm_and_si128(_mm_srli_epi32(dest, 11), _mm_set1_epi32(31));
+                const __m128i g6 = _mm_and_si128(_mm_srli_epi32(dest, 5), _mm_set1_epi32(63));
+                const __m128i b5 = _mm_and_si128(dest, _mm_set1_epi32(31));
+                const __m128i r8 = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+                const __m128i g8 = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+                const __m128i b8 = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+                dest = _mm_or_si128(_mm_or_si128(_mm_set1_epi32(static_cast<int32_t>(0xFF000000u)), b8),
+                                    _mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(g8, 8)));
+            } else if (!c.mAlpha.mMask) {
+                dest = _mm_or_si128(dest, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+            }
+            const __m128i white = _mm_set1_epi16(255);
+            const __m128i alphaLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+            const __m128i alphaHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+            __m128i keepLo = white, keepHi = white;
+            if constexpr (BL == EBlendKind::SrcAlphaInvSrcAlpha) {
+                keepLo = _mm_sub_epi16(white, alphaLo);
+                keepHi = _mm_sub_epi16(white, alphaHi);
+            }
+            lo = _mm_min_epi16(white, _mm_add_epi16(vec::Mul255(lo, alphaLo), vec::Mul255(vec::Low(dest), keepLo)));
+            hi = _mm_min_epi16(white, _mm_add_epi16(vec::Mul255(hi, alphaHi), vec::Mul255(vec::High(dest), keepHi)));
+        }
+        const __m128i argb = _mm_packus_epi16(lo, hi);
+        __m128i pixel;
+        if constexpr (FMT == FMT_565)
+            pixel = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 8), _mm_set1_epi32(0xF800)),
+                                              _mm_and_si128(_mm_srli_epi32(argb, 5), _mm_set1_epi32(0x07E0))),
+                                 _mm_and_si128(_mm_srli_epi32(argb, 3), _mm_set1_epi32(0x001F)));
+        else
+            pixel = _mm_and_si128(argb, alphaKeep);
+        vec::Store<BPP>(colour, pixel, mask);
+        if constexpr (ZB != 0)
+            if (c.mDepthWrite) vec::Store<ZB>(depth, zq, mask);
+    }
+}
+
+// The states the four-pixel loop covers; the rest take Span.
+template <uint32_t FMT, bool MOD, EBlendKind BL>
+constexpr bool VECTOR_FORM = MOD && (FMT == FMT_565 || FMT == FMT_8888) && BL != EBlendKind::General;
+
+bool VectorFits(const SSpanContext& c) {
+    const SSampler& s = c.mSampler;
+    return VectorSpans && c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
+           vec::AxisFits(s.mWidth, s.mMaskU, s.mModeU) && vec::AxisFits(s.mHeight, s.mMaskV, s.mModeV);
+}
+#endif
+
+template <uint32_t FMT, uint32_t ZB, bool MOD, EBlendKind BL>
+PLATRASTER_INLINE void AnySpan(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
+#if defined(__SSE2__)
+    if constexpr (VECTOR_FORM<FMT, MOD, BL>) {
+        if (c.mVector) {
+            if (c.mSampler.mBilinear)
+                SpanVector<FMT, ZB, BL, true>(c, su, y, xl, xr);
+            else
+                SpanVector<FMT, ZB, BL, false>(c, su, y, xl, xr);
+            return;
+        }
+    }
+#endif
+    Span<FMT, ZB, MOD, BL>(c, su, y, xl, xr);
+}
+
 // Edge i's span limit on successive rows, FloorDiv(c, |k|) kept as quotient and remainder and stepped
 // by the row's increment of c, so no row divides.
 struct SEdgeWalk {
@@ -422,7 +725,7 @@ void Rows(const SSpanContext& context, const STriangleSetup& su, SEdgeWalk (&e)[
                 w.mC += w.mStep;
             }
         }
-        if (xl <= xr) Span<FMT, ZB, MOD, BL>(c, su, y, xl, xr);
+        if (xl <= xr) AnySpan<FMT, ZB, MOD, BL>(c, su, y, xl, xr);
     }
 }
 
@@ -466,6 +769,8 @@ void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t val
 }  // namespace
 
 int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
+
+void PlatRaster_SetVectorSpans(bool on) { VectorSpans = on; }
 
 uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& f) {
     return Decode(texel, Channel(f.mAlphaMask), 255) << 24 | Decode(texel, Channel(f.mRedMask), 0) << 16 |
@@ -562,6 +867,11 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mGreen = Channel(tg.mGreenMask);
     cx.mBlue = Channel(tg.mBlueMask);
     cx.mAlpha = Channel(tg.mAlphaMask);
+#if defined(__SSE2__)
+    cx.mVector = VectorFits(cx);
+#else
+    cx.mVector = false;
+#endif
     if (rowFirst > rowLast || colFirst > colLast) return;
     // A small triangle's rows lie scattered over the target: ask for all their cache lines at once
     // rather than waiting for each row's in turn.

@@ -67,5 +67,8 @@ void PlatRaster_Clear(const SPlatRasterState& state, const SPlatRasterTarget& ta
 // Expands a texel of a 16- or 32-bit format to ARGB8888 (channels replicated into the low bits; no
 // alpha mask reads as opaque).
 uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& format);
+// Spans of the common states run four pixels at a time where the build has SSE2; off, every span takes
+// the portable loop of one pixel at a time. Both give the same pixels.
+void PlatRaster_SetVectorSpans(bool on);
 // Saturating conversion: NaN gives 0.
 int64_t PlatRaster_FloatToInt(double value);
