@@ -1,6 +1,7 @@
 // PC texture slots: the slot table, colour tables, queries and release.
 #include "D3d/pctex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "D3d/dxerror.h"
@@ -192,6 +193,17 @@ bool PCTEX_KeepSourceCopy(int32_t handle, size_t bytes) {
     const auto* p = static_cast<const uint8_t*>(slot.mpSourceData);
     slot.mOwnedSource.assign(p, p + bytes);
     slot.mpSourceData = slot.mOwnedSource.data();
+    // Palette pictures also keep colours that are not one of the clut list's own.
+    if (slot.mpClut && (slot.mSourceKind == PCTEXSRC_CLUT16 || slot.mSourceKind == PCTEXSRC_CLUT256)) {
+        for (const ClutPC* pClut = ClutList; pClut; pClut = pClut->mpNext)
+            if (pClut->mpColours.get() == slot.mpClut) return true;
+        const int32_t count = slot.mSourceKind;
+        uint16_t* pCopy = CreateClut(count);
+        if (!pCopy) return false;
+        std::copy(slot.mpClut, slot.mpClut + count, pCopy);
+        ClutList->mReferences = 1;  // CreateClut put it at the head
+        slot.mpClut = pCopy;
+    }
     return true;
 }
 

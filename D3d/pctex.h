@@ -163,8 +163,9 @@ int32_t PCTEX_CreateTexture8(int32_t width, int32_t height, const uint8_t* pPixe
                              const char* pName, int32_t slot, uint32_t checksum);
 int32_t PCTEX_CreateTexture4(int32_t width, int32_t height, const uint8_t* pPixels, uint16_t* pClut, const char* pName,
                              int32_t slot, uint32_t checksum, uint32_t flags);
-// Copies the slot's source pixels (bytes of them) into a buffer the slot owns, for a creator whose
-// pixel buffer is freed before the texture (the font's default glyph).
+// Copies the slot's source pixels (bytes of them), and the colours of a palette picture, into buffers the
+// slot owns, for a creator whose buffers are freed before the texture (the font's default glyph, a
+// model file's texture that another file still lists).
 bool PCTEX_KeepSourceCopy(int32_t handle, size_t bytes);
 // The 16-colour palette slot (its id word, Palette_Free16) that goes back when the texture is released.
 void PCTEX_SetPaletteSlot(int32_t handle, uint16_t idWord);

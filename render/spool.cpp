@@ -255,6 +255,7 @@ void ClearRegion(int32_t region, int32_t freeUnused) {
     for (const SSpecial& s : Specials)
         if (*s.mpRegion == region) *s.mpRegion = -1;
     Spool_ReleaseTextureUses(region);
+    Spool_KeepSharedSources(region);
     DeleteItems(r);
     r.mAnims = {};
     r.mPulse = {};

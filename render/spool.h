@@ -53,6 +53,7 @@ struct SPsxRecordRef {
     uint32_t mFlags, mKind, mPalette, mIndex;
     uint16_t mWidth, mHeight;
     uint32_t mPvrFormat;  // kind 0x10000: the format word the data was checked for
+    uint32_t mDataBytes;  // the pixel (or PowerVR) bytes the check found after the header
 };
 struct SPsxChunkRef {
     uint32_t mType, mAt, mLength;  // mAt: the data
@@ -175,6 +176,7 @@ void Spool_InitTextures();                           // every entry free, the ha
 void Spool_ResolveTextureChecksums(int32_t region);  // the texture-checksum pass
 void Spool_MakeTextures(int32_t region);             // the texture-record pass
 void Spool_ReleaseTextureUses(int32_t region);       // one use less of every entry the file lists
+void Spool_KeepSharedSources(int32_t region);        // copies pixels that outlive the file's image
 void Spool_RemoveSequencers(int32_t region);         // unlinks the region's texture-animation chunks
 void Spool_FreeAccesses(int32_t region);             // frees the region's records, nulling each variable
 void Spool_InitAnims();

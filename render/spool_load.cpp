@@ -118,7 +118,7 @@ bool CheckRecord(const char* pFile, std::span<const uint8_t> image, uint32_t ind
     const uint32_t flags = rd.u32(), kind = rd.u32(), palette = rd.u32();
     const uint32_t texture = rd.u32();
     const int32_t width = rd.u16(), height = rd.u16();
-    *pOut = {at, flags, kind, palette, texture, uint16_t(width), uint16_t(height), 0};
+    *pOut = {at, flags, kind, palette, texture, uint16_t(width), uint16_t(height), 0, 0};
     if (kind != 16 && kind != 256 && kind != 0x10000)
         return Refuse(pFile, "texture record %u has colour kind %u (Bad value for NumColours in PSX file)", index,
                       kind);
@@ -147,6 +147,7 @@ bool CheckRecord(const char* pFile, std::span<const uint8_t> image, uint32_t ind
         need = 8 + uint64_t(bytes);
     }
     if (data + need > size) return Refuse(pFile, "texture record %u: its pixels run past the end of the file", index);
+    pOut->mDataBytes = uint32_t(need);
     return true;
 }
 }  // namespace

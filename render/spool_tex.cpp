@@ -174,6 +174,21 @@ void Spool_ReleaseTextureUses(int32_t region) {
     }
 }
 
+// A texture made from this file's pixels and still listed by another file keeps a copy of them: a
+// display-mode change remakes every texture from its source, after this image is gone.
+void Spool_KeepSharedSources(int32_t region) {
+    const SPSXRegion& r = PSXRegions[region];
+    const uint8_t *pBegin = r.mpImage, *pEnd = r.mpImage + r.mImageSize;
+    for (const SPsxRecordRef& rec : r.mRecords) {
+        const STextureEntry* p =
+            rec.mIndex < r.mEntryWords.size() ? Spool_EntryFromWord(r.mEntryWords[rec.mIndex]) : nullptr;
+        if (!p || !Loaded(*p) || p->mUsage == 0 || !PCTEX_IsValid(p->mHandle)) continue;
+        const auto* pSource = static_cast<const uint8_t*>(PCTextureSlots[p->mHandle].mpSourceData);
+        if (!pBegin || pSource < pBegin || pSource >= pEnd) continue;
+        PCTEX_KeepSourceCopy(p->mHandle, std::min<size_t>(rec.mDataBytes, size_t(pEnd - pSource)));
+    }
+}
+
 void Spool_MakeTextures(int32_t region) {
     SPSXRegion& r = PSXRegions[region];
     // The records as the check found them: the image may have been patched over them since.

@@ -53,6 +53,23 @@ TEST_F(CSpoolTest, SharedTexturesAreMadeOnceAndLiveWhileAFileListsThem) {
     EXPECT_EQ(PackedTextureList, nullptr);
 }
 
+// The texture survives the file that made it: remade after a mode change from its own copy of the pixels,
+// not from the freed image.
+TEST_F(CSpoolTest, ASharedTextureKeepsItsPixelsWhenTheFileThatMadeItGoes) {
+    Mount({{"a.psx", Spool_ModelFile(1, 1, 0xC0)}, {"b.psx", Spool_ModelFile(1, 2, 0xC0)}});
+    Spool_PSX("a", 0);
+    Spool_PSX("b", 0);
+    const uint16_t handle = Spool_FindTexture(0xC0)->mHandle;
+    const auto before = CPCTexRig::ReadBack(handle);
+    Spool_UnloadPSX("a");
+    const SPCTexture& slot = PCTextureSlots[handle];
+    ASSERT_EQ(slot.mpSourceData, slot.mOwnedSource.data());
+    EXPECT_EQ(slot.mOwnedSource, ByteVec(16 / 2 * 16, 0x21));
+    PCTEX_ReleaseForModeChange();
+    PCTEX_ModeChanged();
+    EXPECT_EQ(CPCTexRig::ReadBack(handle), before);
+}
+
 TEST_F(CSpoolTest, EntriesWithoutATextureReturnToTheFreeList) {
     SPsxFile f;
     f.models = {Psx_WriteModel(Spool_QuadModel())};
