@@ -14,3 +14,5 @@ void Trig_ClearRestartPoints();
 void Trig_ParseTriggerFile();
 void Trig_ExecuteRestart();
 void Zone_ClearAll();
+// The level id of GameState's level name: the level character << 8 | the area digit; demo levels 0x99xx.
+int32_t Trig_GetLevelId();

@@ -1,8 +1,9 @@
 // Display start-up and shutdown on scripted machines: the device choices, the depth buffer, the
 // fallbacks, the fatal exit and the release.
-#include "D3d/dxerror.h"
 #include <algorithm>
+#include "D3d/dxerror.h"
 
+#include "core/sound/dxsound.h"
 #include "tests/D3d/dxinit_fixture.h"
 
 namespace {
@@ -22,9 +23,16 @@ TEST_F(CDXInitStartTest, APlainMachineRunsInHardwareAt640x480x16WithADepthBuffer
     EXPECT_EQ(DXZBuffer->Format(), Plat_FormatDepth(16, 0));
     EXPECT_EQ(DXBackBuffer->Width(), 640u);
     EXPECT_EQ(DXBackBuffer->Format(), Plat_FormatRGB565());
-    EXPECT_EQ(DXDirectSound, nullptr);  // no sound device: a silent game
+    // The sound device is there, and the sound layer started on it: the primary plays looped at full volume.
+    ASSERT_NE(DXDirectSound, nullptr);
     EXPECT_NE(DXDirectInput, nullptr);
-    EXPECT_EQ(Stubbed("DXSOUND_Init"), 0u);
+    ASSERT_NE(PrimaryBuffer, nullptr);
+    uint32_t status = 0;
+    int32_t volume = -1;
+    EXPECT_EQ(PrimaryBuffer->GetStatus(status), PLAT_OK);
+    EXPECT_EQ(status, PLATSB_STATUS_PLAYING | PLATSB_STATUS_LOOPING);
+    EXPECT_EQ(PrimaryBuffer->GetVolume(volume), PLAT_OK);
+    EXPECT_EQ(volume, 0);
     EXPECT_TRUE(ZBufferOn);
     EXPECT_EQ(Stub_Log().front(), "Model_BuildColourTable");
     EXPECT_TRUE(mCapture.Saw("Got DD Device: Primary Display Driver\n"));
@@ -168,8 +176,7 @@ TEST_F(CDXInitStartTest, AMachineWithoutAnyThreeDDeviceEndsWithTheFullCodeTold) 
     EXPECT_EQ(mCapture.Errors()[0], "vantor: no D3D device found!\n");
     EXPECT_EQ(mCapture.Errors()[1], "vantor: fatal display error DDERR_NO3D (887600aa)\n");
     // The shutdown ran: nothing is left.
-    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXDevice);
-    EXPECT_EQ(Stubbed("DXSOUND_Shutdown"), 1u);
+    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXDevice || DXDirectSound || PrimaryBuffer);
 }
 
 TEST_F(CDXInitStartTest, TheExitStatusIsTheLowByteButNeverZero) {
@@ -199,8 +206,7 @@ TEST_F(CDXInitStartTest, AFailedCallIsReportedWithItsLineAndEndsTheProgramAfterT
     EXPECT_TRUE(reported);
     EXPECT_EQ(mCapture.Errors(),
               std::vector<std::string>{"vantor: fatal display error DDERR_OUTOFVIDEOMEMORY (8876017c)\n"});
-    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXZBuffer || DXDevice);
-    EXPECT_EQ(Stubbed("DXSOUND_Shutdown"), 1u);
+    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXZBuffer || DXDevice || DXDirectSound || PrimaryBuffer);
     EXPECT_FALSE(ZBufferOn);  // the start-up went no further: no device defaults were sent
 }
 
@@ -224,7 +230,9 @@ TEST_F(CDXInitStartTest, AFailedFillOfTheReleaseEndsTheProgramWithoutTheReleaseS
     Stub_StartRecording();
     DXINIT_ChangeMode(800, 600, 16, 0, 4);
     EXPECT_EQ(sExits, std::vector<int>{5});
-    EXPECT_EQ(Stubbed("DXSOUND_Shutdown"), 0u);
+    // The sound layer was not shut down: its device and primary are still there.
+    EXPECT_NE(DXDirectSound, nullptr);
+    EXPECT_NE(PrimaryBuffer, nullptr);
     EXPECT_EQ(Stubbed("PCTEX_ModeChanged"), 0u);
 }
 

@@ -1,4 +1,6 @@
 // The level loop: the order of one frame, pacing on the 60 Hz tick, and how a level ends.
+#include "core/sound/ambient.h"
+#include "core/sound/dcsfx.h"
 #include "hero/player.h"
 #include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
@@ -49,6 +51,7 @@ TEST_F(MainLoopTest, FrameOrder) {
     FrameOpenAt.clear();
     Stub_SetHook(FrameStateHook);
     Plat_SetFrameLimit(1);
+    AmbientLastTick = 0xABCD;
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
@@ -78,7 +81,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Trig_ExecutePendingLists",
         "Pause_Update",
         "Text_UpdateMessages",
-        "Ambient_Update",
         // Main_Draw
         "Item_UpdateList(CameraList)",
         "Screen_DrawBoxWipe",
@@ -90,7 +92,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Text_DrawMessages",
         "DCRender_DrawItemList",
         "DCRender_DrawItemList",
-        "Ambient_Update",
         "DCRender_DrawItemList",
         "DCRender_DrawItemList",
         "CPlayer::DrawTargetReticle",
@@ -101,16 +102,18 @@ TEST_F(MainLoopTest, FrameOrder) {
         "DCRender_DrawItemList",
         "Hud_DrawWaterTint",
         "DCRender_DrawLetterbox",
-        "Ambient_Update",
         "Bit_Display",
         "Pause_DrawMenus",
         "Screen_DrawFade",
         // End of the frame (the draw frame closes), then the level's end
         "Spool_Poll",
-        "DCSFX_StopAll",
         "Speech_Stop",
     };
     EXPECT_EQ(Stub_Log(), expected);
+    // The ambient sequencer ran in the frame (it follows the tick), and the level's end stopped the sounds.
+    EXPECT_NE(AmbientLastTick, 0xABCDu);
+    EXPECT_LE(AmbientLastTick, TickCount.load());
+    EXPECT_EQ(VoiceCount, 0);
     // The draw frame is open from the level's start to the end of its frame, and only then.
     ASSERT_EQ(FrameOpenAt.size(), expected.size());
     auto at = [&](const char* pName) {
