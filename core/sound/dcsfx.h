@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/config/cfg.h"  // SfxLevel, MovieLevel, VoiceLevel, MonoSound
 #include "core/math/vector.h"
@@ -74,6 +75,12 @@ void DCSFX_LoadBankSamples(const char* pFile, SSoundBank* pBank);
 // Converts at most max (and at most 64) records; false when the file is missing or refused.
 bool DCSFX_LoadSfxIndex(const char* pFile, SSfxEntry* pEntries, uint16_t* pAliases, int32_t max, uint32_t bankBit);
 void DCSFX_UnloadBank(SSoundBank* pBank);
+// The readers under the two loads. The .kat reader fills count and records, false for a count above
+// 147 or records beyond the file; the .sfx reader converts records up to the terminator, the limit or
+// the file's end (the tables already cleared by the caller, the file at most 2048 bytes).
+bool DCSFX_ParseKat(std::span<const uint8_t> file, SSoundBank& bank);
+void DCSFX_ParseSfxIndex(std::span<const uint8_t> file, const char* pFile, SSfxEntry* pEntries, uint16_t* pAliases,
+                         int32_t max, uint32_t bankBit);
 void SFX_Off();
 
 // The voice mask (1 << voice) of the effect started; 0 when nothing plays.

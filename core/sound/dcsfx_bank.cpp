@@ -43,9 +43,9 @@ void UnloadLevelBank() {
     }
 }
 
-// The count and asset records of a .kat file; false for a count above the table or records beyond
-// the file.
-bool ReadAssets(std::span<const uint8_t> file, SSoundBank& bank) {
+}  // namespace
+
+bool DCSFX_ParseKat(std::span<const uint8_t> file, SSoundBank& bank) {
     CByteReader r(file);
     const uint32_t count = r.u32();
     if (!r.ok() || count > SFX_MAX_ASSETS || r.remaining() / SFX_KAT_RECORD_SIZE < count) return false;
@@ -62,7 +62,6 @@ bool ReadAssets(std::span<const uint8_t> file, SSoundBank& bank) {
     bank.mCount = count;
     return true;
 }
-}  // namespace
 
 void DCSFX_Init() {
     if (SfxInitialised) return;
@@ -124,7 +123,7 @@ void DCSFX_LoadBankSamples(const char* pFile, SSoundBank* pBank) {
     Sys_Assert("loading sound bank %s...", pFile);
     uint32_t size = 0;
     uint8_t* pData = File_LoadWhole(pFile, &size);
-    const bool ok = pData && ReadAssets({pData, size}, *pBank);
+    const bool ok = pData && DCSFX_ParseKat({pData, size}, *pBank);
     if (pData) File_FreeWhole(pData);
     if (!ok) {
         Sys_Assert("bad sound bank %s: asset count or records beyond the file", pFile);
@@ -152,7 +151,14 @@ bool DCSFX_LoadSfxIndex(const char* pFile, SSfxEntry* pEntries, uint16_t* pAlias
         Sys_Assert("Bad size for .SFX file");
         return false;
     }
-    CByteReader r(pData, size);
+    DCSFX_ParseSfxIndex({pData, size}, pFile, pEntries, pAliases, max, bankBit);
+    File_FreeWhole(pData);
+    return true;
+}
+
+void DCSFX_ParseSfxIndex(std::span<const uint8_t> file, const char* pFile, SSfxEntry* pEntries, uint16_t* pAliases,
+                         int32_t max, uint32_t bankBit) {
+    CByteReader r(file);
     const int32_t limit = std::min(max, SFX_ENTRIES);
     int32_t n = 0;
     // Ends at the terminator, at the limit, or at the end of the file when the terminator is missing.
@@ -174,8 +180,6 @@ bool DCSFX_LoadSfxIndex(const char* pFile, SSfxEntry* pEntries, uint16_t* pAlias
         pAliases[n] = alias;
         ++n;
     }
-    File_FreeWhole(pData);
-    return true;
 }
 
 void DCSFX_UnloadBank(SSoundBank* pBank) {

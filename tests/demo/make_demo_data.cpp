@@ -1,6 +1,6 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
-// data.pkr holds only a harmless text member (the game's own formats are not built yet) and Vantor.cfg
-// holds the settings of a first start with the input layer's default bindings.
+// data.pkr holds a text member and the global sound bank "vantor.kat" with a few short generated
+// sounds; Vantor.cfg holds the settings of a first start with the input layer's default bindings.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,9 +8,30 @@
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/sound_writer.h"
 
 namespace {
 ByteVec Text(const std::string& s) { return ByteVec(s.begin(), s.end()); }
+
+// The global bank's first samples: four footsteps and a crawl, each a tenth of a second of a tone. The
+// bank's files go to the folder in use ("data\\"), the samples to "data\\AUDIO\\".
+void AddGlobalBank(CPkrWriter& archive) {
+    const char* const names[] = {"vtstep1", "vtstep2", "vtstep3", "vtstep4", "crawl1"};
+    std::vector<SKatFix> assets;
+    std::vector<SSfxFix> effects;
+    std::vector<ByteVec> samples;
+    for (uint8_t i = 0; i < 5; ++i) {
+        SWavFix wav;
+        wav.mData = WavFix_Sine(16, 1, 2205, 6000, 60.0 + 10.0 * i);
+        samples.push_back(WavFix_File(wav));
+        assets.push_back({0, uint32_t(wav.mData.size()), wav.mRate, wav.mBits});
+        effects.push_back({i == 4 ? SFXFIX_LOOP : uint8_t(0), i, 0, 60, 2000, 0x1000, uint16_t(i + 1)});
+    }
+    archive.Stored("vantor.kat", KatFix_File(assets)).Stored("vantor.sfx", SfxFix_File(effects));
+    archive.Dir("data\\AUDIO\\");
+    for (size_t i = 0; i < samples.size(); ++i)
+        archive.Stored(std::string(names[i]) + ".wav", samples[i]);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,6 +50,7 @@ int main(int argc, char** argv) {
     CPkrWriter archive;
     archive.Dir("data\\").Stored("readme.txt", Text("Vantor demo data: synthetic files for a run without "
                                                     "the original game data.\r\n"));
+    AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", pkr.c_str());
