@@ -292,3 +292,43 @@ TEST_F(CDXInitStartTest, ShutdownReleasesEverythingOnce) {
     EXPECT_TRUE(sExits.empty());
 }
 }  // namespace
+
+namespace {
+size_t SoundTraces(const CTraceCapture& capture) {
+    size_t n = 0;
+    for (const std::string& t : capture.Traces())
+        n += t.starts_with("DS Error");
+    return n;
+}
+}  // namespace
+
+TEST_F(CDXInitStartTest, AMachineWithoutASoundDeviceRunsSilentWithOneTrace) {
+    SPlatSoundProfile sound;
+    sound.mNoDevice = true;
+    Plat_SetSoundProfile(sound);
+    Init();
+    Plat_SetSoundProfile({});
+    EXPECT_TRUE(sExits.empty());
+    EXPECT_EQ(DXDirectSound, nullptr);
+    EXPECT_EQ(PrimaryBuffer, nullptr);
+    EXPECT_EQ(SoundTraces(mCapture), 1u);
+    EXPECT_TRUE(mCapture.Saw("DS Error: [D3d\\DXinit], line "));
+    EXPECT_TRUE(mCapture.Saw("DSERR_NODRIVER: No sound driver is available for use. (88780078)\r\n"));
+    EXPECT_TRUE(mCapture.Errors().empty());
+    EXPECT_NE(DXDevice, nullptr);  // the display goes on
+}
+
+TEST_F(CDXInitStartTest, ARefusedCooperativeLevelIsReportedAndTheGameRunsSilent) {
+    SPlatSoundProfile sound;
+    sound.mFailures.push_back({"SetCooperativeLevel", PLATERR_SND_ALLOCATED, 1, 1});
+    Plat_SetSoundProfile(sound);
+    Init();
+    Plat_SetSoundProfile({});
+    EXPECT_TRUE(sExits.empty());
+    EXPECT_EQ(DXDirectSound, nullptr);
+    EXPECT_EQ(PrimaryBuffer, nullptr);
+    EXPECT_TRUE(mCapture.Saw("DSERR_ALLOCATED"));
+    // The device was let go: a new one can be made.
+    std::unique_ptr<IPlatSound> device;
+    EXPECT_EQ(Plat_CreateSound(device), PLAT_OK);
+}
