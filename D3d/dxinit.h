@@ -71,7 +71,8 @@ int DXINIT_ExitStatus(PlatResult code);
 using DXExitFunction = void (*)(int status);
 DXExitFunction DXINIT_SetExitFunction(DXExitFunction pExit);
 
-// Placeholders until the platform's sound and input layers exist.
+// The sound object on the platform's sound device; the input object is a placeholder until the
+// platform's input layer exists.
 PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut);
 PlatResult DXINIT_SoundSetExclusive(SDXSoundObject* pSound, PlatWindowId window);
 PlatResult DXINIT_SoundGetCaps(SDXSoundObject* pSound);

@@ -4,16 +4,8 @@
 #include "D3d/pctex.h"
 #include "core/util/stublog.h"
 
-// The platform's sound and input objects: no sound device (the game runs silent), an input object.
+// The platform's input object.
 struct SDXInputObject {};
-PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut) {
-    Stub_Record("DXINIT_CreateSoundObject");
-    pOut = nullptr;
-    return static_cast<PlatResult>(0x88780078u);  // no sound driver
-}
-PlatResult DXINIT_SoundSetExclusive(SDXSoundObject*, PlatWindowId) { return PLAT_OK; }
-PlatResult DXINIT_SoundGetCaps(SDXSoundObject*) { return PLAT_OK; }
-void DXINIT_ReleaseSoundObject(SDXSoundObject*) {}
 PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
     static SDXInputObject input;
     Stub_Record("DXINIT_CreateInputObject");

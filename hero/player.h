@@ -13,6 +13,18 @@ public:
     ~CPlayer() override;
     void Respawn();
     void DrawTargetReticle();
+
+    // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
+    int32_t mFightersEngaged = 0;    // enemies engaged with the hero
+    int32_t mFightMusicLevel = 0;    // a play volume, 0..0x3FFF
+    int32_t mFightMusicTicks = 0;    // since the tune last started
+    int32_t mRecentActionTicks = 0;  // non-zero shortly after a hit either way: the second tune
+    uint32_t mFightMusicVoice = 0;   // voice mask of the tune last started
+    uint8_t mFightMusicOn = 1;
+    int32_t mFightMusicTime = 300;     // restart interval in ticks
+    int32_t mFightMusicFade = 0x1000;  // 4.12
+    uint8_t mFightMusicFadeDown = 0;
+    uint8_t mFightMusicFadeUp = 0;
 };
 
 extern uint8_t RespawnRequested;

@@ -17,3 +17,5 @@ void Trig_ExecuteRestart();
 void Zone_ClearAll();
 void Zone_Build(int32_t zone, std::span<uint8_t> data);  // the environment file's zone chunk
 void Zone_Clear(int32_t zone);
+// The level id of GameState's level name: the level character << 8 | the area digit; demo levels 0x99xx.
+int32_t Trig_GetLevelId();

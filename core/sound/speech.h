@@ -8,3 +8,4 @@ void Speech_Update();  // per tick on the timer thread, once per frame on the ma
 void Speech_Stop();
 void Speech_Close();
 void Speech_Open();
+void Speech_Pause(int32_t pause);  // 1 pauses the spoken line, 0 resumes it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "D3d/dxerror.h"
 
+#include "core/sound/dxsound.h"
 #include "render/model.h"
 #include "tests/D3d/dxinit_fixture.h"
 
@@ -24,9 +25,16 @@ TEST_F(CDXInitStartTest, APlainMachineRunsInHardwareAt640x480x16WithADepthBuffer
     EXPECT_EQ(DXZBuffer->Format(), Plat_FormatDepth(16, 0));
     EXPECT_EQ(DXBackBuffer->Width(), 640u);
     EXPECT_EQ(DXBackBuffer->Format(), Plat_FormatRGB565());
-    EXPECT_EQ(DXDirectSound, nullptr);  // no sound device: a silent game
+    // The sound device is there, and the sound layer started on it: the primary plays looped at full volume.
+    ASSERT_NE(DXDirectSound, nullptr);
     EXPECT_NE(DXDirectInput, nullptr);
-    EXPECT_EQ(Stubbed("DXSOUND_Init"), 0u);
+    ASSERT_NE(PrimaryBuffer, nullptr);
+    uint32_t status = 0;
+    int32_t volume = -1;
+    EXPECT_EQ(PrimaryBuffer->GetStatus(status), PLAT_OK);
+    EXPECT_EQ(status, PLATSB_STATUS_PLAYING | PLATSB_STATUS_LOOPING);
+    EXPECT_EQ(PrimaryBuffer->GetVolume(volume), PLAT_OK);
+    EXPECT_EQ(volume, 0);
     EXPECT_TRUE(ZBufferOn);
     for (int32_t i = 0; i < 256; ++i)  // the colour table is built for gamma 1.0
         ASSERT_EQ(VertexColourTable[i], i);
@@ -171,8 +179,7 @@ TEST_F(CDXInitStartTest, AMachineWithoutAnyThreeDDeviceEndsWithTheFullCodeTold) 
     EXPECT_EQ(mCapture.Errors()[0], "vantor: no D3D device found!\n");
     EXPECT_EQ(mCapture.Errors()[1], "vantor: fatal display error DDERR_NO3D (887600aa)\n");
     // The shutdown ran: nothing is left.
-    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXDevice);
-    EXPECT_EQ(Stubbed("DXSOUND_Shutdown"), 1u);
+    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXDevice || DXDirectSound || PrimaryBuffer);
 }
 
 TEST_F(CDXInitStartTest, TheExitStatusIsTheLowByteButNeverZero) {
@@ -202,8 +209,7 @@ TEST_F(CDXInitStartTest, AFailedCallIsReportedWithItsLineAndEndsTheProgramAfterT
     EXPECT_TRUE(reported);
     EXPECT_EQ(mCapture.Errors(),
               std::vector<std::string>{"vantor: fatal display error DDERR_OUTOFVIDEOMEMORY (8876017c)\n"});
-    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXZBuffer || DXDevice);
-    EXPECT_EQ(Stubbed("DXSOUND_Shutdown"), 1u);
+    EXPECT_FALSE(DXDirectDraw || DXPrimary || DXBackBuffer || DXZBuffer || DXDevice || DXDirectSound || PrimaryBuffer);
     EXPECT_FALSE(ZBufferOn);  // the start-up went no further: no device defaults were sent
 }
 
@@ -227,7 +233,9 @@ TEST_F(CDXInitStartTest, AFailedFillOfTheReleaseEndsTheProgramWithoutTheReleaseS
     Stub_StartRecording();
     DXINIT_ChangeMode(800, 600, 16, 0, 4);
     EXPECT_EQ(sExits, std::vector<int>{5});
-    EXPECT_EQ(Stubbed("DXSOUND_Shutdown"), 0u);
+    // The sound layer was not shut down: its device and primary are still there.
+    EXPECT_NE(DXDirectSound, nullptr);
+    EXPECT_NE(PrimaryBuffer, nullptr);
     EXPECT_EQ(Stubbed("PCTEX_ModeChanged"), 0u);
 }
 
@@ -287,3 +295,43 @@ TEST_F(CDXInitStartTest, ShutdownReleasesEverythingOnce) {
     EXPECT_TRUE(sExits.empty());
 }
 }  // namespace
+
+namespace {
+size_t SoundTraces(const CTraceCapture& capture) {
+    size_t n = 0;
+    for (const std::string& t : capture.Traces())
+        n += t.starts_with("DS Error");
+    return n;
+}
+}  // namespace
+
+TEST_F(CDXInitStartTest, AMachineWithoutASoundDeviceRunsSilentWithOneTrace) {
+    SPlatSoundProfile sound;
+    sound.mNoDevice = true;
+    Plat_SetSoundProfile(sound);
+    Init();
+    Plat_SetSoundProfile({});
+    EXPECT_TRUE(sExits.empty());
+    EXPECT_EQ(DXDirectSound, nullptr);
+    EXPECT_EQ(PrimaryBuffer, nullptr);
+    EXPECT_EQ(SoundTraces(mCapture), 1u);
+    EXPECT_TRUE(mCapture.Saw("DS Error: [D3d\\DXinit], line "));
+    EXPECT_TRUE(mCapture.Saw("DSERR_NODRIVER: No sound driver is available for use. (88780078)\r\n"));
+    EXPECT_TRUE(mCapture.Errors().empty());
+    EXPECT_NE(DXDevice, nullptr);  // the display goes on
+}
+
+TEST_F(CDXInitStartTest, ARefusedCooperativeLevelIsReportedAndTheGameRunsSilent) {
+    SPlatSoundProfile sound;
+    sound.mFailures.push_back({"SetCooperativeLevel", PLATERR_SND_ALLOCATED, 1, 1});
+    Plat_SetSoundProfile(sound);
+    Init();
+    Plat_SetSoundProfile({});
+    EXPECT_TRUE(sExits.empty());
+    EXPECT_EQ(DXDirectSound, nullptr);
+    EXPECT_EQ(PrimaryBuffer, nullptr);
+    EXPECT_TRUE(mCapture.Saw("DSERR_ALLOCATED"));
+    // The device was let go: a new one can be made.
+    std::unique_ptr<IPlatSound> device;
+    EXPECT_EQ(Plat_CreateSound(device), PLAT_OK);
+}

@@ -1,7 +1,8 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
-// our own) and small model files (the start-up's resident files, an environment room and an animated
-// model); Vantor.cfg holds the settings of a first start with the input layer's default bindings.
+// our own), small model files (the start-up's resident files, an environment room and an animated model)
+// and the global sound bank "vantor.kat" with a few short generated sounds; Vantor.cfg holds the
+// settings of a first start with the input layer's default bindings.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/sound_writer.h"
 
 namespace {
 ByteVec Text(const std::string& s) { return ByteVec(s.begin(), s.end()); }
@@ -64,6 +66,26 @@ SFntFix DemoFont(int32_t zoom, uint16_t ink) {
     font.mPalette[2] = 0x8000 | 0x0421 * 4;  // a dark grey edge
     return font;
 }
+
+// The global bank's first samples: four footsteps and a crawl, each a tenth of a second of a tone. The
+// bank's files go to the folder in use ("data\\"), the samples to "data\\AUDIO\\".
+void AddGlobalBank(CPkrWriter& archive) {
+    const char* const names[] = {"vtstep1", "vtstep2", "vtstep3", "vtstep4", "crawl1"};
+    std::vector<SKatFix> assets;
+    std::vector<SSfxFix> effects;
+    std::vector<ByteVec> samples;
+    for (uint8_t i = 0; i < 5; ++i) {
+        SWavFix wav;
+        wav.mData = WavFix_Sine(16, 1, 2205, 6000, 60.0 + 10.0 * i);
+        samples.push_back(WavFix_File(wav));
+        assets.push_back({0, uint32_t(wav.mData.size()), wav.mRate, wav.mBits});
+        effects.push_back({i == 4 ? SFXFIX_LOOP : uint8_t(0), i, 0, 60, 2000, 0x1000, uint16_t(i + 1)});
+    }
+    archive.Stored("vantor.kat", KatFix_File(assets)).Stored("vantor.sfx", SfxFix_File(effects));
+    archive.Dir("data\\AUDIO\\");
+    for (size_t i = 0; i < samples.size(); ++i)
+        archive.Stored(std::string(names[i]) + ".wav", samples[i]);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +111,7 @@ int main(int argc, char** argv) {
         .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
     for (const auto& [name, bytes] : Demo_ModelFiles())
         archive.Stored(name, bytes);
+    AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", pkr.c_str());

@@ -13,6 +13,7 @@
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/save_writer.h"
+#include "tests/fixtures/sound_writer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -143,5 +144,22 @@ int main(int argc, char** argv) {
              Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n")) &&
         Seed(dir, "psx_fuzz", "prop", Demo_PropFile(1)) && Seed(dir, "psx_fuzz", "room", Demo_RoomFile()) &&
         Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) && Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
+
+    // The sound readers: a selector byte (0 WAV, 1 .kat, 2 .sfx) before the file.
+    auto soundSeed = [&](const char* pName, uint8_t reader, const ByteVec& file) {
+        ByteVec bytes{reader};
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        return Seed(dir, "sound_fuzz", pName, bytes);
+    };
+    SWavFix wav8;
+    wav8.mBits = 8;
+    wav8.mData = WavFix_Sine(8, 1, 33, 9000, 10);
+    SWavFix wavList;
+    wavList.mChannels = 2;
+    wavList.mListChunk = true;
+    wavList.mData = WavFix_Sine(16, 2, 20, 9000, 10);
+    ok = ok && soundSeed("wav8", 0, WavFix_File(wav8)) && soundSeed("wavlist", 0, WavFix_File(wavList)) &&
+         soundSeed("kat", 1, KatFix_File({{0, 10, 22050, 16}, {10, 20, 11025, 8}})) &&
+         soundSeed("sfx", 2, SfxFix_File({{0, 1, 2, 60, 100, 0x1000, 300}, {SFXFIX_LOOP, 3, 4, 72, 50, 0xC00, 4}}));
     return ok ? 0 : 1;
 }

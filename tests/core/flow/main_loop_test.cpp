@@ -1,5 +1,7 @@
 // The level loop: the order of one frame, pacing on the 60 Hz tick, and how a level ends.
 #include "core/input/pad.h"
+#include "core/sound/ambient.h"
+#include "core/sound/dcsfx.h"
 #include "hero/player.h"
 #include "render/pcrender.h"
 #include "render/text.h"
@@ -58,6 +60,7 @@ TEST_F(MainLoopTest, FrameOrder) {
     Pads[0].mButtonConfig[1] = 0x400;
     STextMessage* pMessage = Text_AddMessage("LEVEL", 10, 20, 120);
     TextAlign = 0;
+    AmbientLastTick = 0xABCD;
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
@@ -92,7 +95,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Fx_ShatterNewFrame",
         "Trig_ExecutePendingLists",
         "Pause_Update",
-        "Ambient_Update",
         // Main_Draw
         "Item_UpdateList(CameraList)",
         "Screen_DrawBoxWipe",
@@ -103,7 +105,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Screen_DrawWorldMarker",
         "DCRender_DrawItemList",
         "DCRender_DrawItemList",
-        "Ambient_Update",
         "DCRender_DrawItemList",
         "DCRender_DrawItemList",
         "CPlayer::DrawTargetReticle",
@@ -114,22 +115,24 @@ TEST_F(MainLoopTest, FrameOrder) {
         "DCRender_DrawItemList",
         "Hud_DrawWaterTint",
         "DCRender_DrawLetterbox",
-        "Ambient_Update",
         "Bit_Display",
         "Pause_DrawMenus",
         "Screen_DrawFade",
         // End of the frame (the draw frame closes), then the level's end
-        "DCSFX_StopAll",
         "Speech_Stop",
     };
     EXPECT_EQ(Stub_Log(), expected);
+    // The ambient sequencer ran in the frame (it follows the tick), and the level's end stopped the sounds.
+    EXPECT_NE(AmbientLastTick, 0xABCDu);
+    EXPECT_LE(AmbientLastTick, TickCount.load());
+    EXPECT_EQ(VoiceCount, 0);
     // The draw frame is open from the level's start to the end of its frame, and only then.
     ASSERT_EQ(FrameOpenAt.size(), expected.size());
     auto at = [&](const char* pName) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("DCSFX_StopAll")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("Speech_Stop")) << expected[i];
 }
 
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {

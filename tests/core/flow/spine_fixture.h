@@ -103,7 +103,7 @@ protected:
                 continue;
             }
             if (inCleanup) {
-                level |= c == "DCSFX_FreeLevelBank";
+                level |= c == "Trig_FreeTriggerFile";
                 final |= c == "Costume_FreeEnvColours";
                 if (c != "Speech_Open") continue;
                 inCleanup = false;

@@ -2,6 +2,8 @@
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "core/sound/dcsfx.h"
+#include "core/sound/dxsound.h"
 #include "render/palette.h"
 #include "render/pcrender.h"
 #include "render/text.h"
@@ -117,8 +119,9 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), row.exitCode);
         EXPECT_EQ(HasHardware3D, row.hardware);
         EXPECT_EQ(Count("Shell_Main") > 0, row.gameRan);
-        // Both paths run the display shutdown, which stops the sound layer.
-        EXPECT_EQ(Count("DXSOUND_Shutdown"), 1u);
+        // Both paths run the display shutdown, which stops the sound layer and releases its device.
+        EXPECT_EQ(DXDirectSound, nullptr);
+        EXPECT_EQ(PrimaryBuffer, nullptr);
     }
 }
 
@@ -133,11 +136,13 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
     EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
-    EXPECT_EQ(Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
-                     "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}),
-              (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "DCSFX_Init", "Movie_InitSound",
-                                        "Wibble_InitRender", "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank",
-                                        "Bit_Init", "Panel_Init"}));
+    EXPECT_EQ(Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init",
+                     "Front_Init", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Movie_InitSound", "Wibble_InitRender",
+                                        "Speech_Init", "Front_Init", "Bit_Init", "Panel_Init"}));
+    // The sound layer started, and asked for the global bank (the test's data holds none).
+    EXPECT_EQ(SfxInitialised, 1);
+    EXPECT_TRUE(Traced("could not find sound bank vantor.kat..."));
     // The icons were asked for at start (the test's data holds none) and none is left at the end.
     EXPECT_TRUE(Traced("Error loading icon tex: qrl\\butlarrow.bmp\r\n"));
     for (int32_t handle : IconTextures)
@@ -152,16 +157,20 @@ TEST_F(WinMainTest, WholeRunInOrder) {
               9);
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
-              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
-                                        "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
-                                        "Init_LevelCleanup(3)", "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown",
-                                        "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
+    EXPECT_EQ(
+        Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
+               "PcMenu_FreeCursor", "PCPAD_Shutdown"}),
+        (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
+                                  "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
+                                  "Init_LevelCleanup(3)", "PcMenu_FreeCursor", "PCPAD_Shutdown", "PCPAD_Shutdown"}));
     // The start-up fonts were asked for (the test's data holds none) and no font is left at the end.
     EXPECT_TRUE(Traced("File not found"));
     for (const CFont* pFont : FontSlots)
         EXPECT_EQ(pFont, nullptr);
+    // The final cleanup turned the sound off, and the display shutdown released the sound device.
+    EXPECT_TRUE(Traced("Stubbed: SFX_Off( void )\n"));
+    EXPECT_EQ(DXDirectSound, nullptr);
+    EXPECT_EQ(PrimaryBuffer, nullptr);
     EXPECT_EQ(Count("Pad_Poll"), 120u);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
