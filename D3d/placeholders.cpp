@@ -4,8 +4,7 @@
 #include "D3d/pctex.h"
 #include "core/util/stublog.h"
 
-// The platform's sound and input objects: no sound device (the game runs silent), an input object.
-struct SDXInputObject {};
+// The platform's sound object: no sound device (the game runs silent).
 PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut) {
     Stub_Record("DXINIT_CreateSoundObject");
     pOut = nullptr;
@@ -14,10 +13,3 @@ PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut) {
 PlatResult DXINIT_SoundSetExclusive(SDXSoundObject*, PlatWindowId) { return PLAT_OK; }
 PlatResult DXINIT_SoundGetCaps(SDXSoundObject*) { return PLAT_OK; }
 void DXINIT_ReleaseSoundObject(SDXSoundObject*) {}
-PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
-    static SDXInputObject input;
-    Stub_Record("DXINIT_CreateInputObject");
-    pOut = &input;
-    return PLAT_OK;
-}
-void DXINIT_ReleaseInputObject(SDXInputObject*) {}

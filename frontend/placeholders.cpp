@@ -86,3 +86,10 @@ void Shell_ResetPlaceholder() {
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
+
+// Read by the pads.
+int16_t ButtonOptions[8] = {};
+bool PcMenu_ReadMouse() {
+    Stub_Record("PcMenu_ReadMouse");
+    return false;
+}

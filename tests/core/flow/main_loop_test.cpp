@@ -1,4 +1,5 @@
 // The level loop: the order of one frame, pacing on the 60 Hz tick, and how a level ends.
+#include "core/input/pad.h"
 #include "hero/player.h"
 #include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
@@ -49,17 +50,18 @@ TEST_F(MainLoopTest, FrameOrder) {
     FrameOpenAt.clear();
     Stub_SetHook(FrameStateHook);
     Plat_SetFrameLimit(1);
+    Pads[0].mButtons[3].mPressed = 1;  // a latch left from before the level: the level's pad reset clears it
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_EQ(Pads[0].mButtons[3].mPressed, 0);
     const std::vector<std::string> expected = {
         "Font_RebuildCharMaps",
         "Player_StoreStartPosition",
-        // the draw frame opens
-        "Pad_ResetAll",
+        // the draw frame opens; the pads are reset
         "Screen_StartBoxWipe",
-        // Main_Update
-        "Pad_Poll",
+        // Main_Update: the pad poll reads the menu pointer
+        "PcMenu_ReadMouse",
         "Screen_UpdateFade",
         "Trig_ClearTouched",
         "Item_UpdateList(MechList)",
@@ -117,7 +119,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("Spool_Poll")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("Screen_StartBoxWipe") && i < at("Spool_Poll")) << expected[i];
 }
 
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
@@ -135,8 +137,10 @@ TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
 
 TEST_F(MainLoopTest, AtMostOneFramePerTick) {
     Plat_SetFrameLimit(100);
+    PadIdlePolls = 0;
     Main_LevelLoop();
-    EXPECT_EQ(Count("Pad_Poll"), 100u);
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 100u);
+    EXPECT_EQ(PadIdlePolls.load(), 100);  // one pad poll a frame, without input
     // One tick waited at the start, then one per frame.
     EXPECT_EQ(TickCount.load(), 101u);
     EXPECT_EQ(FrameCount, 100u);
@@ -158,7 +162,7 @@ TEST_F(MainLoopTest, DeadHeroEndsTheLevelWithCodeTwo) {
     Plat_SetFrameLimit(50);
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_DIED);
-    EXPECT_EQ(Count("Pad_Poll"), 1u);
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 1u);
 }
 
 TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
@@ -168,7 +172,7 @@ TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
-    EXPECT_EQ(Count("Pad_Poll"), 0u);
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 0u);
     EXPECT_EQ(Count("Wibble_SetFog"), 1u);
     EXPECT_EQ(ClearColourPickup, 1);
 }

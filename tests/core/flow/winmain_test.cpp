@@ -2,23 +2,45 @@
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "core/input/dxinput.h"
+#include "core/input/pad.h"
+#include "core/input/pcinput.h"
 #include "render/palette.h"
 #include "render/pcrender.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace {
-// Whether the gamma ramp was built when the pads' services started, and how many level frames found
-// the previous frame's draw frame closed (each opens one, as its drawing would).
-std::vector<std::pair<std::string, bool>> GammaBuiltAt;
+// What the first pad poll (Pad_Init's) found started: the gamma ramp, the pad ports and the input devices.
+// Then how many level frames found the previous frame's draw frame closed (each opens one, as its drawing
+// would), and whether the input devices were gone when the sound layer stopped.
+struct SFirstPoll {
+    bool mSeen = false, mGamma = false, mPorts = false, mMouse = false, mPadsStarted = false;
+    size_t mAt = 0;  // its place in the log
+};
+SFirstPoll FirstPoll;
+bool InLevel = false;
+int LevelPolls = 0;
 int FramesFoundClosed = 0;
+bool InputGoneBeforeSound = false;
 void RunHook(const char* pName) {
     std::string name = pName;
-    if (name == "PCPAD_Init" || name == "Pad_Init") GammaBuiltAt.emplace_back(name, GammaRamp[255] != 0);
-    if (name == "Pad_Poll") {
+    // The pad poll reads the menu pointer.
+    if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
+        FirstPoll = {true,
+                     GammaRamp[255] != 0,
+                     PCPadPorts[0].mpReady != nullptr,
+                     MousePresent != 0,
+                     PadInitialised != 0,
+                     Stub_Log().size() - 1};
+    if (name == "Front_StartLevel") InLevel = true;
+    if (name == "DCSFX_ClearPause") InLevel = false;  // the level's cleanup
+    if (name == "PcMenu_ReadMouse" && InLevel) {
+        ++LevelPolls;
         if (!PCRender_InFrame()) ++FramesFoundClosed;
         PCRender_BeginFrame(1, -1);
     }
+    if (name == "DXSOUND_Shutdown") InputGoneBeforeSound = DXINPUT_ReadKeyboard() == -1;
     // The shell picks 800x600, so the game main's mode change rebuilds the display, which starts by
     // releasing the textures.
     if (name == "Shell_Main") {
@@ -123,21 +145,30 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
 
 TEST_F(WinMainTest, WholeRunInOrder) {
     std::fill(std::begin(GammaRamp), std::end(GammaRamp), uint8_t(0));
-    GammaBuiltAt.clear();
+    FirstPoll = {};
+    InLevel = false;
+    LevelPolls = 0;
     FramesFoundClosed = 0;
+    InputGoneBeforeSound = false;
     Stub_SetHook(RunHook);
     Plat_SetFrameLimit(120);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
-    EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
+    // The pads' hardware start found the input object, and Pad_Init polled once before the camera started.
+    EXPECT_TRUE(FirstPoll.mSeen);
+    EXPECT_TRUE(FirstPoll.mGamma);
+    EXPECT_TRUE(FirstPoll.mPorts);
+    EXPECT_TRUE(FirstPoll.mMouse);
+    EXPECT_TRUE(FirstPoll.mPadsStarted);
+    const auto& log = Stub_Log();
+    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Cam_Init") - log.begin()));
     EXPECT_EQ(
-        Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
-               "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}),
-        (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound",
-                                  "Wibble_InitRender", "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init",
-                                  "Panel_Init"}));
+        Calls({"Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init",
+               "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}),
+        (std::vector<std::string>{"Cam_Init", "Spool_Init", "DCSFX_Init", "Movie_InitSound", "Wibble_InitRender",
+                                  "Speech_Init", "Front_Init", "DCSFX_LoadGlobalBank", "Bit_Init", "Panel_Init"}));
     // The icons were asked for at start (the test's data holds none) and none is left at the end.
     EXPECT_TRUE(Traced("Error loading icon tex: qrl\\butlarrow.bmp\r\n"));
     for (int32_t handle : IconTextures)
@@ -149,12 +180,14 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off", "PCPAD_Shutdown", "DXSOUND_Shutdown"}),
+                     "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off", "DXSOUND_Shutdown"}),
               (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
                                         "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
                                         "Init_LevelCleanup(3)", "Text_UnloadAllFonts", "PcMenu_FreeCursor", "SFX_Off",
-                                        "PCPAD_Shutdown", "PCPAD_Shutdown", "DXSOUND_Shutdown"}));
-    EXPECT_EQ(Count("Pad_Poll"), 120u);
+                                        "DXSOUND_Shutdown"}));
+    // The input devices were released before the sound layer stopped.
+    EXPECT_TRUE(InputGoneBeforeSound);
+    EXPECT_EQ(LevelPolls, 120);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
     EXPECT_FALSE(PCRender_InFrame());
