@@ -318,6 +318,9 @@ int32_t MouseButton(uint8_t sdlButton) {
 }  // namespace
 
 std::shared_ptr<IPlatJoystickSource> Plat_MakeSdlJoysticks() {
+    // The devices follow the window's focus themselves (events of an unacquired device are dropped);
+    // SDL's own filter would also hold events back from a window that never got the keyboard focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     return std::make_shared<CSdlJoysticks>();
 }
