@@ -8,6 +8,7 @@
 #include "core/config/cfg.h"  // SoftRenderMode, BrightnessLevel, DisplayDeviceIndex
 #include "platform/device3d.h"
 #include "platform/display.h"
+#include "platform/input.h"
 
 extern uint8_t HasHardware3D;                  // the 3D enumeration found a HAL or T&L HAL device
 extern int32_t DXWindowWidth, DXWindowHeight;  // the window size and the render size: the program entry
@@ -27,9 +28,11 @@ extern IPlatDisplay* DXDirect3D;
 extern std::unique_ptr<IPlatDevice3D> DXDevice;
 extern SPlatDeviceCaps DXDeviceCaps;
 
-// The sound and input objects: opaque here, made through the platform's sound and input layers.
+// The sound and input objects, made through the platform's sound and input layers.
 struct SDXSoundObject;
-struct SDXInputObject;
+struct SDXInputObject {
+    std::unique_ptr<IPlatInput> mpInput;
+};
 extern SDXSoundObject* DXDirectSound;  // null: the game runs silent
 extern SDXInputObject* DXDirectInput;
 
@@ -71,12 +74,12 @@ int DXINIT_ExitStatus(PlatResult code);
 using DXExitFunction = void (*)(int status);
 DXExitFunction DXINIT_SetExitFunction(DXExitFunction pExit);
 
-// The sound object on the platform's sound device; the input object is a placeholder until the
-// platform's input layer exists.
+// The sound object on the platform's sound device.
 PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut);
 PlatResult DXINIT_SoundSetExclusive(SDXSoundObject* pSound, PlatWindowId window);
 PlatResult DXINIT_SoundGetCaps(SDXSoundObject* pSound);
 void DXINIT_ReleaseSoundObject(SDXSoundObject* pSound);
+// The input object on the platform's input layer; released (and null) at shutdown.
 PlatResult DXINIT_CreateInputObject(void* pInstance, SDXInputObject*& pOut);
 void DXINIT_ReleaseInputObject(SDXInputObject* pInput);
 

@@ -4,12 +4,3 @@
 #include "D3d/pctex.h"
 #include "core/util/stublog.h"
 
-// The platform's input object.
-struct SDXInputObject {};
-PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
-    static SDXInputObject input;
-    Stub_Record("DXINIT_CreateInputObject");
-    pOut = &input;
-    return PLAT_OK;
-}
-void DXINIT_ReleaseInputObject(SDXInputObject*) {}

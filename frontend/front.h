@@ -55,6 +55,10 @@ void Hud_DrawWaterTint();
 void PcMenu_FreeCursor();
 // A console-era call with no PC meaning.
 void ClearImage();
+// The menu pointer's reader, once a pad poll: true when the cursor moved since the previous read.
+bool PcMenu_ReadMouse();
+// The eight live button options (four button masks, four further assignments) that Pad_Init copies.
+extern int16_t ButtonOptions[8];
 
 // Module inits of the front end's code modules.
 struct SCodeModule;

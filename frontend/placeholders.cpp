@@ -89,3 +89,9 @@ void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
 
 // What the images and the text layer call.
 void ClearImage() { Stub_Record("ClearImage"); }
+// Read by the pads.
+int16_t ButtonOptions[8] = {};
+bool PcMenu_ReadMouse() {
+    Stub_Record("PcMenu_ReadMouse");
+    return false;
+}

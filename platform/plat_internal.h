@@ -46,6 +46,8 @@ public:
     virtual void Present(const SPlatLock&) {}
     // Shutdown: drops the native window without calling the procedure, which may be gone by then.
     void ReleaseNative();
+    // Takes the backend's waiting events (the input devices read them through here too).
+    void Collect() { CollectEvents(); }
 
 protected:
     virtual bool NativeCreate(const char* pTitle, int x, int y, int width, int height) = 0;
@@ -84,6 +86,15 @@ void PlatSdl_Quit();
 uint32_t PlatSdl_KeyToVk(int32_t sdlKeycode);
 bool PlatSdl_KeyMessage(PlatWindowId window, bool down, int32_t sdlKeycode, uint16_t sdlMod, uint8_t repeat,
                         int32_t scancode, SPlatMsg& out);
+
+// One SDL event for the input devices: keys, mouse, controllers, their arrival and the window focus.
+union SDL_Event;
+void PlatSdlInput_HandleEvent(const SDL_Event& event);
+// The sdl backend's mappings: a key code for an SDL scancode (0: none), the joystick button of an SDL
+// game-controller button (-1: none, the d-pad is the hat), the hat angle of SDL's hat bits.
+uint8_t PlatSdl_ScancodeToKey(int32_t scancode);
+int32_t PlatSdl_ControllerButton(int32_t button);
+int32_t PlatSdl_HatAngle(uint32_t hat);
 
 // Environment switches (read nowhere else).
 bool Plat_EnvWantsNull();

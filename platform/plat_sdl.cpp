@@ -1,4 +1,5 @@
-// The SDL backend: one borderless window, its close button and key presses as window messages.
+// The SDL backend: one borderless window, its close button and key presses as window messages; the
+// input devices get every event too.
 #include <SDL.h>
 
 #include <string>
@@ -89,6 +90,7 @@ protected:
     void CollectEvents() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            PlatSdlInput_HandleEvent(e);
             PlatWindowId window = CurrentWindow();
             if (window == 0) continue;
             switch (e.type) {

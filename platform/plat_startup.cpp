@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/plat_display_internal.h"
+#include "platform/plat_input_internal.h"
 #include "platform/plat_internal.h"
 #include "platform/registry.h"
 #include "platform/startup.h"
@@ -92,6 +93,11 @@ std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer) {
     std::unique_ptr<IPlatTimer> previous = std::move(State().mpTimer);
     State().mpTimer = std::move(pTimer);
     return previous;
+}
+
+void Plat_CollectWindowEvents() {
+    SPlatState& s = State();
+    if (s.mStarted && s.mpWindow) s.mpWindow->Collect();
 }
 
 void Plat_PresentFrame(const SPlatLock& frame) {

@@ -137,7 +137,11 @@ uint32_t FieldOr(const uint8_t* pBytes, size_t size, size_t offset, uint32_t fal
     return r.ok() ? value : fallback;
 }
 
-// Writes all of it, flushed and synced, or fails with errno set.
+uint32_t DefaultCode(const SBindingTable& table, uint32_t mask) {
+    for (const SKeyBinding& b : table)
+        if (b.mMask == mask) return b.mCode;
+    return BINDING_NONE;
+}
 }  // namespace
 
 void Cfg_SetFolder(const char* pFolder) {
@@ -180,12 +184,23 @@ void Cfg_Read() {
     SoftRenderMode = 0;  // the renderer flag is discarded: the DirectX start-up decides
 
     for (int i = 0; i < CFG_BINDINGS; ++i) {
+        const uint32_t mask = 1u << i;
         bool present = false;
-        // Out-of-range codes would index the device state tables: the default binding stays.
+        // Out-of-range codes would index the device state tables: the action takes its default binding.
         uint32_t key = FieldOr(bytes, size, OFFSET_KEYS + 4 * i, 0, &present);
-        if (present && (key <= MAX_KEY_CODE || key == BINDING_NONE)) PCINPUT_SetKeyBinding(1u << i, key);
+        if (present && !(key <= MAX_KEY_CODE || key == BINDING_NONE)) {
+            Sys_Assert("CFG: %s: key code 0x%X of action 0x%X is out of range: the default key is used\r\n",
+                       CFG_FILE_NAME, key, mask);
+            key = DefaultCode(DefaultKeyBindings, mask);
+        }
+        if (present) PCINPUT_SetKeyBinding(mask, key);
         uint32_t button = FieldOr(bytes, size, OFFSET_BUTTONS + 4 * i, 0, &present);
-        if (present && (button <= MAX_JOY_BUTTON || button == BINDING_NONE)) PCINPUT_SetJoyBinding(1u << i, button);
+        if (present && !(button <= MAX_JOY_BUTTON || button == BINDING_NONE)) {
+            Sys_Assert("CFG: %s: joystick button %u of action 0x%X is out of range: the default button is used\r\n",
+                       CFG_FILE_NAME, button, mask);
+            button = DefaultCode(DefaultJoyBindings, mask);
+        }
+        if (present) PCINPUT_SetJoyBinding(mask, button);
     }
     for (int i = 0; i < 4; ++i)
         SetAudioWord(i, FieldOr(bytes, size, OFFSET_AUDIO + 4 * i, AudioWordDefault(i)));

@@ -14,6 +14,7 @@
 #include "platform/startup.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
 // A config that differs from the defaults in every group of fields.
@@ -157,16 +158,25 @@ TEST_F(CfgTest, BadValuesFromTheFileAreRefused) {
     fields.brightness = 12;  // the level indexes the gamma table: 0..9
     fields.keys[0] = 0x12345;
     fields.buttons[5] = 99;
+    fields.buttons[6] = 32;  // one past the last of the 32 buttons
     ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
+    CTraceCapture capture;
     Cfg_Read();
     EXPECT_EQ(ConfigWidth, 640u);
     EXPECT_EQ(ConfigHeight, 480u);
     EXPECT_EQ(BrightnessLevel, 4);
-    uint32_t key = 0, button = 0;
+    // Out-of-range bindings fall back to the action's default, with a trace naming the file.
+    uint32_t key = 0, button = 0, punch = 0;
     PCINPUT_GetKeyBinding(1u << 0, &key);
     PCINPUT_GetJoyBinding(1u << 5, &button);
+    PCINPUT_GetJoyBinding(1u << 6, &punch);
     EXPECT_EQ(key, 0xC8u);
-    EXPECT_EQ(button, 1u);
+    EXPECT_EQ(button, 4u);  // kick
+    EXPECT_EQ(punch, 0u);
+    EXPECT_TRUE(
+        capture.Saw("CFG: Vantor.cfg: key code 0x12345 of action 0x1 is out of range: the default key is used"));
+    EXPECT_TRUE(capture.Saw("CFG: Vantor.cfg: joystick button 99 of action 0x20 is out of range"));
+    EXPECT_TRUE(capture.Saw("CFG: Vantor.cfg: joystick button 32 of action 0x40 is out of range"));
 }
 
 TEST_F(CfgTest, FoundWhateverTheCaseOfItsName) {
@@ -363,9 +373,9 @@ TEST_F(CfgTest, BoundariesOfBrightnessKeysAndButtons) {
         ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
         Cfg_Read();
         const int32_t brightness = row.field == BRIGHTNESS && row.accepted ? int32_t(row.value) : 4;
-        const uint32_t key = row.field == KEY ? (row.accepted ? row.value : 0x60u + action) : fields.keys[action];
-        const uint32_t button =
-            row.field == BUTTON ? (row.accepted ? row.value : 20u + action) : fields.buttons[action];
+        // A refused code gives the action (kick) its default binding, not the one it had.
+        const uint32_t key = row.field == KEY ? (row.accepted ? row.value : 0x4Du) : fields.keys[action];
+        const uint32_t button = row.field == BUTTON ? (row.accepted ? row.value : 4u) : fields.buttons[action];
         EXPECT_EQ(BrightnessLevel, row.field == BRIGHTNESS ? brightness : fields.brightness);
         EXPECT_EQ(KeyOf(action), key);
         EXPECT_EQ(ButtonOf(action), button);

@@ -61,9 +61,11 @@ TEST_F(MainLoopTest, FrameOrder) {
     STextMessage* pMessage = Text_AddMessage("LEVEL", 10, 20, 120);
     TextAlign = 0;
     AmbientLastTick = 0xABCD;
+    Pads[0].mButtons[3].mPressed = 1;  // a latch left from before the level: the level's pad reset clears it
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_EQ(Pads[0].mButtons[3].mPressed, 0);
     // The character maps were rebuilt, the message aged (by 2 at its first update) and was drawn.
     EXPECT_EQ(pFont->mCharMap[0xA6], 23);
     EXPECT_EQ(pMessage->mAge, 2u);
@@ -73,11 +75,10 @@ TEST_F(MainLoopTest, FrameOrder) {
     Pads[0] = {};
     const std::vector<std::string> expected = {
         "Player_StoreStartPosition",
-        // the draw frame opens
-        "Pad_ResetAll",
+        // the draw frame opens; the pads are reset
         "Screen_StartBoxWipe",
-        // Main_Update
-        "Pad_Poll",
+        // Main_Update: the pad poll reads the menu pointer
+        "PcMenu_ReadMouse",
         "Screen_UpdateFade",
         "Trig_ClearTouched",
         "Item_UpdateList(MechList)",
@@ -132,7 +133,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Pad_ResetAll") && i < at("Speech_Stop")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("Screen_StartBoxWipe") && i < at("Speech_Stop")) << expected[i];
 }
 
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
@@ -150,8 +151,10 @@ TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
 
 TEST_F(MainLoopTest, AtMostOneFramePerTick) {
     Plat_SetFrameLimit(100);
+    PadIdlePolls = 0;
     Main_LevelLoop();
-    EXPECT_EQ(Count("Pad_Poll"), 100u);
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 100u);
+    EXPECT_EQ(PadIdlePolls.load(), 100);  // one pad poll a frame, without input
     // One tick waited at the start, then one per frame.
     EXPECT_EQ(TickCount.load(), 101u);
     EXPECT_EQ(FrameCount, 100u);
@@ -173,7 +176,7 @@ TEST_F(MainLoopTest, DeadHeroEndsTheLevelWithCodeTwo) {
     Plat_SetFrameLimit(50);
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_DIED);
-    EXPECT_EQ(Count("Pad_Poll"), 1u);
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 1u);
 }
 
 TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
@@ -183,7 +186,7 @@ TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
-    EXPECT_EQ(Count("Pad_Poll"), 0u);
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 0u);
     EXPECT_EQ(Count("Wibble_SetFog"), 1u);
     EXPECT_EQ(ClearColourPickup, 1);
 }

@@ -97,7 +97,7 @@ protected:
         std::vector<std::string> out;
         bool inCleanup = false, level = false, final = false;
         for (const std::string& c : Stub_Log()) {
-            if (!inCleanup && c == "Pad_StopRumble") {
+            if (!inCleanup && c == "Speech_Close") {
                 inCleanup = true;
                 level = final = false;
                 continue;

@@ -2,6 +2,9 @@
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "core/input/dxinput.h"
+#include "core/input/pad.h"
+#include "core/input/pcinput.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/dxsound.h"
 #include "render/palette.h"
@@ -11,14 +14,31 @@
 #include "tests/fixtures/fixtures.h"
 
 namespace {
-// Whether the gamma ramp was built when the pads' services started, and how many level frames found
-// the previous frame's draw frame closed (each opens one, as its drawing would).
-std::vector<std::pair<std::string, bool>> GammaBuiltAt;
+// What the first pad poll (Pad_Init's) found started: the gamma ramp, the pad ports and the input devices.
+// Then how many level frames found the previous frame's draw frame closed (each opens one, as its drawing
+// would).
+struct SFirstPoll {
+    bool mSeen = false, mGamma = false, mPorts = false, mMouse = false, mPadsStarted = false;
+    size_t mAt = 0;  // its place in the log
+};
+SFirstPoll FirstPoll;
+bool InLevel = false;
+int LevelPolls = 0;
 int FramesFoundClosed = 0;
 void RunHook(const char* pName) {
     std::string name = pName;
-    if (name == "PCPAD_Init" || name == "Pad_Init") GammaBuiltAt.emplace_back(name, GammaRamp[255] != 0);
-    if (name == "Pad_Poll") {
+    // The pad poll reads the menu pointer.
+    if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
+        FirstPoll = {true,
+                     GammaRamp[255] != 0,
+                     PCPadPorts[0].mpReady != nullptr,
+                     MousePresent != 0,
+                     PadInitialised != 0,
+                     Stub_Log().size() - 1};
+    if (name == "Front_StartLevel") InLevel = true;
+    if (name == "Speech_Close") InLevel = false;  // the level's cleanup
+    if (name == "PcMenu_ReadMouse" && InLevel) {
+        ++LevelPolls;
         if (!PCRender_InFrame()) ++FramesFoundClosed;
         PCRender_BeginFrame(1, -1);
     }
@@ -127,7 +147,9 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
 
 TEST_F(WinMainTest, WholeRunInOrder) {
     std::fill(std::begin(GammaRamp), std::end(GammaRamp), uint8_t(0));
-    GammaBuiltAt.clear();
+    FirstPoll = {};
+    InLevel = false;
+    LevelPolls = 0;
     FramesFoundClosed = 0;
     Stub_SetHook(RunHook);
     Plat_SetFrameLimit(120);
@@ -135,11 +157,18 @@ TEST_F(WinMainTest, WholeRunInOrder) {
 
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
-    EXPECT_EQ(GammaBuiltAt, (std::vector<std::pair<std::string, bool>>{{"PCPAD_Init", true}, {"Pad_Init", true}}));
-    EXPECT_EQ(Calls({"PCPAD_Init", "Pad_Init", "Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init",
-                     "Front_Init", "Bit_Init", "Panel_Init"}),
-              (std::vector<std::string>{"PCPAD_Init", "Pad_Init", "Cam_Init", "Movie_InitSound", "Wibble_InitRender",
-                                        "Speech_Init", "Front_Init", "Bit_Init", "Panel_Init"}));
+    // The pads' hardware start found the input object, and Pad_Init polled once before the camera started.
+    EXPECT_TRUE(FirstPoll.mSeen);
+    EXPECT_TRUE(FirstPoll.mGamma);
+    EXPECT_TRUE(FirstPoll.mPorts);
+    EXPECT_TRUE(FirstPoll.mMouse);
+    EXPECT_TRUE(FirstPoll.mPadsStarted);
+    const auto& log = Stub_Log();
+    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Cam_Init") - log.begin()));
+    EXPECT_EQ(Calls({"Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init", "Bit_Init",
+                     "Panel_Init"}),
+              (std::vector<std::string>{"Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init",
+                                        "Bit_Init", "Panel_Init"}));
     // The sound layer started, and asked for the global bank (the test's data holds none).
     EXPECT_EQ(SfxInitialised, 1);
     EXPECT_TRUE(Traced("could not find sound bank vantor.kat..."));
@@ -157,21 +186,21 @@ TEST_F(WinMainTest, WholeRunInOrder) {
               9);
     EXPECT_EQ(Count("Movie_Play"), 4u);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(
-        Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-               "PcMenu_FreeCursor", "PCPAD_Shutdown"}),
-        (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
-                                  "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
-                                  "Init_LevelCleanup(3)", "PcMenu_FreeCursor", "PCPAD_Shutdown", "PCPAD_Shutdown"}));
+    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
+                     "PcMenu_FreeCursor"}),
+              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
+                                        "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
+                                        "Init_LevelCleanup(3)", "PcMenu_FreeCursor"}));
     // The start-up fonts were asked for (the test's data holds none) and no font is left at the end.
     EXPECT_TRUE(Traced("File not found"));
     for (const CFont* pFont : FontSlots)
         EXPECT_EQ(pFont, nullptr);
-    // The final cleanup turned the sound off, and the display shutdown released the sound device.
+    // The final cleanup turned the sound off; the shutdown released the input devices and the sound device.
     EXPECT_TRUE(Traced("Stubbed: SFX_Off( void )\n"));
+    EXPECT_EQ(DXINPUT_ReadKeyboard(), -1);
     EXPECT_EQ(DXDirectSound, nullptr);
     EXPECT_EQ(PrimaryBuffer, nullptr);
-    EXPECT_EQ(Count("Pad_Poll"), 120u);
+    EXPECT_EQ(LevelPolls, 120);
     // Every level frame closed its draw frame: each found the one before closed, and none is left open.
     EXPECT_EQ(FramesFoundClosed, 120 - 1);
     EXPECT_FALSE(PCRender_InFrame());
