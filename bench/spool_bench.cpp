@@ -1,0 +1,140 @@
+// Loading a large model file: Spool_PSX (read from the archive, checked, textures resolved and made)
+// followed by the conversion of every model, beside reading the same bytes from the archive alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/bench_pctex_rig.h"
+#include "core/file/file.h"
+#include "core/file/pkrfile.h"
+#include "core/memory/mem.h"
+#include "platform/output.h"
+#include "render/model.h"
+#include "render/pack.h"
+#include "render/palette.h"
+#include "render/spool.h"
+#include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/psx_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t MODELS = 200, FACES_PER_MODEL = 200;  // 40000 faces
+
+// 200 models of a 15 x 15 vertex grid, 200 textured quads each, one 64 x 64 8-bit texture.
+ByteVec MakeFile() {
+    SPsxModel m;
+    for (int16_t z = 0; z < 15; ++z)
+        for (int16_t x = 0; x < 15; ++x) {
+            m.vertices.push_back({int16_t(x * 64), int16_t((x * z) % 7), int16_t(z * 64), 0});
+            m.normals.push_back({0, -4096, 0, 0});
+        }
+    for (uint32_t i = 0; i < FACES_PER_MODEL; ++i) {
+        const uint8_t x = uint8_t(i % 14), z = uint8_t(i / 14);
+        SPsxFace f;
+        f.flags = 0x3;
+        f.v = {uint8_t(z * 15 + x), uint8_t(z * 15 + x + 1), uint8_t(z * 15 + x + 15), uint8_t(z * 15 + x + 16)};
+        f.colour = 0x808080;
+        f.uv = {0, 0, 63, 0, 0, 63, 63, 63};
+        m.faces.push_back(f);
+    }
+    SPsxFile file;
+    const ByteVec model = Psx_WriteModel(m);
+    for (uint32_t i = 0; i < MODELS; ++i) {
+        file.models.push_back(model);
+        file.modelChecksums.push_back(0x5000 + i);
+    }
+    file.textures = {0xBE0C};
+    file.palettes256.push_back({9, std::vector<uint16_t>(256, 0x7FFF)});
+    file.records.push_back({0, 256, 9, 0, 64, 64, ByteVec(64 * 64, 3)});
+    return Psx_WriteFile(file);
+}
+
+struct SSpoolRig {
+    fs::path mDir = fs::temp_directory_path() / ("vantor-spool-bench-" + std::to_string(getpid()));
+    fs::path mPrevious = fs::current_path();
+    std::unique_ptr<uint64_t[]> mHeap;
+    uint32_t mFileBytes = 0;
+    bool mOk = false;
+
+    SSpoolRig() {
+        Plat_SetOutputSink([](EOutput, const char*) {});  // the loader traces the absent .tex and .off files
+        fs::create_directories(mDir);
+        fs::current_path(mDir);
+        const ByteVec file = MakeFile();
+        mFileBytes = uint32_t(file.size());
+        CPkrWriter w;
+        w.Dir("data\\").Stored("big.psx", file);
+        if (!w.Write("data.pkr")) return;
+        constexpr size_t HEAP = 64u << 20;
+        mHeap = std::make_unique<uint64_t[]>(HEAP / 8);
+        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
+        HeapTable[0] = {pBase, pBase + 64};
+        HeapTable[1] = {pBase + 64, pBase + HEAP};
+        Mem_Init();
+        Pack_Init();
+        Palette_Init();
+        File_Init();
+        mOk = BenchPCTex_MakeDevice();
+        Spool_Init();
+    }
+    ~SSpoolRig() {
+        Spool_Init();
+        BenchPCTex_DropDevice();
+        File_Exit();
+        PkrFile_Unmount();
+        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
+        fs::current_path(mPrevious);
+        std::error_code ec;
+        fs::remove_all(mDir, ec);
+        Plat_SetOutputSink(nullptr);
+    }
+};
+
+SSpoolRig& Rig() {
+    static SSpoolRig rig;
+    return rig;
+}
+
+void BM_SpoolLoadAndConvert(benchmark::State& state) {
+    SSpoolRig& rig = Rig();
+    if (!rig.mOk) return state.SkipWithError("the rig did not start");
+    static const int32_t NoPulses[] = {-1};
+    std::unique_ptr<DCModel[]> models(new DCModel[MODELS]);
+    for (auto _ : state) {
+        const int32_t region = Spool_PSX("big", 0);
+        if (region < 0) return state.SkipWithError("the file did not load");
+        for (uint32_t i = 0; i < MODELS; ++i) {
+            uint32_t size = 0;
+            uint8_t* p = Spool_GetModelData(region, i, &size);
+            Model_Convert(&models[i], {p, size}, 0, NoPulses, int32_t(i));
+        }
+        benchmark::DoNotOptimize(models[MODELS - 1].mOutputVertexCount);
+        for (uint32_t i = 0; i < MODELS; ++i)
+            Model_Free(&models[i]);
+        ClearRegion(region, 1);
+    }
+    state.counters["faces"] = double(MODELS * FACES_PER_MODEL);
+    state.SetBytesProcessed(int64_t(state.iterations()) * rig.mFileBytes);
+}
+BENCHMARK(BM_SpoolLoadAndConvert)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveReadSameBytes(benchmark::State& state) {
+    SSpoolRig& rig = Rig();
+    if (!rig.mOk) return state.SkipWithError("the rig did not start");
+    for (auto _ : state) {
+        uint32_t size = 0;
+        uint8_t* p = File_LoadWhole("big.psx", &size);
+        if (!p) return state.SkipWithError("the file did not read");
+        benchmark::DoNotOptimize(p[size - 1]);
+        File_FreeWhole(p);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rig.mFileBytes);
+}
+BENCHMARK(BM_ArchiveReadSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
