@@ -168,6 +168,7 @@ void Spool_RestoreAll() {
         if (!r.mName[0]) continue;
         const bool environment = i == EnviroRegion;
         const uint8_t resident = r.mResident;
+        const uint8_t* pHooks = r.mpHookTable;  // the objects' own tables: they outlive the reload
         char name[9];
         std::memcpy(name, r.mName, sizeof name);
         if (SoftRenderMode && costume >= 0 && costume < COSTUMES &&
@@ -177,7 +178,10 @@ void Spool_RestoreAll() {
         }
         ClearRegion(i, 1);
         // Into region i itself, so that indices held elsewhere stay true.
-        if (Spool_LoadInto(name, environment, i) >= 0) r.mResident = resident;
+        if (Spool_LoadInto(name, environment, i) >= 0) {
+            r.mResident = resident;
+            r.mpHookTable = pHooks;
+        }
         for (SSpoolAccess* p = AccessLists[i]; p; p = p->mpNext)
             Repoint(*p, i);
     }

@@ -171,8 +171,11 @@ TEST_F(CSpoolTest, TheRestoreReloadsIntoTheSameRegionAndNullsWhatIsGone) {
         b.modelChecksums.push_back(checksum);
     }
     Spool_AddTexture(b, 0xC1);
+    static const uint8_t Hooks[12] = {0, 0, 1, 0};  // a header and one hook
+    PSXRegions[1].mpHookTable = Hooks + 4;
     Mount({{"b.psx", Psx_WriteFile(b)}, {"c.psx", Spool_ModelFile(1, 3, 0xC9)}});
     Spool_RestoreAll();
+    EXPECT_EQ(PSXRegions[1].mpHookTable, Hooks + 4);  // the object's hook table survives the reload
     EXPECT_EQ(Spool_FindPSX("b"), 1);  // not the lowest free region
     EXPECT_EQ(Spool_FindPSX("c"), 2);
     EXPECT_TRUE(PSXRegions[2].mResident);
