@@ -13,6 +13,13 @@ public:
     void DrawTargetReticle();
 };
 
+// A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
+class CTrapWebEffect : public CClass {
+public:
+    ~CTrapWebEffect() override;
+    void Break();
+};
+
 extern uint8_t RespawnRequested;
 extern int32_t WebDomeCount;
 

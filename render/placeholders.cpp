@@ -43,6 +43,7 @@ void DCRender_SetupFrame(SViewPoint*, SRenderView*, void*) { Stub_Record("DCRend
 void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds"); }
 void DCRender_DrawItemList(CBody*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
+void DCRender_SetItemMatrix(CSuper*) { Stub_Record("DCRender_SetItemMatrix"); }
 
 // What the display start-up and mode changes call.
 void Model_BuildColourTable(float) { Stub_Record("Model_BuildColourTable"); }

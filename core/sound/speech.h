@@ -8,3 +8,8 @@ void Speech_Update();  // per tick on the timer thread, once per frame on the ma
 void Speech_Stop();
 void Speech_Close();
 void Speech_Open();
+
+// The line playing or last played and whether it still plays (set by Speech_PlayItem).
+extern uint32_t SpeechLine;
+extern uint32_t SpeechVariant;
+extern uint8_t SpeechPlaying;
