@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "world/baddy.h"
+
 struct SCodeModule;
 extern int32_t PhantazeAbsent;
 
@@ -13,3 +15,17 @@ void Phantaze_Register(SCodeModule* pModule);
 void Kru_Register(SCodeModule* pModule);
 void Thrakul_Register(SCodeModule* pModule);
 void SuperKru_Register(SCodeModule* pModule);
+
+// The bosses the frame draw calls after the world: the first operation each appends to the baddy's.
+class CDocKru : public CBaddy {
+public:
+    virtual void DrawArms();
+};
+class CSuperKru : public CBaddy {
+public:
+    virtual void DrawArms();
+};
+class CVespator : public CBaddy {
+public:
+    virtual void DrawTail();
+};

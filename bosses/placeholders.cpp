@@ -12,3 +12,8 @@ void Phantaze_Register(SCodeModule*) { Stub_Record("Phantaze_Register"); }
 void Kru_Register(SCodeModule*) { Stub_Record("Kru_Register"); }
 void Thrakul_Register(SCodeModule*) { Stub_Record("Thrakul_Register"); }
 void SuperKru_Register(SCodeModule*) { Stub_Record("SuperKru_Register"); }
+
+// ---- The bosses' draws after the world. ----
+void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }
+void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
+void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }

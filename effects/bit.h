@@ -1,7 +1,10 @@
 // Effect bits and screen effects as the game main needs them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/math/vector.h"
 
 extern int32_t ExplosionTrackerCount;
 struct SDomeRingView {
@@ -33,3 +36,35 @@ void Screen_DrawBoxWipe();
 void Screen_GreyOutFrame();
 void Screen_DrawTargetMarker();
 void Screen_DrawWorldMarker();
+
+// ---- What the items use: the ground shadow quad and the pieces of a burst model. ----
+
+// A four-cornered polygon bit, linked into the quad-bit list by its constructor; deleted by its owner
+// through the virtual destructor.
+class CQuadBit {
+public:
+    CQuadBit();
+    virtual ~CQuadBit();
+    CQuadBit(const CQuadBit&) = delete;
+    CQuadBit& operator=(const CQuadBit&) = delete;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+
+    void SetTexture(int32_t group, int32_t frame);  // group 0 frame 0: the shadow texture
+    void SetSemiTransparent();
+    void SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight);
+    void SetGrey(int32_t level);  // 0..128
+
+    uint8_t mProtected = 0;  // not deleted by the bit lists' cleanup; its owner deletes it
+    uint16_t mShadow = 0;
+    int32_t mGrey = 128;
+    CVector mCentre;
+    int32_t mHalfWidth = 0;
+};
+
+// One flying piece of a burst item: a face of its model with the model's world-space vertices.
+class CBurstPiece : public CQuadBit {
+public:
+    CBurstPiece(const uint8_t* pFace, const CVector* pWorldVertices, const CVector& velocity, int32_t groundHeight);
+    ~CBurstPiece() override;
+};

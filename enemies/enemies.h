@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "world/item.h"
+
 struct SCodeModule;
 extern int32_t XenBurnCount;
 
@@ -19,3 +21,17 @@ void Clone_Register(SCodeModule* pModule);
 void Tidewend_Register(SCodeModule* pModule);
 void Pyrel_Register(SCodeModule* pModule);
 void Gekkar_Register(SCodeModule* pModule);
+
+// The drawn control objects; the frame draw calls their Render, the operation after the item's five.
+class CSearchlight : public CItem {
+public:
+    virtual void Render();
+};
+class CSniperTarget : public CItem {
+public:
+    virtual void Render();
+};
+class CChopperTarget : public CItem {
+public:
+    virtual void Render();
+};

@@ -18,3 +18,8 @@ void Clone_Register(SCodeModule*) { Stub_Record("Clone_Register"); }
 void Tidewend_Register(SCodeModule*) { Stub_Record("Tidewend_Register"); }
 void Pyrel_Register(SCodeModule*) { Stub_Record("Pyrel_Register"); }
 void Gekkar_Register(SCodeModule*) { Stub_Record("Gekkar_Register"); }
+
+// ---- The drawn control objects. ----
+void CSearchlight::Render() { Stub_Record("CSearchlight::Render"); }
+void CSniperTarget::Render() { Stub_Record("CSniperTarget::Render"); }
+void CChopperTarget::Render() { Stub_Record("CChopperTarget::Render"); }

@@ -8,7 +8,7 @@ int32_t WebDomeCount = 0;
 
 CPlayer::CPlayer() {
     Stub_Record("CPlayer::CPlayer");
-    LinkInto(&MechList);
+    AddToList(&MechList);
 }
 CPlayer::~CPlayer() = default;
 void CPlayer::Respawn() {
@@ -16,6 +16,9 @@ void CPlayer::Respawn() {
     RespawnRequested = 0;
 }
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
+
+CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
+void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
 
 void Player_StoreStartPosition() { Stub_Record("Player_StoreStartPosition"); }
 void Player_SetGravity(const int32_t*) { Stub_Record("Player_SetGravity"); }

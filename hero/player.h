@@ -27,6 +27,13 @@ public:
     uint8_t mFightMusicFadeUp = 0;
 };
 
+// A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
+class CTrapWebEffect : public CClass {
+public:
+    ~CTrapWebEffect() override;
+    void Break();
+};
+
 extern uint8_t RespawnRequested;
 extern int32_t WebDomeCount;
 

@@ -8,6 +8,7 @@
 
 class CBody;
 class CItem;
+class CSuper;
 
 // The view window on the 512 x 240 console screen.
 struct SRenderView {
@@ -43,3 +44,5 @@ void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrde
 void DCRender_DrawBackgrounds(CItem* pList);
 void DCRender_DrawItemList(CBody* pList);
 void DCRender_DrawLetterbox();
+// CSuper::mMatrix from the item's angles (and scale), translation its position in whole units.
+void DCRender_SetItemMatrix(CSuper* pSuper);

@@ -27,6 +27,7 @@ void DCRender_SetupFrame(SViewPoint*, SRenderView*, void*) { Stub_Record("DCRend
 void DCRender_DrawBackgrounds(CItem*) { Stub_Record("DCRender_DrawBackgrounds"); }
 void DCRender_DrawItemList(CBody*) { Stub_Record("DCRender_DrawItemList"); }
 void DCRender_DrawLetterbox() { Stub_Record("DCRender_DrawLetterbox"); }
+void DCRender_SetItemMatrix(CSuper*) { Stub_Record("DCRender_SetItemMatrix"); }
 
 // What the images and the text layer read: the console screen size that the renderer's start-up sets.
 int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;

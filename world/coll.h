@@ -52,3 +52,5 @@ void Coll_CheckItemList(CItem* pList, SLineCheck* pCheck);
 // segment from a to b, with the point on the segment; null when none.
 CItem* Coll_FindItemOnLine(const CVector& a, const CVector& b, CVector* pHitPoint, CItem* pList, const CItem* pIgnore,
                            int32_t radiusScale);
+// The y (20.12) of the first surface at most 5000 units below the point, or the point's y + 5000 units.
+int32_t Coll_GetGroundHeight(const CVector& point);

@@ -1,36 +1,14 @@
-// Placeholders for the world services, not built yet: the item-list update, triggers, zones and the
-// camera. Deleted by the work that builds each service.
+// Placeholders for the world services, not built yet: triggers, zones, the camera, the line checks and
+// the baddy. Deleted by the work that builds each service.
 #include "core/util/stublog.h"
 #include "core/util/utils.h"
 #include "render/dcrender.h"
+#include "world/baddy.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/item.h"
 #include "world/levelscript.h"
 #include "world/trig.h"
-
-// Records which list, so the order of the lists can be checked.
-void Item_UpdateList(CItem** ppList) {
-    struct SName {
-        CItem** mppList;
-        const char* mpName;
-    };
-    static const SName Names[] = {
-        {&MechList, "Item_UpdateList(MechList)"},
-        {&CameraList, "Item_UpdateList(CameraList)"},
-        {&BaddyList, "Item_UpdateList(BaddyList)"},
-        {&ControlBaddyList, "Item_UpdateList(ControlBaddyList)"},
-        {&BackgroundList, "Item_UpdateList(BackgroundList)"},
-        {&EnvironmentalObjectList, "Item_UpdateList(EnvironmentalObjectList)"},
-        {&PowerUpList, "Item_UpdateList(PowerUpList)"},
-        {&BulletList, "Item_UpdateList(BulletList)"},
-        {&MiscList, "Item_UpdateList(MiscList)"},
-    };
-    for (const SName& n : Names)
-        if (n.mppList == ppList) return Stub_Record(n.mpName);
-    Stub_Record("Item_UpdateList");
-}
-void Item_ResumeSuspended() { Stub_Record("Item_ResumeSuspended"); }
 
 uint8_t RestartReached = 0;
 void Trig_ClearTouched() { Stub_Record("Trig_ClearTouched"); }
@@ -45,7 +23,7 @@ void Zone_ClearAll() { Stub_Record("Zone_ClearAll"); }
 
 CCamera::CCamera(CItem* pTarget) : mpTarget(pTarget) {
     Stub_Record("CCamera::CCamera");
-    LinkInto(&CameraList);
+    AddToList(&CameraList);
 }
 CCamera::~CCamera() = default;
 void CCamera::SetMode(int32_t mode) { mMode = mode; }
@@ -91,6 +69,14 @@ CItem* Coll_FindItemOnLine(const CVector&, const CVector&, CVector*, CItem*, con
     Stub_Record("Coll_FindItemOnLine");
     return nullptr;
 }
+int32_t Coll_GetGroundHeight(const CVector& point) {
+    Stub_Record("Coll_GetGroundHeight");
+    return point.y + (5000 << 12);  // nothing below
+}
+
+// ---- The baddy, as far as its message queue goes. ----
+CBaddy::CBaddy() { Stub_Record("CBaddy::CBaddy"); }
+CBaddy::~CBaddy() { DeleteMessages(true, 0); }
 
 // ---- The camera's published view: members of the renderer's view point. ----
 CVector& CameraPosition = ViewPoint.mPosition;

@@ -35,13 +35,17 @@ constexpr int32_t CAMMODE_BOSSFREE = 13, CAMMODE_FOLLOW = 3, CAMMODE_BOSSSEE = 1
 CCamera* FirstCamera() { return static_cast<CCamera*>(CameraList); }
 
 void DrawClassExtras() {
-    for (CItem* p = ControlBaddyList; p; p = p->Next())
-        if (p->mType == 322 || p->mType == 323) p->ClassDraw();
+    for (CItem* p = ControlBaddyList; p; p = p->Next()) {
+        if (p->mType == 322) static_cast<CSearchlight*>(p)->Render();
+        if (p->mType == 323) static_cast<CSniperTarget*>(p)->Render();
+    }
     for (CItem* p = BaddyList; p; p = p->Next()) {
         if (p->mType == 321) {
-            p->ClassDraw();
-        } else if (p->mType == 308 || p->mType == 309) {
-            p->ExtraDraw();  // the arms
+            static_cast<CChopperTarget*>(p)->Render();
+        } else if (p->mType == 308) {
+            static_cast<CDocKru*>(p)->DrawArms();
+        } else if (p->mType == 309) {
+            static_cast<CSuperKru*>(p)->DrawArms();
         } else if (p->mType == 310) {
             if (CCamera* pCam = FirstCamera()) {
                 if (pCam->mMode == CAMMODE_BOSSSEE) {
@@ -51,7 +55,7 @@ void DrawClassExtras() {
                     pCam->ReleaseHiddenItems();
                 }
             }
-            p->ExtraDraw();  // the tail
+            static_cast<CVespator*>(p)->DrawTail();
         }
     }
 }

@@ -90,14 +90,6 @@ void Math_RotMatrixFromAngles(const CSVector& angles, SMatrix& out) {
 
 void Math_AnglesToRotMatrix(const CSVector& angles, SMatrix& out) { Math_RotMatrixFromAngles(angles, out); }
 
-void Math_ApplyItemScale(const CSVector& scale, SMatrix& m) {
-    SMatrix diag{};
-    diag.m[0][0] = scale.x;
-    diag.m[1][1] = scale.y;
-    diag.m[2][2] = scale.z;
-    Math_MulMatrix(m, diag, m);
-}
-
 namespace {
 
 int32_t Math_TransComponent(const CSVector& t, int k) { return k == 0 ? t.x : (k == 1 ? t.y : t.z); }

@@ -67,8 +67,6 @@ void Math_CopyRotation(const SMatrix& src, SMatrix& dst);
 // out's 3x3 = Ry·Rx·Rz of the angle triple (x pitch, y yaw, z roll); translation untouched.
 void Math_RotMatrixFromAngles(const CSVector& angles, SMatrix& out);
 void Math_AnglesToRotMatrix(const CSVector& angles, SMatrix& out);
-// m's 3x3 = m x diag(scale), scale being the item's 4.12 scale triple.
-void Math_ApplyItemScale(const CSVector& scale, SMatrix& m);
 // out = a composed with b (b applied first); out may be a or b.
 void Math_CompShortMatrix(SShortMatrix& out, const SShortMatrix& a, const SShortMatrix& b);
 // out = a composed with the inverse of b.

@@ -16,18 +16,10 @@ SLineCheck WorldProbeCheck = {};
 namespace {
 
 constexpr int32_t FULL_VOLUME = 4095;
-constexpr uint32_t ENVIRONMENT_OBJECT_FLAG = 0x0010;  // body flag of the environment's own objects
 
 int32_t ClampVolume(int32_t v) { return v < 0 ? 0 : v > FULL_VOLUME ? FULL_VOLUME : v; }
 
 int32_t PackVolumes(int32_t first, int32_t second) { return (ClampVolume(first) << 16) | ClampVolume(second); }
-
-// The body flags word of a hit item.
-uint32_t BodyFlags(const CItem* pItem) {
-    // Replace with the item's body flags (CBody::mFlags) once the item carries them.
-    (void)pItem;
-    return 0;
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ bool Utils_GetFloorHeight(const CVector& point, int32_t up, int32_t down, int32_
     check.mReportZones = 0;
     const bool found = Coll_CheckLine(&check, 1) != 0;
     CItem* pItem = nullptr;
-    if (found && check.mpHitItem && (BodyFlags(check.mpHitItem) & ENVIRONMENT_OBJECT_FLAG)) pItem = check.mpHitItem;
+    if (found && check.mpHitItem && (check.mpHitItem->mFlags & CBody::BODYFLAG_ENVIRONMENT)) pItem = check.mpHitItem;
     *pHeight = found ? check.mHitPoint.y : UTILS_NO_FLOOR;
     if (ppItem) *ppItem = pItem;
     return found;

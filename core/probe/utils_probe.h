@@ -6,8 +6,21 @@
 
 #include "core/math/vector.h"
 
+class CBody;
 class CItem;
 struct SLineCheck;
+struct SMatrix;
+
+// ---- Items seen from each other ---------------------------------------------------------------------------
+
+// The view cone of the viewer item: the whole-unit distance (at least 1) to the target item when it is
+// within range and within both angle limits of the viewer's rotation, else 0.
+int32_t Utils_InViewCone(const CItem* pViewer, const CItem* pTarget, int32_t yawLimit, int32_t pitchLimit,
+                         int32_t range);
+// A world offset in the axes of the item (its rotation), at whole-unit precision.
+void Vec_ToObjectSpace(const CItem* pItem, const CVector& offset, CVector& out);
+// m's 3x3 = m x diag(the item's 4.12 scale triple).
+void Math_ApplyItemScale(const CBody* pItem, SMatrix& m);
 
 // 4.12 normal (length about 4096) of the plane through a, b and the camera; (0, 0, 0) when degenerate.
 void Vec_CameraFacingSide(const CVector& a, const CVector& b, CVector& out);

@@ -1,12 +1,16 @@
-// The side of a line that faces the camera: reads the camera's published view.
+// The side of a line that faces the camera, and items seen from each other: view cones, offsets in
+// an item's axes and its scale.
 #include "core/math/gte.h"
 #include "core/math/matrix.h"
 #include "core/probe/utils_probe.h"
+#include "core/util/utils.h"
 #include "world/camera.h"
+#include "world/item.h"
 
 namespace {
 // Wraps as the 32-bit products do.
 int32_t Dot(const CVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
 void Vec_CameraFacingSide(const CVector& a, const CVector& b, CVector& out) {
@@ -25,4 +29,37 @@ void Vec_CameraFacingSide(const CVector& a, const CVector& b, CVector& out) {
         out.Clear();
     else
         out = (n / len) << 4;
+}
+
+int32_t Utils_InViewCone(const CItem* pViewer, const CItem* pTarget, int32_t yawLimit, int32_t pitchLimit,
+                         int32_t range) {
+    CSVector angles;
+    const int32_t d = Math_AnglesToPoint(angles, pViewer->mPos, pTarget->mPos);
+    if (d > range) return 0;
+    if (Abs(Math_AngleDelta(pViewer->mAngles.y, angles.y)) > yawLimit) return 0;
+    if (Abs(Math_AngleDelta(pViewer->mAngles.x, angles.x)) > pitchLimit) return 0;
+    // 0 means "not seen": a target at the viewer's own position is at distance 1.
+    return d == 0 ? 1 : d;
+}
+
+void Vec_ToObjectSpace(const CItem* pItem, const CVector& offset, CVector& out) {
+    SMatrix r = {};
+    SMatrix rt = {};
+    Math_RotMatrixFromAngles(pItem->mAngles, r);
+    Math_TransposeMatrix(r, rt);
+    Gte_SetRotMatrix(&rt);
+    const CSVector v0(offset.x >> 12, offset.y >> 12, offset.z >> 12);
+    Gte_LoadV0Short(&v0);
+    Gte_MulMatrixVector(1, 0, 0, 3, 0);
+    CSVector mac;
+    Gte_StoreMacShort(mac);
+    out = CVector(Fixed_Shl(mac.x, 12), Fixed_Shl(mac.y, 12), Fixed_Shl(mac.z, 12));
+}
+
+void Math_ApplyItemScale(const CBody* pItem, SMatrix& m) {
+    SMatrix diag{};
+    diag.m[0][0] = pItem->mScale.x;
+    diag.m[1][1] = pItem->mScale.y;
+    diag.m[2][2] = pItem->mScale.z;
+    Math_MulMatrix(m, diag, m);
 }

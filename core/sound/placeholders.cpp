@@ -15,6 +15,9 @@ void Speech_Update() {
         if (WaitCountdown.compare_exchange_weak(v, next)) break;
     }
 }
+uint32_t SpeechLine = 0;
+uint32_t SpeechVariant = 0;
+uint8_t SpeechPlaying = 0;
 void Speech_Stop() { Stub_Record("Speech_Stop"); }
 void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }

@@ -9,3 +9,8 @@ void Speech_Stop();
 void Speech_Close();
 void Speech_Open();
 void Speech_Pause(int32_t pause);  // 1 pauses the spoken line, 0 resumes it
+
+// The line playing or last played and whether it still plays (set by Speech_PlayItem).
+extern uint32_t SpeechLine;
+extern uint32_t SpeechVariant;
+extern uint8_t SpeechPlaying;

@@ -54,17 +54,10 @@ int32_t Math_AnglesToPoint(CSVector& angles, const CVector& from, const CVector&
 int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVector& acceleration, const CSVector& target,
                             int32_t rate);
 
-// The view cone of a viewer at viewerPos with rotation viewerAngles: the whole-unit distance (at least
-// 1) to targetPos when it is within range and within both angle limits, else 0.
-int32_t Utils_InViewCone(const CVector& viewerPos, const CSVector& viewerAngles, const CVector& targetPos,
-                         int32_t yawLimit, int32_t pitchLimit, int32_t range);
-
 // Two vectors perpendicular to the direction (the second through the geometry engine).
 void Vec_PerpendicularPair(const CVector& direction, CVector& out1, CVector& out2);
 // A unit side vector (horizontal unless the direction is vertical) and a third axis.
 void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& third);
-// A world offset in the axes of an object with rotation angles, at whole-unit precision.
-void Vec_ToObjectSpace(const CSVector& angles, const CVector& offset, CVector& out);
 
 // ---- Switches -----------------------------------------------------------------------------------------
 

@@ -117,17 +117,6 @@ int32_t Math_AngleDeltaRate(const CSVector& current, CSVector& velocity, CSVecto
     return dy;
 }
 
-int32_t Utils_InViewCone(const CVector& viewerPos, const CSVector& viewerAngles, const CVector& targetPos,
-                         int32_t yawLimit, int32_t pitchLimit, int32_t range) {
-    CSVector angles;
-    const int32_t d = Math_AnglesToPoint(angles, viewerPos, targetPos);
-    if (d > range) return 0;
-    if (Abs(Math_AngleDelta(viewerAngles.y, angles.y)) > yawLimit) return 0;
-    if (Abs(Math_AngleDelta(viewerAngles.x, angles.x)) > pitchLimit) return 0;
-    // 0 means "not seen": a target at the viewer's own position is at distance 1.
-    return d == 0 ? 1 : d;
-}
-
 void Vec_PerpendicularPair(const CVector& direction, CVector& out1, CVector& out2) {
     const CVector dir = direction;
     const int32_t ax = Abs(dir.x), ay = Abs(dir.y), az = Abs(dir.z);
@@ -163,18 +152,4 @@ void Vec_BasisFromDirection(const CVector& direction, CVector& side, CVector& th
     Gte_LoadCrossB(&dir);
     Gte_CrossProduct12();
     Gte_StoreMac(third);
-}
-
-void Vec_ToObjectSpace(const CSVector& angles, const CVector& offset, CVector& out) {
-    SMatrix r = {};
-    SMatrix rt = {};
-    Math_RotMatrixFromAngles(angles, r);
-    Math_TransposeMatrix(r, rt);
-    Gte_SetRotMatrix(&rt);
-    const CSVector v0(offset.x >> 12, offset.y >> 12, offset.z >> 12);
-    Gte_LoadV0Short(&v0);
-    Gte_MulMatrixVector(1, 0, 0, 3, 0);
-    CSVector mac;
-    Gte_StoreMacShort(mac);
-    out = CVector(Fixed_Shl(mac.x, 12), Fixed_Shl(mac.y, 12), Fixed_Shl(mac.z, 12));
 }

@@ -19,9 +19,25 @@ void SlowFrameHook(const char* pName) {
     }
 }
 
+// An item that records its update under the name of its list, so the order of the list updates shows.
+class CSpyItem : public CItem {
+public:
+    explicit CSpyItem(const char* pName) : mpName(pName) {}
+    void Update() override { Stub_Record(mpName); }
+    const char* mpName;
+};
+
+// A suspended item near the hero, and whether it was back in its list when the effect bits updated.
+CItem* ResumeSpy = nullptr;
+bool ResumedBeforeBits = false;
+
 // Whether a draw frame was open at each recorded call.
 std::vector<bool> FrameOpenAt;
-void FrameStateHook(const char*) { FrameOpenAt.push_back(PCRender_InFrame()); }
+void FrameStateHook(const char* pName) {
+    FrameOpenAt.push_back(PCRender_InFrame());
+    if (std::strcmp(pName, "Bit_UpdateAll") == 0)
+        ResumedBeforeBits = MiscList == ResumeSpy && !(ResumeSpy->mItemFlags & CItem::ITEMFLAG_SUSPENDED);
+}
 
 void KillHeroHook(const char* pName) {
     if (std::strcmp(pName, "Bit_Display") == 0 && MechList) MechList->mItemFlags |= CItem::ITEMFLAG_DEAD;
@@ -60,11 +76,33 @@ TEST_F(MainLoopTest, FrameOrder) {
     Pads[0].mButtonConfig[1] = 0x400;
     STextMessage* pMessage = Text_AddMessage("LEVEL", 10, 20, 120);
     TextAlign = 0;
+    struct SSpied {
+        CItem** mppList;
+        const char* mpName;
+    };
+    const SSpied spied[] = {
+        {&MechList, "Update(MechList)"},
+        {&CameraList, "Update(CameraList)"},
+        {&BaddyList, "Update(BaddyList)"},
+        {&ControlBaddyList, "Update(ControlBaddyList)"},
+        {&BackgroundList, "Update(BackgroundList)"},
+        {&EnvironmentalObjectList, "Update(EnvironmentalObjectList)"},
+        {&PowerUpList, "Update(PowerUpList)"},
+        {&BulletList, "Update(BulletList)"},
+        {&MiscList, "Update(MiscList)"},
+    };
+    for (const SSpied& spy : spied)
+        (new CSpyItem(spy.mpName))->AddToList(spy.mppList);
+    ResumeSpy = new CSpyItem("Update(resumed)");
+    ResumeSpy->AddToList(&MiscList);
+    ResumeSpy->Suspend(&MiscList);
+    ResumedBeforeBits = false;
     AmbientLastTick = 0xABCD;
     Pads[0].mButtons[3].mPressed = 1;  // a latch left from before the level: the level's pad reset clears it
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_TRUE(ResumedBeforeBits);
     EXPECT_EQ(Pads[0].mButtons[3].mPressed, 0);
     // The character maps were rebuilt, the message aged (by 2 at its first update) and was drawn.
     EXPECT_EQ(pFont->mCharMap[0xA6], 23);
@@ -81,23 +119,22 @@ TEST_F(MainLoopTest, FrameOrder) {
         "PcMenu_ReadMouse",
         "Screen_UpdateFade",
         "Trig_ClearTouched",
-        "Item_UpdateList(MechList)",
+        "Update(MechList)",
         "Trig_RearmCommandPoints",
-        "Item_UpdateList(PowerUpList)",
-        "Item_UpdateList(BulletList)",
-        "Item_UpdateList(MiscList)",
-        "Item_UpdateList(EnvironmentalObjectList)",
-        "Item_UpdateList(BackgroundList)",
-        "Item_UpdateList(BaddyList)",
-        "Item_UpdateList(ControlBaddyList)",
-        "Item_ResumeSuspended",
+        "Update(PowerUpList)",
+        "Update(BulletList)",
+        "Update(MiscList)",
+        "Update(EnvironmentalObjectList)",
+        "Update(BackgroundList)",
+        "Update(BaddyList)",
+        "Update(ControlBaddyList)",
         "Bit_UpdateAll",
         "Bit_Reap",
         "Fx_ShatterNewFrame",
         "Trig_ExecutePendingLists",
         "Pause_Update",
         // Main_Draw
-        "Item_UpdateList(CameraList)",
+        "Update(CameraList)",
         "Screen_DrawBoxWipe",
         "Panel_Display",
         "DCRender_SetupFrame",
@@ -139,14 +176,16 @@ TEST_F(MainLoopTest, FrameOrder) {
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
     GamePaused = 1;
     Plat_SetFrameLimit(1);
+    (new CSpyItem("Update(MechList)"))->AddToList(&MechList);
+    (new CSpyItem("Update(CameraList)"))->AddToList(&CameraList);
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(Count("Trig_ClearTouched"), 0u);
     EXPECT_EQ(Count("Bit_UpdateAll"), 0u);
     EXPECT_EQ(Count("Pause_Update"), 1u);
     EXPECT_EQ(Count("Pause_DrawEmblem"), 1u);
-    EXPECT_EQ(Count("Item_UpdateList(MechList)"), 0u);
-    EXPECT_EQ(Count("Item_UpdateList(CameraList)"), 1u);  // the cameras move in the draw pass
+    EXPECT_EQ(Count("Update(MechList)"), 0u);
+    EXPECT_EQ(Count("Update(CameraList)"), 1u);  // the cameras move in the draw pass
 }
 
 TEST_F(MainLoopTest, AtMostOneFramePerTick) {

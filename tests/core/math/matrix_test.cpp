@@ -290,13 +290,6 @@ TEST_F(MatrixTest, TransposeCopyAndTranslation) {
     EXPECT_EQ(copy.t, CVector(-1, 2, -3));
 }
 
-TEST_F(MatrixTest, ApplyItemScale) {
-    SMatrix m = FromRows({4096, 1000, -8, 2, 4096, 3, 0, 0, 4096});
-    Math_ApplyItemScale(CSVector(4096, 2048, 8192), m);
-    // Column j scaled by scale[j] >> 12.
-    ExpectRotation(m, {4096, 500, -16, 2, 2048, 6, 0, 0, 8192}, "scale");
-}
-
 TEST_F(MatrixTest, CompShortMatrixTable) {
     const SMatrix id = Identity();
     SShortMatrix out;

@@ -101,7 +101,7 @@ TEST_F(ModuleTest, UnloadAllDeletesTheObjectsOfTheFirstModules) {
         CItem* p = new CItem;
         ASSERT_NE(p, nullptr);
         p->mType = row.type;
-        p->LinkInto(&BaddyList);
+        p->AddToList(&BaddyList);
     }
     Module_UnloadAll();
     std::vector<uint16_t> left;

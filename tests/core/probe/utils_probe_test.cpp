@@ -114,4 +114,61 @@ TEST_F(UtilsTest, PositionalVolume) {
     EXPECT_EQ(static_cast<uint32_t>(Utils_PositionalVolume(CVector(1100 * U, 0, 0), 10, 1000)), (1843u << 16) | 3685u);
 }
 
+TEST_F(UtilsTest, InViewCone) {
+    struct SRow {
+        const char* pName;
+        CSVector viewer;
+        CVector target;
+        int32_t yawLimit, pitchLimit, range, result;
+    };
+    const SRow rows[] = {
+        {"straight ahead", CSVector(0, 0, 0), CVector(0, 0, -10 * U), 100, 100, 50, 10},
+        {"out of range", CSVector(0, 0, 0), CVector(0, 0, -10 * U), 100, 100, 9, 0},
+        {"at the range", CSVector(0, 0, 0), CVector(0, 0, -10 * U), 100, 100, 10, 10},
+        {"to the right, narrow cone", CSVector(0, 0, 0), CVector(10 * U, 0, 0), 512, 100, 50, 0},
+        {"to the right, wide cone", CSVector(0, 0, 0), CVector(10 * U, 0, 0), 1024, 100, 50, 10},
+        {"turned toward it", CSVector(0, 3072, 0), CVector(10 * U, 0, 0), 10, 10, 50, 10},
+        {"yaw wraps across 0", CSVector(0, 4090, 0), CVector(0, 0, -10 * U), 10, 10, 50, 10},
+        {"too high", CSVector(0, 0, 0), CVector(0, -10 * U, -10 * U), 100, 100, 50, 0},
+        {"own position, within limits", CSVector(0, 0, 0), CVector(0, 0, 0), 2048, 2048, 50, 1},
+        {"own position, outside", CSVector(0, 0, 0), CVector(0, 0, 0), 100, 100, 50, 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pName);
+        CItem viewer, target;
+        viewer.mPos = CVector(3 * U, 0, 4 * U);
+        viewer.mAngles = row.viewer;
+        target.mPos = viewer.mPos + row.target;
+        EXPECT_EQ(Utils_InViewCone(&viewer, &target, row.yawLimit, row.pitchLimit, row.range), row.result);
+    }
+}
+
+TEST_F(UtilsTest, ToObjectSpace) {
+    CItem item;
+    item.mPos = CVector(77 * U, 0, 0);  // only the rotation counts
+    CVector out;
+    Vec_ToObjectSpace(&item, CVector(10 * U + 100, -3 * U, 5 * U), out);
+    EXPECT_EQ(out, CVector(10 * U, -3 * U, 5 * U));  // whole-unit precision
+    // A quarter turn of yaw: the transpose maps +X to about +Z.
+    item.mAngles = CSVector(0, 1024, 0);
+    Vec_ToObjectSpace(&item, CVector(10 * U, 0, 0), out);
+    EXPECT_EQ(out, CVector(-1 * U, 0, 9 * U));
+    // Whole units are 16 bits on the way through.
+    item.mAngles = CSVector(0, 0, 0);
+    Vec_ToObjectSpace(&item, CVector(40000 * U, 0, 0), out);
+    EXPECT_EQ(out, CVector(-25536 * U, 0, 0));
+}
+
+TEST_F(UtilsTest, ApplyItemScale) {
+    SMatrix m{{{4096, 1000, -8}, {2, 4096, 3}, {0, 0, 4096}}, 0, CVector(1, 2, 3)};
+    CBody body;
+    body.mScale = CSVector(4096, 2048, 8192);
+    Math_ApplyItemScale(&body, m);
+    // Column j scaled by scale[j] >> 12.
+    const int16_t expected[3][3] = {{4096, 500, -16}, {2, 2048, 6}, {0, 0, 8192}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(m.m[i][j], expected[i][j]) << i << "," << j;
+}
+
 }  // namespace

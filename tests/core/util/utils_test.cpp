@@ -209,32 +209,6 @@ TEST_F(UtilsTest, AngleDeltaRate) {
     EXPECT_EQ(acceleration, CSVector(50, -48, 3));
 }
 
-TEST_F(UtilsTest, InViewCone) {
-    struct SRow {
-        const char* pName;
-        CSVector viewer;
-        CVector target;
-        int32_t yawLimit, pitchLimit, range, result;
-    };
-    const SRow rows[] = {
-        {"straight ahead", CSVector(0, 0, 0), CVector(0, 0, -10 * U), 100, 100, 50, 10},
-        {"out of range", CSVector(0, 0, 0), CVector(0, 0, -10 * U), 100, 100, 9, 0},
-        {"at the range", CSVector(0, 0, 0), CVector(0, 0, -10 * U), 100, 100, 10, 10},
-        {"to the right, narrow cone", CSVector(0, 0, 0), CVector(10 * U, 0, 0), 512, 100, 50, 0},
-        {"to the right, wide cone", CSVector(0, 0, 0), CVector(10 * U, 0, 0), 1024, 100, 50, 10},
-        {"turned toward it", CSVector(0, 3072, 0), CVector(10 * U, 0, 0), 10, 10, 50, 10},
-        {"yaw wraps across 0", CSVector(0, 4090, 0), CVector(0, 0, -10 * U), 10, 10, 50, 10},
-        {"too high", CSVector(0, 0, 0), CVector(0, -10 * U, -10 * U), 100, 100, 50, 0},
-        {"own position, within limits", CSVector(0, 0, 0), CVector(0, 0, 0), 2048, 2048, 50, 1},
-        {"own position, outside", CSVector(0, 0, 0), CVector(0, 0, 0), 100, 100, 50, 0},
-    };
-    for (const SRow& row : rows) {
-        SCOPED_TRACE(row.pName);
-        EXPECT_EQ(Utils_InViewCone(CVector(0, 0, 0), row.viewer, row.target, row.yawLimit, row.pitchLimit, row.range),
-                  row.result);
-    }
-}
-
 TEST_F(UtilsTest, PerpendicularsAndBases) {
     struct SRow {
         CVector direction, out1, out2;
@@ -261,18 +235,6 @@ TEST_F(UtilsTest, PerpendicularsAndBases) {
     Vec_BasisFromDirection(CVector(0, 4096, 0), side, third);
     EXPECT_EQ(side, CVector(0, 0, 4096));
     EXPECT_EQ(third, CVector(4096, 0, 0));
-}
-
-TEST_F(UtilsTest, ToObjectSpace) {
-    CVector out;
-    Vec_ToObjectSpace(CSVector(0, 0, 0), CVector(10 * U + 100, -3 * U, 5 * U), out);
-    EXPECT_EQ(out, CVector(10 * U, -3 * U, 5 * U));  // whole-unit precision
-    // A quarter turn of yaw: the transpose maps +X to about +Z.
-    Vec_ToObjectSpace(CSVector(0, 1024, 0), CVector(10 * U, 0, 0), out);
-    EXPECT_EQ(out, CVector(-1 * U, 0, 9 * U));
-    // Whole units are 16 bits on the way through.
-    Vec_ToObjectSpace(CSVector(0, 0, 0), CVector(40000 * U, 0, 0), out);
-    EXPECT_EQ(out, CVector(-25536 * U, 0, 0));
 }
 
 }  // namespace
