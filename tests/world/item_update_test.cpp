@@ -1,5 +1,6 @@
 // The per-frame list update: order, distance suspension and return, death over two passes, the
 // per-item timing, and a walk that survives deletions.
+#include "core/flow/init.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
@@ -130,6 +131,27 @@ TEST_F(ItemUpdateTest, TheWalkSurvivesDeletingTheNextMember) {
     };
     Frame(&BaddyList);
     EXPECT_EQ(mLog, (std::vector<std::string>{"mover", "suspend next", "killer", "last"}));
+}
+
+// Deletes another member when it is deleted itself.
+class CTakerItem : public CSpyItem {
+public:
+    using CSpyItem::CSpyItem;
+    ~CTakerItem() override { delete mpVictim; }
+};
+
+TEST_F(ItemUpdateTest, TheCleanupSurvivesADestructorDeletingTheNextMember) {
+    Spy("last", &BaddyList);
+    CSpyItem* kept = Spy("kept", &BaddyList);
+    kept->mItemFlags |= CItem::ITEMFLAG_PROTECTED;
+    CSpyItem* victim = Spy("victim", &BaddyList);
+    auto* taker = new CTakerItem(&mLog, "taker");
+    taker->mpVictim = victim;
+    taker->AddToList(&BaddyList);
+    Init_DeleteListMembers(&BaddyList);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"delete victim", "delete taker", "delete last"}));
+    EXPECT_EQ(BaddyList, kept);
+    EXPECT_EQ(kept->mpNext, nullptr);
 }
 
 TEST_F(ItemUpdateTest, Timing) {
