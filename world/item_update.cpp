@@ -57,8 +57,7 @@ void Item_UpdateList(CItem** ppList) {
         p->UpdateTiming();
         if (p->mFlags & CBody::BODYFLAG_SUPER) static_cast<CSuper*>(p)->StepAnim();
         p->Update();
-        // The update may have deleted the member itself only through the list (it is then gone from
-        // the walk); a member that killed itself is still here.
+        // An update never deletes its own item: it kills it, and the list deletes it later.
         if ((p->mItemFlags & CItem::ITEMFLAG_SHADOW) || p->mpShadow) p->UpdateShadow();
     }
 }

@@ -159,12 +159,10 @@ void Init_LevelCleanup(int32_t kind) {
 }
 
 void Init_DeleteListMembers(CItem** ppList) {
-    // The next link is read before the member is touched: a destructor may delete later members.
-    for (CItem* p = *ppList; p;) {
-        CItem* pNext = p->Next();
+    // The walk moves past any member a destructor deletes, the next one included.
+    CItemWalk walk(*ppList);
+    while (CItem* p = walk.Next())
         if (!(p->mItemFlags & CItem::ITEMFLAG_PROTECTED)) delete p;
-        p = pNext;
-    }
 }
 
 void Init_ClearItemLists() {

@@ -27,6 +27,16 @@ public:
     const char* mpName;
 };
 
+// Adds a spy to the list behind its head, which stays the hero or the camera that the loop expects.
+void AddSpy(CItem** ppList, const char* pName) {
+    CItem* pHead = *ppList;
+    (new CSpyItem(pName))->AddToList(ppList);
+    if (pHead) {
+        pHead->RemoveFromList(ppList);
+        pHead->AddToList(ppList);
+    }
+}
+
 // A suspended item near the hero, and whether it was back in its list when the effect bits updated.
 CItem* ResumeSpy = nullptr;
 bool ResumedBeforeBits = false;
@@ -92,7 +102,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         {&MiscList, "Update(MiscList)"},
     };
     for (const SSpied& spy : spied)
-        (new CSpyItem(spy.mpName))->AddToList(spy.mppList);
+        AddSpy(spy.mppList, spy.mpName);
     ResumeSpy = new CSpyItem("Update(resumed)");
     ResumeSpy->AddToList(&MiscList);
     ResumeSpy->Suspend(&MiscList);
@@ -176,8 +186,8 @@ TEST_F(MainLoopTest, FrameOrder) {
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
     GamePaused = 1;
     Plat_SetFrameLimit(1);
-    (new CSpyItem("Update(MechList)"))->AddToList(&MechList);
-    (new CSpyItem("Update(CameraList)"))->AddToList(&CameraList);
+    AddSpy(&MechList, "Update(MechList)");
+    AddSpy(&CameraList, "Update(CameraList)");
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(Count("Trig_ClearTouched"), 0u);
