@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "D3d/dxpoly.h"
+#include "core/math/vector.h"
 
 class IPlatSurface;
 struct STextureEntry;
@@ -156,3 +157,22 @@ int32_t PCRender_StubReturnZero();
 // What the display start-up and its mode changes call.
 // The display's size, kept here for the draw calls (the clip rectangle keeps its values from load).
 void PCRender_SetScreenSize(uint32_t width, uint32_t height);
+
+// The debug model viewer. Its state: the items looked at (a region's, or a superitem made for a region
+// without items), the camera and its angles.
+class CBody;
+class CSuper;
+struct SViewerState {
+    CBody* mpItems = nullptr;
+    const CBody* mpItem = nullptr;
+    CSuper* mpOwned = nullptr;  // made by PCRender_ViewerGetItem, deleted when the viewer ends
+    int32_t mIndex = 0;
+    int32_t mRegion = -1;
+    CVector mCamera;  // whole units
+    CSVector mAngles;
+};
+void PCRender_ModelViewer();  // runs until the window closes or Escape is pressed
+CSuper* PCRender_ViewerGetItem(int32_t region);
+bool PCRender_ViewerBegin(SViewerState& state);
+void PCRender_ViewerStep(SViewerState& state);  // one frame of the keys
+void PCRender_ViewerDraw(const SViewerState& state);
