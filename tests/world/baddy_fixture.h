@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/util/stublog.h"
 #include "hero/player.h"
@@ -39,6 +40,7 @@ protected:
         HeapTable[0] = {pBase, pBase + 64};
         HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
         Mem_Init();
+        Math_BuildSinCosTable();
         mSaved = BaddyServices;
         FakeWorld = &mWorld;
         BaddyServices.mpFloorHeight = [](const CVector& p, int32_t up, int32_t down, int32_t* pH, CItem** ppItem) {
