@@ -17,3 +17,4 @@ void SuperKru_Register(SCodeModule*) { Stub_Record("SuperKru_Register"); }
 void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
+void CThrakul::SpawnTendril(const CVector&) { Stub_Record("CThrakul::SpawnTendril"); }

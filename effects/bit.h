@@ -68,3 +68,49 @@ public:
     CBurstPiece(const uint8_t* pFace, const CVector* pWorldVertices, const CVector& velocity, int32_t groundHeight);
     ~CBurstPiece() override;
 };
+
+// ---- What the baddies and their scripts make: sparks, explosions, smoke jets, glows, debris. ----
+class CItem;
+
+extern int32_t NumBits;  // live bits of every kind
+void Bit_SetSparkAngles(const CSVector& angles);
+void Bit_SetSparkSpread(const CVector& spread);
+void Bit_SetSparkSize(int32_t size);
+void Bit_SetSparkRGB(int32_t r, int32_t g, int32_t b);
+void Bit_SetSparkFade(int32_t r, int32_t g, int32_t b);
+
+// Effect bits link themselves into their lists, which own them.
+class CEffectBit {
+public:
+    CEffectBit() = default;
+    CEffectBit(const CEffectBit&) = delete;
+    CEffectBit& operator=(const CEffectBit&) = delete;
+    virtual ~CEffectBit() = default;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+    uint8_t mProtected = 0;
+};
+class CSpark : public CEffectBit {
+public:
+    CSpark(const CVector& position, int32_t speed, int32_t gravity, int32_t lifetime);
+};
+class CBitGroup : public CEffectBit {
+public:
+    CBitGroup(const CVector& position, int32_t count, int32_t flag, int32_t flagWord);
+};
+class CBigExplosionPart : public CEffectBit {
+public:
+    CBigExplosionPart(const CVector& position, const char* pTexture, const int32_t words[9]);
+};
+class CSmokeJet : public CEffectBit {
+public:
+    CSmokeJet(const CVector& position, const CSVector& angles, const int32_t params[7], uint32_t checksum);
+};
+void Bit_SpawnFlatBitRing(const CVector& point, int32_t count, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                          int32_t f);
+void Effects_GlowBurst(const CVector& position, const int32_t words[6]);
+void Effects_RuinEnvItem(uint32_t checksum);
+void Effects_Debris(const CVector& position, uint32_t value);
+void Effects_Electrify(CItem* pItem);
+void Effects_StopElectrify(CItem* pItem);
+void Screen_StartFade(int32_t r, int32_t g, int32_t b, int32_t frames, int32_t priority, int32_t mode);

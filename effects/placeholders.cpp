@@ -46,3 +46,28 @@ CBurstPiece::CBurstPiece(const uint8_t*, const CVector*, const CVector&, int32_t
     Stub_Record("CBurstPiece::CBurstPiece");
 }
 CBurstPiece::~CBurstPiece() = default;
+
+// ---- What the baddies and their scripts make. ----
+int32_t NumBits = 0;
+void Bit_SetSparkAngles(const CSVector&) { Stub_Record("Bit_SetSparkAngles"); }
+void Bit_SetSparkSpread(const CVector&) { Stub_Record("Bit_SetSparkSpread"); }
+void Bit_SetSparkSize(int32_t) { Stub_Record("Bit_SetSparkSize"); }
+void Bit_SetSparkRGB(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkRGB"); }
+void Bit_SetSparkFade(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkFade"); }
+void* CEffectBit::operator new(size_t size) noexcept { return Mem_NewObject(size); }
+void CEffectBit::operator delete(void* p) { Mem_DeleteObject(p); }
+CSpark::CSpark(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CSpark::CSpark"); }
+CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CBitGroup::CBitGroup"); }
+CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
+    Stub_Record("CBigExplosionPart::CBigExplosionPart");
+}
+CSmokeJet::CSmokeJet(const CVector&, const CSVector&, const int32_t*, uint32_t) { Stub_Record("CSmokeJet::CSmokeJet"); }
+void Bit_SpawnFlatBitRing(const CVector&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    Stub_Record("Bit_SpawnFlatBitRing");
+}
+void Effects_GlowBurst(const CVector&, const int32_t*) { Stub_Record("Effects_GlowBurst"); }
+void Effects_RuinEnvItem(uint32_t) { Stub_Record("Effects_RuinEnvItem"); }
+void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
+void Effects_Electrify(CItem*) { Stub_Record("Effects_Electrify"); }
+void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
+void Screen_StartFade(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("Screen_StartFade"); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "world/baddy.h"
 #include "world/item.h"
 
 struct SCodeModule;
@@ -34,4 +35,10 @@ public:
 class CChopperTarget : public CItem {
 public:
     virtual void Render();
+};
+
+// The Xenoform (type 324): sets it alight, or drives it away from a repelling script object.
+class CXenny : public CBaddy {
+public:
+    virtual void Ignite();
 };

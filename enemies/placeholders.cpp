@@ -23,3 +23,5 @@ void Gekkar_Register(SCodeModule*) { Stub_Record("Gekkar_Register"); }
 void CSearchlight::Render() { Stub_Record("CSearchlight::Render"); }
 void CSniperTarget::Render() { Stub_Record("CSniperTarget::Render"); }
 void CChopperTarget::Render() { Stub_Record("CChopperTarget::Render"); }
+
+void CXenny::Ignite() { Stub_Record("CXenny::Ignite"); }

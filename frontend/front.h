@@ -64,3 +64,10 @@ extern int16_t ButtonOptions[8];
 struct SCodeModule;
 void Shell_Register(SCodeModule* pModule);
 void Training_Register(SCodeModule* pModule);
+
+// ---- What the baddy scripts use of the HUD and the cheats. ----
+extern uint8_t CheatInvulnerable;
+extern int32_t CompassTimer;  // frames the compass stays on screen
+extern int32_t HudLetterboxSize;
+void Panel_SetCompassTarget(const CVector& position);
+void Panel_ClearCompassTarget();

@@ -95,3 +95,10 @@ bool PcMenu_ReadMouse() {
     Stub_Record("PcMenu_ReadMouse");
     return false;
 }
+
+// ---- What the baddy scripts use of the HUD and the cheats. ----
+uint8_t CheatInvulnerable = 0;
+int32_t CompassTimer = 0;
+int32_t HudLetterboxSize = 0;
+void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
+void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }

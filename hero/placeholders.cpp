@@ -32,3 +32,16 @@ int32_t ActiveCostume = 1;
 int32_t CostumeTextureRegion = -1;
 void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
+
+// ---- What the baddies and their scripts use of the hero. ----
+uint8_t CutSceneSkipRequest = 0;
+int32_t Web_TestSegmentModel(CItem*, const CVector&, const CVector&, SSegmentHit*, int32_t) {
+    Stub_Record("Web_TestSegmentModel");
+    return 0;
+}
+bool Player_CeilingCheck(int32_t, int32_t) {
+    Stub_Record("Player_CeilingCheck");
+    return false;
+}
+void CPlayer::SetIgnoreInput(int32_t) { Stub_Record("CPlayer::SetIgnoreInput"); }
+void CPlayer::StartCutScene(const uint8_t*) { Stub_Record("CPlayer::StartCutScene"); }

@@ -13,6 +13,9 @@ public:
     ~CPlayer() override;
     void Respawn();
     void DrawTargetReticle();
+    void SetIgnoreInput(int32_t frames);  // frames of pad input ignored; leaves target mode
+    // Starts a cut-scene command list; it ends at the first zero word followed by 0x00FF.
+    void StartCutScene(const uint8_t* pList);
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero
@@ -25,6 +28,7 @@ public:
     int32_t mFightMusicFade = 0x1000;  // 4.12
     uint8_t mFightMusicFadeDown = 0;
     uint8_t mFightMusicFadeUp = 0;
+    uint8_t mTargetModeAllowed = 1;  // 0: target mode cannot start
 };
 
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
@@ -49,3 +53,14 @@ extern int32_t ActiveCostume;
 extern int32_t CostumeTextureRegion;  // -1 when none
 void Costume_Select(int32_t unused, int32_t costume);
 void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t height);
+
+// ---- What the baddies and their scripts use of the hero. ----
+// What a segment test against a model found: the point and the body part struck.
+struct SSegmentHit {
+    CVector mPoint;
+    uint8_t mPart = 0;
+};
+// Non-zero when the segment meets the item's model faces (model space).
+int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
+bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
+extern uint8_t CutSceneSkipRequest;

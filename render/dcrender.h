@@ -44,5 +44,6 @@ void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrde
 void DCRender_DrawBackgrounds(CItem* pList);
 void DCRender_DrawItemList(CBody* pList);
 void DCRender_DrawLetterbox();
+extern int32_t LetterboxSize;  // letterbox bar height
 // CSuper::mMatrix from the item's angles (and scale), translation its position in whole units.
 void DCRender_SetItemMatrix(CSuper* pSuper);

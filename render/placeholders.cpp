@@ -36,3 +36,6 @@ int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
 void Wibble_BuildPackets(int32_t) { Stub_Record("Wibble_BuildPackets"); }
 void Wibble_ScanItems(std::span<uint8_t>) { Stub_Record("Wibble_ScanItems"); }
 void Wibble_FreeRegion(int32_t) { Stub_Record("Wibble_FreeRegion"); }
+
+// The letterbox bar height the scripts and trigger commands set.
+int32_t LetterboxSize = 0;

@@ -19,10 +19,14 @@ public:
     void SetMode(int32_t mode);
     int32_t GetZoom() const;
     void ReleaseHiddenItems();
+    void Shake(const CVector& position, int32_t kind);
 
     CItem* mpTarget = nullptr;
     int32_t mMode = 0;
     uint8_t mSeeThrough = 0;
 };
+
+// The radius of the stationary boss camera; scripts set it.
+extern int32_t BossCamStationaryRadius;
 
 void Cam_Init();

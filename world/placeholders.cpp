@@ -8,6 +8,7 @@
 #include "world/coll.h"
 #include "world/item.h"
 #include "world/levelscript.h"
+#include "world/pickup.h"
 #include "world/trig.h"
 
 uint8_t RestartReached = 0;
@@ -74,9 +75,19 @@ int32_t Coll_GetGroundHeight(const CVector& point) {
     return point.y + (5000 << 12);  // nothing below
 }
 
-// ---- The baddy, as far as its message queue goes. ----
-CBaddy::CBaddy() { Stub_Record("CBaddy::CBaddy"); }
-CBaddy::~CBaddy() { DeleteMessages(true, 0); }
+// ---- Trigger nodes, pulses and signals for the baddies: no trigger file, so no nodes. ----
+std::span<const uint8_t> Trig_GetNodeData(int32_t) {
+    Stub_Record("Trig_GetNodeData");
+    return {};
+}
+const SNodeLinks* Trig_GetLinksPointer(int32_t) {
+    Stub_Record("Trig_GetLinksPointer");
+    return nullptr;
+}
+void Trig_SendPulseToLinks(const SNodeLinks*) { Stub_Record("Trig_SendPulseToLinks"); }
+void Trig_SendPulseToNode(int32_t) { Stub_Record("Trig_SendPulseToNode"); }
+void Trig_SendSignal(const SNodeLinks*) { Stub_Record("Trig_SendSignal"); }
+void Trig_SignalList(CItem*, int32_t) { Stub_Record("Trig_SignalList"); }
 
 // ---- The camera's published view: members of the renderer's view point. ----
 CVector& CameraPosition = ViewPoint.mPosition;
@@ -85,3 +96,12 @@ SMatrix& CameraMatrix = ViewPoint.mOrientation;
 // The zone grid of the environment file.
 void Zone_Build(int32_t, std::span<uint8_t>) { Stub_Record("Zone_Build"); }
 void Zone_Clear(int32_t) { Stub_Record("Zone_Clear"); }
+
+// ---- The camera, the water and the pickups as the baddy scripts reach them. ----
+int32_t BossCamStationaryRadius = 0;
+void CCamera::Shake(const CVector&, int32_t) { Stub_Record("CCamera::Shake"); }
+int32_t WaterLevel = 0;
+CItem* Pickup_Create(int32_t, const CVector&, int32_t, int32_t, int32_t) {
+    Stub_Record("Pickup_Create");
+    return nullptr;
+}

@@ -26,6 +26,7 @@
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
+#include "world/baddy.h"
 #include "world/camera.h"
 #include "world/item.h"
 #include "world/trig.h"
@@ -83,6 +84,8 @@ void Init_ConnectServices() {
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
     TickService = Speech_Update;
+    BaddyServices.mpFrameCount = &FrameCount;
+    BaddyServices.mpLevelFrameCount = &LevelFrameCount;
 }
 
 bool Init_Startup() {

@@ -7,3 +7,7 @@
 void Movie_InitSound() { Stub_Record("Movie_InitSound"); }
 void Movie_Play(int32_t, int32_t, int32_t, float) { Stub_Record("Movie_Play"); }
 void Movie_Stop() { Stub_Record("Movie_Stop"); }
+
+// What the baddy scripts use.
+int32_t MovieFrameCounter = 0;
+void Movie_SelectTrack(int32_t) { Stub_Record("Movie_SelectTrack"); }

@@ -22,3 +22,13 @@ void Speech_Stop() { Stub_Record("Speech_Stop"); }
 void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }
 void Speech_Pause(int32_t) { Stub_Record("Speech_Pause"); }
+
+// Spoken lines requested by the baddy scripts.
+int32_t Speech_PlayItem(uint32_t, uint32_t, int32_t) {
+    Stub_Record("Speech_PlayItem");
+    return 0;
+}
+int32_t Speech_Play(uint32_t, uint32_t, const void*, int32_t) {
+    Stub_Record("Speech_Play");
+    return 0;
+}

@@ -14,3 +14,7 @@ void Speech_Pause(int32_t pause);  // 1 pauses the spoken line, 0 resumes it
 extern uint32_t SpeechLine;
 extern uint32_t SpeechVariant;
 extern uint8_t SpeechPlaying;
+
+// Plays a line of an item when the request rule lets it; 1 when it started.
+int32_t Speech_PlayItem(uint32_t line, uint32_t variant, int32_t priority);
+int32_t Speech_Play(uint32_t line, uint32_t variant, const void* pIgnored, int32_t priority);

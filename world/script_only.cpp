@@ -1,0 +1,158 @@
+// The script-only baddy: an invisible object of ControlBaddyList that runs one script, with commands
+// of its own for level sounds, smoke jets, the compass, Xenoform repelling and cut scenes.
+#include "core/sound/dcsfx.h"
+#include "core/system/sys.h"
+#include "core/util/reader.h"
+#include "core/util/utils.h"
+#include "effects/bit.h"
+#include "enemies/enemies.h"
+#include "frontend/front.h"
+#include "hero/player.h"
+#include "world/script.h"
+
+CScriptOnlyBaddy::CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node) {
+    constexpr size_t PLACEMENT = 12 + 6;
+    if (data.size() >= PLACEMENT) {
+        ReadPosition(data.data());
+        ReadRotation(data.data() + 12);
+    } else {
+        Sys_Assert("Script object data too short");
+    }
+    mFlags |= BODYFLAG_HIDDEN;
+    mItemFlags &= ~ITEMFLAG_TARGETABLE;
+    AddToList(&ControlBaddyList);
+    mRadius = 0;
+    mType = SCRIPTONLYBADDY;
+    mNode = node;
+    mScriptRunning = 1;
+    RunScriptFrom(data.size() >= PLACEMENT ? data.subspan(PLACEMENT) : std::span<const uint8_t>());
+}
+
+CScriptOnlyBaddy::~CScriptOnlyBaddy() {
+    RemoveFromList(&ControlBaddyList);
+    mppOwnerList = nullptr;
+    StopSound();
+    delete mpJet;
+    mpJet = nullptr;
+    if (mScriptFlags & SCRIPTFLAG_COMPASS) Panel_ClearCompassTarget();
+}
+
+void CScriptOnlyBaddy::StopSound() {
+    if (mVoices) DCSFX_Stop(mVoices);
+    mVoices = 0;
+}
+
+void CScriptOnlyBaddy::Update() {
+    mSignalsSeen = mSignals;
+    if (mSignals & 0x01) {
+        mSignals &= ~0x01;
+        ++mSignalCount;
+        if (mScriptFlags & SCRIPTFLAG_COMPASS) CompassTimer = 300;
+    }
+    if (!mScriptRunning) {
+        Die(0);
+        return;
+    }
+    if (Baddy_CommandSkipped(this)) {
+        mCountdown = 0;
+        mWaitUpdates = 0;
+    }
+    if (mCountdown != 0)
+        mCountdown = mCountdown > mFrames ? mCountdown - mFrames : 0;
+    else if (mWaitUpdates != 0)
+        --mWaitUpdates;
+    else
+        RunScriptFromCursor();
+    const uint32_t frame = *BaddyServices.mpLevelFrameCount;
+    if ((mScriptFlags & SCRIPTFLAG_REPEL) && (frame & 3) == 0) {
+        for (CItem* p = BaddyList; p; p = p->Next())
+            if (p->mType == XENOFORM && (p->mItemFlags & ITEMFLAG_BADDY) && Vec_DistanceXZ(p->mPos, mPos) < mRepelRange)
+                static_cast<CXenny*>(p)->Ignite();
+    }
+    if (mSoundPeriod != -1 && mSoundPeriod != 0 && frame % uint32_t(uint16_t(mSoundPeriod)) == 0)
+        DCSFX_UpdatePositional(mVoices, mPos, 0);
+}
+
+void CScriptOnlyBaddy::StartSmokeJet(uint32_t checksum, bool protect) {
+    int32_t w[7];
+    w[0] = ReadWord();
+    w[1] = 0xFFFF;
+    for (int32_t i = 2; i < 6; ++i)
+        w[i] = ReadWord();
+    w[6] = ReadWord() & 0xFF;
+    if (mpJet) {
+        Sys_Assert("C_SMOKEJET_ON command with existing jet");
+        return;
+    }
+    mpJet = new CSmokeJet(mPos, mAngles, w, checksum);
+    if (mpJet && protect) mpJet->mProtected = 1;
+}
+
+int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
+    switch (command) {
+        case C_START_LEVEL_SOUND:
+        case C_START_SOUND: {
+            uint16_t id = ReadWord();
+            if (command == C_START_LEVEL_SOUND) id |= 0x8000;
+            StopSound();
+            mVoices = DCSFX_Play(id, 0x2000, 0);
+            mSoundPeriod = -1;
+            return 1;
+        }
+        case C_START_LEVEL_SOUND_AT:
+        case C_START_SOUND_AT: {
+            uint16_t id = ReadWord();
+            const int16_t period = int16_t(ReadWord());
+            if (command == C_START_LEVEL_SOUND_AT) id |= 0x8000;
+            StopSound();
+            mVoices = DCSFX_PlayPositional(id, mPos, 0);
+            mSoundPeriod = period;
+            return 1;
+        }
+        case C_STOP_SOUND: StopSound(); return 1;
+        case C_SMOKEJET_ON: StartSmokeJet(0xB159E2AB, true); return 1;
+        case C_SMOKEJET2_ON: StartSmokeJet(0x68B7B136, false); return 1;
+        case C_SMOKEJET_OFF:
+            if (!mpJet) {
+                Sys_Assert("C_SMOKEJET_OFF command with no jet");
+                return 1;
+            }
+            delete mpJet;
+            mpJet = nullptr;
+            return 1;
+        case 0x4503: Sys_Assert("No longer supported"); return 1;
+        case C_MOVE_TO_PLAYER:
+            if (MechList) mPos = MechList->mPos;
+            return 1;
+        case C_COMPASS_TARGET:
+            Panel_SetCompassTarget(mPos);
+            mScriptFlags |= SCRIPTFLAG_COMPASS;
+            return 1;
+        case C_REPEL_XENOFORMS:
+            mScriptFlags |= SCRIPTFLAG_REPEL;
+            mRepelRange = int16_t(ReadWord());
+            return 1;
+        case C_IGNORE_PLAYER_INPUT: {
+            const int32_t n = ReadWord();
+            if (MechList) static_cast<CPlayer*>(MechList)->SetIgnoreInput(n);
+            return 1;
+        }
+        case C_CUT_SCENE: {
+            // The list ends at the first zero word followed by 0x00FF; the script continues after it.
+            const uint8_t* pList = mpCursor.mpAt;
+            for (;;) {
+                if (ScriptAtEnd()) return 1;
+                const uint16_t w = ReadWord();
+                if (w == 0 && PeekWord() == 0x00FF && !ScriptAtEnd()) {
+                    ReadWord();
+                    break;
+                }
+            }
+            if (MechList) static_cast<CPlayer*>(MechList)->StartCutScene(pList);
+            return 1;
+        }
+        default: return CBaddy::ExecuteCommand(command);
+    }
+}
+
+void CScriptOnlyBaddy::SetVariable(uint16_t variable) { CBaddy::SetVariable(variable); }
