@@ -17,3 +17,9 @@ void SuperKru_Register(SCodeModule*) { Stub_Record("SuperKru_Register"); }
 void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
+
+// ---- What the trigger system reaches. ----
+void Vrask_EnterWaitState(CItem*) { Stub_Record("CVrask::EnterWaitState"); }
+void Vrask_ExitWaitState(CItem*, int32_t mode, int32_t value) {
+    Stub_RecordCall("CVrask::ExitWaitState", {mode, value});
+}

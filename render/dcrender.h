@@ -38,6 +38,7 @@ extern int32_t ConsoleScreenWidth, ConsoleScreenHeight;
 extern SRenderView RenderView;
 extern SViewPoint ViewPoint;
 extern uint8_t OTPushback;
+extern int32_t LetterboxSize;  // bar height; 0: none
 extern uint8_t RawModelDraw;
 
 void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrderingTable);

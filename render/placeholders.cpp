@@ -20,6 +20,7 @@ void PreProcessWibblyTextures(int32_t) { Stub_Record("PreProcessWibblyTextures")
 void DCRender_PreProcessColourPulses(int32_t) { Stub_Record("DCRender_PreProcessColourPulses"); }
 
 uint8_t OTPushback = 0;
+int32_t LetterboxSize = 0;
 uint8_t RawModelDraw = 0;
 SRenderView RenderView;
 SViewPoint ViewPoint;

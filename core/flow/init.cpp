@@ -83,6 +83,7 @@ void Init_ConnectServices() {
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
     TickService = Speech_Update;
+    TrigFlow = {&EndCode, Init_ClearItemLists};
 }
 
 bool Init_Startup() {

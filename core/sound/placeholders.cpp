@@ -22,3 +22,9 @@ void Speech_Stop() { Stub_Record("Speech_Stop"); }
 void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }
 void Speech_Pause(int32_t) { Stub_Record("Speech_Pause"); }
+
+// ---- What the trigger commands reach. ----
+void Speech_SetAllowed(int32_t allowed) { Stub_RecordCall("Speech_SetAllowed", {allowed}); }
+void Speech_PlayItem(int32_t line, int32_t variant, int32_t priority) {
+    Stub_RecordCall("Speech_PlayItem", {line, variant, priority});
+}

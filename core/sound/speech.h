@@ -9,6 +9,8 @@ void Speech_Stop();
 void Speech_Close();
 void Speech_Open();
 void Speech_Pause(int32_t pause);  // 1 pauses the spoken line, 0 resumes it
+void Speech_SetAllowed(int32_t allowed);
+void Speech_PlayItem(int32_t line, int32_t variant, int32_t priority);
 
 // The line playing or last played and whether it still plays (set by Speech_PlayItem).
 extern uint32_t SpeechLine;
