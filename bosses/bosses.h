@@ -16,6 +16,10 @@ void Kru_Register(SCodeModule* pModule);
 void Thrakul_Register(SCodeModule* pModule);
 void SuperKru_Register(SCodeModule* pModule);
 
+// The black xenoform boss's wait state, driven by trigger commands.
+void Vrask_EnterWaitState(CItem* pVrask);
+void Vrask_ExitWaitState(CItem* pVrask, int32_t mode, int32_t value);
+
 // The bosses the frame draw calls after the world: the first operation each appends to the baddy's.
 class CDocKru : public CBaddy {
 public:

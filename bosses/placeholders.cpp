@@ -18,3 +18,9 @@ void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
 void CThrakul::SpawnTendril(const CVector&) { Stub_Record("CThrakul::SpawnTendril"); }
+
+// ---- What the trigger system reaches. ----
+void Vrask_EnterWaitState(CItem*) { Stub_Record("CVrask::EnterWaitState"); }
+void Vrask_ExitWaitState(CItem*, int32_t mode, int32_t value) {
+    Stub_RecordCall("CVrask::ExitWaitState", {mode, value});
+}

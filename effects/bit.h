@@ -37,6 +37,15 @@ void Screen_GreyOutFrame();
 void Screen_DrawTargetMarker();
 void Screen_DrawWorldMarker();
 
+// ---- What the trigger system uses. ----
+void Effects_CreateElectroline(uint16_t node);
+void Effects_KillElectrolines(uint16_t node);  // every electroline effect made for the node dies
+class CBody;
+void Effects_DestroyEnvItem(CBody* pItem, int32_t a, int32_t b);
+void TextBox_Create(int32_t x, int32_t y, int32_t width, int32_t height, int32_t frames, int32_t r, int32_t g,
+                    int32_t b);
+void Bit_ClearTextBoxes();
+
 // ---- What the items use: the ground shadow quad and the pieces of a burst model. ----
 
 // A four-cornered polygon bit, linked into the quad-bit list by its constructor; deleted by its owner

@@ -71,3 +71,11 @@ void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
 void Effects_Electrify(CItem*) { Stub_Record("Effects_Electrify"); }
 void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
 void Screen_StartFade(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("Screen_StartFade"); }
+// ---- What the trigger system reaches. ----
+void Effects_CreateElectroline(uint16_t node) { Stub_RecordCall("Effects_CreateElectroline", {node}); }
+void Effects_KillElectrolines(uint16_t node) { Stub_RecordCall("Effects_KillElectrolines", {node}); }
+void Effects_DestroyEnvItem(CBody*, int32_t a, int32_t b) { Stub_RecordCall("Effects_DestroyEnvItem", {a, b}); }
+void TextBox_Create(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frames, int32_t r, int32_t g, int32_t b) {
+    Stub_RecordCall("CTextBox::CTextBox", {x, y, w, h, frames, r, g, b});
+}
+void Bit_ClearTextBoxes() { Stub_Record("Bit_ClearTextBoxes"); }

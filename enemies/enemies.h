@@ -23,6 +23,18 @@ void Tidewend_Register(SCodeModule* pModule);
 void Pyrel_Register(SCodeModule* pModule);
 void Gekkar_Register(SCodeModule* pModule);
 
+// Object creation: the variant call of the cop, thug and hostage classes, given the object type.
+void Character_SetType(CItem* pCharacter, int32_t type);
+// The police helicopter's trigger commands.
+void Chopper_SetHeading(CItem* pChopper, int32_t heading);  // 12-bit angle
+void Chopper_FollowWayPoints(CItem* pChopper, uint16_t node);
+void Chopper_Continue(CItem* pChopper);
+void Chopper_SetVelocity(CItem* pChopper, int32_t speed);
+void Chopper_SetMinHeight(CItem* pChopper, int32_t y);  // 20.12
+void Chopper_SetFlag(CItem* pChopper, int32_t flag, int32_t value);
+void Chopper_FireMissleAtWayPoint(CItem* pChopper, uint16_t node);
+void Chopper_FireMachineGunAtWayPoint(CItem* pChopper, uint16_t node, int32_t value);
+
 // The drawn control objects; the frame draw calls their Render, the operation after the item's five.
 class CSearchlight : public CItem {
 public:

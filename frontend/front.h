@@ -26,6 +26,8 @@ extern int32_t DemoPlay;
 extern uint8_t ElsewhenContest;
 extern int32_t TrainingResultShown;
 extern int32_t WaterEffect;
+extern int32_t HudLetterboxSize;
+extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
 class CMenu;
 extern CMenu* pYesNoMenu;
@@ -41,6 +43,8 @@ void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
 void Front_UseNormalFont();
+void Front_PlaySceneMovie(int32_t scene);
+void Training_SetTimeAttackComplete();
 
 void Pause_Update();
 void Pause_DrawMenus();
@@ -68,6 +72,5 @@ void Training_Register(SCodeModule* pModule);
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 extern uint8_t CheatInvulnerable;
 extern int32_t CompassTimer;  // frames the compass stays on screen
-extern int32_t HudLetterboxSize;
 void Panel_SetCompassTarget(const CVector& position);
 void Panel_ClearCompassTarget();

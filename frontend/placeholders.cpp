@@ -8,6 +8,7 @@
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "world/camera.h"
+#include "world/trig.h"
 
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 0;
@@ -15,6 +16,8 @@ int32_t DemoPlay = 0;
 uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
 int32_t WaterEffect = 0;
+int32_t HudLetterboxSize = 0;
+uint8_t CheatAlternativeStart = 0;
 CMenu* pYesNoMenu = nullptr;
 
 void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }
@@ -29,13 +32,17 @@ void Front_Init() {
 int32_t FrontStub_GameOverResult = 0;
 int32_t FrontStub_LastRetry = -1, FrontStub_LastContinuing = -1;
 
-// The least of a level start: a hero and a camera, so that the level loop has its two objects.
-void Front_StartLevel(SSaveGame*, int32_t retry, int32_t continuing) {
+// The least of a level start: the level's trigger file (its start-up lists and objects), a hero and a
+// camera, then the restart point.
+void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing) {
     Stub_Record("Front_StartLevel");
     FrontStub_LastRetry = retry;
     FrontStub_LastContinuing = continuing;
+    Trig_LoadTriggerFile(pState->LevelName);
     CPlayer* pHero = new CPlayer;
     if (pHero) new CCamera(pHero);
+    if (pState->RestartName[0]) Trig_SetRestart(pState->RestartName);
+    Trig_ExecuteRestart();
 }
 int32_t Front_GameOver() {
     Stub_Record("Front_GameOver");
@@ -45,6 +52,8 @@ void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
 void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
 void Front_StoreRestartName() { Stub_Record("Front_StoreRestartName"); }
 void Front_UseNormalFont() { Stub_Record("Front_UseNormalFont"); }
+void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
+void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
 void Pause_Update() { Stub_Record("Pause_Update"); }
 void Pause_DrawMenus() { Stub_Record("Pause_DrawMenus"); }
@@ -99,6 +108,5 @@ bool PcMenu_ReadMouse() {
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 uint8_t CheatInvulnerable = 0;
 int32_t CompassTimer = 0;
-int32_t HudLetterboxSize = 0;
 void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
 void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }

@@ -17,6 +17,24 @@ void CPlayer::Respawn() {
 }
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
 
+// ---- What the trigger system reaches. ----
+void CPlayer::Die(int32_t how) { Stub_RecordCall("CPlayer::Die", {how}); }
+void CPlayer::SetIgnoreInput(int32_t frames) { Stub_RecordCall("CPlayer::SetIgnoreInput", {frames}); }
+void CPlayer::SetCamAngleLock(int32_t lock) { Stub_RecordCall("CPlayer::SetCamAngleLock", {lock}); }
+void CPlayer::StartCutScene(const uint8_t* pList) {
+    Stub_RecordCall("CPlayer::StartCutScene", {pList[0] | pList[1] << 8});
+}
+void CPlayer::SetRestartOrientation(int16_t yaw) { Stub_RecordCall("CPlayer::SetRestartOrientation", {yaw}); }
+void Costume_LoadBodyParts(int32_t costume) { Stub_RecordCall("Costume_LoadBodyParts", {costume}); }
+void Player_SetCamValue(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    Stub_RecordCall("Player_SetCamValue", {a, b, c, d, e});
+}
+void Player_SetLookAroundCamValue(int32_t a, int32_t b, int32_t c) {
+    Stub_RecordCall("Player_SetLookAroundCamValue", {a, b, c});
+}
+void Player_RestoreCarriedState() { Stub_Record("Player_RestoreCarriedState"); }
+void Player_ResetDefeatCount() { Stub_Record("Player_ResetDefeatCount"); }
+
 CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
 void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
 
@@ -43,5 +61,3 @@ bool Player_CeilingCheck(int32_t, int32_t) {
     Stub_Record("Player_CeilingCheck");
     return false;
 }
-void CPlayer::SetIgnoreInput(int32_t) { Stub_Record("CPlayer::SetIgnoreInput"); }
-void CPlayer::StartCutScene(const uint8_t*) { Stub_Record("CPlayer::StartCutScene"); }

@@ -13,9 +13,22 @@ public:
     ~CPlayer() override;
     void Respawn();
     void DrawTargetReticle();
-    void SetIgnoreInput(int32_t frames);  // frames of pad input ignored; leaves target mode
-    // Starts a cut-scene command list; it ends at the first zero word followed by 0x00FF.
-    void StartCutScene(const uint8_t* pList);
+    void Die(int32_t how);
+    void SetIgnoreInput(int32_t frames);
+    void SetCamAngleLock(int32_t lock);
+    void StartCutScene(const uint8_t* pList);  // the list lives in the trigger file
+    void SetRestartOrientation(int16_t yaw);
+
+    // Settings the trigger commands write.
+    uint16_t mRGB = 0;
+    uint16_t mShadowRGB = 0;
+    uint16_t mSenseKind = 0;
+    uint16_t mSenseFrames = 0;
+    int16_t mMotionAngleOffset = 0;
+    uint16_t mDropDamageMin = 0;
+    uint16_t mDropDamageMax = 0;
+    uint8_t mCutSceneSkipAllowed = 0;
+    uint16_t mFootStepBank = 0;
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero
@@ -45,6 +58,13 @@ void Player_StoreStartPosition();
 void Player_SetGravity(const int32_t* pGravity);
 void Costume_SaveEnvColours(int32_t region);
 void Costume_FreeEnvColours();
+void Costume_LoadBodyParts(int32_t costume);
+void Player_SetCamValue(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+void Player_SetLookAroundCamValue(int32_t a, int32_t b, int32_t c);
+// The carried state (health, fluid ...) saved at the level's start, put back into GameState.
+void Player_RestoreCarriedState();
+// The level's count of defeated enemies, kept by the fight quips.
+void Player_ResetDefeatCount();
 
 // Costumes as the model files see them: the hero's model file per costume and the suit textures.
 constexpr int32_t COSTUMES = 10;

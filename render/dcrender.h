@@ -38,12 +38,12 @@ extern int32_t ConsoleScreenWidth, ConsoleScreenHeight;
 extern SRenderView RenderView;
 extern SViewPoint ViewPoint;
 extern uint8_t OTPushback;
+extern int32_t LetterboxSize;  // bar height; 0: none
 extern uint8_t RawModelDraw;
 
 void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrderingTable);
 void DCRender_DrawBackgrounds(CItem* pList);
 void DCRender_DrawItemList(CBody* pList);
 void DCRender_DrawLetterbox();
-extern int32_t LetterboxSize;  // letterbox bar height
 // CSuper::mMatrix from the item's angles (and scale), translation its position in whole units.
 void DCRender_SetItemMatrix(CSuper* pSuper);

@@ -20,6 +20,7 @@ void PreProcessWibblyTextures(int32_t) { Stub_Record("PreProcessWibblyTextures")
 void DCRender_PreProcessColourPulses(int32_t) { Stub_Record("DCRender_PreProcessColourPulses"); }
 
 uint8_t OTPushback = 0;
+int32_t LetterboxSize = 0;
 uint8_t RawModelDraw = 0;
 SRenderView RenderView;
 SViewPoint ViewPoint;
@@ -36,6 +37,3 @@ int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
 void Wibble_BuildPackets(int32_t) { Stub_Record("Wibble_BuildPackets"); }
 void Wibble_ScanItems(std::span<uint8_t>) { Stub_Record("Wibble_ScanItems"); }
 void Wibble_FreeRegion(int32_t) { Stub_Record("Wibble_FreeRegion"); }
-
-// The letterbox bar height the scripts and trigger commands set.
-int32_t LetterboxSize = 0;

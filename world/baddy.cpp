@@ -22,11 +22,6 @@ void PartPosition(CVector* pOut, CSuper* pSuper, int32_t part) {
     M3dUtils_GetDynamicHookPosition(pOut, pSuper, &hook);
 }
 
-constexpr uint16_t NODE_OBJECT = 1;
-constexpr uint16_t NODE_SEEDOBJECT = 7;
-constexpr uint16_t NODE_LIGHT = 500;
-constexpr uint16_t NODE_501 = 501;
-
 // Offset of the link record by node kind; -1: the kind has no links.
 int32_t LinksOffset(uint16_t kind) {
     switch (kind) {
@@ -101,7 +96,7 @@ SScriptNodeView Baddy_ReadNode(int32_t node) {
             posAt = AlignedOffset(data.data(), r.pos());
             hasPos = r.ok();
         }
-    } else if (kind == NODE_LIGHT || kind == NODE_501) {
+    } else if (kind == NODE_LIGHT || kind == NODE_LIGHT2) {
         posAt = AlignedOffset(data.data(), 2);
         hasPos = true;
     }

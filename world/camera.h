@@ -20,10 +20,29 @@ public:
     int32_t GetZoom() const;
     void ReleaseHiddenItems();
     void Shake(const CVector& position, int32_t kind);
+    // Follow parameters: set at once when frames is 0, else over that many frames.
+    void SetAngle(int32_t angle, int32_t frames);
+    void SetDistXZ(int32_t dist, int32_t frames);
+    void SetDistY(int32_t dist, int32_t frames);
+    void SetOffsetX(int32_t offset, int32_t frames);
+    void SetOffsetY(int32_t offset, int32_t frames);
+    void SetOffsetZ(int32_t offset, int32_t frames);
+    void SetZoom(int32_t zoom, int32_t frames);
+    void SetColijSide(int32_t dist);
+    void SetColijBack(int32_t dist);
+    void SetColijAngleSide(int32_t angle);
+    void SetColijAngleBack(int32_t angle);
+    void SetFixedPos(const CVector& position, int32_t frames);
+    void SetFixedPosAngles(const CVector& position, const int16_t* pWords, int32_t frames);
+    void SetFixedFocus(const CVector& position, int32_t value, int32_t frames);
 
-    CItem* mpTarget = nullptr;
+    CItem* mpTarget = nullptr;  // the object it follows (its tripod)
+    CItem* mpFocus = nullptr;
     int32_t mMode = 0;
+    int32_t mPitchDamp = 0;
+    int32_t mYDamp = 0;
     uint8_t mSeeThrough = 0;
+    uint8_t mLOSCheck = 1;
 };
 
 // The radius of the stationary boss camera; scripts set it.

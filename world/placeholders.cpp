@@ -10,16 +10,8 @@
 #include "world/levelscript.h"
 #include "world/pickup.h"
 #include "world/trig.h"
+#include "world/trig_services.h"
 
-uint8_t RestartReached = 0;
-void Trig_ClearTouched() { Stub_Record("Trig_ClearTouched"); }
-void Trig_RearmCommandPoints() { Stub_Record("Trig_RearmCommandPoints"); }
-void Trig_ExecutePendingLists() { Stub_Record("Trig_ExecutePendingLists"); }
-void Trig_ClearCommandPoints() { Stub_Record("Trig_ClearCommandPoints"); }
-void Trig_FreeTriggerFile() { Stub_Record("Trig_FreeTriggerFile"); }
-void Trig_ClearRestartPoints() { Stub_Record("Trig_ClearRestartPoints"); }
-void Trig_ParseTriggerFile() { Stub_Record("Trig_ParseTriggerFile"); }
-void Trig_ExecuteRestart() { Stub_Record("Trig_ExecuteRestart"); }
 void Zone_ClearAll() { Stub_Record("Zone_ClearAll"); }
 
 CCamera::CCamera(CItem* pTarget) : mpTarget(pTarget) {
@@ -75,20 +67,6 @@ int32_t Coll_GetGroundHeight(const CVector& point) {
     return point.y + (5000 << 12);  // nothing below
 }
 
-// ---- Trigger nodes, pulses and signals for the baddies: no trigger file, so no nodes. ----
-std::span<const uint8_t> Trig_GetNodeData(int32_t) {
-    Stub_Record("Trig_GetNodeData");
-    return {};
-}
-const SNodeLinks* Trig_GetLinksPointer(int32_t) {
-    Stub_Record("Trig_GetLinksPointer");
-    return nullptr;
-}
-void Trig_SendPulseToLinks(const SNodeLinks*) { Stub_Record("Trig_SendPulseToLinks"); }
-void Trig_SendPulseToNode(int32_t) { Stub_Record("Trig_SendPulseToNode"); }
-void Trig_SendSignal(const SNodeLinks*) { Stub_Record("Trig_SendSignal"); }
-void Trig_SignalList(CItem*, int32_t) { Stub_Record("Trig_SignalList"); }
-
 // ---- The camera's published view: members of the renderer's view point. ----
 CVector& CameraPosition = ViewPoint.mPosition;
 SMatrix& CameraMatrix = ViewPoint.mOrientation;
@@ -101,7 +79,68 @@ void Zone_Clear(int32_t) { Stub_Record("Zone_Clear"); }
 int32_t BossCamStationaryRadius = 0;
 void CCamera::Shake(const CVector&, int32_t) { Stub_Record("CCamera::Shake"); }
 int32_t WaterLevel = 0;
-CItem* Pickup_Create(int32_t, const CVector&, int32_t, int32_t, int32_t) {
-    Stub_Record("Pickup_Create");
+
+// ---- What the trigger system reaches: the camera's follow parameters, the direct object classes,
+// pickups and backgrounds. The object classes are stand-ins that only read their position and join
+// their list. ----
+void CCamera::SetAngle(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetAngle", {a, f}); }
+void CCamera::SetDistXZ(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetDistXZ", {a, f}); }
+void CCamera::SetDistY(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetDistY", {a, f}); }
+void CCamera::SetOffsetX(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetOffsetX", {a, f}); }
+void CCamera::SetOffsetY(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetOffsetY", {a, f}); }
+void CCamera::SetOffsetZ(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetOffsetZ", {a, f}); }
+void CCamera::SetZoom(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetZoom", {a, f}); }
+void CCamera::SetColijSide(int32_t a) { Stub_RecordCall("CCamera::SetColijSide", {a}); }
+void CCamera::SetColijBack(int32_t a) { Stub_RecordCall("CCamera::SetColijBack", {a}); }
+void CCamera::SetColijAngleSide(int32_t a) { Stub_RecordCall("CCamera::SetColijAngleSide", {a}); }
+void CCamera::SetColijAngleBack(int32_t a) { Stub_RecordCall("CCamera::SetColijAngleBack", {a}); }
+void CCamera::SetFixedPos(const CVector& p, int32_t f) { Stub_RecordCall("CCamera::SetFixedPos", {p.x, p.y, p.z, f}); }
+void CCamera::SetFixedPosAngles(const CVector& p, const int16_t* w, int32_t f) {
+    Stub_RecordCall("CCamera::SetFixedPosAngles", {p.x, p.y, p.z, w[0], w[1], w[2], w[3], f});
+}
+void CCamera::SetFixedFocus(const CVector& p, int32_t v, int32_t f) {
+    Stub_RecordCall("CCamera::SetFixedFocus", {p.x, p.y, p.z, v, f});
+}
+
+namespace {
+class CStandInObject : public CItem {};
+CItem* StandIn(const char* pName, const uint8_t* pData, CItem** ppList) {
+    Stub_Record(pName);
+    CItem* p = new CStandInObject;
+    if (!p) return nullptr;
+    p->ReadPosition(pData);
+    p->AddToList(ppList);
+    return p;
+}
+}  // namespace
+CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t) {
+    return StandIn("CScriptOnlyBaddy::CScriptOnlyBaddy", pData, &ControlBaddyList);
+}
+CItem* ManipOb_Create(const uint8_t* pData, uint16_t) {
+    return StandIn("CManipOb::CManipOb", pData, &EnvironmentalObjectList);
+}
+CItem* Platform_Create(const uint8_t* pData, uint16_t) {
+    return StandIn("CPlatform::CPlatform", pData, &EnvironmentalObjectList);
+}
+CItem* LaserFence_Create(const uint8_t* pData, uint16_t, bool fence) {
+    return StandIn(fence ? "CLaserFence::CLaserFence(fence)" : "CLaserFence::CLaserFence(beam)", pData,
+                   &EnvironmentalObjectList);
+}
+CItem* TripWire_Create(const uint8_t* pData, uint16_t) {
+    return StandIn("CTripWire::CTripWire", pData, &EnvironmentalObjectList);
+}
+CItem* Switch_Create(const uint8_t* pData, uint16_t) {
+    return StandIn("CSwitch::CSwitch", pData, &EnvironmentalObjectList);
+}
+CItem* L1a3Bomb_Create(const uint8_t* pData, uint16_t) {
+    return StandIn("CL1a3Bomb::CL1a3Bomb", pData, &EnvironmentalObjectList);
+}
+CItem* Pickup_Create(int32_t type, const CVector& p, int32_t flag, int32_t param, int32_t extra) {
+    Stub_RecordCall("Pickup_Create", {type, p.x, p.y, p.z, flag, param, extra});
     return nullptr;
 }
+void Pickup_SetNode(CItem*, uint16_t node) { Stub_RecordCall("CPickup::SetNode", {node}); }
+void Background_Create(uint32_t checksum, uint16_t a, uint16_t b, uint16_t c) {
+    Stub_RecordCall("Background_Create", {checksum, a, b, c});
+}
+void Background_Show(uint16_t index, bool visible) { Stub_RecordCall("Background_Show", {index, visible}); }

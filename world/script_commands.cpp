@@ -406,7 +406,7 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
             if (command == C_SPEECH)
                 Speech_PlayItem(line, variant, priority);
             else
-                Speech_Play(line, variant, &mPos, priority);
+                Speech_Play(line, variant, 0, priority);  // the position is not used
             return 1;
         }
         case C_GLOW_BURST:

@@ -1,37 +1,171 @@
-// The trigger system: the level's logic.
+// The trigger system, the level's logic: the loaded trigger file and its node accessors, command points,
+// pulses and signals, the pending command lists, the command interpreter and object creation. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "core/math/vector.h"
+
 class CItem;
 
-extern uint8_t RestartReached;
+// Node kinds: the u16 that starts every node.
+constexpr uint16_t NODE_OBJECT = 1;
+constexpr uint16_t NODE_CRATE = 2;
+constexpr uint16_t NODE_POINT = 3;
+constexpr uint16_t NODE_AUTOEXEC = 4;
+constexpr uint16_t NODE_POWERUP = 5;
+constexpr uint16_t NODE_COMMANDPOINT = 6;
+constexpr uint16_t NODE_SEEDOBJECT = 7;
+constexpr uint16_t NODE_RESTARTPOINT = 8;
+constexpr uint16_t NODE_CRATE2 = 9;
+constexpr uint16_t NODE_PATHPOINT = 10;
+constexpr uint16_t NODE_CAMFIXEDPOINT = 12;
+constexpr uint16_t NODE_CAMERAPOINT = 13;
+constexpr uint16_t NODE_AUTOEXEC2 = 15;
+constexpr uint16_t NODE_POWERUP2 = 20;
+constexpr uint16_t NODE_TERMINATOR = 255;
+constexpr uint16_t NODE_LIGHT = 500;
+constexpr uint16_t NODE_LIGHT2 = 501;
+constexpr uint16_t NODE_SCRIPTPOINT = 1000;
+constexpr uint16_t NODE_SCRIPTPOINT2 = 1001;
+constexpr uint16_t NODE_IDSCRIPTPOINT = 1002;
 
+constexpr uint16_t NO_TRIGNODE = 0xFFFF;
+constexpr int MAXCHEATRESTARTS = 20;
+constexpr int MAXRESTARTPOINTS = 40;
+constexpr int MAXPENDING = 16;
+constexpr int COMMANDPOINT_HASH_SIZE = 256;
+
+// Object flag bytes of OBJECT and SEEDOBJECT nodes.
+constexpr uint8_t OBJFLAG_CREATE_AT_LOAD = 1;
+constexpr uint8_t OBJFLAG_ACTIVE = 2;
+constexpr uint8_t OBJFLAG_NOT_SUSPENDABLE = 4;
+constexpr uint8_t OBJFLAG_END = 0xFF;
+
+// The loaded trigger file. TrigNodes holds each node's address (entry = node index); every pointer into
+// the file is valid only while it stays loaded. TrigFileSize is what the block keeps after the shrink.
+extern uint8_t* TrigFile;
+extern uint32_t TrigFileSize;
+extern uint16_t NumTrigNodes;
+extern uint8_t** TrigNodes;
+extern uint8_t LowResTrigLoaded;
+extern const char* CheatRestart[MAXCHEATRESTARTS];
+extern int32_t NumCheatRestarts;
+extern const char* RestartPoints[MAXRESTARTPOINTS];
+extern int32_t NumRestartPoints;
+extern uint16_t RestartNode;  // NO_TRIGNODE: none
+extern uint8_t RestartReached;
+extern uint16_t EndLevelNode;
+
+// Filled by Trig_CopyLinks.
+struct SNodeLinkInfo {
+    int32_t mNode;
+    int32_t mKind;
+    int32_t mScriptId;  // the s16 at +2 of an IDSCRIPTPOINT, else 0
+    int32_t mUnused;
+};
+
+// One per COMMANDPOINT, CRATE and CRATE2 node.
+struct SCommandPoint {
+    const uint8_t* mpList;  // into TrigFile, or the shared crate list
+    uint8_t mTouched;       // its trigger id was touched this frame
+    uint8_t mTriggered;     // a touch queued its list; cleared by the re-arm
+    uint8_t mInitialPulsesSet;
+    uint8_t mPulseCount;   // every pulse the node receives, mod 256
+    uint16_t mPulsesLeft;  // SendPulse commands of its own list that still act; 0xFFFF: unlimited
+    uint16_t mNode;
+    uint32_t mTriggerId;
+    SCommandPoint* mpHashNext;
+    SCommandPoint* mpNext;
+};
+
+struct SPendingList {
+    uint16_t mNode;
+    const uint8_t* mpList;  // null: free
+};
+
+extern SCommandPoint* CommandPointHash[COMMANDPOINT_HASH_SIZE];
+extern SCommandPoint* CommandPointList;  // newest first
+extern SPendingList PendingCommandLists[MAXPENDING];
+extern const uint8_t TrigDefaultCrateList[4];  // {SendPulse, end}
+
+// What the command lists reach in the game's flow above this layer: the end code and the immediate
+// clear of the item lists. The game's start-up connects them; an empty entry does nothing.
+struct STrigFlow {
+    int32_t* mpEndCode;
+    void (*mpClearItemLists)();
+};
+extern STrigFlow TrigFlow;
+
+// Globals the world commands write.
+extern const char* ObjFileName;
+extern int8_t ObjFileRegion;  // -1 when that model file is not loaded
+extern uint32_t SkyColour;
+extern int16_t OTPushback2;
+
+// ---- Loading and node access. ----
+void Trig_LoadTriggerFile(const char* pLevelName);
+// The loader's steps after the read: takes a game-heap block of `size` bytes (freed on refusal).
+bool Trig_PrepareTriggerFile(const char* pFileName, uint8_t* pBlock, uint32_t size);
+// Copies the bytes into a new block and prepares them as Trig_LoadTriggerFile does after its read.
+bool Trig_LoadTriggerImage(const char* pFileName, std::span<const uint8_t> bytes);
+void Trig_FreeTriggerFile();
+void Trig_ClearRestartPoints();
+void Trig_RunAutoExec();
+void Trig_ParseTriggerFile();
+uint16_t Trig_GetNodeKind(uint16_t node);  // 0 for a node outside the table
+const uint8_t* Trig_GetLinksPointer(uint16_t node);
+// The position (whole units << 12) and the address past its 12 bytes; null when the node has none.
+const uint8_t* Trig_GetPosition(CVector* pOut, uint16_t node);
+int32_t Trig_CopyLinks(uint16_t node, SNodeLinkInfo* pOut, int32_t max);
+// The level id of GameState's level name: the level character << 8 | the area digit; demo levels 0x99xx.
+int32_t Trig_GetLevelId();
+
+// ---- Pulses, signals, command points, restarts. ----
+SCommandPoint* Trig_TriggerCommandPoint(uint32_t triggerId);
 void Trig_ClearTouched();
 void Trig_RearmCommandPoints();
 void Trig_ExecutePendingLists();
 void Trig_ClearCommandPoints();
-void Trig_FreeTriggerFile();
-void Trig_ClearRestartPoints();
-void Trig_ParseTriggerFile();
+SCommandPoint* Trig_CreateCommandPoint(uint16_t node, uint32_t triggerId, const uint8_t* pList);
+SCommandPoint* Trig_FindCommandPoint(uint16_t node);
+bool Trig_QueueList(uint16_t node, const uint8_t* pList);
+void Trig_SendPulseToNode(uint16_t node);
+void Trig_SendPulseToLinks(const uint8_t* pLinks);
+void Trig_SendSignal(const uint8_t* pLinks);
+void Trig_SignalList(CItem* pList, uint16_t node);
+void Trig_SendActivateOrSuspend(const uint8_t* pLinks, int32_t kind);  // 4 activate, 5 suspend
+void SendKillFromNode(uint16_t node, int32_t loudly);
+bool Trig_SetRestart(const char* pName);  // false when no RESTARTPOINT carries the name
 void Trig_ExecuteRestart();
+
+// ---- The interpreter and object creation. ----
+void Trig_ExecuteCommandList(const uint8_t* pList, uint16_t node, int32_t loading);
+CItem* Trig_CreateObject(uint16_t node);
+
+// What a code module's creator (user slot 0) receives: the node's object data (for the two chopper
+// helpers null), its index, and the object type, by which a module that builds several kinds chooses.
+struct STrigCreateRecord {
+    const uint8_t* mpData;
+    uint16_t mNode;
+    int16_t mType;
+};
+
+// Box helpers of the world commands (corners 20.12).
+int32_t Trig_KillListInBox(const CVector& min, const CVector& max, CItem** ppList, int32_t kill);
+int32_t Trig_KillEverythingInBox(const CVector& min, const CVector& max);
+void Trig_SetListVisibilityInBox(const CVector& min, const CVector& max, bool visible, bool inside, CItem* pList);
+void Trig_SetVisibilityInBox(const CVector& min, const CVector& max, bool visible, bool inside);
+void Trig_SetVisibilityByName(const char* pName, uint32_t first, uint32_t last, bool visible);
+
 void Zone_ClearAll();
 void Zone_Build(int32_t zone, std::span<uint8_t> data);  // the environment file's zone chunk
 void Zone_Clear(int32_t zone);
-// The level id of GameState's level name: the level character << 8 | the area digit; demo levels 0x99xx.
-int32_t Trig_GetLevelId();
 
-// ---- Nodes, pulses and signals as the baddies use them. ----
+// ---- What the baddies read of their nodes, and the water they swim in. ----
 extern int32_t WaterLevel;  // 20.12 y of the water surface
-constexpr uint16_t NODE_SCRIPTPOINT = 1000;
-constexpr uint16_t NODE_IDSCRIPTPOINT = 1002;
-// A node's link record in the file: a u16 count, then u16 node indices.
-struct SNodeLinks;
-// The bytes of node n, from its kind word up to the next node; empty for an index outside the table.
+// The bytes of node n, from its kind word up to the next node (or the file's end); empty for an index
+// outside the table.
 std::span<const uint8_t> Trig_GetNodeData(int32_t node);
-const SNodeLinks* Trig_GetLinksPointer(int32_t node);
-void Trig_SendPulseToLinks(const SNodeLinks* pLinks);
-void Trig_SendPulseToNode(int32_t node);
-void Trig_SendSignal(const SNodeLinks* pLinks);
-void Trig_SignalList(CItem* pList, int32_t node);

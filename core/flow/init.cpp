@@ -86,6 +86,7 @@ void Init_ConnectServices() {
     TickService = Speech_Update;
     BaddyServices.mpFrameCount = &FrameCount;
     BaddyServices.mpLevelFrameCount = &LevelFrameCount;
+    TrigFlow = {&EndCode, Init_ClearItemLists};
 }
 
 bool Init_Startup() {

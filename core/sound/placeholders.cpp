@@ -23,12 +23,13 @@ void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }
 void Speech_Pause(int32_t) { Stub_Record("Speech_Pause"); }
 
-// Spoken lines requested by the baddy scripts.
-int32_t Speech_PlayItem(uint32_t, uint32_t, int32_t) {
-    Stub_Record("Speech_PlayItem");
+// ---- Spoken lines the baddy scripts and the trigger commands request. ----
+void Speech_SetAllowed(int32_t allowed) { Stub_RecordCall("Speech_SetAllowed", {allowed}); }
+int32_t Speech_PlayItem(int32_t line, int32_t variant, int32_t priority) {
+    Stub_RecordCall("Speech_PlayItem", {line, variant, priority});
     return 0;
 }
-int32_t Speech_Play(uint32_t, uint32_t, const void*, int32_t) {
-    Stub_Record("Speech_Play");
+int32_t Speech_Play(int32_t line, int32_t variant, int32_t, int32_t priority) {
+    Stub_RecordCall("Speech_Play", {line, variant, priority});
     return 0;
 }

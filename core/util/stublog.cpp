@@ -23,6 +23,14 @@ void Stub_Record(const char* pName) {
     if (StubHook pHook = Hook.load()) pHook(pName);
 }
 
+void Stub_RecordCall(const char* pName, std::initializer_list<int64_t> args) {
+    if (!Recording.load(std::memory_order_relaxed)) return;
+    std::string text = std::string(pName) + "(";
+    for (int64_t v : args)
+        text += (text.back() == '(' ? "" : ",") + std::to_string(v);
+    Stub_Record((text + ")").c_str());
+}
+
 void Stub_SetHook(StubHook pHook) { Hook = pHook; }
 
 void Stub_StartRecording() {

@@ -2,10 +2,14 @@
 // start-up and frame order can be checked before the real services exist.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 void Stub_Record(const char* pName);
+// Records "Name(a,b,...)", for placeholders whose arguments a test checks.
+void Stub_RecordCall(const char* pName, std::initializer_list<int64_t> args);
 void Stub_StartRecording();  // clears the log and starts recording (main thread only)
 void Stub_StopRecording();
 const std::vector<std::string>& Stub_Log();

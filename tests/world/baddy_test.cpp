@@ -2,8 +2,10 @@
 // messages and the melee test.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/trg_writer.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/message.h"
+#include "world/trig.h"
 
 namespace {
 
@@ -126,16 +128,24 @@ TEST_F(BaddyWorldTest, DieFadesOutOverFortyFramesThenReportsDone) {
 
 TEST_F(BaddyWorldTest, DieWithANodePulsesItsLinksOnce) {
     mWorld.mNodes[4] = Asm_ScriptNode(1000, {5, 6}, CVector(), CScriptAsm("C_END"));
+    // The trigger file holds the same node 4, linked to two command points that count their pulses.
+    STrgFile f;
+    for (int i = 0; i < 4; ++i)
+        f.mNodes.push_back(Trg_Point({}, {0, 0, 0}));
+    f.mNodes.push_back(Trg_Point({5, 6}, {0, 0, 0}, 1000));
+    f.mNodes.push_back(Trg_CommandPoint({}, 0x51, STrgList()));
+    f.mNodes.push_back(Trg_CommandPoint({}, 0x52, STrgList()));
+    ASSERT_TRUE(Trig_LoadTriggerImage("baddy.trg", Trg_WriteFile(f)));
     CBaddy* p = MakeBaddy();
     p->mNode = 4;
-    Stub_StartRecording();
     p->Die(1);
     p->Die(0);
-    int32_t pulses = 0;
-    for (const std::string& s : Stub_Log())
-        pulses += s == "Trig_SendPulseToLinks";
-    EXPECT_EQ(pulses, 1);
+    int32_t points = 0;
+    for (const SCommandPoint* c = CommandPointList; c; c = c->mpNext, ++points)
+        EXPECT_EQ(c->mPulseCount, 1) << c->mNode;
+    EXPECT_EQ(points, 2);
     EXPECT_EQ(p->mNodePulsed, 1);
+    Trig_FreeTriggerFile();
 }
 
 TEST_F(BaddyWorldTest, StateTableCacheAnswersMissesAndIsKeptPerTable) {

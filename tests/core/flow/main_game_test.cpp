@@ -4,9 +4,9 @@
 
 namespace {
 const std::vector<std::string> DispatchCalls = {
-    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Screen_GreyOutFrame",
-    "Front_GameOver",       "Front_StartLevel",     "Trig_ParseTriggerFile", "CPlayer::CPlayer",
-    "Trig_ExecuteRestart",  "CCamera::CCamera",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
+    "Init_LevelCleanup(0)",  "Init_LevelCleanup(2)", "Init_LevelCleanup(3)", "Screen_GreyOutFrame",
+    "Front_GameOver",        "Front_StartLevel",     "CPlayer::CPlayer",     "CCamera::CCamera",
+    "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
 }  // namespace
 
@@ -31,13 +31,7 @@ TEST_F(DispatchTest, EndCodeTable) {
          MAINSTEP_PLAY,
          {0, 0},
          false},
-        {6,
-         {"Init_LevelCleanup(2)", "Trig_ParseTriggerFile", "CPlayer::CPlayer", "Trig_ExecuteRestart",
-          "CCamera::CCamera"},
-         false,
-         MAINSTEP_PLAY,
-         {0, 0},
-         true},
+        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer", "CCamera::CCamera"}, false, MAINSTEP_PLAY, {0, 0}, true},
         {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
         {8,
          {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer", "CCamera::CCamera"},
@@ -74,6 +68,11 @@ TEST_F(DispatchTest, EndCodeTable) {
         EXPECT_EQ(ShellArgs.mCreditsFirst, row.args.mCreditsFirst);
         EXPECT_EQ(GameState.RestartName[0] != 0, row.restartNameKept);
         EXPECT_EQ(Traced("Unknown EndCode"), row.next == MAINSTEP_SHUTDOWN);
+        // Only the resume from a restart point parses the (here absent) trigger file again and runs the
+        // restart; a level start runs the restart after loading the file.
+        EXPECT_EQ(Traced("No trigger file to parse"), row.endCode == 6);
+        EXPECT_EQ(Traced("Tried to execute a restart with no restart node set"),
+                  row.endCode == 6 || row.endCode == 3 || row.endCode == 8);
         for (CItem** pp : {&MechList, &CameraList})
             while (*pp)
                 delete *pp;

@@ -6,6 +6,8 @@
 #include "render/pcrender.h"
 #include "render/text.h"
 #include "tests/core/flow/spine_fixture.h"
+#include "tests/fixtures/trg_writer.h"
+#include "world/trig.h"
 
 namespace {
 CManualTimer* Clock = nullptr;
@@ -41,10 +43,38 @@ void AddSpy(CItem** ppList, const char* pName) {
 CItem* ResumeSpy = nullptr;
 bool ResumedBeforeBits = false;
 
+// A trigger zone whose command list records a placeholder call; the hook checks the touch cycle around
+// the hero's update and touches the zone during a later list's update.
+constexpr uint32_t ZONE_ID = 0x1234;
+SCommandPoint* Zone = nullptr;
+bool ZoneClearedBeforeHero = false, ZoneRearmedAfterHero = false;
+void LoadZoneFile() {
+    STrgFile f;
+    f.mNodes = {Trg_CommandPoint({}, ZONE_ID, STrgList().Op(150))};  // TimeAttackComplete
+    ASSERT_TRUE(Trig_LoadTriggerImage("zone.trg", Trg_WriteFile(f)));
+    Zone = CommandPointList;
+    ASSERT_NE(Zone, nullptr);
+    Zone->mTouched = Zone->mTriggered = 1;  // left from a frame before
+}
+void UnloadZoneFile() {
+    Trig_ClearCommandPoints();
+    Trig_FreeTriggerFile();
+    Zone = nullptr;
+}
+void ZoneHook(const char* pName) {
+    if (!Zone) return;
+    if (std::strcmp(pName, "Update(MechList)") == 0) ZoneClearedBeforeHero = !Zone->mTouched && Zone->mTriggered;
+    if (std::strcmp(pName, "Update(PowerUpList)") == 0) {
+        ZoneRearmedAfterHero = !Zone->mTriggered;
+        Trig_TriggerCommandPoint(ZONE_ID);
+    }
+}
+
 // Whether a draw frame was open at each recorded call.
 std::vector<bool> FrameOpenAt;
 void FrameStateHook(const char* pName) {
     FrameOpenAt.push_back(PCRender_InFrame());
+    ZoneHook(pName);
     if (std::strcmp(pName, "Bit_UpdateAll") == 0)
         ResumedBeforeBits = MiscList == ResumeSpy && !(ResumeSpy->mItemFlags & CItem::ITEMFLAG_SUSPENDED);
 }
@@ -107,6 +137,9 @@ TEST_F(MainLoopTest, FrameOrder) {
     ResumeSpy->AddToList(&MiscList);
     ResumeSpy->Suspend(&MiscList);
     ResumedBeforeBits = false;
+    LoadZoneFile();
+    FrameOpenAt.clear();
+    ZoneClearedBeforeHero = ZoneRearmedAfterHero = false;
     AmbientLastTick = 0xABCD;
     Pads[0].mButtons[3].mPressed = 1;  // a latch left from before the level: the level's pad reset clears it
     Stub_StartRecording();
@@ -128,9 +161,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         // Main_Update: the pad poll reads the menu pointer
         "PcMenu_ReadMouse",
         "Screen_UpdateFade",
-        "Trig_ClearTouched",
         "Update(MechList)",
-        "Trig_RearmCommandPoints",
         "Update(PowerUpList)",
         "Update(BulletList)",
         "Update(MiscList)",
@@ -141,7 +172,8 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Bit_UpdateAll",
         "Bit_Reap",
         "Fx_ShatterNewFrame",
-        "Trig_ExecutePendingLists",
+        // the pending trigger lists: the zone's list touched during the power-ups' update
+        "Training_SetTimeAttackComplete",
         "Pause_Update",
         // Main_Draw
         "Update(CameraList)",
@@ -170,6 +202,10 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Speech_Stop",
     };
     EXPECT_EQ(Stub_Log(), expected);
+    // Touched flags are cleared just before the hero's update and the untouched point re-armed after it.
+    EXPECT_TRUE(ZoneClearedBeforeHero);
+    EXPECT_TRUE(ZoneRearmedAfterHero);
+    UnloadZoneFile();
     // The ambient sequencer ran in the frame (it follows the tick), and the level's end stopped the sounds.
     EXPECT_NE(AmbientLastTick, 0xABCDu);
     EXPECT_LE(AmbientLastTick, TickCount.load());
@@ -188,9 +224,12 @@ TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
     Plat_SetFrameLimit(1);
     AddSpy(&MechList, "Update(MechList)");
     AddSpy(&CameraList, "Update(CameraList)");
+    LoadZoneFile();
     Stub_StartRecording();
     Main_LevelLoop();
-    EXPECT_EQ(Count("Trig_ClearTouched"), 0u);
+    EXPECT_EQ(Zone->mTouched, 1);  // no touch cycle while paused
+    EXPECT_EQ(Zone->mTriggered, 1);
+    UnloadZoneFile();
     EXPECT_EQ(Count("Bit_UpdateAll"), 0u);
     EXPECT_EQ(Count("Pause_Update"), 1u);
     EXPECT_EQ(Count("Pause_DrawEmblem"), 1u);

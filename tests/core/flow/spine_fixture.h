@@ -92,7 +92,7 @@ protected:
     }
     // The recorded calls, keeping only those named in the filter, in order. A level cleanup shows as
     // one entry "Init_LevelCleanup(kind)", its kind told by what it called: the resident marks dropped
-    // (3), the level's data freed (0), or neither (2).
+    // (3), the level's data freed (0: the zones are cleared with it), or neither (2).
     static std::vector<std::string> Calls(const std::vector<std::string>& filter) {
         std::vector<std::string> out;
         bool inCleanup = false, level = false, final = false;
@@ -103,7 +103,7 @@ protected:
                 continue;
             }
             if (inCleanup) {
-                level |= c == "Trig_FreeTriggerFile";
+                level |= c == "Zone_ClearAll";
                 final |= c == "Costume_FreeEnvColours";
                 if (c != "Speech_Open") continue;
                 inCleanup = false;

@@ -1,0 +1,177 @@
+// Object creation from trigger nodes: the object type table, the direct classes of the world, the
+// creators of the character modules, and pickups.
+#include "core/modules/module.h"
+#include "core/system/sys.h"
+#include "effects/bit.h"
+#include "enemies/enemies.h"
+#include "world/item.h"
+#include "world/trig_internal.h"
+#include "world/trig_services.h"
+
+namespace {
+enum ECreateBy : uint8_t {
+    BY_DIRECT,
+    BY_MODULE,          // slot 0 of the module with the record
+    BY_MODULE_VARIANT,  // the same, then the class's variant call with the type
+    BY_MODULE_NODE,     // the two chopper helpers: the node index only
+    BY_MODULE_NO_OBJECT,
+    BY_NOTHING,
+    BY_ELECTROLINE,
+};
+
+struct SObjectType {
+    int16_t mType;
+    const char* mpName;
+    ECreateBy mBy;
+    const char* mpModule;
+};
+
+const SObjectType ObjectTypes[] = {
+    {203, "SCRIPTONLYBADDY", BY_DIRECT, nullptr},
+    {303, "EM", BY_MODULE, "em"},
+    {304, "THUG", BY_MODULE_VARIANT, "thug"},
+    {305, "HOSTAGE", BY_MODULE_VARIANT, "hostage"},
+    {306, "POLICE", BY_MODULE_VARIANT, "cop"},
+    {307, "BRONT", BY_MODULE, "bront"},
+    {308, "DOCKRU", BY_MODULE, "dockru"},
+    {309, "SUPERDOCKRU", BY_MODULE, "superkru"},
+    {310, "VESPATOR", BY_MODULE, "vespator"},
+    {311, "PHANTAZE", BY_MODULE, "phantaze"},
+    {312, "HENCHMAN", BY_MODULE_VARIANT, "thug"},
+    {313, "VRASK", BY_MODULE, "vrask"},
+    {314, "THRAKUL", BY_MODULE, "thrakul"},
+    {315, "HOSTAGE", BY_MODULE_VARIANT, "hostage"},
+    {316, "ORVIL", BY_MODULE, "orvil"},
+    {317, "GEKMAN", BY_MODULE, "gekman"},
+    {318, "BADDYCHOPPER", BY_MODULE, "chopper"},
+    {319, "VELVIX", BY_MODULE, "velvix"},
+    {320, "SWAT", BY_MODULE_VARIANT, "cop"},
+    {322, "SEARCHLIGHT", BY_MODULE_NODE, "chopper"},
+    {323, "SNIPERTARGET", BY_MODULE_NODE, "chopper"},
+    {324, "XENOFORM", BY_MODULE, "xenny"},
+    {325, "TURRET", BY_MODULE, "turret"},
+    {326, "GEKKAR", BY_MODULE, "gekkar"},
+    {327, "VTCLONE", BY_MODULE, "vtclone"},
+    {328, "PYREL", BY_MODULE, "pyrel"},
+    {401, "MANIPOB", BY_DIRECT, nullptr},
+    {402, "PLATFORM", BY_DIRECT, nullptr},
+    {403, "LEVER", BY_NOTHING, nullptr},
+    {404, "LASERFENCE", BY_DIRECT, nullptr},
+    {405, "TRIPWIRE", BY_DIRECT, nullptr},
+    {407, "SWITCH", BY_DIRECT, nullptr},
+    {408, "LASERBEAM", BY_DIRECT, nullptr},
+    {409, "ELECTROLINE", BY_ELECTROLINE, nullptr},
+    {411, "XENNYDROPLET", BY_MODULE_NO_OBJECT, "xenny"},
+    {412, "PUNCHOB", BY_MODULE, "xenny"},
+    {600, "L1A3BOMB", BY_DIRECT, nullptr},
+    {719, "TIDEWEND", BY_MODULE, "tidewend"},
+};
+
+const SObjectType* FindType(int16_t type) {
+    for (const SObjectType& t : ObjectTypes)
+        if (t.mType == type) return &t;
+    return nullptr;
+}
+
+CItem* CreateDirect(int16_t type, const uint8_t* pData, uint16_t node) {
+    switch (type) {
+        case 203: return ScriptOnlyBaddy_Create(pData, node);
+        case 401: return ManipOb_Create(pData, node);
+        case 402: return Platform_Create(pData, node);
+        case 404: return LaserFence_Create(pData, node, true);
+        case 405: return TripWire_Create(pData, node);
+        case 407: return Switch_Create(pData, node);
+        case 408: return LaserFence_Create(pData, node, false);
+        case 600: return L1a3Bomb_Create(pData, node);
+        default: return nullptr;
+    }
+}
+
+CItem* CreateFromObjectNode(uint16_t node, uint32_t* pSeen) {
+    CByteReader r = Trig_FileReader();
+    r.at(Trig_NodeOffset(node) + 2);
+    const int16_t type = r.s16();
+    size_t dataAt = 0;
+    if (!r.ok() || !Trig_ScanObjectFlags(node, pSeen, &dataAt)) return nullptr;
+    const SObjectType* pType = FindType(type);
+    if (!pType) {
+        Sys_Assert("Bad object type in Trig_CreateObject");
+        return nullptr;
+    }
+    const bool seed = Trig_GetNodeKind(node) == NODE_SEEDOBJECT;
+    Sys_Assert("\tCreating %s %s", pType->mpName, seed ? "(Seedable)" : "(Normal)");
+    // The data starts with the position, which every class reads.
+    if (dataAt + 12 > TrigFileSize) {
+        Sys_Assert("Object data of node %i past the end of the file", node);
+        return nullptr;
+    }
+    const uint8_t* pData = TrigFile + dataAt;
+    STrigCreateRecord record{pData, node, type};
+    CItem* pNew = nullptr;
+    switch (pType->mBy) {
+        case BY_DIRECT: return CreateDirect(type, pData, node);
+        case BY_NOTHING: return nullptr;
+        case BY_ELECTROLINE: Effects_CreateElectroline(node); return nullptr;
+        case BY_MODULE_NODE: record.mpData = nullptr; [[fallthrough]];
+        case BY_MODULE:
+        case BY_MODULE_VARIANT:
+        case BY_MODULE_NO_OBJECT:
+            Module_Call(pType->mpModule, 0, reinterpret_cast<intptr_t>(&record), reinterpret_cast<intptr_t>(&pNew));
+            if (pType->mBy == BY_MODULE_NO_OBJECT) return nullptr;
+            if (pNew && pType->mBy == BY_MODULE_VARIANT) Character_SetType(pNew, type);
+            return pNew;
+    }
+    return nullptr;
+}
+
+CItem* CreatePickup(uint16_t node) {
+    CByteReader r = Trig_FileReader();
+    r.at(Trig_NodeOffset(node) + 2);
+    const int16_t type = r.s16();
+    CVector pos;
+    if (!Trig_GetPosition(&pos, node)) return nullptr;
+    r.at(Trig_PositionOffset(node) + 12);
+    r.u16();
+    const uint16_t ground = r.u16();
+    const int32_t param = int16_t(r.u16());
+    const int32_t extra = Trig_GetNodeKind(node) == NODE_POWERUP2 ? int16_t(r.u16()) : -1;
+    if (!r.ok()) {
+        Sys_Assert("Pickup data of node %i past the end of the file", node);
+        return nullptr;
+    }
+    Sys_Assert("\tCreating POWERUP [Type=%i] %s", type, "(Normal)");
+    CItem* p = Pickup_Create(type, pos, ground != 0 ? 0 : 4, param, extra);
+    if (p) Pickup_SetNode(p, node);
+    return p;
+}
+}  // namespace
+
+CItem* Trig_CreateObject(uint16_t node) {
+    if (!Trig_ValidNode(node)) {
+        Sys_Assert("Bad node sent to Trig_CreateObject");
+        return nullptr;
+    }
+    uint32_t seen = OBJFLAG_ACTIVE;
+    CItem* p = nullptr;
+    switch (Trig_GetNodeKind(node)) {
+        case NODE_OBJECT:
+        case NODE_SEEDOBJECT: p = CreateFromObjectNode(node, &seen); break;
+        case NODE_POWERUP:
+        case NODE_POWERUP2: p = CreatePickup(node); break;
+        default: Sys_Assert("Bad node type sent to Trig_CreateObject"); return nullptr;
+    }
+    if (!p) return nullptr;
+    p->mNode = node;
+    if (seen & OBJFLAG_NOT_SUSPENDABLE) p->mItemFlags &= uint16_t(~CItem::ITEMFLAG_SUSPENDABLE);
+    if (!(seen & OBJFLAG_ACTIVE)) {
+        // The owner list, not the list whose head the object is: its constructor may have made others.
+        CItem** ppOwner = p->mppOwnerList;
+        if (ppOwner != &BaddyList && ppOwner != &ControlBaddyList && ppOwner != &EnvironmentalObjectList &&
+            ppOwner != &PowerUpList) {
+            Sys_Assert("NewObject not in baddy,env obj or powerup list");
+        } else {
+            p->Suspend(ppOwner);
+        }
+    }
+    return p;
+}
