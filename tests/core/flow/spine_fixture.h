@@ -73,7 +73,8 @@ protected:
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();
-        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList})
+        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &BackgroundList,
+                           &EnvironmentalObjectList, &PowerUpList, &BulletList, &SuspendedList, &MiscList})
             while (*pp)
                 delete *pp;
         while (LoadedModules)
