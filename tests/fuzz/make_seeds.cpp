@@ -13,6 +13,7 @@
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/save_writer.h"
+#include "tests/fixtures/script_asm.h"
 #include "tests/fixtures/sound_writer.h"
 
 namespace {
@@ -161,5 +162,15 @@ int main(int argc, char** argv) {
     ok = ok && soundSeed("wav8", 0, WavFix_File(wav8)) && soundSeed("wavlist", 0, WavFix_File(wavList)) &&
          soundSeed("kat", 1, KatFix_File({{0, 10, 22050, 16}, {10, 20, 11025, 8}})) &&
          soundSeed("sfx", 2, SfxFix_File({{0, 1, 2, 60, 100, 0x1000, 300}, {SFXFIX_LOOP, 3, 4, 72, 50, 0xC00, 4}}));
+    auto scriptSeed = [&](const char* pName, const char* pWords) {
+        const CScriptAsm s(pWords);
+        return Seed(dir, "script_fuzz", pName, ByteVec(s.Data().begin(), s.Data().end()));
+    };
+    ok = ok &&
+         scriptSeed("loop",
+                    "V_REGISTER 1 0 C_LABEL 0 C_ADD V_REGISTER 1 5 C_IF_LESS V_REGISTER 1 20 C_GOTO 0 C_ENDIF C_END") &&
+         scriptSeed("waits",
+                    "C_FIND_LABELS C_WAIT 3 C_WAIT_FOR_SIGNAL C_LABEL 2 C_WAIT_UPDATES 1 C_GOTO_WAIT 2 C_END") &&
+         scriptSeed("strings", "C_SET_MODEL \"abc\" C_SPARKS 3 C_EXPLOSION 3 1 2 3 4 5 6 7 8 9 2 C_END");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,64 @@
+// Runs arbitrary words as a baddy script, as the script-only baddy of a node would: its creation runs
+// the script, then a few updates continue it. Every run must stop, and no read may leave the node data,
+// which fills a heap block of exactly its size so that the sanitiser sees any overrun.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/math/matrix.h"
+#include "core/memory/mem.h"
+#include "hero/player.h"
+#include "world/baddy.h"
+#include "world/script.h"
+
+namespace {
+constexpr size_t HEAP_SIZE = 8 << 20;
+
+bool Start() {
+    static std::unique_ptr<uint64_t[]> heap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
+    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
+    HeapTable[0] = {pBase, pBase + 64};
+    HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
+    Mem_Init();
+    Math_BuildSinCosTable();
+    // A flat floor and clear sight; no trigger nodes.
+    BaddyServices.mpFloorHeight = [](const CVector&, int32_t, int32_t, int32_t* pHeight, CItem** ppItem) {
+        *pHeight = 0;
+        if (ppItem) *ppItem = nullptr;
+        return true;
+    };
+    BaddyServices.mpLineOfSight = [](const CVector&, const CVector&, CVector*, int32_t) { return 1; };
+    new CPlayer();
+    return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = Start();
+    if (!started) return 0;
+    // Placement (18 bytes) then the script; the copy ends exactly where its block does.
+    constexpr size_t PLACEMENT = 18;
+    const size_t total = PLACEMENT + (size & ~size_t(1));
+    // malloc's blocks are 16-aligned, so the position is 4-aligned.
+    auto* pNode = static_cast<uint8_t*>(std::malloc(total));
+    if (!pNode) return 0;
+    std::memset(pNode, 0, PLACEMENT);
+    std::memcpy(pNode + PLACEMENT, data, total - PLACEMENT);
+    {
+        auto* p = new CScriptOnlyBaddy({pNode, total}, 0);
+        if (p) {
+            for (int32_t frame = 0; frame < 8 && !p->IsDead(); ++frame) {
+                p->mFrames = 2;
+                p->Update();
+            }
+            delete p;
+        }
+    }
+    while (BaddyList)
+        delete BaddyList;
+    while (ControlBaddyList)
+        delete ControlBaddyList;
+    std::free(pNode);
+    return 0;
+}
