@@ -29,3 +29,6 @@ int32_t ActiveCostume = 1;
 int32_t CostumeTextureRegion = -1;
 void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
+
+// What the movie player calls.
+void CPlayer::StopLoopSound() { Stub_Record("CPlayer::StopLoopSound"); }

@@ -13,6 +13,7 @@ public:
     ~CPlayer() override;
     void Respawn();
     void DrawTargetReticle();
+    void StopLoopSound();  // silences the fight music
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero

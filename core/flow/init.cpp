@@ -82,7 +82,7 @@ void Init_ConnectServices() {
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
-    TickService = Speech_Update;
+    TickService = Speech_TimerUpdate;
 }
 
 bool Init_Startup() {

@@ -97,7 +97,7 @@ protected:
         std::vector<std::string> out;
         bool inCleanup = false, level = false, final = false;
         for (const std::string& c : Stub_Log()) {
-            if (!inCleanup && c == "Speech_Close") {
+            if (!inCleanup && c == "Trig_ClearCommandPoints") {
                 inCleanup = true;
                 level = final = false;
                 continue;
@@ -105,7 +105,7 @@ protected:
             if (inCleanup) {
                 level |= c == "Trig_FreeTriggerFile";
                 final |= c == "Costume_FreeEnvColours";
-                if (c != "Speech_Open") continue;
+                if (c != "Player_SetGravity") continue;
                 inCleanup = false;
                 std::string kind = final ? "3" : level ? "0" : "2";
                 std::string entry = "Init_LevelCleanup(" + kind + ")";
