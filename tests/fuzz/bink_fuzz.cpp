@@ -11,7 +11,7 @@
 #include "platform/bink.h"
 
 namespace {
-constexpr size_t MAX_INPUT = 64 * 1024;
+constexpr size_t MAX_MEMBER_BYTES = 64 * 1024;
 constexpr uint32_t MAX_FRAMES = 8;
 
 // A memory surface of 32 x 24 pixels in XRGB8888.
@@ -47,7 +47,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > MAX_INPUT) return 0;
+    if (size > MAX_MEMBER_BYTES) return 0;
     static const int fd = memfd_create("bink_fuzz", 0);
     if (fd < 0) std::abort();
     // The member lies 16 bytes into the file, as inside an archive; the bytes around it are never read.
