@@ -57,6 +57,12 @@ void Panel_Display();
 void Front_DrawTestCard();
 void Hud_DrawWaterTint();
 void PcMenu_FreeCursor();
+// The menu keys: true when a key of the mask is down (pressed = 0) or was pressed in the latest read
+// (pressed = 1). Of the mask only the keyboard's Return, Escape and Space are read.
+constexpr uint32_t PCMENU_KEY_RETURN = 0x1000000;
+constexpr uint32_t PCMENU_KEY_ESCAPE = 0x2000000;
+constexpr uint32_t PCMENU_KEY_SPACE = 0x4000000;
+bool PcMenu_KeyPressed(uint32_t mask, int32_t pressed, int32_t latch);
 // A console-era call with no PC meaning.
 void ClearImage();
 // The menu pointer's reader, once a pad poll: true when the cursor moved since the previous read.

@@ -61,3 +61,6 @@ bool Player_CeilingCheck(int32_t, int32_t) {
     Stub_Record("Player_CeilingCheck");
     return false;
 }
+
+// What the movie player calls.
+void CPlayer::StopLoopSound() { Stub_Record("CPlayer::StopLoopSound"); }

@@ -29,6 +29,7 @@ public:
     uint16_t mDropDamageMax = 0;
     uint8_t mCutSceneSkipAllowed = 0;
     uint16_t mFootStepBank = 0;
+    void StopLoopSound();  // silences the fight music
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero

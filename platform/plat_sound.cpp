@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/plat_bink_internal.h"
 #include "platform/plat_internal.h"
 #include "platform/plat_sound_internal.h"
 #include "platform/startup.h"
@@ -245,6 +246,69 @@ private:
     uint32_t mLockOffset = 0;
 };
 
+class CPlatSoundStream final : public IPlatSoundStream {
+public:
+    CPlatSoundStream(std::shared_ptr<CPlatMixer> pMixer, uint32_t rate, uint16_t channels, uint32_t capacity)
+        : mpMixer(std::move(pMixer)), mChannels(channels) {
+        mStream.mRing.assign(size_t(2) * capacity, 0);
+        mStream.mCapacity = capacity;
+        mStream.mRate = rate;
+    }
+    ~CPlatSoundStream() override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        if (mAttached) mpMixer->DetachStream(&mStream);
+    }
+    bool AttachToMixer() {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        mAttached = mpMixer->AttachStream(&mStream);
+        return mAttached;
+    }
+
+    uint32_t Write(const int16_t* pFrames, uint32_t frames) override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        SPlatMixStream& s = mStream;
+        const uint32_t n = std::min(frames, s.mCapacity - s.mQueued);
+        uint32_t at = (s.mRead + s.mQueued) % s.mCapacity;
+        for (uint32_t i = 0; i < n; ++i) {
+            const int16_t l = pFrames[size_t(i) * mChannels];
+            s.mRing[size_t(2) * at] = l;
+            s.mRing[size_t(2) * at + 1] = mChannels == 2 ? pFrames[size_t(i) * 2 + 1] : l;
+            at = at + 1 == s.mCapacity ? 0 : at + 1;
+        }
+        s.mQueued += n;
+        return n;
+    }
+    uint32_t Queued() const override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        return mStream.mQueued;
+    }
+    uint32_t Capacity() const override { return mStream.mCapacity; }
+    uint64_t FramesPlayed() const override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        return mStream.mPlayed;
+    }
+    void SetGains(int32_t left, int32_t right) override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        mStream.mGainLeft = left;
+        mStream.mGainRight = right;
+    }
+    void SetPaused(bool paused) override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        mStream.mPaused = paused;
+    }
+    void Clear() override {
+        std::lock_guard<std::mutex> lock(PlatSnd_Lock());
+        mStream.mQueued = 0;
+        mStream.mFraction = 0;
+    }
+
+private:
+    std::shared_ptr<CPlatMixer> mpMixer;
+    uint16_t mChannels;
+    SPlatMixStream mStream;
+    bool mAttached = false;
+};
+
 class CPlatSound final : public IPlatSound {
 public:
     CPlatSound(std::shared_ptr<CPlatMixer> pMixer, bool sdl) : mpMixer(std::move(pMixer)), mSdl(sdl) {
@@ -252,6 +316,7 @@ public:
         LiveMixer = mpMixer.get();
     }
     ~CPlatSound() override {
+        PlatBink_ForgetSoundDevice(this);
         if (mSdl) PlatSdl_CloseAudio();  // the callback has stopped when this returns
         std::lock_guard<std::mutex> lock(PlatSnd_Lock());
         mpMixer->mAlive = false;
@@ -305,6 +370,20 @@ public:
         pFrom->CopySettingsTo(*buffer);
         if (!buffer->AttachToMixer()) return PLATERR_OUTOFMEMORY;
         pOut = std::move(buffer);
+        return PLAT_OK;
+    }
+
+    PlatResult CreateStream(uint32_t rate, uint16_t channels, uint32_t capacity,
+                            std::unique_ptr<IPlatSoundStream>& pOut) override {
+        pOut.reset();
+        if (PlatResult r = PlatSnd_Injected("CreateStream")) return r;
+        if (mLevel == 0) return PLATERR_SND_PRIOLEVELNEEDED;
+        if ((channels != 1 && channels != 2) || rate < PLATSB_FREQUENCY_MIN || rate > PLATSB_FREQUENCY_MAX ||
+            capacity == 0 || capacity > PLATSS_MAX_CAPACITY)
+            return PLATERR_INVALIDPARAMS;
+        auto stream = std::make_unique<CPlatSoundStream>(mpMixer, rate, channels, capacity);
+        if (!stream->AttachToMixer()) return PLATERR_OUTOFMEMORY;
+        pOut = std::move(stream);
         return PLAT_OK;
     }
 

@@ -35,6 +35,23 @@ struct SPlatMixVoice {
     bool mLooping = false;
 };
 
+// What the mixer reads of one streaming source: a ring of interleaved stereo frames. Guarded by
+// PlatSnd_Lock(), like the voices.
+struct SPlatMixStream {
+    std::vector<int16_t> mRing;  // 2 x capacity samples
+    uint32_t mCapacity = 0;      // frames
+    uint32_t mRead = 0;          // ring index of the next frame to play
+    uint32_t mQueued = 0;        // frames written and not yet played
+    uint32_t mFraction = 0;      // 0.32 position between mRead and the frame after it
+    uint32_t mRate = 22050;
+    uint64_t mPlayed = 0;
+    int32_t mGainLeft = 65536;  // 16.16
+    int32_t mGainRight = 65536;
+    bool mPaused = false;
+};
+
+constexpr uint32_t PLAT_MIX_MAX_STREAMS = 8;
+
 // One device's mix. Every member is guarded by PlatSnd_Lock().
 class CPlatMixer {
 public:
@@ -42,6 +59,8 @@ public:
 
     bool Attach(SPlatMixVoice* pVoice);
     void Detach(SPlatMixVoice* pVoice);
+    bool AttachStream(SPlatMixStream* pStream);
+    void DetachStream(SPlatMixStream* pStream);
     // Interleaved stereo; allocates nothing. The caller holds the lock.
     void RenderLocked(int16_t* pOut, uint32_t frames);
 
@@ -53,6 +72,8 @@ public:
 private:
     std::array<SPlatMixVoice*, PLAT_MIX_MAX_VOICES> mVoices{};
     uint32_t mCount = 0;
+    std::array<SPlatMixStream*, PLAT_MIX_MAX_STREAMS> mStreams{};
+    uint32_t mStreamCount = 0;
     std::array<int32_t, 2 * PLAT_MIX_CHUNK> mAccumulator{};
 };
 

@@ -31,7 +31,44 @@ void CPlatMixer::Detach(SPlatMixVoice* pVoice) {
         }
 }
 
+bool CPlatMixer::AttachStream(SPlatMixStream* pStream) {
+    if (mStreamCount == mStreams.size()) return false;
+    mStreams[mStreamCount++] = pStream;
+    return true;
+}
+
+void CPlatMixer::DetachStream(SPlatMixStream* pStream) {
+    for (uint32_t i = 0; i < mStreamCount; ++i)
+        if (mStreams[i] == pStream) {
+            mStreams[i] = mStreams[--mStreamCount];
+            mStreams[mStreamCount] = nullptr;
+            return;
+        }
+}
+
 namespace {
+// Adds the source's next frames to the accumulator, interpolating between queued frames; an underrun
+// leaves the rest of the block silent and the source waits for more.
+void MixStream(SPlatMixStream& s, int32_t* pAcc, uint32_t frames, uint32_t deviceRate) {
+    const uint64_t step = (uint64_t(s.mRate) << 32) / deviceRate;
+    const int64_t gl = s.mGainLeft, gr = s.mGainRight;
+    for (uint32_t i = 0; i < frames && s.mQueued >= 2; ++i) {
+        const int16_t* p0 = &s.mRing[size_t(2) * s.mRead];
+        const int16_t* p1 = &s.mRing[size_t(2) * ((s.mRead + 1) % s.mCapacity)];
+        const int64_t frac = s.mFraction >> 16;
+        const int64_t l = p0[0] + (((p1[0] - p0[0]) * frac) >> 16);
+        const int64_t r = p0[1] + (((p1[1] - p0[1]) * frac) >> 16);
+        pAcc[2 * i] += int32_t((l * gl) >> 16);
+        pAcc[2 * i + 1] += int32_t((r * gr) >> 16);
+        const uint64_t pos = uint64_t(s.mFraction) + step;
+        const uint32_t advance = uint32_t(std::min<uint64_t>(pos >> 32, s.mQueued - 1));
+        s.mFraction = uint32_t(pos);
+        s.mRead = (s.mRead + advance) % s.mCapacity;
+        s.mQueued -= advance;
+        s.mPlayed += advance;
+    }
+}
+
 template <int BITS>
 inline int32_t SampleAt(const uint8_t* p) {
     if constexpr (BITS == 8) {
@@ -105,6 +142,9 @@ void CPlatMixer::RenderLocked(int16_t* pOut, uint32_t frames) {
                         MixVoice<16, 1>(v, mAccumulator.data(), n, mDeviceRate);
                 }
             }
+            for (uint32_t i = 0; i < mStreamCount; ++i)
+                if (!mStreams[i]->mPaused && mStreams[i]->mCapacity > 0)
+                    MixStream(*mStreams[i], mAccumulator.data(), n, mDeviceRate);
         }
         const int64_t g = mPrimaryGain;
         for (uint32_t i = 0; i < 2 * n; ++i)

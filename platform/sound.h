@@ -96,6 +96,26 @@ public:
     virtual PlatResult Restore() = 0;
 };
 
+// A streaming source: interleaved 16-bit PCM that a producer (a decoder on the stream thread) writes as
+// it decodes and the mixer plays as it arrives, resampled to the device rate. Every call may come from
+// any thread; each takes the device's one lock briefly. A source outliving its device stays silent.
+class IPlatSoundStream {
+public:
+    virtual ~IPlatSoundStream() = default;
+
+    // Copies as many whole frames as there is room for; returns the frames taken.
+    virtual uint32_t Write(const int16_t* pFrames, uint32_t frames) = 0;
+    virtual uint32_t Queued() const = 0;  // frames written and not yet played
+    virtual uint32_t Capacity() const = 0;
+    virtual uint64_t FramesPlayed() const = 0;
+    // 16.16 linear gains per channel (65536: as written).
+    virtual void SetGains(int32_t left, int32_t right) = 0;
+    virtual void SetPaused(bool paused) = 0;
+    virtual void Clear() = 0;  // drops what is queued
+};
+
+constexpr uint32_t PLATSS_MAX_CAPACITY = 1u << 20;  // frames
+
 constexpr uint32_t PLATSCL_NORMAL = 1;
 constexpr uint32_t PLATSCL_PRIORITY = 2;
 constexpr uint32_t PLATSCL_EXCLUSIVE = 3;
@@ -116,6 +136,10 @@ public:
     // The primary (volume control only, one at a time) or a secondary buffer of zeroed samples.
     virtual PlatResult CreateBuffer(const SPlatSoundBufferDesc& desc, std::unique_ptr<IPlatSoundBuffer>& pOut) = 0;
     virtual PlatResult DuplicateBuffer(IPlatSoundBuffer* pSource, std::unique_ptr<IPlatSoundBuffer>& pOut) = 0;
+    // A streaming source of 1 or 2 channels at PLATSB_FREQUENCY_MIN .. PLATSB_FREQUENCY_MAX Hz holding
+    // up to capacity frames (1 .. PLATSS_MAX_CAPACITY). Mono is played on both channels.
+    virtual PlatResult CreateStream(uint32_t rate, uint16_t channels, uint32_t capacity,
+                                    std::unique_ptr<IPlatSoundStream>& pOut) = 0;
 };
 
 // The device on the backend Plat_Startup chose (the null one before start-up): the sdl backend plays

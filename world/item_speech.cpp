@@ -15,5 +15,6 @@ void CItem::NoteSpeech(uint32_t line, uint32_t streamItem) {
 
 void CItem::CancelSpeech() {
     if (TickCount.load() - mSpeechTick >= CANCEL_WINDOW_TICKS) return;
-    if (SpeechPlaying && SpeechLine == mSpeechLine && SpeechVariant == mSpeechItem) Speech_Stop();
+    if (SpeechPlaying && uint32_t(SpeechLine.load()) == mSpeechLine && uint32_t(SpeechVariant.load()) == mSpeechItem)
+        Speech_Stop();
 }

@@ -205,7 +205,7 @@ int32_t CBaddy::GetVariable(uint16_t variable) {
             const CVector eye(mPos.x, mPos.y - (int32_t(mEyeHeight) << 12), mPos.z);
             return BaddyServices.mpLineOfSight(eye, pHero->mPos, nullptr, 0) ? 1 : 0;
         }
-        case V_MOVIE_FRAME: return int16_t(MovieFrameCounter);
+        case V_MOVIE_FRAME: return int16_t(MovieLoopCount);
         case V_DIFFICULTY: return int16_t(Difficulty);
         case V_X:
         case V_Y:

@@ -275,3 +275,11 @@ int64_t PkrFile_ReadView(PkrFileHandle handle, uint64_t position, void* pOut, ui
     }
     return PKR_ReadMemberView(Views[v], position, pOut, size);
 }
+
+bool PkrFile_GetView(PkrFileHandle handle, SPkrMemberView* pView) {
+    int v = ViewIndex(handle);
+    std::lock_guard guard(ViewLock);
+    if (v < 0 || !ViewOpen[v]) return false;
+    *pView = Views[v];
+    return true;
+}

@@ -53,6 +53,9 @@ void PkrFile_Close(PkrFileHandle handle);
 // -1 for a bad handle or a read error. Positioned reads, so the archive's ordinary reads go on meanwhile.
 int64_t PkrFile_ReadView(PkrFileHandle handle, uint64_t position, void* pOut, uint32_t size);
 
+// The bounded view behind a view handle, for a stream decoder to read; false for any other handle.
+bool PkrFile_GetView(PkrFileHandle handle, SPkrMemberView* pView);
+
 // The archive traces shared by both mounts: the last error, and the name and counts of an archive
 // just opened.
 void PkrFile_TraceLastError();

@@ -83,7 +83,7 @@ void Init_ConnectServices() {
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
-    TickService = Speech_Update;
+    TickService = Speech_TimerUpdate;
     BaddyServices.mpFrameCount = &FrameCount;
     BaddyServices.mpLevelFrameCount = &LevelFrameCount;
     TrigFlow = {&EndCode, Init_ClearItemLists};

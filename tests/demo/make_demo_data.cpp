@@ -2,11 +2,13 @@
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
 // our own), small model files (the start-up's resident files, an environment room and an animated model)
 // and the global sound bank "vantor.kat" with a few short generated sounds; Vantor.cfg holds the
-// settings of a first start with the input layer's default bindings.
+// settings of a first start with the input layer's default bindings; Media.pkr holds the first logo movie
+// (a second of a plain blue picture with a steady tone); the other logos are missing and are skipped.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fixtures.h"
@@ -115,6 +117,20 @@ int main(int argc, char** argv) {
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", pkr.c_str());
+        return 1;
+    }
+    SNutFix logo;
+    logo.mWidth = 160;
+    logo.mHeight = 120;
+    logo.mFrames = 25;
+    logo.mRed = 40;
+    logo.mGreen = 90;
+    logo.mBlue = 200;
+    CPkrWriter media;
+    media.Dir("data\\movie\\").Stored("CRBNLOGO.bik", BinkFix_Nut(logo));
+    const std::filesystem::path mediaPkr = dir / "Media.pkr";
+    if (!media.Write(mediaPkr.string())) {
+        std::fprintf(stderr, "make_demo_data: cannot write %s\n", mediaPkr.c_str());
         return 1;
     }
     if (!Fix_WriteFile(cfg, Fix_ConfigBytes(SFixConfig{}))) {

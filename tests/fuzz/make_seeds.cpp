@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/archive/pkr.h"
+#include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -127,7 +128,16 @@ int main(int argc, char** argv) {
     byteModel.insert(byteModel.end(), byteBytes.begin(), byteBytes.end());
     wideModel.insert(wideModel.end(), wideBytes.begin(), wideBytes.end());
 
+    SNutFix nut;
+    nut.mWidth = 16;
+    nut.mHeight = 12;
+    nut.mFrames = 3;
+    nut.mAudioRate = 8000;
+    SNutFix silent = nut;
+    silent.mAudioRate = 0;
+
     bool ok =
+        Seed(dir, "bink_fuzz", "nut", BinkFix_Nut(nut)) && Seed(dir, "bink_fuzz", "silent", BinkFix_Nut(silent)) &&
         Seed(dir, "model_convert_fuzz", "bytes", byteModel) && Seed(dir, "model_convert_fuzz", "wide", wideModel) &&
         Seed(dir, "pctex_file_fuzz", "twiddled", twiddled) && Seed(dir, "pctex_file_fuzz", "vq", vq) &&
         Seed(dir, "pctex_file_fuzz", "rows", rows) && Seed(dir, "pctex_file_fuzz", "bottomup", BmpFix_File(bitmap)) &&

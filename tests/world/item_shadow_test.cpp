@@ -141,15 +141,16 @@ TEST_F(ItemShadowTest, CancelSpeechWithinThreeHundredTicks) {
     const SRow rows[] = {{1299, 12, 1}, {1300, 12, 0}, {1100, 13, 0}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.tick);
-        Stub_StartRecording();
+        SpeechPlaying = 1;
+        SpeechGap = 0;
         TickCount = row.tick;
-        SpeechLine = row.line;
+        SpeechLine = int32_t(row.line);
         item.CancelSpeech();
-        EXPECT_EQ(Count("Speech_Stop"), row.stops);
+        // A stop ends the line and starts the gap before the next one.
+        EXPECT_EQ(SpeechPlaying == 0, row.stops == 1);
+        EXPECT_EQ(SpeechGap == SPEECH_GAP_TICKS, row.stops == 1);
     }
-    SpeechPlaying = 0;
-    SpeechLine = 0;
-    SpeechVariant = 0;
+    Speech_ResetState();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "D3d/pcmovie.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
+#include "core/sound/speech.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/pkr_writer.h"
@@ -66,10 +67,12 @@ protected:
 
 TEST_F(FileTest, OpenReadAndLoadWholeThroughTheArchive) {
     Start();
-    size_t stops = Count("Speech_Stop");
+    SpeechGap = 0;
+    MoviePlaying = 1;
     ASSERT_EQ(File_Open("readme.txt"), Readme.size());
-    EXPECT_EQ(Count("Speech_Stop"), stops + 1);  // streams end before the archive is read
-    EXPECT_EQ(Count("Movie_Stop"), 1u);
+    // Streams end before the archive is read: speech stopped (its gap restarted) and the movie ended.
+    EXPECT_EQ(SpeechGap.load(), SPEECH_GAP_TICKS);
+    EXPECT_EQ(MoviePlaying.load(), 0);
     EXPECT_STREQ(FileName, "readme.txt");
     uint8_t out[16] = {};
     File_Read(out);

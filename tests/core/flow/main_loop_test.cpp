@@ -2,6 +2,7 @@
 #include "core/input/pad.h"
 #include "core/sound/ambient.h"
 #include "core/sound/dcsfx.h"
+#include "core/sound/speech.h"
 #include "hero/player.h"
 #include "render/pcrender.h"
 #include "render/text.h"
@@ -198,8 +199,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Bit_Display",
         "Pause_DrawMenus",
         "Screen_DrawFade",
-        // End of the frame (the draw frame closes), then the level's end
-        "Speech_Stop",
     };
     EXPECT_EQ(Stub_Log(), expected);
     // Touched flags are cleared just before the hero's update and the untouched point re-armed after it.
@@ -216,7 +215,10 @@ TEST_F(MainLoopTest, FrameOrder) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Screen_StartBoxWipe") && i < at("Speech_Stop")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("Screen_StartBoxWipe")) << expected[i];
+    // The level's end stopped speech, which starts the gap after a line.
+    EXPECT_EQ(SpeechGap.load(), SPEECH_GAP_TICKS);
+    EXPECT_EQ(SpeechIdle.load(), 1);
 }
 
 TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {

@@ -92,25 +92,25 @@ protected:
         return size_t(std::count(log.begin(), log.end(), name));
     }
     // The recorded calls, keeping only those named in the filter, in order. A level cleanup shows as
-    // one entry "Init_LevelCleanup(kind)", its kind told by what it called: the resident marks dropped
-    // (3), the level's data freed (0: the zones are cleared with it), or neither (2).
+    // one entry "Init_LevelCleanup(kind)" where it resets the fade, its kind told by what it called
+    // before that: the resident marks dropped (3), the level's data freed (0: the zones are cleared
+    // with it), or neither (2). Its calls from the fade reset to the gravity reset are left out.
     static std::vector<std::string> Calls(const std::vector<std::string>& filter) {
         std::vector<std::string> out;
         bool inCleanup = false, level = false, final = false;
         for (const std::string& c : Stub_Log()) {
-            if (!inCleanup && c == "Speech_Close") {
-                inCleanup = true;
-                level = final = false;
+            if (inCleanup) {
+                if (c == "Player_SetGravity") inCleanup = false;
                 continue;
             }
-            if (inCleanup) {
-                level |= c == "Zone_ClearAll";
-                final |= c == "Costume_FreeEnvColours";
-                if (c != "Speech_Open") continue;
-                inCleanup = false;
+            level |= c == "Zone_ClearAll";
+            final |= c == "Costume_FreeEnvColours";
+            if (c == "Screen_ResetFade") {
+                inCleanup = true;
                 std::string kind = final ? "3" : level ? "0" : "2";
                 std::string entry = "Init_LevelCleanup(" + kind + ")";
                 if (std::find(filter.begin(), filter.end(), entry) != filter.end()) out.push_back(entry);
+                level = final = false;
                 continue;
             }
             if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);

@@ -5,8 +5,10 @@
 #include "core/input/dxinput.h"
 #include "core/input/pad.h"
 #include "core/input/pcinput.h"
+#include "core/movie/movie.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/dxsound.h"
+#include "core/sound/speech.h"
 #include "render/palette.h"
 #include "render/pcrender.h"
 #include "render/text.h"
@@ -36,7 +38,7 @@ void RunHook(const char* pName) {
                      PadInitialised != 0,
                      Stub_Log().size() - 1};
     if (name == "Front_StartLevel") InLevel = true;
-    if (name == "Speech_Close") InLevel = false;  // the level's cleanup
+    if (name == "Trig_ClearCommandPoints") InLevel = false;  // the level's cleanup
     if (name == "PcMenu_ReadMouse" && InLevel) {
         ++LevelPolls;
         if (!PCRender_InFrame()) ++FramesFoundClosed;
@@ -165,10 +167,11 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
     EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Cam_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init", "Bit_Init",
-                     "Panel_Init"}),
-              (std::vector<std::string>{"Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init",
-                                        "Bit_Init", "Panel_Init"}));
+    EXPECT_EQ(Calls({"Cam_Init", "Wibble_InitRender", "Front_Init", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"Cam_Init", "Wibble_InitRender", "Front_Init", "Bit_Init", "Panel_Init"}));
+    // The movie sound was bound to the sound device and speech opened; each cleanup reopened it.
+    EXPECT_EQ(MovieSoundReady, 1);
+    EXPECT_EQ(SpeechOpen.load(), 1);  // the final cleanup reopened it
     // The sound layer started, and asked for the global bank (the test's data holds none).
     EXPECT_EQ(SfxInitialised, 1);
     EXPECT_TRUE(Traced("could not find sound bank vantor.kat..."));
@@ -184,13 +187,20 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
                             [](const std::string& t) { return t.ends_with(".psx: the file cannot be opened"); }),
               9);
-    EXPECT_EQ(Count("Movie_Play"), 4u);
+    // The four logos were asked for in order and skipped (the test's data holds no movie), each marked seen.
+    std::vector<std::string> logos;
+    for (const std::string& t : traces)
+        if (t.starts_with("\t\tUnable to open movie file ")) logos.push_back(t);
+    EXPECT_EQ(logos,
+              (std::vector<std::string>{
+                  "\t\tUnable to open movie file CRBNLOGO.bik\r\n", "\t\tUnable to open movie file BRONWICKE.bik\r\n",
+                  "\t\tUnable to open movie file PALLIDOR.bik\r\n", "\t\tUnable to open movie file QUORLANE.bik\r\n"}));
+    EXPECT_EQ(MoviePlaying.load(), 0);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
-    EXPECT_EQ(Calls({"Movie_Play", "Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel",
-                     "PcMenu_FreeCursor"}),
-              (std::vector<std::string>{"Movie_Play", "Movie_Play", "Movie_Play", "Movie_Play", "Init_LevelCleanup(0)",
-                                        "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)", "Shell_Main",
-                                        "Init_LevelCleanup(3)", "PcMenu_FreeCursor"}));
+    EXPECT_EQ(
+        Calls({"Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel", "PcMenu_FreeCursor"}),
+        (std::vector<std::string>{"Init_LevelCleanup(0)", "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)",
+                                  "Shell_Main", "Init_LevelCleanup(3)", "PcMenu_FreeCursor"}));
     // The start-up fonts were asked for (the test's data holds none) and no font is left at the end.
     EXPECT_TRUE(Traced("File not found"));
     for (const CFont* pFont : FontSlots)

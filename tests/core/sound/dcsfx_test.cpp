@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/probe/utils_probe.h"
+#include "core/sound/speech.h"
 #include "hero/player.h"
 #include "tests/core/sound/sound_fixture.h"
 #include "world/camera.h"
@@ -233,15 +234,17 @@ TEST_F(DcsfxTest, APauseSilencesEverythingAndTheResumeBringsLoopsBackAsLoudEvery
     CPlayer* pHero = new CPlayer;
     const int32_t loop = VoiceOf(DCSFX_Play(2, 0x2000, 0));
     const int32_t once = VoiceOf(DCSFX_Play(1, 0x2000, 0));
+    SpeechPlaying = 1;  // a line plays: the pause holds it too
     DCSFX_PauseAll();
     DCSFX_PauseAll();  // the second changes nothing
-    EXPECT_EQ(Count("Speech_Pause"), 1u);
+    EXPECT_EQ(SpeechPaused.load(), 1);
     EXPECT_EQ(DeviceVolume(loop), -9945);
     EXPECT_EQ(DeviceVolume(once), -9945);
     // 0x2000 x 0.75 = 0x1800: index 192, volume byte 235.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         if (round) DCSFX_PauseAll();
+        EXPECT_EQ(SpeechPaused.load(), 1);
         AmbientElapsed = 5;
         pHero->mFightMusicTicks = 7;
         DCSFX_ResumeAll();
@@ -250,10 +253,13 @@ TEST_F(DcsfxTest, APauseSilencesEverythingAndTheResumeBringsLoopsBackAsLoudEvery
         EXPECT_EQ(DeviceVolume(once), -9945);  // one-shots stay silent
         EXPECT_EQ(AmbientElapsed, AMBIENT_STEP_ENDED);
         EXPECT_EQ(pHero->mFightMusicTicks, int32_t(AMBIENT_STEP_ENDED));
+        EXPECT_EQ(SpeechPaused.load(), 0);
     }
     EXPECT_EQ(SoundPaused, 0);
-    DCSFX_ResumeAll();  // not paused: nothing
-    EXPECT_EQ(Count("Speech_Pause"), 6u);
+    DCSFX_PauseAll();
+    DCSFX_ResumeAll();
+    EXPECT_EQ(SpeechPaused.load(), 0);
+    Speech_ResetState();
 }
 
 TEST_F(DcsfxTest, PositionalLevelsAndPansFollowThePositionAndTheMonoSwitch) {
