@@ -1,4 +1,6 @@
-# Writes the demo data and runs the game in it headless for a few frames; fails on a non-zero exit.
+# Writes the demo data and runs the game in it headless for a few frames; fails on a non-zero exit, and
+# unless the first level's trigger file was loaded, its objects created and the level ended through its
+# command point.
 file(REMOVE_RECURSE ${DIR})
 execute_process(COMMAND ${MAKE_DEMO} ${DIR} RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
@@ -6,7 +8,15 @@ if(NOT made EQUAL 0)
 endif()
 set(ENV{VANTOR_PLATFORM} null)
 set(ENV{VANTOR_FRAMES} 30)
-execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 120)
+set(ENV{VANTOR_TRACE} 1)
+execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 120
+                ERROR_VARIABLE traces)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "vantor exited with ${code}")
 endif()
+foreach(expected "Loading Trigger File: l1a1_t.trg" "Creating MANIPOB \\(Normal\\)" "Creating SWITCH \\(Normal\\)"
+                 "Executing Restart Node: demo_start" "Node: 4 \\*\\*\nLoadNewTrg\\(l1a2_t\\)")
+  if(NOT traces MATCHES "${expected}")
+    message(FATAL_ERROR "the headless run did not trace \"${expected}\"")
+  endif()
+endforeach()

@@ -16,6 +16,7 @@
 #include "tests/fixtures/save_writer.h"
 #include "tests/fixtures/script_asm.h"
 #include "tests/fixtures/sound_writer.h"
+#include "tests/fixtures/trg_writer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -37,6 +38,56 @@ ByteVec SequencerFile() {
     f.records = {{0, 16, 7, 0, 8, 8, ByteVec(32, 0x12)}, {0, 16, 7, 1, 4, 4, ByteVec(8, 0x34)}};
     f.chunks = {{69, Psx_WriteTexAnimChunk({{"Glow", {{.texture = 0}}}, {"spark", {{.texture = 0}, {.texture = 1}}}})}};
     return Psx_WriteFile(f);
+}
+// A trigger file with every kind of node and a command list of each argument form.
+ByteVec TriggerFile() {
+    STrgFile f;
+    f.mNodes = {
+        Trg_AutoExec(STrgList().Op(176).S("start").Op(2).SL({"start"}).Op(104).W(1).W(2).W(4)),
+        Trg_Object(401, {2}, {1, 2}, {1, 2, 3}),
+        Trg_Object(304, {1}, {4}, {0, 0, 0}, {}, true),
+        Trg_Crate({1}, 0x1234),
+        Trg_Powerup(3, {}, {5, 5, 5}, 0, 2, 7),
+        Trg_CommandPoint({1, 2, 3, 6}, 0x99,
+                         STrgList()
+                             .Op(134)
+                             .W(2)
+                             .Op(148)
+                             .W(1)
+                             .Op(3)
+                             .Op(149)
+                             .Op(10)
+                             .Op(13)
+                             .W(1)
+                             .Op(141)
+                             .W(1)
+                             .W(0)
+                             .Box({255, 0, 0, 300, 10, 10})
+                             .BoxEnd()
+                             .Op(193)
+                             .W(3)
+                             .W(1)
+                             .A(0x1234)
+                             .Op(171)
+                             .A(0x77)
+                             .W(1)
+                             .W(2)
+                             .W(3)
+                             .Op(199)
+                             .CS({4, 5})
+                             .Op(185)
+                             .W(0)
+                             .Op(198)
+                             .S("?? to fire webs")
+                             .W(1)
+                             .W(2)
+                             .W(3)),
+        Trg_CamFixedPoint({}, {1, 2, 3}, {4, 5, 6, 7}),
+        Trg_RestartPoint({5}, {0, 0, 0}, {0, 1024, 0}, "start", STrgList().Op(3).Op(158)),
+        Trg_IdScriptPoint(3, {1}, {0, 0, 0}),
+        Trg_Light({1, 1, 1}),
+    };
+    return Trg_WriteFile(f);
 }
 }  // namespace
 
@@ -154,7 +205,8 @@ int main(int argc, char** argv) {
         Seed(dir, "plat_registry_fuzz", "registry",
              Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n")) &&
         Seed(dir, "psx_fuzz", "prop", Demo_PropFile(1)) && Seed(dir, "psx_fuzz", "room", Demo_RoomFile()) &&
-        Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) && Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
+        Seed(dir, "trig_fuzz", "level", TriggerFile()) && Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) &&
+        Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
 
     // The sound readers: a selector byte (0 WAV, 1 .kat, 2 .sfx) before the file.
     auto soundSeed = [&](const char* pName, uint8_t reader, const ByteVec& file) {

@@ -1,5 +1,6 @@
 // The end-code dispatch of the game main: cleanup kind, restart point, next step and shell arguments.
 #include "tests/core/flow/spine_fixture.h"
+#include "tests/fixtures/trg_writer.h"
 #include "world/trig.h"
 
 namespace {
@@ -212,6 +213,59 @@ TEST_F(DispatchTest, ElsewhenContestSwapsTheSecondLevelAfterTheFrontEnd) {
     EndCode = ENDCODE_COMPLETE;
     EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
     EXPECT_STREQ(GameState.LevelName, "l1a2_t");
+    for (CItem** pp : {&MechList, &CameraList})
+        while (*pp)
+            delete *pp;
+}
+
+namespace {
+// A level file whose command point names the next level, and a restart point with its own list.
+ByteVec FlowTriggerFile(const char* pNext) {
+    STrgFile f;
+    f.mNodes = {Trg_CommandPoint({}, 0x42, STrgList().Op(181).S(pNext)),
+                Trg_RestartPoint({}, {5, 6, 7}, {0, 100, 0}, "mid", STrgList().Op(302).W(3))};
+    return Trg_WriteFile(f);
+}
+}  // namespace
+
+TEST_F(DispatchTest, LoadNewTrgEndCodesReachTheDispatch) {
+    struct SRow {
+        const char* pNamed;
+        int32_t endCode;
+        const char* pCall;  // what the dispatch went on to
+    };
+    const SRow rows[] = {{"l1a2_t", ENDCODE_COMPLETE, "Front_StartLevel"},
+                         {"L1A1_T", ENDCODE_FAILED, "Front_GameOver"}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pNamed);
+        GameState = DefaultGameState;
+        EndCode = 0;
+        ASSERT_TRUE(Trig_LoadTriggerImage("l1a1_t.trg", FlowTriggerFile(row.pNamed)));
+        Stub_StartRecording();
+        Trig_TriggerCommandPoint(0x42);
+        Trig_ExecutePendingLists();
+        EXPECT_EQ(EndCode, row.endCode);
+        EXPECT_STRCASEEQ(GameState.LevelName, row.pNamed);
+        EXPECT_EQ(Main_DispatchEndCode(), row.endCode == ENDCODE_COMPLETE ? MAINSTEP_PLAY : MAINSTEP_FRONTEND);
+        EXPECT_EQ(Count(row.pCall), 1u);
+        EXPECT_EQ(TrigFile, nullptr);  // the level's cleanup freed the file
+        for (CItem** pp : {&MechList, &CameraList})
+            while (*pp)
+                delete *pp;
+    }
+}
+
+TEST_F(DispatchTest, ResumingFromARestartPointPlacesTheNewHero) {
+    ASSERT_TRUE(Trig_LoadTriggerImage("l1a1_t.trg", FlowTriggerFile("l1a2_t")));
+    ASSERT_TRUE(Trig_SetRestart("mid"));
+    EndCode = ENDCODE_RESTARTPOINT;
+    EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
+    ASSERT_NE(MechList, nullptr);
+    EXPECT_EQ(MechList->mPos.x, 5 << 12);
+    EXPECT_EQ(MechList->mPos.z, 7 << 12);
+    EXPECT_EQ(EndLevelNode, 3);                    // the restart point's list ran
+    EXPECT_NE(Trig_FindCommandPoint(0), nullptr);  // the file was parsed again
+    Init_LevelCleanup(CLEANUP_LEVEL);
     for (CItem** pp : {&MechList, &CameraList})
         while (*pp)
             delete *pp;

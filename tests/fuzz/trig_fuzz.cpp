@@ -1,0 +1,67 @@
+// Feeds trigger files to the loader and the command interpreter: the header and node checks, the
+// start-up lists and the parse, then a pulse to every node, a touch of every command point, the pending
+// lists and the restart. Whatever the loader accepts must run without reading outside the file.
+#include <cstdint>
+#include <memory>
+
+#include "core/memory/mem.h"
+#include "core/modules/module.h"
+#include "hero/player.h"
+#include "render/pack.h"
+#include "render/palette.h"
+#include "render/spool.h"
+#include "tests/fixtures/pctex_rig.h"
+#include "world/camera.h"
+#include "world/item.h"
+#include "world/trig.h"
+
+namespace {
+constexpr size_t HEAP_SIZE = 16 << 20;
+int32_t EndCode = 0;
+
+bool Start() {
+    static std::unique_ptr<uint64_t[]> heap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
+    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
+    HeapTable[0] = {pBase, pBase + 64};
+    HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
+    Mem_Init();
+    Pack_Init();
+    Palette_Init();
+    static CPCTexRig rig;
+    Spool_Init();
+    TrigFlow = {&EndCode, nullptr};
+    return true;
+}
+
+void ClearLists() {
+    for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &EnvironmentalObjectList, &PowerUpList,
+                       &SuspendedList, &BackgroundList, &MiscList})
+        while (*pp)
+            delete *pp;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = Start();
+    if (!started) return 0;
+    if (Trig_LoadTriggerImage("fuzz.trg", {data, size})) {
+        for (uint16_t i = 0; i < NumTrigNodes && i < 64; ++i)
+            Trig_SendPulseToNode(i);
+        for (SCommandPoint* p = CommandPointList; p; p = p->mpNext)
+            Trig_TriggerCommandPoint(p->mTriggerId);
+        Trig_ExecutePendingLists();
+        CPlayer* pHero = new CPlayer;
+        if (pHero) new CCamera(pHero);
+        for (int32_t i = 0; i < NumRestartPoints; ++i)
+            Trig_SetRestart(RestartPoints[i]);
+        Trig_ExecuteRestart();
+        Trig_ExecutePendingLists();
+    }
+    ClearLists();
+    Trig_ClearCommandPoints();
+    Trig_FreeTriggerFile();
+    Trig_ClearRestartPoints();
+    while (LoadedModules)
+        Module_UnloadByHash(LoadedModules->mCrc);
+    return 0;
+}

@@ -1,0 +1,314 @@
+// The command interpreter: every opcode of the index passes over the same arguments whether executed or
+// skipped, the IfPulseCount block, the node-link commands, and commands against recorders.
+#include <cstring>
+
+#include "core/config/cfg.h"
+#include "core/config/pcinput_bindings.h"
+#include "core/input/dxinput.h"
+#include "core/sound/speech.h"
+#include "hero/player.h"
+#include "render/dcrender.h"
+#include "render/text.h"
+#include "render/wibble.h"
+#include "tests/world/trig_fixture.h"
+#include "world/camera.h"
+
+namespace {
+// Arguments of one opcode by its form, with words a command may read as anything.
+void PutArgs(STrgList& l, ETrigArgs form) {
+    switch (form) {
+        case TRIGARGS_W: l.W(0); break;
+        case TRIGARGS_2W: l.W(0).W(0); break;
+        case TRIGARGS_3W: l.W(0).W(0).W(0); break;
+        case TRIGARGS_5W: l.W(0).W(0).W(0).W(0).W(0); break;
+        case TRIGARGS_8W: l.W(0).W(0).W(0).W(0).W(0).W(0).W(0).W(0); break;
+        case TRIGARGS_S: l.S("nothing"); break;
+        case TRIGARGS_S3W: l.S("ab").W(0).W(0).W(0); break;
+        case TRIGARGS_SL: l.SL({"one", "three"}); break;
+        case TRIGARGS_A10: l.W(0).A(0x1234).W(0).W(0).W(0); break;  // the W keeps A from being aligned
+        case TRIGARGS_BOX: l.Box({255, 0, 0, 300, 10, 10}).Box({0, 0, 0, 1, 1, 1}).BoxEnd(); break;
+        case TRIGARGS_2WBOX: l.W(1).W(1).Box({0, 0, 0, 1, 1, 1}).BoxEnd(); break;
+        case TRIGARGS_PUSHBACK: l.W(3).W(2).A(0x11).A(0x22); break;
+        case TRIGARGS_CS: l.CS({5, 0x00FF, 7}); break;
+        default: break;
+    }
+}
+}  // namespace
+
+TEST_F(CTrigTest, EveryOpcodeReadsTheSameArgumentsExecutedAndSkipped) {
+    std::vector<uint16_t> ops;
+    for (uint32_t op = 0; op < 400; ++op)
+        if (Trig_ArgForm(uint16_t(op)) != TRIGARGS_UNASSIGNED) ops.push_back(uint16_t(op));
+    ASSERT_EQ(ops.size(), 116u);
+    for (uint16_t op : ops) {
+        SCOPED_TRACE(op);
+        // A command point whose list is {op args, 0xFFFF}, linked to a camera point and a crate.
+        STrgList list;
+        list.Op(op);
+        PutArgs(list, Trig_ArgForm(op));
+        STrgFile f;
+        f.mNodes = {Trg_CommandPoint({1, 2}, 0x42, list), Trg_CamFixedPoint({}, {1, 2, 3}, {4, 5, 6, 7}),
+                    Trg_Crate({}, 0x99)};
+        std::vector<uint32_t> offsets;
+        ASSERT_TRUE(Load(f, &offsets));
+        new CPlayer;
+        new CCamera(MechList);
+        const size_t listAt = size_t(Trig_FindCommandPoint(0)->mpList - TrigFile);
+        ASSERT_EQ(TrigFile[listAt] | TrigFile[listAt + 1] << 8, op);
+        size_t end = listAt;
+        while (!(TrigFile[end] == 0xFF && TrigFile[end + 1] == 0xFF && end > listAt))
+            end += 2;
+        const size_t skipped = Trig_SkipOneCommand(listAt);
+        const size_t executed = Trig_ExecuteOneCommand(listAt, 0, 0);
+        EXPECT_EQ(skipped, end);
+        EXPECT_EQ(executed, end);
+        EXPECT_FALSE(Traced("runs past the end"));
+        Trig_ClearCommandPoints();
+        Trig_FreeTriggerFile();
+        while (MechList)
+            delete MechList;
+        while (CameraList)
+            delete CameraList;
+        while (LoadedModules)
+            Module_UnloadByHash(LoadedModules->mCrc);
+        Trig_ClearCommandPoints();
+    }
+    // 155 and 156 pass over nothing either way.
+    STrgFile f;
+    f.mNodes = {Trg_AutoExec(STrgList().Op(155).W(0x0096).Op(156))};
+    std::vector<uint32_t> offsets;
+    ASSERT_TRUE(Load(f, &offsets));
+    EXPECT_EQ(Trig_SkipOneCommand(offsets[0] + 2), offsets[0] + 4);
+    EXPECT_EQ(Trig_ExecuteOneCommand(offsets[0] + 2, 0, 1), offsets[0] + 4);
+}
+
+TEST_F(CTrigTest, PulseAllowanceAndIfPulseCount) {
+    STrgFile f;
+    f.mNodes = {
+        Trg_CommandPoint({3}, 1, STrgList().Op(134).W(2).Op(3)),                         // 0: passes two pulses on
+        Trg_CommandPoint({3}, 2, STrgList().Op(3)),                                      // 1: no allowance: nothing
+        Trg_AutoExec(STrgList()),                                                        // 2
+        Trg_Object(401, {}, {}, {0, 0, 0}, {}, true),                                    // 3: seed
+        Trg_CommandPoint({3}, 4, STrgList().Op(148).W(1).Op(150).Op(149).Op(302).W(9)),  // 4
+        Trg_CommandPoint({}, 5, STrgList().Op(148).W(0).Op(150)),                        // 5: no Endif
+        Trg_CommandPoint({}, 6, STrgList().Op(148).W(3).Op(126).S("abc").Op(155).W(0).Op(149).Op(150)),
+        Trg_RestartPoint({3}, {0, 0, 0}, {0, 0, 0}, "r", STrgList()),  // 7: links, no command point
+    };
+    ASSERT_TRUE(Load(f));
+    for (int i = 0; i < 3; ++i) {
+        Trig_ExecuteCommandList(Trig_FindCommandPoint(0)->mpList, 0, 0);
+        Trig_ExecuteCommandList(Trig_FindCommandPoint(1)->mpList, 1, 0);
+    }
+    EXPECT_EQ(ListLength(SuspendedList), 2u);
+    // The same list on a node without a command point pulses every time.
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(1)->mpList, 7, 1);
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(1)->mpList, 7, 1);
+    EXPECT_EQ(ListLength(SuspendedList), 4u);
+    // Pulsed once: both commands; pulsed twice: only the one after Endif.
+    Trig_SendPulseToNode(4);
+    Trig_ExecutePendingLists();
+    EXPECT_EQ(Count("Training_SetTimeAttackComplete"), 1u);
+    EXPECT_EQ(EndLevelNode, 9);
+    EndLevelNode = 0;
+    Trig_SendPulseToNode(4);
+    Trig_ExecutePendingLists();
+    EXPECT_EQ(Count("Training_SetTimeAttackComplete"), 1u);
+    EXPECT_EQ(EndLevelNode, 9);
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(5)->mpList, 5, 0);
+    EXPECT_TRUE(Traced("Missing Endif"));
+    // A skipped block passes over the string, the word of 155 and lands after Endif.
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(6)->mpList, 6, 0);
+    EXPECT_EQ(Count("Training_SetTimeAttackComplete"), 3u);
+    EXPECT_FALSE(Traced("SpoolIn"));
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(6)->mpList, 2, 0);  // no command point: false
+    EXPECT_TRUE(Traced("IfPulseCount command only valid for a command point"));
+}
+
+TEST_F(CTrigTest, LevelFlowEndCodes) {
+    STrgFile f;
+    f.mNodes = {Trg_AutoExec(STrgList().Op(158)), Trg_AutoExec(STrgList().Op(181).S("L1A1_T")),
+                Trg_AutoExec(STrgList().Op(181).S("l1a2_t")), Trg_AutoExec(STrgList().Op(181).S("l1a2_tlong"))};
+    std::vector<uint32_t> offsets;
+    ASSERT_TRUE(Load(f, &offsets));  // each ran once at load
+    struct SRow {
+        uint16_t node;
+        int32_t endCode;
+        const char* pLevel;
+        int32_t clears;
+    };
+    const SRow rows[] = {{0, 3, "l1a1_t", 0}, {1, 9, "L1A1_T", 1}, {2, 3, "l1a2_t", 1}, {3, 0, "l1a1_t", 0}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.node);
+        GameState = DefaultGameState;
+        FakeEndCode = 0;
+        ItemListClears = 0;
+        Stub_StartRecording();
+        Trig_ExecuteCommandList(TrigNodes[row.node] + 2, row.node, 0);
+        EXPECT_EQ(FakeEndCode, row.endCode);
+        EXPECT_STREQ(GameState.LevelName, row.pLevel);
+        EXPECT_EQ(ItemListClears, row.clears);
+        EXPECT_EQ(Recorded("Player_RestoreCarriedState"), row.endCode == 9);  // no hero
+    }
+    EXPECT_TRUE(Traced("level name l1a2_tlong is longer than 8 characters"));
+}
+
+TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
+    Speech_ResetState();  // no gap: the spoken line starts at once
+    SpeechGap = 0;
+    STrgFile f;
+    f.mNodes = {Trg_CommandPoint({1}, 1,
+                                 STrgList()
+                                     .Op(130)
+                                     .W(1024)
+                                     .W(30)
+                                     .Op(160)
+                                     .W(4)
+                                     .Op(153)
+                                     .W(0xFFFE)
+                                     .Op(185)
+                                     .W(12)
+                                     .Op(186)
+                                     .W(0)
+                                     .Op(203)
+                                     .W(90)
+                                     .Op(208)
+                                     .W(100)
+                                     .W(50)
+                                     .W(0)
+                                     .W(20)
+                                     .W(60)
+                                     .W(255)
+                                     .W(128)
+                                     .W(10)
+                                     .Op(303)
+                                     .W(5)
+                                     .W(0x0302)
+                                     .Op(198)
+                                     .S("?? to fire webs")
+                                     .W(1)
+                                     .W(2)
+                                     .W(3)
+                                     .Op(198)
+                                     .S("? to fire webs")
+                                     .W(1)
+                                     .W(2)
+                                     .W(3)
+                                     .Op(196)
+                                     .W(2)
+                                     .W(40)
+                                     .Op(199)
+                                     .CS({1, 2})
+                                     .Op(174)
+                                     .W(10)
+                                     .W(20)
+                                     .Op(105)
+                                     .W(3)
+                                     .Op(139)
+                                     .W(4)
+                                     .W(5)
+                                     .W(6)),
+                Trg_CamFixedPoint({}, {1, 2, 3}, {4, 5, 6, 7})};
+    ASSERT_TRUE(Load(f));
+    CPlayer* pHero = new CPlayer;
+    CCamera* pCam = new CCamera(pHero);
+    auto* pChopper = new CItem;
+    pChopper->mType = 318;
+    pChopper->AddToList(&BaddyList);
+    Module_Load("phantaze", 1);
+    static uint32_t FadeValues[3];
+    LoadedModules->mpUser[1] = [](intptr_t a, intptr_t) -> intptr_t {
+        std::memcpy(FadeValues, reinterpret_cast<const uint32_t*>(a), sizeof FadeValues);
+        return 0;
+    };
+    LastMessageX = 110;
+    LastMessageWidth = 40;
+    PCINPUT_DefaultKeyBindings();
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(0)->mpList, 0, 0);
+    EXPECT_TRUE(Recorded("CCamera::SetAngle(1024,30)"));
+    EXPECT_EQ(pCam->mMode, 4);
+    EXPECT_TRUE(Recorded("CCamera::SetColijSide(-2)"));
+    EXPECT_TRUE(Recorded("CCamera::SetFixedPos(4096,8192,12288,12)"));
+    EXPECT_TRUE(Recorded("CCamera::SetFixedPosAngles(4096,8192,12288,4,5,6,7,0)"));
+    EXPECT_TRUE(Recorded("CChopper::SetHeading(1023)"));
+    // Width 40 + 2 x |110 - 100| - 2; colour bytes 255, 128, 10 times 0.4.
+    EXPECT_TRUE(Recorded("CTextBox::CTextBox(98,50,58,18,60,102,51,4)"));
+    EXPECT_EQ(FadeValues[0], 2u);
+    EXPECT_EQ(FadeValues[1], 3u);
+    EXPECT_EQ(FadeValues[2], 5u);
+    char name[DXINPUT_NAME_SIZE];
+    uint32_t code = 0;
+    PCINPUT_GetKeyBinding(ACTION_WEB, &code);
+    DXINPUT_GetKeyName(code, name);
+    EXPECT_TRUE(Traced(std::string("\t\tNEW MESSAGE: ") + name + " to fire webs"));
+    EXPECT_TRUE(Traced("TextMessage(? to fire webs)"));
+    EXPECT_EQ(pHero->mSenseKind, 2);
+    EXPECT_EQ(pHero->mSenseFrames, 40);
+    EXPECT_TRUE(Recorded("CPlayer::StartCutScene(1)"));
+    EXPECT_EQ(pHero->mDropDamageMax, 20);
+    EXPECT_EQ(SpeechLine, 4);
+    EXPECT_EQ(SpeechVariant, 5);
+    EXPECT_EQ(SpeechPriority, 6);
+    Speech_ResetState();
+    Text_DeleteAllMessages();
+}
+
+TEST_F(CTrigTest, WorldCommands) {
+    STrgFile f;
+    f.mNodes = {Trg_AutoExec(STrgList()
+                                 .Op(104)
+                                 .W(1)
+                                 .W(2)
+                                 .W(4)
+                                 .Op(104)
+                                 .W(5)
+                                 .W(6000)
+                                 .W(2048)
+                                 .Op(200)
+                                 .W(0x12)
+                                 .W(0x3456)
+                                 .Op(195)
+                                 .W(30)
+                                 .Op(170)
+                                 .W(9000)
+                                 .Op(189)
+                                 .S("thug")
+                                 .Op(140)
+                                 .S("b")
+                                 .Op(2)
+                                 .SL({"a", "b"})
+                                 .Op(133)
+                                 .Box({-10, -10, -10, 10, 10, 10})
+                                 .BoxEnd()),
+                Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "a", STrgList()),
+                Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "b", STrgList()),
+                Trg_CommandPoint({}, 9, STrgList().Op(140).S("a"))};
+    auto* pInside = new CItem;
+    pInside->AddToList(&BaddyList);
+    auto* pSuspended = new CItem;
+    pSuspended->AddToList(&BaddyList);
+    pSuspended->Suspend(&BaddyList);
+    auto* pOutside = new CItem;
+    pOutside->mPos.x = 20 << 12;
+    pOutside->AddToList(&BaddyList);
+    RestartNode = NO_TRIGNODE;
+    ASSERT_TRUE(Load(f));
+    EXPECT_EQ(Count("Wibble_SetFog"), 1u);  // the last values, once
+    EXPECT_EQ(FogColour, 0x123456u);
+    EXPECT_EQ(LetterboxSize, 30);
+    EXPECT_EQ(SuspendDistance, 9000u);
+    EXPECT_TRUE(Recorded("Thug_Register"));
+    EXPECT_EQ(NumCheatRestarts, 2);
+    // From no restart node to "b": no caption; then node 3's list switches to "a": the caption.
+    EXPECT_EQ(RestartNode, 2);
+    EXPECT_FALSE(Recorded("Front_StoreRestartName"));
+    Trig_ExecuteCommandList(TrigNodes[3] + 2, 3, 0);
+    EXPECT_EQ(RestartNode, 1);
+    EXPECT_TRUE(Recorded("Front_StoreRestartName"));
+    // The box killed the live one, deleted the suspended one and left the one outside.
+    EXPECT_TRUE(pInside->IsDead());
+    EXPECT_EQ(SuspendedList, nullptr);
+    EXPECT_FALSE(pOutside->IsDead());
+    SuspendDistance = 13000;
+    LetterboxSize = 0;
+    FogColour = 0xFFFFFF;
+}

@@ -1,0 +1,141 @@
+// Object creation: every object type of the table builds its object, directly or through the creator
+// of its code module (a fake registry stands in for the modules), with the node's flags applied.
+#include <cstring>
+
+#include "tests/world/trig_fixture.h"
+
+namespace {
+// What the fake module creators saw, and the object they made (in BaddyList).
+std::vector<std::string> Created;
+intptr_t FakeCreator(intptr_t a, intptr_t b) {
+    const auto* pRecord = reinterpret_cast<const STrigCreateRecord*>(a);
+    Created.push_back(std::to_string(pRecord->mType) + (pRecord->mpData ? " data" : " node-only"));
+    if (pRecord->mType == 411) return 0;  // the droplet makes an effect only
+    CItem* p = new CItem;
+    if (pRecord->mpData) p->ReadPosition(pRecord->mpData);
+    p->AddToList(pRecord->mType == 322 || pRecord->mType == 323 ? &ControlBaddyList : &BaddyList);
+    *reinterpret_cast<CItem**>(b) = p;
+    return 0;
+}
+const char* const Modules[] = {"em",       "thug",     "hostage", "cop",     "bront",   "dockru", "superkru",
+                               "vespator", "phantaze", "vrask",   "thrakul", "orvil",   "gekman", "chopper",
+                               "velvix",   "xenny",    "turret",  "gekkar",  "vtclone", "pyrel",  "tidewend"};
+}  // namespace
+
+TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
+    Created.clear();
+    for (const char* pName : Modules) {
+        Module_Load(pName, 1);
+        ASSERT_NE(LoadedModules, nullptr);
+        LoadedModules->mpUser[0] = FakeCreator;
+    }
+    struct SRow {
+        int16_t type;
+        const char* pRecorded;  // the direct class's constructor, the module's record, or nothing
+        bool object;
+        bool variant;
+    };
+    const SRow rows[] = {
+        {203, "CScriptOnlyBaddy::CScriptOnlyBaddy", true, false},
+        {303, "303 data", true, false},
+        {304, "304 data", true, true},
+        {305, "305 data", true, true},
+        {306, "306 data", true, true},
+        {307, "307 data", true, false},
+        {308, "308 data", true, false},
+        {309, "309 data", true, false},
+        {310, "310 data", true, false},
+        {311, "311 data", true, false},
+        {312, "312 data", true, true},
+        {313, "313 data", true, false},
+        {314, "314 data", true, false},
+        {315, "315 data", true, true},
+        {316, "316 data", true, false},
+        {317, "317 data", true, false},
+        {318, "318 data", true, false},
+        {319, "319 data", true, false},
+        {320, "320 data", true, true},
+        {322, "322 node-only", true, false},
+        {323, "323 node-only", true, false},
+        {324, "324 data", true, false},
+        {325, "325 data", true, false},
+        {326, "326 data", true, false},
+        {327, "327 data", true, false},
+        {328, "328 data", true, false},
+        {401, "CManipOb::CManipOb", true, false},
+        {402, "CPlatform::CPlatform", true, false},
+        {403, nullptr, false, false},
+        {404, "CLaserFence::CLaserFence(fence)", true, false},
+        {405, "CTripWire::CTripWire", true, false},
+        {407, "CSwitch::CSwitch", true, false},
+        {408, "CLaserFence::CLaserFence(beam)", true, false},
+        {409, "Effects_CreateElectroline(0)", false, false},
+        {411, "411 data", false, false},
+        {412, "412 data", true, false},
+        {600, "CL1a3Bomb::CL1a3Bomb", true, false},
+        {719, "719 data", true, false},
+        {321, nullptr, false, false},
+        {406, nullptr, false, false},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.type);
+        STrgFile f;
+        f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5})};
+        Created.clear();
+        mCapture->Clear();
+        Stub_StartRecording();
+        ASSERT_TRUE(Load(f));
+        CItem* p = BaddyList ? BaddyList : ControlBaddyList ? ControlBaddyList : EnvironmentalObjectList;
+        EXPECT_EQ(p != nullptr, row.object);
+        if (p) {
+            EXPECT_EQ(p->mNode, 0);
+            EXPECT_EQ(p->mPos.y, row.type == 322 || row.type == 323 ? 0 : 4 << 12);
+        }
+        if (row.pRecorded) {
+            const bool seen = Recorded(row.pRecorded) || (!Created.empty() && Created[0] == row.pRecorded);
+            EXPECT_TRUE(seen);
+        }
+        EXPECT_EQ(Recorded("SetType(" + std::to_string(row.type) + ")"), row.variant);
+        EXPECT_EQ(Traced("Bad object type in Trig_CreateObject"), row.type == 321 || row.type == 406);
+        if (row.type == 403) {
+            EXPECT_TRUE(Traced("\tCreating LEVER (Normal)"));
+        }
+        for (CItem** pp : {&BaddyList, &ControlBaddyList, &EnvironmentalObjectList})
+            while (*pp)
+                delete *pp;
+        Trig_ClearCommandPoints();
+        Trig_FreeTriggerFile();
+    }
+}
+
+TEST_F(CTrigTest, FlagsDecideActivityAndSuspension) {
+    Module_Load("thug", 1);
+    LoadedModules->mpUser[0] = FakeCreator;
+    STrgFile f;
+    f.mNodes = {Trg_Object(304, {}, {1}, {0, 0, 0}),           // suspendable, suspended at once
+                Trg_Object(304, {}, {1, 2, 4}, {0, 0, 0}),     // active, never suspended by distance
+                Trg_Object(304, {}, {}, {0, 0, 0}, {}, true),  // a seed
+                Trg_Point({2}, {0, 0, 0}), Trg_Point({}, {0, 0, 0}, 13)};
+    ASSERT_TRUE(Load(f));
+    ASSERT_EQ(ListLength(SuspendedList), 1u);
+    EXPECT_EQ(SuspendedList->mNode, 0);
+    EXPECT_EQ(SuspendedList->mppOwnerList, &BaddyList);
+    EXPECT_TRUE(SuspendedList->mItemFlags & CItem::ITEMFLAG_SUSPENDABLE);
+    ASSERT_EQ(ListLength(BaddyList), 1u);
+    EXPECT_FALSE(BaddyList->mItemFlags & CItem::ITEMFLAG_SUSPENDABLE);
+    // A seed pulsed three times makes three objects of its node; a kill through a linked node ends all.
+    for (int i = 0; i < 3; ++i)
+        Trig_SendPulseToNode(2);
+    EXPECT_EQ(ListLength(SuspendedList), 4u);
+    Trig_SendActivateOrSuspend(Trig_GetLinksPointer(3), 4);
+    EXPECT_EQ(ListLength(BaddyList), 4u);
+    SendKillFromNode(3, 0);
+    size_t dead = 0;
+    for (CItem* p = BaddyList; p; p = p->Next())
+        dead += p->IsDead() && p->mNode == 2;
+    EXPECT_EQ(dead, 3u);
+    EXPECT_EQ(Trig_CreateObject(4), nullptr);
+    EXPECT_TRUE(Traced("Bad node type sent to Trig_CreateObject"));
+    EXPECT_EQ(Trig_CreateObject(50), nullptr);
+    EXPECT_TRUE(Traced("Bad node sent to Trig_CreateObject"));
+}
