@@ -2,11 +2,13 @@
 // level and, once a level has run, asks to quit. Deleted by the work that builds the front end.
 #include <cstring>
 
+#include "core/file/file.h"
 #include "core/modules/module.h"
 #include "core/system/winshell.h"
 #include "core/util/stublog.h"
 #include "frontend/front.h"
 #include "hero/player.h"
+#include "render/spool.h"
 #include "world/camera.h"
 
 uint8_t QuitRequested = 0;
@@ -29,11 +31,13 @@ void Front_Init() {
 int32_t FrontStub_GameOverResult = 0;
 int32_t FrontStub_LastRetry = -1, FrontStub_LastContinuing = -1;
 
-// The least of a level start: a hero and a camera, so that the level loop has its two objects.
+// The least of a level start: a hero and a camera, so that the level loop has its two objects. Until
+// the level's trigger file loads its environment, the demo data's room stands in when it is present.
 void Front_StartLevel(SSaveGame*, int32_t retry, int32_t continuing) {
     Stub_Record("Front_StartLevel");
     FrontStub_LastRetry = retry;
     FrontStub_LastContinuing = continuing;
+    if (EnviroRegion < 0 && File_Exists("demoroom.psx")) Spool_PSX("demoroom", 1);
     CPlayer* pHero = new CPlayer;
     if (pHero) new CCamera(pHero);
 }
@@ -52,10 +56,10 @@ void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 void Panel_Init() { Stub_Record("Panel_Init"); }
-// Until the HUD exists the frame shows the test card.
+// Until the HUD exists a frame without an environment to draw shows the test card.
 void Panel_Display() {
     Stub_Record("Panel_Display");
-    Front_DrawTestCard();
+    if (!EnviroList) Front_DrawTestCard();
 }
 void Hud_DrawWaterTint() { Stub_Record("Hud_DrawWaterTint"); }
 void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }
