@@ -92,7 +92,7 @@ void PreProcessWibblyTextures(int32_t region) {
         size_t faceAt = PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn);
         const bool bytes = pDC->mFlags & DCMODEL_BYTE_UV;
         // The packet's records are bounded by the model's faces, whatever count the packet claims.
-        for (uint32_t j = 0; j < faces && j < pDC->mFaceCount && faceAt + 36 <= modelSize; ++j) {
+        for (uint32_t j = 0; j < faces && j < pDC->mFaceCount && faceAt + 4 <= modelSize; ++j) {
             const uint8_t* f = pModel + faceAt;
             const uint32_t w0 = Get32(f);
             const size_t length = size_t(w0 >> 18) * 4;
@@ -103,6 +103,7 @@ void PreProcessWibblyTextures(int32_t region) {
                 Sys_Assert("Wibbling a non-textured face");
                 continue;
             }
+            if (length < (bytes ? 28u : 36u)) continue;
             if ((du || dv) && !(w0 & FACEFLAG_WINDOW)) Sys_Assert("Scrolling a non-tiled texture");
             PageSize(Spool_EntryFromWord(Get32(f + 16)), &pageW, &pageH);
             SDCFace& out = pDC->mpFaces[j];
