@@ -88,8 +88,8 @@ TEST_F(CDCRenderTest, TwoKeyPulseCyclesEverySixtyTicks) {
     struct SRow {
         uint32_t mTick;
         uint8_t r, g, b;
-    } rows[] = {{0, 0, 100, 200}, {15, 30, 50, 100}, {30, 60, 0, 0}, {45, 30, 50, 100}, {60, 0, 100, 200},
-                {90, 60, 0, 0},   {120, 0, 100, 200}};
+    } rows[] = {{0, 0, 100, 200},  {15, 30, 50, 100}, {30, 60, 0, 0},    {45, 30, 50, 100},
+                {60, 0, 100, 200}, {90, 60, 0, 0},    {120, 0, 100, 200}};
     DCRenderTick = 0;
     for (const SRow& row : rows) {
         DCRenderPrevTick = DCRenderTick;
