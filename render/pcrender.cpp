@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "D3d/pctex.h"
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
+#include "D3d/pctex.h"
 #include "render/softrend.h"
 
 int32_t PCScreenWidth = 640, PCScreenHeight = 480;

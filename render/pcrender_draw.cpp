@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "D3d/pctex.h"
 #include "core/config/cfg.h"
 #include "core/math/fixed.h"
 #include "core/system/sys.h"
 #include "render/pcrender.h"
+#include "D3d/pctex.h"
 #include "render/softrend.h"
 #include "render/spool.h"
 

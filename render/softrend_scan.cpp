@@ -6,8 +6,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "D3d/pctex.h"
 #include "core/math/fixed.h"
+#include "D3d/pctex.h"
 #include "render/softrend.h"
 
 namespace {
