@@ -108,7 +108,10 @@ int32_t CreatePalette(int32_t bits, int32_t width, int32_t height, const uint8_t
         slot = PCTEX_FindFreeSlot();
         if (slot < 0) return -1;
     }
-    if (!PCTEX_Upload(slot, paddedWidth, paddedHeight, formatWord, pBuffer.get(), 1, pName, checksum)) {
+    // The slot flag 0x01 means translucent to the draw back end: only a picture that has a transparent
+    // colour carries it, so opaque palette textures take the depth-buffered opaque path.
+    const uint32_t slotFlags = transparent ? 0x0001u : 0u;
+    if (!PCTEX_Upload(slot, paddedWidth, paddedHeight, formatWord, pBuffer.get(), slotFlags, pName, checksum)) {
         Sys_Assert("Ouch %s", pShown);
         return -1;
     }

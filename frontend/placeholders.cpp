@@ -2,11 +2,13 @@
 // level and, once a level has run, asks to quit. Deleted by the work that builds the front end.
 #include <cstring>
 
+#include "core/file/file.h"
 #include "core/modules/module.h"
 #include "core/system/winshell.h"
 #include "core/util/stublog.h"
 #include "frontend/front.h"
 #include "hero/player.h"
+#include "render/spool.h"
 #include "world/camera.h"
 #include "world/trig.h"
 
@@ -61,10 +63,10 @@ void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 void Panel_Init() { Stub_Record("Panel_Init"); }
-// Until the HUD exists the frame shows the test card.
+// Until the HUD exists a frame without an environment to draw shows the test card.
 void Panel_Display() {
     Stub_Record("Panel_Display");
-    Front_DrawTestCard();
+    if (!EnviroList) Front_DrawTestCard();
 }
 void Hud_DrawWaterTint() { Stub_Record("Hud_DrawWaterTint"); }
 void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }

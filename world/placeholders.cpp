@@ -14,13 +14,24 @@
 
 void Zone_ClearAll() { Stub_Record("Zone_ClearAll"); }
 
+// Until the camera follows anything it publishes one fixed view: from near one end of the demo room,
+// above its floor, looking along -z and 20 degrees down (camera x is world -x, y and z turn with the pitch).
+namespace {
+constexpr int16_t CAM_COS = 3849, CAM_SIN = 1401;
+void Cam_PublishFixedView() {
+    CameraPosition = CVector(0, -700, 1800);
+    CameraMatrix = SMatrix{{{-4096, 0, 0}, {0, CAM_COS, CAM_SIN}, {0, CAM_SIN, -CAM_COS}}, 0, CameraPosition};
+}
+}  // namespace
+
 CCamera::CCamera(CItem* pTarget) : mpTarget(pTarget) {
     Stub_Record("CCamera::CCamera");
     AddToList(&CameraList);
+    Cam_PublishFixedView();
 }
 CCamera::~CCamera() = default;
 void CCamera::SetMode(int32_t mode) { mMode = mode; }
-int32_t CCamera::GetZoom() const { return 0; }
+int32_t CCamera::GetZoom() const { return DCRENDER_DEFAULT_ZOOM; }
 void CCamera::ReleaseHiddenItems() {}
 void Cam_Init() { Stub_Record("Cam_Init"); }
 

@@ -8,6 +8,7 @@
 
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
+#include "render/pcrender.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
 #include "core/memory/mem.h"
@@ -162,6 +163,10 @@ TEST_F(PCTexCreateTest, AnOpaqueChecksumNeverGivesTheTransparentForm) {
     EXPECT_FALSE(PCTEX_HasAlpha(h));  // stored 5-6-5
     int32_t t = PCTEX_CreateTexture8(8, 8, pixels.data(), nullptr, 1, "mixed", 0, 0x12345678);
     EXPECT_TRUE(PCTEX_HasAlpha(t));
+    // Only the picture with a transparent colour is translucent to the draw back end; the opaque one
+    // takes the opaque depth path.
+    EXPECT_EQ(PCTEX_GetFlags(h) & PCTEXFLAG_TRANSLUCENT, 0u);
+    EXPECT_EQ(PCTEX_GetFlags(t) & PCTEXFLAG_TRANSLUCENT, PCTEXFLAG_TRANSLUCENT);
 }
 
 TEST_F(PCTexCreateTest, FourBitPicturesReadHalfAByteAPixel) {

@@ -291,8 +291,14 @@ TEST_F(CTrigTest, WorldCommands) {
     pOutside->mPos.x = 20 << 12;
     pOutside->AddToList(&BaddyList);
     RestartNode = NO_TRIGNODE;
+    FogStart = 1000;
+    FogEnd = 2000;
+    FogFrames = 0;
     ASSERT_TRUE(Load(f));
-    EXPECT_EQ(Count("Wibble_SetFog"), 1u);  // the last values, once
+    // The last values: over 5 frames from (1000, 2000) toward (6000, 6000 + 2048).
+    EXPECT_EQ(FogFrames, 5);
+    EXPECT_EQ(FogStartStep, 1000);
+    EXPECT_EQ(FogEndStep, 1209);
     EXPECT_EQ(FogColour, 0x123456u);
     EXPECT_EQ(LetterboxSize, 30);
     EXPECT_EQ(SuspendDistance, 9000u);

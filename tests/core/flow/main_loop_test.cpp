@@ -4,10 +4,13 @@
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
 #include "hero/player.h"
+#include "render/dcrender.h"
 #include "render/pcrender.h"
 #include "render/text.h"
+#include "render/wibble.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/trg_writer.h"
+#include "world/camera.h"
 #include "world/trig.h"
 
 namespace {
@@ -73,9 +76,14 @@ void ZoneHook(const char* pName) {
 
 // Whether a draw frame was open at each recorded call.
 std::vector<bool> FrameOpenAt;
+// The view's projection distance when the frame's first and second world draws ran: the frame set-up
+// comes between them.
+int32_t HAtPanel = -1, HAtMarker = -1;
 void FrameStateHook(const char* pName) {
     FrameOpenAt.push_back(PCRender_InFrame());
     ZoneHook(pName);
+    if (std::strcmp(pName, "Panel_Display") == 0) HAtPanel = RenderView.mProjectionDistance;
+    if (std::strcmp(pName, "Screen_DrawTargetMarker") == 0) HAtMarker = RenderView.mProjectionDistance;
     if (std::strcmp(pName, "Bit_UpdateAll") == 0)
         ResumedBeforeBits = MiscList == ResumeSpy && !(ResumeSpy->mItemFlags & CItem::ITEMFLAG_SUSPENDED);
 }
@@ -109,6 +117,8 @@ TEST_F(MainLoopTest, FrameOrder) {
     if (PCRender_InFrame()) PCRender_EndFrame(0);
     FrameOpenAt.clear();
     Stub_SetHook(FrameStateHook);
+    RenderView.mProjectionDistance = 0;
+    RenderView.mZoom = 0;
     Plat_SetFrameLimit(1);
     // A slot font whose character map follows the pad's button configuration, and a timed message.
     CFont* pFont = new CFont;
@@ -180,22 +190,10 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Update(CameraList)",
         "Screen_DrawBoxWipe",
         "Panel_Display",
-        "DCRender_SetupFrame",
-        "DCRender_DrawBackgrounds",
         "Screen_DrawTargetMarker",
         "Screen_DrawWorldMarker",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
         "CPlayer::DrawTargetReticle",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
-        "DCRender_DrawItemList",
         "Hud_DrawWaterTint",
-        "DCRender_DrawLetterbox",
         "Bit_Display",
         "Pause_DrawMenus",
         "Screen_DrawFade",
@@ -205,6 +203,14 @@ TEST_F(MainLoopTest, FrameOrder) {
     EXPECT_TRUE(ZoneClearedBeforeHero);
     EXPECT_TRUE(ZoneRearmedAfterHero);
     UnloadZoneFile();
+    // The frame set the view up after the panel, with the camera's zoom: the default projection distance,
+    // and the camera's published orientation transposed.
+    EXPECT_EQ(HAtPanel, 0);
+    EXPECT_EQ(HAtMarker, 276);
+    EXPECT_EQ(RenderView.mZoom, DCRENDER_DEFAULT_ZOOM);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(ViewPoint.mWorldToCamera.m[r][c], CameraMatrix.m[c][r]);
     // The ambient sequencer ran in the frame (it follows the tick), and the level's end stopped the sounds.
     EXPECT_NE(AmbientLastTick, 0xABCDu);
     EXPECT_LE(AmbientLastTick, TickCount.load());
@@ -273,11 +279,18 @@ TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
     ReturnToTitle = 1;
     ClearColourPickup = 0;
     ClearColourHandedOn = 5;
+    FogColour = 0;
+    Wibble_SetFog(0, 100, 64);
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
     EXPECT_EQ(Count("PcMenu_ReadMouse"), 0u);
-    EXPECT_EQ(Count("Wibble_SetFog"), 1u);
+    // The front end's white fog: 6000 to 8048, handed to the back end a hundred times farther away.
+    EXPECT_EQ(FogStart, 6000);
+    EXPECT_EQ(FogEnd, 8048);
+    EXPECT_EQ(FogWhiteFade, 1);
+    EXPECT_EQ(PCFogStart, 600000.0f);
+    EXPECT_EQ(PCFogColour, 0x00FFFFFFu);
     EXPECT_EQ(ClearColourPickup, 1);
 }
 

@@ -9,9 +9,11 @@
 #include "core/sound/dcsfx.h"
 #include "core/sound/dxsound.h"
 #include "core/sound/speech.h"
+#include "render/dcrender.h"
 #include "render/palette.h"
 #include "render/pcrender.h"
 #include "render/text.h"
+#include "render/wibble.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 
@@ -27,8 +29,15 @@ SFirstPoll FirstPoll;
 bool InLevel = false;
 int LevelPolls = 0;
 int FramesFoundClosed = 0;
+// Whether the renderer's defaults were set when the camera started (before them) and the front end (after).
+bool RenderDefaultsAtCamera = false, RenderDefaultsAtFront = false;
+bool RenderDefaultsSet() {
+    return ViewScaleX == 6553 && WibbleSineTable[15][16] == ((Math_Sin(1024) * 15) >> 4) && FogEnd == 8048;
+}
 void RunHook(const char* pName) {
     std::string name = pName;
+    if (name == "Cam_Init") RenderDefaultsAtCamera = RenderDefaultsSet();
+    if (name == "Front_Init") RenderDefaultsAtFront = RenderDefaultsSet();
     // The pad poll reads the menu pointer.
     if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
         FirstPoll = {true,
@@ -153,6 +162,9 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     InLevel = false;
     LevelPolls = 0;
     FramesFoundClosed = 0;
+    ViewScaleX = 0;
+    FogEnd = 0;
+    std::fill(&WibbleSineTable[0][0], &WibbleSineTable[0][0] + WIBBLE_ROWS * WIBBLE_STEPS, int16_t(0));
     Stub_SetHook(RunHook);
     Plat_SetFrameLimit(120);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
@@ -167,11 +179,14 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
     EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Cam_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Cam_Init", "Wibble_InitRender", "Front_Init", "Bit_Init", "Panel_Init"}),
-              (std::vector<std::string>{"Cam_Init", "Wibble_InitRender", "Front_Init", "Bit_Init", "Panel_Init"}));
+    EXPECT_EQ(Calls({"Cam_Init", "Front_Init", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"Cam_Init", "Front_Init", "Bit_Init", "Panel_Init"}));
     // The movie sound was bound to the sound device and speech opened; each cleanup reopened it.
     EXPECT_EQ(MovieSoundReady, 1);
     EXPECT_EQ(SpeechOpen.load(), 1);  // the final cleanup reopened it
+    // The renderer's defaults were set after the camera and before the front end started.
+    EXPECT_FALSE(RenderDefaultsAtCamera);
+    EXPECT_TRUE(RenderDefaultsAtFront);
     // The sound layer started, and asked for the global bank (the test's data holds none).
     EXPECT_EQ(SfxInitialised, 1);
     EXPECT_TRUE(Traced("could not find sound bank vantor.kat..."));

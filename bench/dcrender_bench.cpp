@@ -1,0 +1,170 @@
+// One frame of a level-sized environment (60 items of 196 lit, textured quads: 11760 faces) through the
+// model renderer's culling, lighting and emission into polygons, beside the reference device's own
+// draw of the same polygons. The renderer's share should stay below the device's.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_pctex_rig.h"
+#include "core/file/file.h"
+#include "core/file/pkrfile.h"
+#include "core/math/matrix.h"
+#include "core/memory/mem.h"
+#include "platform/output.h"
+#include "render/dcrender.h"
+#include "render/pack.h"
+#include "render/palette.h"
+#include "render/pcrender.h"
+#include "render/spool.h"
+#include "render/wibble.h"
+#include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/psx_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t ITEMS_X = 10, ITEMS_Z = 6, GRID = 15, SPACING = 64;
+
+ByteVec MakeLevel() {
+    SPsxModel m;
+    m.flags = 0x08;
+    m.word24 = -1;
+    m.word26 = -1;
+    for (int16_t z = 0; z < GRID; ++z)
+        for (int16_t x = 0; x < GRID; ++x) {
+            m.vertices.push_back({int16_t(x * SPACING), int16_t(-((x * z) % 7) * 8), int16_t(-z * SPACING), 0});
+            m.normals.push_back({0, -4096, 0, 0});
+        }
+    const int32_t span = (GRID - 1) * SPACING;
+    m.bounds = {uint32_t(0) << 16 | uint32_t(span), uint32_t(uint16_t(-56)) << 16, uint32_t(uint16_t(-span)) << 16};
+    m.radius = span * 2 << 12;
+    for (uint32_t i = 0; i < (GRID - 1) * (GRID - 1); ++i) {
+        const uint8_t x = uint8_t(i % (GRID - 1)), z = uint8_t(i / (GRID - 1));
+        SPsxFace f;
+        f.flags = 0x3 | 0x04;  // textured and lit
+        const uint8_t a = uint8_t(z * GRID + x);
+        f.v = {uint8_t(a + GRID), uint8_t(a + GRID + 1), a, uint8_t(a + 1)};
+        f.colour = 0x808080;
+        f.uv = {0, 0, 63, 0, 0, 63, 63, 63};
+        m.faces.push_back(f);
+    }
+    while (m.normals.size() < m.vertices.size() + m.faces.size())
+        m.normals.push_back({0, -4096, 0, 0});
+    SPsxFile file;
+    file.models.push_back(Psx_WriteModel(m));
+    file.modelChecksums.push_back(0x6000);
+    for (int32_t iz = 0; iz < ITEMS_Z; ++iz)
+        for (int32_t ix = 0; ix < ITEMS_X; ++ix) {
+            SPsxItem it;
+            it.pos = {(ix - ITEMS_X / 2) * span * 4096, 0, -iz * span * 4096};
+            file.items.push_back(it);
+        }
+    file.textures = {0xBE0D};
+    file.palettes256.push_back({9, std::vector<uint16_t>(256, 0x7FFF)});
+    file.records.push_back({0, 256, 9, 0, 64, 64, ByteVec(64 * 64, 3)});
+    return Psx_WriteFile(file);
+}
+
+std::vector<SDXPoly> Frame;
+void Keep(SDXPoly* pPoly, int32_t, int32_t, float) { Frame.push_back(*pPoly); }
+
+struct SLevelRig {
+    fs::path mDir = fs::temp_directory_path() / ("vantor-dcrender-bench-" + std::to_string(getpid()));
+    fs::path mPrevious = fs::current_path();
+    std::unique_ptr<uint64_t[]> mHeap;
+    bool mOk = false;
+
+    SLevelRig() {
+        Plat_SetOutputSink([](EOutput, const char*) {});
+        fs::create_directories(mDir);
+        fs::current_path(mDir);
+        CPkrWriter w;
+        w.Dir("data\\").Stored("level.psx", MakeLevel());
+        if (!w.Write("data.pkr")) return;
+        constexpr size_t HEAP = 32u << 20;
+        mHeap = std::make_unique<uint64_t[]>(HEAP / 8);
+        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
+        HeapTable[0] = {pBase, pBase + 64};
+        HeapTable[1] = {pBase + 64, pBase + HEAP};
+        Mem_Init();
+        Math_BuildSinCosTable();
+        Pack_Init();
+        Palette_Init();
+        File_Init();
+        if (!BenchPCTex_MakeDevice()) return;
+        Spool_Init();
+        Wibble_InitRender();
+        PCRender_Init();
+        mOk = Spool_PSX("level", 1) >= 0 && EnviroList;
+        // Above the near edge of the field, looking along -z and 30 degrees down.
+        ViewPoint.mPosition = CVector(0, -1200, 600);
+        ViewPoint.mOrientation = SMatrix{{{-4096, 0, 0}, {0, 3547, 2048}, {0, 2048, -3547}}, 0, ViewPoint.mPosition};
+    }
+    ~SLevelRig() {
+        PCRenderSubmit = DXPOLY_SubmitPoly;
+        Spool_Init();
+        BenchPCTex_DropDevice();
+        File_Exit();
+        PkrFile_Unmount();
+        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
+        fs::current_path(mPrevious);
+        std::error_code ec;
+        fs::remove_all(mDir, ec);
+        Plat_SetOutputSink(nullptr);
+    }
+
+    void RenderFrame() {
+        Frame.clear();
+        PCRenderSubmit = Keep;
+        DCRender_SetupFrame(&ViewPoint, &RenderView, nullptr);
+        DCRender_DrawItemList(EnviroList);
+        PCRender_EndFrame(0);
+        PCRenderSubmit = DXPOLY_SubmitPoly;
+    }
+};
+
+SLevelRig& Rig() {
+    static SLevelRig rig;
+    return rig;
+}
+
+void BM_RendererEnvironmentFrame(benchmark::State& state) {
+    SLevelRig& rig = Rig();
+    if (!rig.mOk) return state.SkipWithError("the level did not load");
+    for (auto _ : state) {
+        rig.RenderFrame();
+        benchmark::DoNotOptimize(Frame.data());
+    }
+    state.counters["faces"] = double(ITEMS_X * ITEMS_Z * (GRID - 1) * (GRID - 1));
+    state.counters["polygons"] = double(Frame.size());
+}
+BENCHMARK(BM_RendererEnvironmentFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame's polygons drawn by the reference device: clear, scene, one fan each.
+void BM_DeviceDrawsTheSameFrame(benchmark::State& state) {
+    SLevelRig& rig = Rig();
+    if (!rig.mOk) return state.SkipWithError("the level did not load");
+    rig.RenderFrame();
+    const std::vector<SDXPoly> polys = Frame;
+    IPlatDevice3D& d = *DXDevice;
+    for (auto _ : state) {
+        d.Clear(PLATCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        d.BeginScene();
+        IPlatSurface* pTexture = nullptr;
+        for (const SDXPoly& p : polys) {
+            if (p.mpTexture != pTexture) d.SetTexture(0, pTexture = p.mpTexture);
+            d.DrawPrimitive(EPlatPrimitive::TriangleFan, p.mVertices, p.mVertexCount, 0);
+        }
+        d.EndScene();
+        benchmark::ClobberMemory();
+    }
+    state.counters["polygons"] = double(polys.size());
+}
+BENCHMARK(BM_DeviceDrawsTheSameFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
