@@ -1,5 +1,5 @@
-// Loading a large model file: Spool_PSX (read from the archive, checked, textures resolved and made)
-// followed by the conversion of every model, beside reading the same bytes from the archive alone.
+// Loading a large model file: Spool_PSX (read from the archive, checked, textures resolved and made,
+// every model converted by the region build), beside reading the same bytes from the archive alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 #include "core/file/pkrfile.h"
 #include "core/memory/mem.h"
 #include "platform/output.h"
-#include "render/model.h"
 #include "render/pack.h"
 #include "render/palette.h"
 #include "render/spool.h"
@@ -103,19 +102,10 @@ SSpoolRig& Rig() {
 void BM_SpoolLoadAndConvert(benchmark::State& state) {
     SSpoolRig& rig = Rig();
     if (!rig.mOk) return state.SkipWithError("the rig did not start");
-    static const int32_t NoPulses[] = {-1};
-    std::unique_ptr<DCModel[]> models(new DCModel[MODELS]);
     for (auto _ : state) {
         const int32_t region = Spool_PSX("big", 0);
         if (region < 0) return state.SkipWithError("the file did not load");
-        for (uint32_t i = 0; i < MODELS; ++i) {
-            uint32_t size = 0;
-            uint8_t* p = Spool_GetModelData(region, i, &size);
-            Model_Convert(&models[i], {p, size}, 0, NoPulses, int32_t(i));
-        }
-        benchmark::DoNotOptimize(models[MODELS - 1].mOutputVertexCount);
-        for (uint32_t i = 0; i < MODELS; ++i)
-            Model_Free(&models[i]);
+        benchmark::DoNotOptimize(PSXRegions[region].mPartCount);
         ClearRegion(region, 1);
     }
     state.counters["faces"] = double(MODELS * FACES_PER_MODEL);
