@@ -77,6 +77,8 @@ void Training_Register(SCodeModule* pModule);
 
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 extern uint8_t CheatInvulnerable;
+// The hero's proportion cheats, read by the superitem draw.
+extern uint8_t StickVantorMode, ToonVantorMode, PulsatingHeadMode;
 extern int32_t CompassTimer;  // frames the compass stays on screen
 void Panel_SetCompassTarget(const CVector& position);
 void Panel_ClearCompassTarget();

@@ -109,6 +109,7 @@ bool PcMenu_ReadMouse() {
 
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 uint8_t CheatInvulnerable = 0;
+uint8_t StickVantorMode = 0, ToonVantorMode = 0, PulsatingHeadMode = 0;
 int32_t CompassTimer = 0;
 void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
 void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }

@@ -6,8 +6,10 @@
 uint8_t RespawnRequested = 0;
 int32_t WebDomeCount = 0;
 
+// Not drawn: it has no model of its own until the hero exists.
 CPlayer::CPlayer() {
     Stub_Record("CPlayer::CPlayer");
+    mFlags |= BODYFLAG_HIDDEN;
     AddToList(&MechList);
 }
 CPlayer::~CPlayer() = default;

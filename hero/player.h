@@ -7,7 +7,8 @@
 
 struct STextureEntry;
 
-class CPlayer : public CItem {
+// The hero: a superitem, the head of MechList.
+class CPlayer : public CSuper {
 public:
     CPlayer();
     ~CPlayer() override;
@@ -30,6 +31,10 @@ public:
     uint8_t mCutSceneSkipAllowed = 0;
     uint16_t mFootStepBank = 0;
     void StopLoopSound();  // silences the fight music
+
+    // What the renderer reads: touching a ceiling, and the armour worn (drawn from ArmourRegion).
+    uint8_t mOnCeiling = 0;
+    uint8_t mArmourOn = 0;
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero

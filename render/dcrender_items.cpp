@@ -6,7 +6,10 @@
 #include "core/config/cfg.h"
 #include "core/probe/utils_probe.h"
 #include "core/save/savegame.h"
+#include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "frontend/front.h"
+#include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/decomp.h"
 #include "render/model.h"
@@ -217,6 +220,23 @@ void DCRender_SetItemMatrix(CSuper* pSuper) {
     pSuper->mMatrix.t = pSuper->mPos >> 12;
 }
 
+namespace {
+// The hero's proportion cheats, a scale in the part's own space: limbs, head and the rest.
+float HeroPartScale(uint32_t part) {
+    const bool limb = part == 5 || part == 6 || part == 10 || part == 11 || part == 14 || part == 17;
+    float k = 1.0f;
+    if (StickVantorMode)
+        k = part == 7 ? 0.7f : limb ? 0.35f : 0.25f;
+    else if (ToonVantorMode)
+        k = part == 7 || limb ? 1.5f : part == 1 ? 0.6f : 0.45f;
+    if (PulsatingHeadMode && part == 7) {
+        const int32_t phase = int32_t(GameTicks.load() & 255) - 128;
+        k *= float(phase < 0 ? -phase : phase) * 0.0046875f + 1.4f;
+    }
+    return k;
+}
+}  // namespace
+
 void DCRender_DrawItem(CSuper* pSuper, int32_t) {
     CSuper& s = *pSuper;
     SFloatMatrix itemMatrix;
@@ -225,13 +245,16 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
     itemMatrix.m[3][1] = float(s.mPos.y) / 4096.0f;
     itemMatrix.m[3][2] = float(s.mPos.z) / 4096.0f;
     itemMatrix.m[3][3] = 1.0f;
-    const int32_t region = s.mRegion;
-    if (region >= MAXPSXS || !PSXRegions[region].mUsable) {
+    const bool hero = pSuper == MechList;
+    // The hero is the head of MechList; anything else there (a test's spy) is not read as the hero.
+    const CPlayer* pHero = hero ? dynamic_cast<const CPlayer*>(static_cast<CItem*>(pSuper)) : nullptr;
+    int32_t region = s.mRegion;
+    if (pHero && !SoftRenderMode && pHero->mArmourOn) region = ArmourRegion;
+    if (region < 0 || region >= MAXPSXS || !PSXRegions[region].mUsable) {
         Sys_Assert("Tried to render superitem\twithout PSX");
         return;
     }
     if (s.mModel != 0) Sys_Assert("I thought the model number was always 0 for a superitem");
-    const bool hero = pSuper == MechList;
     const SMatrix saved = s.mMatrix;
     const bool mirrored = s.mSuperFlags & CSuper::SUPERFLAG_MIRROR;
     if (mirrored)
@@ -255,6 +278,8 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
     SuperDepthBias = 1.0f;
     if (!SoftRenderMode && PhantazeAbsent) {
         SuperDepthBias = z - 55 < 10 ? 1.0f : 1.0f + 55.0f / float(z);
+        if (pHero && pHero->mOnCeiling && (s.mPos.y >> 12) - ViewPoint.mPosition.y > 0)
+            SuperDepthBias = z >= 30 ? 1.0f - 20.0f / float(z) : 1.0f;
         if (hero) HeroPartsDepthBias = SuperDepthBias;
     }
     const SShortMatrix* pTransforms =
@@ -300,6 +325,12 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
             for (int32_t r = 0; r < 4; ++r)
                 for (int32_t c = 0; c < 3; ++c)
                     p.m[r][c] *= PART_SCALE;
+            if (region == int32_t(HeroRegion)) {
+                const float k = HeroPartScale(i);
+                for (int32_t r = 0; r < 3; ++r)
+                    for (int32_t c = 0; c < 3; ++c)
+                        p.m[r][c] *= k;
+            }
             if (mirrored)
                 for (int32_t r = 0; r < 4; ++r)
                     p.m[r][0] = -p.m[r][0];

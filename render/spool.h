@@ -82,6 +82,7 @@ struct SPSXRegion {
     std::span<uint8_t> mPulse;
     std::span<uint8_t> mChnk;
     uint16_t mPartCount = 0;
+    uint8_t mSimple = 0;  // no lit or integer-vertex model, and few stitch sources (the region build)
     uint8_t mLowRes = 0;
     uint32_t mChunkList = 0;
     uint32_t mTextureList = 0;  // T words: entry indices once loaded

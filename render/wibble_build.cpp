@@ -161,12 +161,14 @@ void Wibble_BuildPackets(int32_t region) {
     int32_t stitchSources = 0;
     uint32_t smallestNext = NO_NEXT_MODEL;
     uint32_t parts = 0;
+    bool simple = true;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = 0;
         uint8_t* p = Spool_GetModelData(region, i, &size);
         if (!p || size < PSXMODEL_HEADER_SIZE) continue;
         const std::span<uint8_t> model(p, size);
         PrepareModel(model, &stitchSources);
+        if ((p[0] & (MODEL_LIT | 0x01)) || Get16(p + 2) + stitchSources > 90) simple = false;
         const uint32_t next = Get16(p + 26);
         if (next == NO_NEXT_MODEL) ++parts;
         uint32_t flags = wide ? MODELCONVERT_WIDE_UV : 0;
@@ -175,6 +177,7 @@ void Wibble_BuildPackets(int32_t region) {
         Model_Convert(&c.mpModels[i], model, flags, PulseColourList, int32_t(i));
     }
     r.mPartCount = uint16_t(parts);
+    r.mSimple = simple ? 1 : 0;
     CheckWibblePackets(r);
     for (int32_t i = 0; i < r.mItemCount; ++i) {
         CBody& item = r.mpItems[i];

@@ -1,8 +1,11 @@
 // The item draws seen through a spy on the emitters: face masks, tint, lighting, level of detail, the
 // superitem parts (mirror, fog fade, depth bias) and the backgrounds; and the emitters' polygons.
+#include "bosses/bosses.h"
 #include "core/config/cfg.h"
 #include "core/save/savegame.h"
 #include "core/util/reader.h"
+#include "frontend/front.h"
+#include "hero/player.h"
 #include "tests/render/dcrender_fixture.h"
 
 namespace {
@@ -350,4 +353,61 @@ TEST_F(CDCRenderTest, RawModelQuadWithTextureRange) {
     EXPECT_FLOAT_EQ(Submitted()[0].mPoly.mVertices[1].u, 0.5f);
     EXPECT_FLOAT_EQ(Submitted()[0].mPoly.mVertices[2].v, 0.5f);
     entry = STextureEntry{};
+}
+
+// The hero's own rules: the proportion cheats on the hero region's parts, the armour's region, and the
+// ceiling's depth bias when the hero is above the viewer.
+TEST_F(CDCRenderItemsTest, TheHerosProportionsArmourAndCeiling) {
+    SShortMatrix transforms[2] = {};
+    for (SShortMatrix& t : transforms)
+        for (int i = 0; i < 3; ++i)
+            t.m[i][i] = 4096;
+    CPlayer* pHero = new CPlayer;  // the head of MechList
+    pHero->mFlags = uint16_t(pHero->mFlags | CBody::BODYFLAG_POSED) & ~CBody::BODYFLAG_HIDDEN;
+    pHero->mpTransforms = transforms;
+    pHero->mRegion = REGION;
+    pHero->mPos = CVector(0, 0, 200 << 12);
+    DCRender_SetItemMatrix(pHero);
+    SoftRenderMode = 1;
+    const uint8_t heroRegion = HeroRegion;
+    HeroRegion = REGION;
+    struct SRow {
+        uint8_t stick, toon;
+        float part0, part1;
+    };
+    for (const SRow& row : {SRow{0, 0, 1.0f, 1.0f}, SRow{1, 0, 0.25f, 0.25f}, SRow{0, 1, 0.45f, 0.6f}}) {
+        StickVantorMode = row.stick;
+        ToonVantorMode = row.toon;
+        Emitted.clear();
+        DCRender_DrawItemList(pHero);
+        ASSERT_EQ(Emitted.size(), 2u);
+        EXPECT_FLOAT_EQ(Emitted[0].mMatrix.m[0][0], row.part0 / 16.0f);
+        EXPECT_FLOAT_EQ(Emitted[1].mMatrix.m[1][1], row.part1 / 16.0f);
+    }
+    StickVantorMode = ToonVantorMode = 0;
+    HeroRegion = heroRegion;
+    // In hardware mode the armour is drawn from ArmourRegion: none loaded, so nothing is drawn.
+    SoftRenderMode = 0;
+    const int32_t armour = ArmourRegion;
+    ArmourRegion = REGION - 1;
+    pHero->mArmourOn = 1;
+    Emitted.clear();
+    DCRender_DrawItemList(pHero);
+    EXPECT_TRUE(Emitted.empty());
+    EXPECT_TRUE(mpCapture->Saw("Tried to render superitem\twithout PSX"));
+    pHero->mArmourOn = 0;
+    ArmourRegion = armour;
+    // On a ceiling above the viewer (a larger y is lower): 1 - 20 / z instead of 1 + 55 / z.
+    const int32_t phantaze = PhantazeAbsent;
+    PhantazeAbsent = 1;
+    pHero->mOnCeiling = 1;
+    pHero->mPos.y = (ViewPoint.mPosition.y + 5) << 12;
+    Emitted.clear();
+    DCRender_DrawItemList(pHero);
+    ASSERT_FALSE(Emitted.empty());
+    EXPECT_FLOAT_EQ(Emitted[0].mBias, 1.0f - 20.0f / 200.0f);
+    EXPECT_FLOAT_EQ(HeroPartsDepthBias, 1.0f - 20.0f / 200.0f);
+    PhantazeAbsent = phantaze;
+    pHero->mpTransforms = nullptr;
+    delete pHero;
 }

@@ -176,7 +176,7 @@ TEST_F(CSpoolTest, TheRestoreReloadsIntoTheSameRegionAndNullsWhatIsGone) {
     Mount({{"b.psx", Psx_WriteFile(b)}, {"c.psx", Spool_ModelFile(1, 3, 0xC9)}});
     Spool_RestoreAll();
     EXPECT_EQ(PSXRegions[1].mpHookTable, Hooks + 4);  // the object's hook table survives the reload
-    EXPECT_EQ(Spool_FindPSX("b"), 1);  // not the lowest free region
+    EXPECT_EQ(Spool_FindPSX("b"), 1);                 // not the lowest free region
     EXPECT_EQ(Spool_FindPSX("c"), 2);
     EXPECT_TRUE(PSXRegions[2].mResident);
     EXPECT_EQ(PSXRegions[0].mName[0], 0);
@@ -436,4 +436,33 @@ TEST_F(CSpoolTest, ModelsSharingTheirBytesArePatchedOnce) {
     ASSERT_EQ(Spool_PSX("twin", 0), 0);
     EXPECT_EQ(Spool_EntryFromWord(FaceWord(0, 1, 16)), Spool_FindTexture(0xC0));
     EXPECT_EQ(Spool_GetModelData(0, 0), Spool_GetModelData(0, 1));
+}
+
+// The region build counts the parts (models without a lower-detail next model) and marks a region
+// simple unless a model is lit, has integer vertices, or is large with the stitch sources so far.
+TEST_F(CSpoolTest, TheRegionBuildCountsPartsAndMarksSimpleRegions) {
+    auto file = [](uint16_t modelFlags, size_t vertices) {
+        SPsxFile f;
+        for (uint32_t i = 0; i < 2; ++i) {
+            SPsxModel m = Spool_QuadModel();
+            m.flags = uint16_t(0x08 | modelFlags);  // the new bounds
+            m.word26 = -1;                          // no lower-detail model
+            while (m.vertices.size() < vertices) {
+                m.vertices.push_back({0, 0, 0, 0});
+                m.normals.push_back({0, -4096, 0, 0});
+            }
+            f.models.push_back(Psx_WriteModel(m));
+        }
+        Spool_AddTexture(f, 0xC0);
+        return Psx_WriteFile(f);
+    };
+    Mount({{"plain.psx", file(0, 4)}, {"lit.psx", file(0x04, 4)}, {"big.psx", file(0, 91)}});
+    const int32_t plain = Spool_PSX("plain", 0), lit = Spool_PSX("lit", 0), big = Spool_PSX("big", 0);
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(lit, 0);
+    ASSERT_GE(big, 0);
+    EXPECT_EQ(PSXRegions[plain].mPartCount, 2);
+    EXPECT_EQ(PSXRegions[plain].mSimple, 1);
+    EXPECT_EQ(PSXRegions[lit].mSimple, 0);
+    EXPECT_EQ(PSXRegions[big].mSimple, 0);
 }
