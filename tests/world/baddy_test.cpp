@@ -277,7 +277,6 @@ TEST_F(BaddyWorldTest, PathProbeFindsAMissingFloorAndABlockedLine) {
     EXPECT_EQ(p->CheckPath(CVector(), to, nullptr, 55), 1);
     mWorld.mFloor = true;
     mWorld.mSightClear = false;
-    CVector hit(500 << 12, 0, 0);
     EXPECT_EQ(p->CheckPath(CVector(), to, nullptr, 55), 4);
     EXPECT_EQ(p->CanSeePlayer(), 0);
     mWorld.mSightClear = true;
