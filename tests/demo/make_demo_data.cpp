@@ -1,10 +1,10 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
 // our own), small model files (the start-up's resident files, an environment room and an animated model),
-// the first level's trigger file "l1a1_t.trg" and the global sound bank "vantor.kat" with a few short
-// generated sounds; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
-// Media.pkr holds the first logo movie (a second of a plain blue picture with a steady tone); the other
-// logos are missing and are skipped.
+// the two demo levels' trigger files "l1a1_t.trg" and "l1a2_t.trg" and the global sound bank
+// "vantor.kat" with a few short generated sounds; Vantor.cfg holds the settings of a first start with the
+// input layer's default bindings; Media.pkr holds the first logo movie (a second of a plain blue picture
+// with a steady tone); the other logos are missing and are skipped.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -90,10 +90,11 @@ void AddGlobalBank(CPkrWriter& archive) {
     for (size_t i = 0; i < samples.size(); ++i)
         archive.Stored(std::string(names[i]) + ".wav", samples[i]);
 }
-// The trigger file of the first level: its start-up list loads the room as the environment and the
-// animated model and selects the restart point; two objects are made at load; the restart point's list
-// pulses a command point whose list ends the level by naming the next one.
-ByteVec DemoTriggerFile() {
+// The demo levels' trigger files: the start-up list loads the room as the environment and the animated
+// model and selects the restart point; two objects are made at load. In the first level the restart
+// point's list pulses a command point whose list ends the level by naming the second; the second level
+// stays, so a run shows the room.
+ByteVec DemoTriggerFile(bool endsAtOnce) {
     STrgFile f;
     f.mNodes = {
         Trg_AutoExec(STrgList()
@@ -107,7 +108,8 @@ ByteVec DemoTriggerFile() {
                          .S("demo_start")),              // SetRestart, no caption
         Trg_Object(401, {}, {1, 2}, {0, 0, -400}),       // MANIPOB
         Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}),  // SWITCH
-        Trg_RestartPoint({4}, {0, 0, 0}, {0, 1024, 0}, "demo_start", STrgList().Op(105).W(1).Op(3)),
+        Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{}, {0, 0, 0}, {0, 1024, 0}, "demo_start",
+                         endsAtOnce ? STrgList().Op(105).W(1).Op(3) : STrgList()),
         Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a2_t")),  // LoadNewTrg: level complete
     };
     return Trg_WriteFile(f);
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
         .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
     for (const auto& [name, bytes] : Demo_ModelFiles())
         archive.Stored(name, bytes);
-    archive.Stored("l1a1_t.trg", DemoTriggerFile());
+    archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a2_t.trg", DemoTriggerFile(false));
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {
