@@ -18,6 +18,7 @@ void Speech_Update() {
 uint32_t SpeechLine = 0;
 uint32_t SpeechVariant = 0;
 uint8_t SpeechPlaying = 0;
+uint8_t SpeechIdle = 1;
 void Speech_Stop() { Stub_Record("Speech_Stop"); }
 void Speech_Close() { Stub_Record("Speech_Close"); }
 void Speech_Open() { Stub_Record("Speech_Open"); }

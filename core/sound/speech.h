@@ -15,6 +15,7 @@ void Speech_SetAllowed(int32_t allowed);
 extern uint32_t SpeechLine;
 extern uint32_t SpeechVariant;
 extern uint8_t SpeechPlaying;
+extern uint8_t SpeechIdle;  // the opposite of SpeechPlaying, read to wait for silence
 
 // Plays a line of an item when the request rule lets it; 1 when it started.
 int32_t Speech_PlayItem(int32_t line, int32_t variant, int32_t priority);
