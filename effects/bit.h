@@ -123,3 +123,60 @@ void Effects_Debris(const CVector& position, uint32_t value);
 void Effects_Electrify(CItem* pItem);
 void Effects_StopElectrify(CItem* pItem);
 void Screen_StartFade(int32_t r, int32_t g, int32_t b, int32_t frames, int32_t priority, int32_t mode);
+
+// ---- What the platforms and the turret make. ----
+// Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.
+void Fx_ShatterItem(CItem* pItem, int32_t mode, int32_t hide);
+
+// An undrawn bit with an update of its own; Die marks it for the bit lists to delete.
+class CNonRenderedBit : public CEffectBit {
+public:
+    CNonRenderedBit();
+    ~CNonRenderedBit() override;
+    virtual void Update();
+    void Die();
+    uint8_t mDead = 0;
+};
+
+// A ribbon of points whose owner writes each point's position and colour word (0x00BBGGRR).
+class GouraudRibbon : public CEffectBit {
+public:
+    struct SPoint {
+        CVector mPos;
+        uint32_t mColour;
+    };
+    GouraudRibbon(int32_t points, int32_t leaveTrail);
+    ~GouraudRibbon() override;
+    void SetWidth(int32_t width);
+    SPoint* mpPoints = nullptr;  // null when the points could not be allocated
+    int32_t mNumPoints = 0;
+    int32_t mWidth = 0;
+};
+
+// A camera-facing textured sprite with an update of its own.
+class CFlatBit : public CEffectBit {
+public:
+    CFlatBit();
+    ~CFlatBit() override;
+    virtual void Update();
+    void Die();
+    void SetAnim(int32_t group);  // a texture group's animation
+    void StepAnim();
+    void SetSemiTransparent();
+    CVector mPos;
+    CVector mVel;
+    uint16_t mAngle = 0;
+    int32_t mGrey = 128;
+    int32_t mScale = 4096;
+    int32_t mSize = 0;
+    int32_t mAge = 0;
+    uint8_t mDead = 0;
+};
+
+// An undrawn emitter of moving smoke sprites; each sprite gets mSpriteValue.
+class CSmokeEmitter : public CEffectBit {
+public:
+    CSmokeEmitter(const CVector& position, int32_t duration, int32_t sprites, int32_t r, int32_t g, int32_t b,
+                  int32_t s0, int32_t s1, int32_t s2, int32_t s3);
+    uint16_t mSpriteValue = 100;
+};

@@ -79,3 +79,31 @@ void TextBox_Create(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frames, 
     Stub_RecordCall("CTextBox::CTextBox", {x, y, w, h, frames, r, g, b});
 }
 void Bit_ClearTextBoxes() { Stub_Record("Bit_ClearTextBoxes"); }
+
+// ---- What the platforms and the turret make. The ribbon keeps its points, which its owner writes. ----
+void Fx_ShatterItem(CItem*, int32_t mode, int32_t hide) { Stub_RecordCall("Fx_ShatterItem", {mode, hide}); }
+CNonRenderedBit::CNonRenderedBit() { Stub_Record("CNonRenderedBit::CNonRenderedBit"); }
+CNonRenderedBit::~CNonRenderedBit() = default;
+void CNonRenderedBit::Update() {}
+void CNonRenderedBit::Die() { mDead = 1; }
+GouraudRibbon::GouraudRibbon(int32_t points, int32_t) {
+    Stub_RecordCall("GouraudRibbon::GouraudRibbon", {points});
+    if (points <= 0) return;
+    mpPoints = static_cast<SPoint*>(Mem_New(sizeof(SPoint) * size_t(points)));
+    if (mpPoints) mNumPoints = points;
+}
+GouraudRibbon::~GouraudRibbon() {
+    if (mpPoints) Mem_Delete(mpPoints);
+}
+void GouraudRibbon::SetWidth(int32_t width) { mWidth = width; }
+CFlatBit::CFlatBit() { Stub_Record("CFlatBit::CFlatBit"); }
+CFlatBit::~CFlatBit() = default;
+void CFlatBit::Update() {}
+void CFlatBit::Die() { mDead = 1; }
+void CFlatBit::SetAnim(int32_t group) { Stub_RecordCall("CTexturedBit::SetAnim", {group}); }
+void CFlatBit::StepAnim() {}
+void CFlatBit::SetSemiTransparent() {}
+CSmokeEmitter::CSmokeEmitter(const CVector& p, int32_t duration, int32_t sprites, int32_t r, int32_t g, int32_t b,
+                             int32_t, int32_t, int32_t, int32_t) {
+    Stub_RecordCall("CSmokeEmitter::CSmokeEmitter", {p.x >> 12, p.y >> 12, p.z >> 12, duration, sprites, r, g, b});
+}

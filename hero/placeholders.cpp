@@ -1,5 +1,7 @@
 // Placeholders for the hero, not built yet: a hero that only links itself into MechList. Deleted by
 // the work that builds the hero.
+#include <string>
+
 #include "core/util/stublog.h"
 #include "hero/player.h"
 
@@ -66,3 +68,19 @@ bool Player_CeilingCheck(int32_t, int32_t) {
 
 // What the movie player calls.
 void CPlayer::StopLoopSound() { Stub_Record("CPlayer::StopLoopSound"); }
+
+// ---- What the level scripts, platforms and the turret use of the hero. ----
+CVector PlayerGravity(0, 0x8000, 0);
+int32_t CPlayer::Hit(HITINFO* pHit) {
+    Stub_RecordCall("CPlayer::Hit", {pHit->mFlags, pHit->mKind, pHit->mDamage});
+    return 1;
+}
+bool CPlayer::AddHealth(int32_t amount) {
+    Stub_RecordCall("CPlayer::AddHealth", {amount});
+    return false;
+}
+void Player_SetLevelModuleHook(const char* pName, uint32_t mask) {
+    const std::string call =
+        "Player_SetLevelModuleHook(" + std::string(pName ? pName : "null") + "," + std::to_string(mask) + ")";
+    Stub_Record(call.c_str());
+}

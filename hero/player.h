@@ -48,6 +48,13 @@ public:
     uint8_t mFightMusicFadeDown = 0;
     uint8_t mFightMusicFadeUp = 0;
     uint8_t mTargetModeAllowed = 1;  // 0: target mode cannot start
+
+    // What the level scripts, platforms and the turret use.
+    int32_t Hit(HITINFO* pHit) override;
+    bool AddHealth(int32_t amount);  // false when full or dead
+    uint32_t mMotionScale = 208;
+    uint8_t mStealth = 0;        // enemies and turrets leave the hero alone while set
+    CItem* mpStandOn = nullptr;  // the platform the hero stands on
 };
 
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
@@ -90,3 +97,8 @@ struct SSegmentHit {
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
 extern uint8_t CutSceneSkipRequest;
+
+// ---- What the level scripts and the platforms use of the hero. ----
+// The hero's update calls Module_Call(name, slot, 0, 0) for each slot whose mask bit is set; null clears.
+void Player_SetLevelModuleHook(const char* pName, uint32_t mask);
+extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down

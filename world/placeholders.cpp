@@ -2,12 +2,12 @@
 // the baddy. Deleted by the work that builds each service.
 #include "core/util/stublog.h"
 #include "core/util/utils.h"
+#include "frontend/front.h"
 #include "render/dcrender.h"
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/item.h"
-#include "world/levelscript.h"
 #include "world/pickup.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
@@ -34,16 +34,6 @@ void CCamera::SetMode(int32_t mode) { mMode = mode; }
 int32_t CCamera::GetZoom() const { return DCRENDER_DEFAULT_ZOOM; }
 void CCamera::ReleaseHiddenItems() {}
 void Cam_Init() { Stub_Record("Cam_Init"); }
-
-// Level-script modules and the turret: an init that registers nothing yet.
-void Level_L2a1Init(SCodeModule*) { Stub_Record("Level_L2a1Init"); }
-void Level_L5a5Init(SCodeModule*) { Stub_Record("Level_L5a5Init"); }
-void Level_L5a6Init(SCodeModule*) { Stub_Record("Level_L5a6Init"); }
-void Level_L5a7Init(SCodeModule*) { Stub_Record("Level_L5a7Init"); }
-void Level_L6a1Init(SCodeModule*) { Stub_Record("Level_L6a1Init"); }
-void Level_L6a2Init(SCodeModule*) { Stub_Record("Level_L6a2Init"); }
-void Level_L6a3Init(SCodeModule*) { Stub_Record("Level_L6a3Init"); }
-void Turret_Register(SCodeModule*) { Stub_Record("Turret_Register"); }
 
 // ---- Environment line checks: nothing is ever hit until the checks exist. ----
 uint16_t CheckStamp = 0;
@@ -130,9 +120,6 @@ CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t) {
 CItem* ManipOb_Create(const uint8_t* pData, uint16_t) {
     return StandIn("CManipOb::CManipOb", pData, &EnvironmentalObjectList);
 }
-CItem* Platform_Create(const uint8_t* pData, uint16_t) {
-    return StandIn("CPlatform::CPlatform", pData, &EnvironmentalObjectList);
-}
 CItem* LaserFence_Create(const uint8_t* pData, uint16_t, bool fence) {
     return StandIn(fence ? "CLaserFence::CLaserFence(fence)" : "CLaserFence::CLaserFence(beam)", pData,
                    &EnvironmentalObjectList);
@@ -155,3 +142,13 @@ void Background_Create(uint32_t checksum, uint16_t a, uint16_t b, uint16_t c) {
     Stub_RecordCall("Background_Create", {checksum, a, b, c});
 }
 void Background_Show(uint16_t index, bool visible) { Stub_RecordCall("Background_Show", {index, visible}); }
+
+// ---- The level countdown, owned by the bomb's file: defined here until that file exists. ----
+uint8_t HudCountdownShown = 0;
+uint8_t HudCountdownRunning = 0;
+uint32_t HudCountdownFrames = 0;
+uint32_t HudCountdownStart = 0;
+uint32_t HudCountdownRate = 4096;
+
+// ---- The pickups' home point, as the subway's level script moves it. ----
+void Pickup_MoveHome(CItem*, const CVector& d) { Stub_RecordCall("Pickup_MoveHome", {d.x, d.y, d.z}); }

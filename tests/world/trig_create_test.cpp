@@ -63,7 +63,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {327, "327 data", true, false},
         {328, "328 data", true, false},
         {401, "CManipOb::CManipOb", true, false},
-        {402, "CPlatform::CPlatform", true, false},
+        {402, nullptr, true, false},  // the platform itself: its rotation and script follow the position
         {403, nullptr, false, false},
         {404, "CLaserFence::CLaserFence(fence)", true, false},
         {405, "CTripWire::CTripWire", true, false},
@@ -80,7 +80,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.type);
         STrgFile f;
-        f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5})};
+        f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5}, row.type == 402 ? ByteVec(8, 0) : ByteVec{})};
         Created.clear();
         mCapture->Clear();
         Stub_StartRecording();
@@ -89,6 +89,9 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         EXPECT_EQ(p != nullptr, row.object);
         if (p) {
             EXPECT_EQ(p->mNode, 0);
+            if (row.type == 402) {
+                EXPECT_EQ(p->mType, 402);
+            }
             EXPECT_EQ(p->mPos.y, row.type == 322 || row.type == 323 ? 0 : 4 << 12);
         }
         if (row.pRecorded) {
