@@ -16,6 +16,10 @@ void CPlayer::Respawn() {
     RespawnRequested = 0;
 }
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
+int32_t CPlayer::GetHeading() {
+    Stub_Record("CPlayer::GetHeading");
+    return 0;
+}
 
 CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
 void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }

@@ -13,6 +13,12 @@ public:
     ~CPlayer() override;
     void Respawn();
     void DrawTargetReticle();
+    // The heading as a 12-bit angle (in the wall's frame when on a wall).
+    int32_t GetHeading();
+
+    uint8_t mOnWall = 0;
+    uint8_t mHideRequest = 0;  // keeps the hero see-through while set (its own close-up modes)
+    CItem* mpCarried = nullptr;
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero

@@ -1,13 +1,21 @@
 // The end-code dispatch of the game main: cleanup kind, restart point, next step and shell arguments.
 #include "tests/core/flow/spine_fixture.h"
+#include "world/camera.h"
 #include "world/trig.h"
 
 namespace {
 const std::vector<std::string> DispatchCalls = {
-    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Screen_GreyOutFrame",
-    "Front_GameOver",       "Front_StartLevel",     "Trig_ParseTriggerFile", "CPlayer::CPlayer",
-    "Trig_ExecuteRestart",  "CCamera::CCamera",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
+    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)",  "Init_LevelCleanup(3)",  "Screen_GreyOutFrame",
+    "Front_GameOver",       "Front_StartLevel",      "Trig_ParseTriggerFile", "CPlayer::CPlayer",
+    "Trig_ExecuteRestart",  "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
+}  // namespace
+
+namespace {
+int32_t CameraAtRestart = -1;
+void NoteRestart(const char* pName) {
+    if (std::string(pName) == "Trig_ExecuteRestart") CameraAtRestart = CameraList != nullptr;
+}
 }  // namespace
 
 class DispatchTest : public CSpineTest {};
@@ -32,19 +40,13 @@ TEST_F(DispatchTest, EndCodeTable) {
          {0, 0},
          false},
         {6,
-         {"Init_LevelCleanup(2)", "Trig_ParseTriggerFile", "CPlayer::CPlayer", "Trig_ExecuteRestart",
-          "CCamera::CCamera"},
+         {"Init_LevelCleanup(2)", "Trig_ParseTriggerFile", "CPlayer::CPlayer", "Trig_ExecuteRestart"},
          false,
          MAINSTEP_PLAY,
          {0, 0},
          true},
         {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
-        {8,
-         {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer", "CCamera::CCamera"},
-         false,
-         MAINSTEP_PLAY,
-         {0, 0},
-         false},
+        {8, {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, false},
         {10, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {1, 0}, false},
         {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
         {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
@@ -59,15 +61,26 @@ TEST_F(DispatchTest, EndCodeTable) {
         std::strcpy(GameState.LevelName, "l1a3_t");  // the next level, for completion
         RestartReached = 1;
         EndCode = row.endCode;
+        CameraAtRestart = -1;
+        Stub_SetHook(NoteRestart);
         EXPECT_EQ(Main_EndLevel(), row.next);
+        Stub_SetHook(nullptr);
+        // A level that goes on has a camera following its hero; a resume from a restart point made it
+        // before the restart point's list ran, so that list may steer it.
+        if (row.next == MAINSTEP_PLAY) {
+            ASSERT_NE(CameraList, nullptr);
+            EXPECT_EQ(static_cast<CCamera*>(CameraList)->GetTripodItem(), MechList);
+        }
+        if (row.endCode == 6) {
+            EXPECT_EQ(CameraAtRestart, 1);
+        }
         // The front end's own hero (placeholder) is created after the calls recorded here.
         std::vector<std::string> calls = Calls(DispatchCalls);
         if (row.endCode == 2 || row.endCode == 9 || row.endCode == 7 || row.endCode == 10 || row.endCode == 11 ||
             row.endCode == 3)
-            calls.erase(
-                std::remove_if(calls.begin(), calls.end(),
-                               [](const std::string& c) { return c == "CPlayer::CPlayer" || c == "CCamera::CCamera"; }),
-                calls.end());
+            calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                       [](const std::string& c) { return c == "CPlayer::CPlayer"; }),
+                        calls.end());
         EXPECT_EQ(calls, row.calls);
         EXPECT_EQ(RestartReached, row.restartReachedKept ? 1 : 0);
         EXPECT_EQ(ShellArgs.mToTraining, row.args.mToTraining);

@@ -13,6 +13,7 @@
 #include "core/flow/init.h"
 #include "core/flow/main.h"
 #include "core/flow/winmain.h"
+#include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
 #include "core/system/pctimer.h"
@@ -45,6 +46,7 @@ protected:
         HeapTable[0] = {mHeap.get(), mHeap.get() + 64};
         HeapTable[1] = {mHeap.get() + 64, mHeap.get() + HEAP_SIZE};
         Mem_Init();
+        Math_BuildSinCosTable();  // the camera's update reads it every frame
 
         EndCode = 0;
         ShellArgs = {0, 0};

@@ -157,18 +157,18 @@ TEST_F(WinMainTest, WholeRunInOrder) {
 
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
-    // The pads' hardware start found the input object, and Pad_Init polled once before the camera started.
+    // The pads' hardware start found the input object, and Pad_Init polled once before the services after
+    // the camera's (empty) start-up hook started.
     EXPECT_TRUE(FirstPoll.mSeen);
     EXPECT_TRUE(FirstPoll.mGamma);
     EXPECT_TRUE(FirstPoll.mPorts);
     EXPECT_TRUE(FirstPoll.mMouse);
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
-    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Cam_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init", "Bit_Init",
-                     "Panel_Init"}),
-              (std::vector<std::string>{"Cam_Init", "Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init",
-                                        "Bit_Init", "Panel_Init"}));
+    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Movie_InitSound") - log.begin()));
+    EXPECT_EQ(Calls({"Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"Movie_InitSound", "Wibble_InitRender", "Speech_Init", "Front_Init", "Bit_Init",
+                                        "Panel_Init"}));
     // The sound layer started, and asked for the global bank (the test's data holds none).
     EXPECT_EQ(SfxInitialised, 1);
     EXPECT_TRUE(Traced("could not find sound bank vantor.kat..."));
