@@ -1,0 +1,108 @@
+// Line-check worlds built in memory: models of single faces written with the model-file writer, an
+// environment region of bodies with a zone grid over them, and items of the environmental-object list.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "tests/fixtures/zone_writer.h"
+#include "tests/world/world_fixture.h"
+#include "world/coll.h"
+#include "world/zone.h"
+
+struct SCorner {
+    int16_t x, y, z;
+};
+
+class CCollTest : public CWorldTest {
+protected:
+    void SetUp() override {
+        CWorldTest::SetUp();
+        EnviroRegion = -1;
+        Zone_ClearAll();
+    }
+    void TearDown() override {
+        Zone_ClearAll();
+        EnviroRegion = -1;
+        CollCameraFacesOnly = CollBit17FacesOnly = CollIncludeBit21Faces = CollCheckingObjects = 0;
+        CWorldTest::TearDown();
+    }
+
+    // One face (a quad, or a triangle of the first three corners) with its model normal; word12 gives the
+    // collision classes (the normal's offset, 0, is added).
+    static ByteVec FaceModel(const std::array<SCorner, 4>& c, SCorner normal, uint32_t classes = 0,
+                             bool triangle = false, bool zone = false) {
+        SPsxModel m;
+        int16_t lo[3] = {32767, 32767, 32767}, hi[3] = {-32768, -32768, -32768};
+        for (const SCorner& v : c) {
+            m.vertices.push_back({v.x, v.y, v.z, 0});
+            const int16_t p[3] = {v.x, v.y, v.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        }
+        m.normals.assign(4, {normal.x, normal.y, normal.z, 0});
+        for (int k = 0; k < 3; ++k)
+            m.bounds[size_t(k)] = uint32_t(uint16_t(lo[k])) << 16 | uint16_t(hi[k]);
+        SPsxFace f;
+        f.flags = triangle ? 0x10 : 0;
+        f.v = {0, 1, 2, uint8_t(triangle ? 2 : 3)};
+        f.word12 = classes | (zone ? uint32_t(COLL_FACE_ZONE) << 24 : 0);
+        m.faces = {f};
+        return Psx_WriteModel(m);
+    }
+
+    // A square wall in the plane z = 0 from -size to size, facing +Z (toward a viewer at z > 0).
+    static ByteVec WallModel(int16_t size, uint32_t classes = 0, bool zone = false) {
+        return FaceModel({{{int16_t(-size), int16_t(-size), 0},
+                           {int16_t(-size), size, 0},
+                           {size, int16_t(-size), 0},
+                           {size, size, 0}}},
+                         {0, 0, 4096}, classes, false, zone);
+    }
+
+    // Region REGION as the environment: one body per position (model i for body i, or model 0 when
+    // there are fewer models), and a 4 x 4 grid of 1000-unit cells from (-2000, -2000) whose every
+    // cell lists every body.
+    void SetEnviro(const std::vector<ByteVec>& models, const std::vector<CVector>& positions) {
+        SPSXRegion& r = SetModelRegion(models);
+        mBodies.assign(positions.size(), CBody());
+        for (size_t i = 0; i < positions.size(); ++i) {
+            mBodies[i].mPos = positions[i];
+            mBodies[i].mModel = uint16_t(i < models.size() ? i : 0);
+            mBodies[i].mRegion = REGION;
+        }
+        r.mpItems = mBodies.data();
+        r.mItemCount = int32_t(mBodies.size());
+        EnviroRegion = REGION;
+        SZoneChunk z{-2000 * U, -2000 * U, 2000 * U, 2000 * U, 4, 4, {}};
+        std::vector<uint32_t> all;
+        for (uint32_t i = 0; i < positions.size(); ++i)
+            all.push_back(i);
+        z.cells.assign(16, all);
+        mZone = Zone_WriteChunk(z);
+        Zone_Build(0, mZone);
+    }
+
+    // An item of the environmental-object list with model m of REGION.
+    CItem* AddObject(const CVector& pos, uint16_t model = 0) {
+        auto* p = new CItem;
+        p->mPos = pos;
+        p->mRegion = REGION;
+        p->mModel = model;
+        p->AddToList(&EnvironmentalObjectList);
+        return p;
+    }
+
+    static SLineCheck Line(const CVector& a, const CVector& b) {
+        SLineCheck c = {};
+        c.mStart = a;
+        c.mEnd = b;
+        Coll_InitLine(&c);
+        return c;
+    }
+
+    std::vector<CBody> mBodies;
+    ByteVec mZone;
+};
