@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "core/probe/utils_probe.h"
 #include "tests/fixtures/zone_writer.h"
 #include "tests/world/world_fixture.h"
 #include "world/coll.h"
@@ -62,11 +63,25 @@ protected:
                          {0, 0, 4096}, classes, false, zone);
     }
 
+    // Region REGION's models, with the offsets and sizes a load would have checked.
+    SPSXRegion& SetModels(const std::vector<ByteVec>& models) {
+        SPSXRegion& r = SetModelRegion(models);
+        r.mModelOffsets.clear();
+        r.mModelSizes.clear();
+        uint32_t at = uint32_t(16 + 4 * models.size());
+        for (const ByteVec& m : models) {
+            r.mModelOffsets.push_back(at);
+            r.mModelSizes.push_back(uint32_t(m.size()));
+            at += uint32_t(m.size());
+        }
+        return r;
+    }
+
     // Region REGION as the environment: one body per position (model i for body i, or model 0 when
     // there are fewer models), and a 4 x 4 grid of 1000-unit cells from (-2000, -2000) whose every
     // cell lists every body.
     void SetEnviro(const std::vector<ByteVec>& models, const std::vector<CVector>& positions) {
-        SPSXRegion& r = SetModelRegion(models);
+        SPSXRegion& r = SetModels(models);
         mBodies.assign(positions.size(), CBody());
         for (size_t i = 0; i < positions.size(); ++i) {
             mBodies[i].mPos = positions[i];
