@@ -424,6 +424,7 @@ void CCamera::Update() {
         int16_t* pAmpW = &mShakeAmplitude.x;
         for (int k = 0; k < 3; ++k) {
             const int32_t v = pAmpW[k], d = mShakeDecay[k];
+            if (v == 0) continue;
             const int32_t n = v > 0 ? v - d : v + d;
             pAmpW[k] = int16_t((v > 0 && n <= 0) || (v < 0 && n >= 0) ? 0 : n);
         }

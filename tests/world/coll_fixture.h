@@ -2,7 +2,9 @@
 // environment region of bodies with a zone grid over them, and items of the environmental-object list.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "core/probe/utils_probe.h"
@@ -51,7 +53,15 @@ protected:
         f.v = {0, 1, 2, uint8_t(triangle ? 2 : 3)};
         f.word12 = classes | (zone ? uint32_t(COLL_FACE_ZONE) << 24 : 0);
         m.faces = {f};
-        return Psx_WriteModel(m);
+        ByteVec bytes = Psx_WriteModel(m);
+        // The bounding radius (20.12) at 8: the largest corner extent on any axis, doubled.
+        int32_t r = 0;
+        for (int k = 0; k < 3; ++k)
+            r = std::max({r, std::abs(int32_t(lo[k])), std::abs(int32_t(hi[k]))});
+        const uint32_t radius = uint32_t(2 * r) << 12;
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(8 + i)] = uint8_t(radius >> (8 * i));
+        return bytes;
     }
 
     // A square wall in the plane z = 0 from -size to size, facing +Z (toward a viewer at z > 0).
