@@ -1,5 +1,5 @@
-// Placeholders for the world services, not built yet: the triggers, the level scripts and the baddy. Deleted by the
-// work that builds each service.
+// Placeholders for the world services, not built yet: the triggers, the level scripts and the baddy.
+// Deleted by the work that builds each service.
 #include "core/util/stublog.h"
 #include "core/util/utils.h"
 #include "render/dcrender.h"
