@@ -26,6 +26,10 @@ void Bit_Reap();
 void Bit_Display();
 void Bit_DeleteAll();
 void Bit_DeleteDisplayTable();
+// The two work areas start-up hands on (BIT_SCRATCH_SIZE bytes each): the effect draws and the model
+// line check use them inside single calls. Null until set.
+constexpr size_t BIT_SCRATCH_SIZE = 4096;
+extern void* BitScratchAreas[2];
 void Bit_SetScratchAreas(void* pFirst, void* pSecond);
 void Fx_ShatterNewFrame();
 void Screen_UpdateFade();

@@ -14,7 +14,6 @@ void Bit_Reap() { Stub_Record("Bit_Reap"); }
 void Bit_Display() { Stub_Record("Bit_Display"); }
 void Bit_DeleteAll() { Stub_Record("Bit_DeleteAll"); }
 void Bit_DeleteDisplayTable() { Stub_Record("Bit_DeleteDisplayTable"); }
-void Bit_SetScratchAreas(void*, void*) {}
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 void Screen_UpdateFade() { Stub_Record("Screen_UpdateFade"); }
 void Screen_DrawFade() { Stub_Record("Screen_DrawFade"); }

@@ -20,6 +20,10 @@ void CPlayer::Respawn() {
     RespawnRequested = 0;
 }
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
+int32_t CPlayer::GetHeading() {
+    Stub_Record("CPlayer::GetHeading");
+    return 0;
+}
 
 // ---- What the trigger system reaches. ----
 void CPlayer::Die(int32_t how) { Stub_RecordCall("CPlayer::Die", {how}); }

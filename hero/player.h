@@ -36,6 +36,13 @@ public:
     uint8_t mOnCeiling = 0;
     uint8_t mArmourOn = 0;
 
+    // The heading as a 12-bit angle (in the wall's frame when on a wall).
+    int32_t GetHeading();
+
+    uint8_t mOnWall = 0;
+    uint8_t mHideRequest = 0;  // keeps the hero see-through while set (its own close-up modes)
+    CItem* mpCarried = nullptr;
+
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero
     int32_t mFightMusicLevel = 0;    // a play volume, 0..0x3FFF

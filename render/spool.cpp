@@ -17,7 +17,7 @@
 #include "render/model.h"
 #include "render/wibble.h"
 #include "world/item.h"
-#include "world/trig.h"
+#include "world/zone.h"
 
 SPSXRegion PSXRegions[MAXPSXS];
 int32_t EnviroRegion = -1;

@@ -18,7 +18,7 @@
 #include "render/spool.h"
 #include "render/wibble.h"
 #include "world/item.h"
-#include "world/trig.h"
+#include "world/zone.h"
 
 namespace {
 constexpr uint32_t CHUNK_WIBBLE = 6, CHUNK_PULSE = 7, CHUNK_ZONES = 10, CHUNK_ANIMS = 42, CHUNK_PACKED_ANIMS = 44,

@@ -345,7 +345,7 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
         case C_STOP_MOVIE: Movie_Stop(); return 1;
         case C_CAMERA_SHAKE: {
             const int32_t n = ReadValue();
-            if (CameraList) static_cast<CCamera*>(CameraList)->Shake(mPos, n == 0 ? 2 : n == 1 ? 1 : n == 2 ? 0 : 3);
+            if (CameraList) static_cast<CCamera*>(CameraList)->Shake(n == 0 ? 2 : n == 1 ? 1 : n == 2 ? 0 : 3);
             return 1;
         }
         case C_SELECT_MOVIE: Movie_SelectTrack(ReadWord()); return 1;

@@ -140,7 +140,12 @@ bool CameraCommand(uint16_t op, STrigList& l) {
         case 145: withFrames("SetCamOffsetY", &CCamera::SetOffsetY); return true;
         case 146: withFrames("SetCamOffsetZ", &CCamera::SetOffsetZ); return true;
         case 167: withFrames("SetCamZoom", &CCamera::SetZoom); return true;
-        case 160: single("SetCamMode", &CCamera::SetMode, false); return true;
+        case 160: {
+            const uint16_t mode = Trig_ArgWord(l);
+            Sys_Assert("SetCamMode");
+            if (pCam && !l.mStop) pCam->SetMode(mode);
+            return true;
+        }
         case 153: single("SetCamColijSide", &CCamera::SetColijSide, true); return true;
         case 154: single("SetCamColijBack", &CCamera::SetColijBack, true); return true;
         case 164: single("SetCamColijAngleSide", &CCamera::SetColijAngleSide, false); return true;
@@ -154,12 +159,12 @@ bool CameraCommand(uint16_t op, STrigList& l) {
         }
         case 173:
             Sys_Assert("SetCamFocusEqualsTripod");
-            if (pCam) pCam->mpFocus = pCam->mpTarget;
+            if (pCam) pCam->SetFocusItem(pCam->GetTripodItem());
             return true;
         case 217: {
             const uint16_t value = Trig_ArgWord(l);
             Sys_Assert("AllowCamLOSCheck(%i)", value);
-            if (pCam && !l.mStop) pCam->mLOSCheck = value != 0;
+            if (pCam && !l.mStop) pCam->mSeeThrough = value != 0;
             return true;
         }
         case 185:

@@ -30,10 +30,11 @@
 #include "world/camera.h"
 #include "world/item.h"
 #include "world/trig.h"
+#include "world/zone.h"
 
 namespace {
 // Scratch areas of the effect draws and the model line check.
-constexpr size_t SCRATCH_SIZE = 4096;
+constexpr size_t SCRATCH_SIZE = BIT_SCRATCH_SIZE;
 alignas(32) uint8_t ScratchArea0[SCRATCH_SIZE];
 alignas(32) uint8_t ScratchArea1[SCRATCH_SIZE];
 

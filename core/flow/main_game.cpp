@@ -109,8 +109,9 @@ EMainStep Main_DispatchEndCode() {
             Init_LevelCleanup(CLEANUP_RESTART);  // the loaded data stays
             Trig_ParseTriggerFile();
             CPlayer* pHero = new CPlayer;
-            Trig_ExecuteRestart();
+            // The camera first: the restart point's command list may steer it.
             if (pHero) new CCamera(pHero);
+            Trig_ExecuteRestart();
             return MAINSTEP_PLAY;
         }
         case ENDCODE_QUIT:

@@ -29,7 +29,6 @@ uint8_t LevelRunning = 0;
 
 namespace {
 constexpr uint32_t DEMO_SEED = 0x12a6cc58;
-constexpr int32_t CAMMODE_BOSSFREE = 13, CAMMODE_FOLLOW = 3, CAMMODE_BOSSSEE = 16;
 
 CCamera* FirstCamera() { return static_cast<CCamera*>(CameraList); }
 
@@ -83,7 +82,7 @@ void Main_Update() {
     Pause_Update();
     if (TrainingResultShown) Score_UpdateTrainingEnd();
     Text_UpdateMessages();
-    if (CCamera* pCam = FirstCamera(); pCam && pCam->mMode == CAMMODE_BOSSFREE) pCam->SetMode(CAMMODE_FOLLOW);
+    if (CCamera* pCam = FirstCamera(); pCam && pCam->mMode == CAMMODE_FREE) pCam->SetMode(CAMMODE_FOLLOW);
 }
 
 void Main_Draw() {

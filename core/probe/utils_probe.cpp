@@ -39,8 +39,9 @@ bool Utils_GetFloorHeight(const CVector& point, int32_t up, int32_t down, int32_
     Coll_InitLine(&check);
     check.mReportZones = 0;
     const bool found = Coll_CheckLine(&check, 1) != 0;
-    CItem* pItem = nullptr;
-    if (found && check.mpHitItem && (check.mpHitItem->mFlags & CBody::BODYFLAG_ENVIRONMENT)) pItem = check.mpHitItem;
+    // Only items of a list are handed out: a body of the environment has no item behind it.
+    CItem* pItem = found ? Coll_GetHitListItem(check) : nullptr;
+    if (pItem && !(pItem->mFlags & CBody::BODYFLAG_ENVIRONMENT)) pItem = nullptr;
     *pHeight = found ? check.mHitPoint.y : UTILS_NO_FLOOR;
     if (ppItem) *ppItem = pItem;
     return found;
@@ -55,7 +56,7 @@ CItem* Utils_LineCheckItems(const CVector& a, const CVector& b, CItem* pList, co
     CollCheckingObjects = 1;
     Coll_CheckItemList(EnvironmentalObjectList, &WorldProbeCheck);
     CollCheckingObjects = 0;
-    return WorldProbeCheck.mpHitItem;
+    return Coll_GetHitListItem(WorldProbeCheck);
 }
 
 int32_t Utils_PositionalVolume(const CVector& position, int32_t nearDist, int32_t farDist) {

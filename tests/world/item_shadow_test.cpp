@@ -1,7 +1,9 @@
 // The ground shadow, the outline's neighbour table, the burst into faces and the speech an item notes.
+#include "core/probe/utils_probe.h"
 #include "core/sound/speech.h"
 #include "effects/bit.h"
 #include "tests/world/world_fixture.h"
+#include "world/coll.h"
 
 namespace {
 
@@ -115,7 +117,9 @@ TEST_F(ItemShadowTest, BurstMakesOnePiecePerQuadFace) {
     p->mRegion = REGION;
     p->Burst(4, 0);
     EXPECT_EQ(Count("CBurstPiece::CBurstPiece"), 2u);
-    EXPECT_EQ(Count("Coll_GetGroundHeight"), 1u);
+    // The pieces were given the ground below the item: the shared probe looked 5000 units down from it.
+    EXPECT_EQ(WorldProbeCheck.mStart, p->mPos);
+    EXPECT_EQ(WorldProbeCheck.mEnd, p->mPos + CVector(0, 5000 * U, 0));
     delete p;
     // A superitem does not burst.
     auto* s = new CSuper;

@@ -223,12 +223,17 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
     LastMessageX = 110;
     LastMessageWidth = 40;
     PCINPUT_DefaultKeyBindings();
+    FollowYaw = SCamParam{0};
     Trig_ExecuteCommandList(Trig_FindCommandPoint(0)->mpList, 0, 0);
-    EXPECT_TRUE(Recorded("CCamera::SetAngle(1024,30)"));
-    EXPECT_EQ(pCam->mMode, 4);
-    EXPECT_TRUE(Recorded("CCamera::SetColijSide(-2)"));
-    EXPECT_TRUE(Recorded("CCamera::SetFixedPos(4096,8192,12288,12)"));
-    EXPECT_TRUE(Recorded("CCamera::SetFixedPosAngles(4096,8192,12288,4,5,6,7,0)"));
+    // The follow yaw turns to 1024 over 30 frames; the side distance is -2; the fixed point's position
+    // and then its orientation words make a fixed-orientation camera (mode 5, after the list's mode 4).
+    EXPECT_EQ(FollowYaw.mFrames, 30);
+    EXPECT_EQ(FollowYaw.mTarget, 1024);
+    EXPECT_EQ(pCam->mColijSide, -2);
+    EXPECT_EQ(pCam->mMode, CAMMODE_FIXEDORIENT);
+    EXPECT_EQ(pCam->mDesiredEye, CVector(4096, 8192, 12288));
+    EXPECT_EQ(pCam->mMoveTo.x, 4);
+    EXPECT_EQ(pCam->mMoveTo.w, 7);
     EXPECT_TRUE(Recorded("CChopper::SetHeading(1023)"));
     // Width 40 + 2 x |110 - 100| - 2; colour bytes 255, 128, 10 times 0.4.
     EXPECT_TRUE(Recorded("CTextBox::CTextBox(98,50,58,18,60,102,51,4)"));

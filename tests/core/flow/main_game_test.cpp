@@ -1,14 +1,18 @@
 // The end-code dispatch of the game main: cleanup kind, restart point, next step and shell arguments.
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/trg_writer.h"
+#include "world/camera.h"
 #include "world/trig.h"
 
 namespace {
 const std::vector<std::string> DispatchCalls = {
-    "Init_LevelCleanup(0)",  "Init_LevelCleanup(2)", "Init_LevelCleanup(3)", "Screen_GreyOutFrame",
-    "Front_GameOver",        "Front_StartLevel",     "CPlayer::CPlayer",     "CCamera::CCamera",
-    "Front_AskSaveProgress", "Front_UpdateUnlocks",
+    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Screen_GreyOutFrame", "Front_GameOver",
+    "Front_StartLevel",     "CPlayer::CPlayer",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
+}  // namespace
+
+namespace {
+void NoteRestart(const char* pName) { CSpineTest::NoteCleanup(pName); }
 }  // namespace
 
 class DispatchTest : public CSpineTest {};
@@ -32,14 +36,9 @@ TEST_F(DispatchTest, EndCodeTable) {
          MAINSTEP_PLAY,
          {0, 0},
          false},
-        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer", "CCamera::CCamera"}, false, MAINSTEP_PLAY, {0, 0}, true},
+        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, true},
         {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
-        {8,
-         {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer", "CCamera::CCamera"},
-         false,
-         MAINSTEP_PLAY,
-         {0, 0},
-         false},
+        {8, {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, false},
         {10, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {1, 0}, false},
         {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
         {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
@@ -54,15 +53,26 @@ TEST_F(DispatchTest, EndCodeTable) {
         std::strcpy(GameState.LevelName, "l1a3_t");  // the next level, for completion
         RestartReached = 1;
         EndCode = row.endCode;
+        Stub_SetHook(NoteRestart);
         EXPECT_EQ(Main_EndLevel(), row.next);
+        Stub_SetHook(CSpineTest::NoteCleanup);
+        // A level that goes on has a camera following its hero; a resume from a restart point made it
+        // before the restart point's list ran, so that list may steer it.
+        if (row.next == MAINSTEP_PLAY) {
+            ASSERT_NE(CameraList, nullptr);
+            EXPECT_EQ(static_cast<CCamera*>(CameraList)->GetTripodItem(), MechList);
+        }
+        if (row.endCode == 6) {  // the restart ran (no restart node in this table) with the camera made
+            EXPECT_TRUE(Traced("Tried to execute a restart with no restart node set"));
+            EXPECT_NE(CameraList, nullptr);
+        }
         // The front end's own hero (placeholder) is created after the calls recorded here.
         std::vector<std::string> calls = Calls(DispatchCalls);
         if (row.endCode == 2 || row.endCode == 9 || row.endCode == 7 || row.endCode == 10 || row.endCode == 11 ||
             row.endCode == 3)
-            calls.erase(
-                std::remove_if(calls.begin(), calls.end(),
-                               [](const std::string& c) { return c == "CPlayer::CPlayer" || c == "CCamera::CCamera"; }),
-                calls.end());
+            calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                       [](const std::string& c) { return c == "CPlayer::CPlayer"; }),
+                        calls.end());
         EXPECT_EQ(calls, row.calls);
         EXPECT_EQ(RestartReached, row.restartReachedKept ? 1 : 0);
         EXPECT_EQ(ShellArgs.mToTraining, row.args.mToTraining);

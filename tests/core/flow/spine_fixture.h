@@ -13,8 +13,10 @@
 #include "core/flow/init.h"
 #include "core/flow/main.h"
 #include "core/flow/winmain.h"
+#include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
+#include "core/save/savegame.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "core/util/stublog.h"
@@ -40,11 +42,13 @@ protected:
         Plat_SetTimer(std::move(timer));
         Plat_SetFrameLimit(0);
         PlatFaults = {};
+        Stub_SetHook(NoteCleanup);
 
         mHeap.reset(new uint8_t[HEAP_SIZE]);
         HeapTable[0] = {mHeap.get(), mHeap.get() + 64};
         HeapTable[1] = {mHeap.get() + 64, mHeap.get() + HEAP_SIZE};
         Mem_Init();
+        Math_BuildSinCosTable();  // the camera's update reads it every frame
 
         EndCode = 0;
         ShellArgs = {0, 0};
@@ -91,26 +95,40 @@ protected:
         auto& log = Stub_Log();
         return size_t(std::count(log.begin(), log.end(), name));
     }
-    // The recorded calls, keeping only those named in the filter, in order. A level cleanup shows as
-    // one entry "Init_LevelCleanup(kind)" where it resets the fade, its kind told by what it called
-    // before that: the resident marks dropped (3), the level's data freed (0: the zones are cleared
-    // with it), or neither (2). Its calls from the fade reset to the gravity reset are left out.
+
+public:
+    // A stub hook that marks each level cleanup in the log where it resets the fade, as one entry
+    // "Init_LevelCleanup(kind)", its kind told by its effects so far: the resident marks dropped (3,
+    // seen by the placeholder it calls), the restart name cleared with the level's data (0), or neither
+    // (2). Tests with hooks of their own call it from theirs.
+    static void NoteCleanup(const char* pName) {
+        static bool inside = false;
+        if (inside || std::strcmp(pName, "Screen_ResetFade") != 0) return;
+        auto& log = Stub_Log();
+        bool final = false;
+        for (auto it = log.rbegin(); it != log.rend() && !it->starts_with("Init_LevelCleanup"); ++it)
+            final |= *it == "Costume_FreeEnvColours";
+        inside = true;
+        Stub_Record(final                           ? "Init_LevelCleanup(3)"
+                    : GameState.RestartName[0] == 0 ? "Init_LevelCleanup(0)"
+                                                    : "Init_LevelCleanup(2)");
+        inside = false;
+    }
+
+protected:
+    // The recorded calls, keeping only those named in the filter, in order; a cleanup's calls from its
+    // fade reset to its gravity reset are left out.
     static std::vector<std::string> Calls(const std::vector<std::string>& filter) {
         std::vector<std::string> out;
-        bool inCleanup = false, level = false, final = false;
+        bool inCleanup = false;
         for (const std::string& c : Stub_Log()) {
-            if (inCleanup) {
-                if (c == "Player_SetGravity") inCleanup = false;
+            if (c.starts_with("Init_LevelCleanup")) {
+                inCleanup = true;
+                if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);
                 continue;
             }
-            level |= c == "Zone_ClearAll";
-            final |= c == "Costume_FreeEnvColours";
-            if (c == "Screen_ResetFade") {
-                inCleanup = true;
-                std::string kind = final ? "3" : level ? "0" : "2";
-                std::string entry = "Init_LevelCleanup(" + kind + ")";
-                if (std::find(filter.begin(), filter.end(), entry) != filter.end()) out.push_back(entry);
-                level = final = false;
+            if (inCleanup) {
+                if (c == "Player_SetGravity") inCleanup = false;
                 continue;
             }
             if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);

@@ -29,14 +29,14 @@ SFirstPoll FirstPoll;
 bool InLevel = false;
 int LevelPolls = 0;
 int FramesFoundClosed = 0;
-// Whether the renderer's defaults were set when the camera started (before them) and the front end (after).
-bool RenderDefaultsAtCamera = false, RenderDefaultsAtFront = false;
+// Whether the renderer's defaults were set when the front end started.
+bool RenderDefaultsAtFront = false;
 bool RenderDefaultsSet() {
     return ViewScaleX == 6553 && WibbleSineTable[15][16] == ((Math_Sin(1024) * 15) >> 4) && FogEnd == 8048;
 }
 void RunHook(const char* pName) {
+    CSpineTest::NoteCleanup(pName);
     std::string name = pName;
-    if (name == "Cam_Init") RenderDefaultsAtCamera = RenderDefaultsSet();
     if (name == "Front_Init") RenderDefaultsAtFront = RenderDefaultsSet();
     // The pad poll reads the menu pointer.
     if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
@@ -171,21 +171,21 @@ TEST_F(WinMainTest, WholeRunInOrder) {
 
     // Start-up, in the order each service finds what it needs already running; the display start-up
     // built the gamma ramp before the game main began.
-    // The pads' hardware start found the input object, and Pad_Init polled once before the camera started.
+    // The pads' hardware start found the input object, and Pad_Init polled once before the services after
+    // the camera's (empty) start-up hook started.
     EXPECT_TRUE(FirstPoll.mSeen);
     EXPECT_TRUE(FirstPoll.mGamma);
     EXPECT_TRUE(FirstPoll.mPorts);
     EXPECT_TRUE(FirstPoll.mMouse);
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
-    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Cam_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Cam_Init", "Front_Init", "Bit_Init", "Panel_Init"}),
-              (std::vector<std::string>{"Cam_Init", "Front_Init", "Bit_Init", "Panel_Init"}));
+    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Front_Init") - log.begin()));
+    EXPECT_EQ(Calls({"Front_Init", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"Front_Init", "Bit_Init", "Panel_Init"}));
     // The movie sound was bound to the sound device and speech opened; each cleanup reopened it.
     EXPECT_EQ(MovieSoundReady, 1);
     EXPECT_EQ(SpeechOpen.load(), 1);  // the final cleanup reopened it
-    // The renderer's defaults were set after the camera and before the front end started.
-    EXPECT_FALSE(RenderDefaultsAtCamera);
+    // The renderer's defaults were set before the front end started.
     EXPECT_TRUE(RenderDefaultsAtFront);
     // The sound layer started, and asked for the global bank (the test's data holds none).
     EXPECT_EQ(SfxInitialised, 1);

@@ -1,0 +1,240 @@
+// The camera on a fake tripod: following with the default distances and weights, the timed setters, the
+// modes, the shake, the published view; the placement against walls, see-through and camera nodes.
+#include <cstring>
+
+#include "hero/player.h"
+#include "tests/world/coll_fixture.h"
+#include "world/camera.h"
+#include "world/trig.h"
+
+namespace {
+CVector At(int32_t x, int32_t y, int32_t z) { return CVector(x * U, y * U, z * U); }
+}  // namespace
+
+class CameraTest : public CCollTest {
+protected:
+    void SetUp() override {
+        CCollTest::SetUp();
+        delete mpHero;
+        mpPlayer = new CPlayer;  // links itself into MechList
+        mpHero = mpPlayer;
+        FollowDistXZ = {288};
+        FollowDistY = {-36};
+        FollowOffsetX = {0};
+        FollowOffsetY = {-6};
+        FollowOffsetZ = {0};
+        FollowYaw = {0};
+        BossCamTarget = nullptr;
+        mpCam = new CCamera(mpHero);
+        Step();  // the first update starts the camera's timing
+    }
+    void TearDown() override {
+        NumTrigNodes = 0;
+        TrigNodes = nullptr;
+        CCollTest::TearDown();
+    }
+    // One frame of two ticks for the camera.
+    void Step(int32_t n = 1) {
+        for (int32_t i = 0; i < n; ++i)
+            Frame(&CameraList, 1);
+    }
+
+    CPlayer* mpPlayer = nullptr;
+    CCamera* mpCam = nullptr;
+};
+
+TEST_F(CameraTest, FollowsTheTripodWithTheDefaultDistancesAndWeights) {
+    EXPECT_EQ(CameraList, mpCam);
+    EXPECT_EQ(mpCam->mType, 99);
+    EXPECT_EQ(mpCam->GetTripodItem(), mpHero);
+    EXPECT_EQ(FollowDistance, 290);  // sqrt(288^2 + 36^2)
+    EXPECT_EQ(FollowElevation, ratan2(36, 288));
+    // A tripod that jumps by 16 units moves 4 in x and z and 8 in y on the next frame.
+    const CVector before = mpCam->mTripod;
+    mpHero->mPos = mpHero->mPos + At(16, 16, 16);
+    Step();
+    EXPECT_EQ(mpCam->mTripod - before, At(4, 8, 4));
+    // Settled: the eye is 290 units behind (yaw 0 looks along -Z) and above the tripod, and published.
+    Step(120);
+    const CVector d = (mpCam->mPos - mpCam->mTripod - FocusOffset) >> 12;
+    // An eighth of the way a frame, truncated: it settles within 8 units of the distance.
+    EXPECT_NEAR((mpCam->mPos - mpCam->mTripod - FocusOffset).Length(), 290, 10);
+    EXPECT_GT(d.z, 250);
+    EXPECT_LT(d.y, 0);
+    EXPECT_EQ(CameraPosition, mpCam->mPos >> 12);
+    EXPECT_EQ(CameraMatrix.t, CameraPosition);
+    EXPECT_NEAR(CameraMatrix.m[2][2], -4096, 64);  // looking along -Z
+    EXPECT_FALSE(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS);
+    // A deleted tripod item leaves the last tripod point.
+    auto* pBox = new CItem;
+    pBox->mPos = mpCam->mTripod;
+    pBox->AddToList(&MiscList);
+    mpCam->SetTripodItem(pBox);
+    Step();
+    const CVector last = mpCam->mTripod;
+    delete pBox;
+    Step();
+    EXPECT_EQ(mpCam->mTripod, last);
+    EXPECT_TRUE(mCapture->Saw("No valid tripod"));
+}
+
+TEST_F(CameraTest, TimedSetters) {
+    mpCam->SetAngle(4000, 0);
+    mpCam->SetAngle(100, 4);
+    EXPECT_EQ(FollowYaw.mStep, 49);  // through 0: 196 the short way
+    Step(2);
+    EXPECT_EQ(FollowYaw.mValue, (4000 + 98) & 0xfff);
+    Step(2);
+    EXPECT_EQ(FollowYaw.mValue, 100);
+    mpCam->SetDistXZ(400, 4);
+    Step();
+    EXPECT_EQ(mpCam->GetDistXZ(), 288 + 28);
+    mpCam->SetDistXZ(500, 0);  // cancels the change
+    Step(5);
+    EXPECT_EQ(mpCam->GetDistXZ(), 500);
+    mpCam->SetOffsetY(-10, 2);
+    Step(2);
+    EXPECT_EQ(mpCam->GetOffsetY(), -10);
+    mpCam->SetZoom(3000, 0);
+    EXPECT_EQ(mpCam->GetZoom(), 3000);
+    mpCam->SetTripodInterpolation(17, 0, 0);
+    EXPECT_TRUE(mCapture->Saw("Bad tripod interpolation value"));
+    mpCam->SetTripodMotion(At(0, 0, 0), 0);
+    EXPECT_TRUE(mCapture->Saw("bad time value in SetTripodMotion"));
+    EXPECT_EQ(mpCam->SetMode(CAMMODE_BOSSSEE), CAMMODE_FOLLOW);
+    mpCam->SetAngle(1000, 0);  // ignored in the boss modes
+    EXPECT_EQ(FollowYaw.mValue, 100);
+}
+
+TEST_F(CameraTest, ShakesByKind) {
+    struct SRow {
+        int32_t kind;
+        CSVector amplitude;
+        int32_t frames;  // until still
+    };
+    const SRow rows[] = {{0, {25, 0, 50}, 17}, {1, {0, 0, 30}, 10}, {2, {0, 0, 25}, 9}, {3, {0, 0, 16}, 6}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.kind);
+        mpCam->Shake(row.kind);
+        EXPECT_EQ(mpCam->mShakeAmplitude, row.amplitude);
+        Step();
+        EXPECT_EQ(mpCam->mShakeAmplitude.z, row.amplitude.z - 3);
+        Step(row.frames - 2);
+        EXPECT_NE(mpCam->mShakeAmplitude.z, 0);
+        Step();
+        EXPECT_EQ(mpCam->mShakeAmplitude, CSVector(0, 0, 0));
+    }
+    mpCam->Shake(4);
+    EXPECT_TRUE(mCapture->Saw("Unknown EShakeType!"));
+}
+
+TEST_F(CameraTest, Modes) {
+    Step(30);
+    // Mode 7 holds the camera exactly still.
+    mpCam->SetMode(CAMMODE_HOLD);
+    Step();  // the view takes the goal
+    const CVector eye = mpCam->mPos;
+    const SMatrix view = CameraMatrix;
+    mpHero->mPos = At(100, 0, 0);
+    Step(10);
+    EXPECT_EQ(mpCam->mPos, eye);
+    EXPECT_EQ(std::memcmp(&view, &CameraMatrix, sizeof view), 0);
+    // Mode 4 moves the eye to a point in the frames given, looking at the focus.
+    mpCam->SetFixedPos(At(0, -100, 500), 4);
+    Step(2);
+    EXPECT_NE(mpCam->mPos, At(0, -100, 500));
+    Step(2);
+    EXPECT_EQ(mpCam->mPos, At(0, -100, 500));
+    // Mode 5 from angles, at once.
+    mpCam->SetFixedAngles(At(0, 0, 1000), CSVector(0, 0, 0), 0);
+    Step();
+    EXPECT_EQ(mpCam->mPos, At(0, 0, 1000));
+    EXPECT_EQ(mpCam->mOrientation.w, mpCam->mGoal.w);
+    // PushMode and PopMode keep a fixed mode's eye.
+    mpCam->PushMode();
+    mpCam->SetMode(CAMMODE_FOLLOW);
+    mpCam->PopMode();
+    EXPECT_EQ(mpCam->mMode, CAMMODE_FIXEDORIENT);
+    // Mode 13 has no handler: reported, and the eye stays.
+    mpCam->SetMode(CAMMODE_FREE);
+    Step();
+    EXPECT_TRUE(mCapture->Saw("Unknown camera mode in switch!"));
+    EXPECT_EQ(mpCam->mPos, At(0, 0, 1000));
+}
+
+TEST_F(CameraTest, PushedInAtAWallAndTheHeroHiddenClose) {
+    // A camera wall 150 units behind the hero, facing him.
+    SetEnviro({WallModel(1000, COLL_CAMERA)}, {At(0, 0, 150)});
+    mBodies[0].mAngles = CSVector(0, 2048, 0);
+    Step(40);
+    EXPECT_EQ(mpCam->mPushedIn, 1);
+    // Head on: 32 units in front of the wall.
+    EXPECT_NEAR(mpCam->mPos.z >> 12, 150 - 32, 4);
+    EXPECT_LT(mpCam->mSmoothedDistance, 200);
+    EXPECT_TRUE(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS);
+    // A wall that is not for the camera does not stop it.
+    Zone_ClearAll();
+    SetEnviro({WallModel(1000)}, {At(0, 0, 150)});
+    mBodies[0].mAngles = CSVector(0, 2048, 0);
+    Step(60);
+    EXPECT_EQ(mpCam->mPushedIn, 0);
+    EXPECT_GT(mpCam->mSmoothedDistance, 200);
+    EXPECT_FALSE(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS);
+    // The hero's own request keeps him see-through.
+    mpPlayer->mHideRequest = 1;
+    Step();
+    EXPECT_TRUE(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS);
+}
+
+TEST_F(CameraTest, SeeThroughHidesAtMostEightItems) {
+    SetModels({WallModel(50)});
+    Step(60);
+    // Ten walls between the eye and the tripod.
+    std::vector<CItem*> walls;
+    for (int i = 0; i < 10; ++i)
+        walls.push_back(AddObject(At(0, -3, 20 + 20 * i)));
+    mpCam->mSeeThrough = 1;
+    Step();
+    int hidden = 0;
+    for (CItem* p : walls)
+        hidden += (p->mFlags & CBody::BODYFLAG_SEMITRANS) != 0;
+    EXPECT_EQ(hidden, 8);
+    EXPECT_EQ(mpCam->mHiddenCount, 8);
+    // A deleted hidden item is forgotten safely; moved out of the way, the rest show again.
+    delete walls[9];
+    walls.pop_back();
+    for (CItem* p : walls)
+        p->mPos.x += 1000 * U;
+    Step();
+    for (CItem* p : walls)
+        EXPECT_FALSE(p->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_EQ(mpCam->mHiddenCount, 0);
+}
+
+TEST_F(CameraTest, ChoosesACameraNodeFromTheTriggerNodes) {
+    // Node 0 a point, 1 a camera node 1000 units in front, 2 one too near, 3 one farther out.
+    struct alignas(4) SNode {
+        uint16_t kind, links;
+        int32_t pos[3];
+    };
+    SNode nodes[4] = {{3, 0, {0, 0, 0}}, {13, 0, {0, -200, 1000}}, {13, 0, {0, 0, 300}}, {13, 0, {0, 0, 6000}}};
+    uint8_t* table[4];
+    for (int i = 0; i < 4; ++i)
+        table[i] = reinterpret_cast<uint8_t*>(&nodes[i]);
+    TrigNodes = table;
+    NumTrigNodes = 4;
+    EXPECT_EQ(Cam_FindBestCameraNode(2, At(-50, 0, 0), At(50, 0, 0)), 1);
+    EXPECT_EQ(mpCam->mMode, CAMMODE_FIXEDORIENT);
+    EXPECT_EQ(mpCam->mDesiredEye, At(0, -200, 1000));
+
+    // Seen from node 3 the first point lies 348 units off the view's centre on the negative side (the
+    // other 258 on the positive side): refused.
+    nodes[1].kind = 3;
+    nodes[3].pos[2] = 2000;
+    EXPECT_EQ(Cam_FindBestCameraNode(2, At(400, 0, 0), At(-1800, 0, 0)), 0);
+    EXPECT_EQ(Cam_FindBestCameraNode(2, At(300, 0, 0), At(-1800, 0, 0)), 3);
+    // With no node in range the camera stays as it is.
+    mpCam->SetMode(CAMMODE_FOLLOW);
+    EXPECT_EQ(Cam_FindBestCameraNode(1, At(5000, 0, 5000), At(0, 0, 0)), 0);
+    EXPECT_EQ(mpCam->mMode, CAMMODE_FOLLOW);
+}
