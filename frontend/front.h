@@ -74,3 +74,10 @@ extern uint8_t CheatInvulnerable;
 extern int32_t CompassTimer;  // frames the compass stays on screen
 void Panel_SetCompassTarget(const CVector& position);
 void Panel_ClearCompassTarget();
+
+// ---- The level countdown the HUD steps and shows; the bomb sets it. ----
+extern uint8_t HudCountdownShown;
+extern uint8_t HudCountdownRunning;
+extern uint32_t HudCountdownFrames;  // ticks left
+extern uint32_t HudCountdownStart;   // GameTicks of the last step
+extern uint32_t HudCountdownRate;    // 4096: one tick per tick

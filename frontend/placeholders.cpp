@@ -110,3 +110,10 @@ uint8_t CheatInvulnerable = 0;
 int32_t CompassTimer = 0;
 void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
 void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }
+
+// ---- The level countdown: the bomb sets it; the HUD will step it. ----
+uint8_t HudCountdownShown = 0;
+uint8_t HudCountdownRunning = 0;
+uint32_t HudCountdownFrames = 0;
+uint32_t HudCountdownStart = 0;
+uint32_t HudCountdownRate = 4096;

@@ -61,3 +61,22 @@ bool Player_CeilingCheck(int32_t, int32_t) {
     Stub_Record("Player_CeilingCheck");
     return false;
 }
+
+// ---- What the props call: every supply is taken. ----
+bool CPlayer::AddHealth(int32_t amount) {
+    Stub_RecordCall("CPlayer::AddHealth", {amount});
+    return true;
+}
+bool CPlayer::AddWebFluid(int32_t amount) {
+    Stub_RecordCall("CPlayer::AddWebFluid", {amount});
+    return true;
+}
+bool CPlayer::GiveFireWebCartridge() {
+    Stub_Record("CPlayer::GiveFireWebCartridge");
+    return true;
+}
+bool CPlayer::SetArmour(int32_t on) {
+    Stub_RecordCall("CPlayer::SetArmour", {on});
+    return true;
+}
+void CPlayer::LaserFenceContact(CItem*) { Stub_Record("CPlayer::LaserFenceContact"); }

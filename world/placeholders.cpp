@@ -8,7 +8,6 @@
 #include "world/coll.h"
 #include "world/item.h"
 #include "world/levelscript.h"
-#include "world/pickup.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
 
@@ -80,9 +79,8 @@ int32_t BossCamStationaryRadius = 0;
 void CCamera::Shake(const CVector&, int32_t) { Stub_Record("CCamera::Shake"); }
 int32_t WaterLevel = 0;
 
-// ---- What the trigger system reaches: the camera's follow parameters, the direct object classes,
-// pickups and backgrounds. The object classes are stand-ins that only read their position and join
-// their list. ----
+// ---- What the trigger system reaches: the camera's follow parameters and the direct object classes
+// not built yet. The object classes are stand-ins that only read their position and join their list. ----
 void CCamera::SetAngle(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetAngle", {a, f}); }
 void CCamera::SetDistXZ(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetDistXZ", {a, f}); }
 void CCamera::SetDistY(int32_t a, int32_t f) { Stub_RecordCall("CCamera::SetDistY", {a, f}); }
@@ -116,31 +114,6 @@ CItem* StandIn(const char* pName, const uint8_t* pData, CItem** ppList) {
 CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t) {
     return StandIn("CScriptOnlyBaddy::CScriptOnlyBaddy", pData, &ControlBaddyList);
 }
-CItem* ManipOb_Create(const uint8_t* pData, uint16_t) {
-    return StandIn("CManipOb::CManipOb", pData, &EnvironmentalObjectList);
-}
 CItem* Platform_Create(const uint8_t* pData, uint16_t) {
     return StandIn("CPlatform::CPlatform", pData, &EnvironmentalObjectList);
 }
-CItem* LaserFence_Create(const uint8_t* pData, uint16_t, bool fence) {
-    return StandIn(fence ? "CLaserFence::CLaserFence(fence)" : "CLaserFence::CLaserFence(beam)", pData,
-                   &EnvironmentalObjectList);
-}
-CItem* TripWire_Create(const uint8_t* pData, uint16_t) {
-    return StandIn("CTripWire::CTripWire", pData, &EnvironmentalObjectList);
-}
-CItem* Switch_Create(const uint8_t* pData, uint16_t) {
-    return StandIn("CSwitch::CSwitch", pData, &EnvironmentalObjectList);
-}
-CItem* L1a3Bomb_Create(const uint8_t* pData, uint16_t) {
-    return StandIn("CL1a3Bomb::CL1a3Bomb", pData, &EnvironmentalObjectList);
-}
-CItem* Pickup_Create(int32_t type, const CVector& p, int32_t flag, int32_t param, int32_t extra) {
-    Stub_RecordCall("Pickup_Create", {type, p.x, p.y, p.z, flag, param, extra});
-    return nullptr;
-}
-void Pickup_SetNode(CItem*, uint16_t node) { Stub_RecordCall("CPickup::SetNode", {node}); }
-void Background_Create(uint32_t checksum, uint16_t a, uint16_t b, uint16_t c) {
-    Stub_RecordCall("Background_Create", {checksum, a, b, c});
-}
-void Background_Show(uint16_t index, bool visible) { Stub_RecordCall("Background_Show", {index, visible}); }

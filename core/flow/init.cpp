@@ -29,6 +29,7 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/item.h"
+#include "world/pickup.h"
 #include "world/trig.h"
 
 namespace {
@@ -86,6 +87,7 @@ void Init_ConnectServices() {
     TickService = Speech_Update;
     BaddyServices.mpFrameCount = &FrameCount;
     BaddyServices.mpLevelFrameCount = &LevelFrameCount;
+    PickupServices.mpLevelFrameCount = &LevelFrameCount;
     TrigFlow = {&EndCode, Init_ClearItemLists};
 }
 
