@@ -101,7 +101,13 @@ public:
     virtual ~CEffectBit() = default;
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* p);
+    void Die();  // dead: deleted at the end of the frame
     uint8_t mProtected = 0;
+    uint8_t mDead = 0;
+    int16_t mAge = 0;  // frames
+    int16_t mLife = 0;
+    CVector mPos;  // 20.12
+    CVector mVel;
 };
 class CSpark : public CEffectBit {
 public:
@@ -138,8 +144,6 @@ public:
     CNonRenderedBit();
     ~CNonRenderedBit() override;
     virtual void Update();
-    void Die();
-    uint8_t mDead = 0;
 };
 
 // A ribbon of points whose owner writes each point's position and colour word (0x00BBGGRR).
@@ -157,26 +161,6 @@ public:
     int32_t mWidth = 0;
 };
 
-// A camera-facing textured sprite with an update of its own.
-class CFlatBit : public CEffectBit {
-public:
-    CFlatBit();
-    ~CFlatBit() override;
-    virtual void Update();
-    void Die();
-    void SetAnim(int32_t group);  // a texture group's animation
-    void StepAnim();
-    void SetSemiTransparent();
-    CVector mPos;
-    CVector mVel;
-    uint16_t mAngle = 0;
-    int32_t mGrey = 128;
-    int32_t mScale = 4096;
-    int32_t mSize = 0;
-    int32_t mAge = 0;
-    uint8_t mDead = 0;
-};
-
 // An undrawn emitter of moving smoke sprites; each sprite gets mSpriteValue.
 class CSmokeEmitter : public CEffectBit {
 public:
@@ -184,3 +168,66 @@ public:
                   int32_t s0, int32_t s1, int32_t s2, int32_t s3);
     uint16_t mSpriteValue = 100;
 };
+
+// ---- What the world's props make: rings, beams, lines, sprites, flashes, dust and blasts. ----
+struct STextureEntry;
+
+// A textured ring of sectors about the bit's position.
+class CSmokeRing : public CEffectBit {
+public:
+    CSmokeRing(int32_t sectors, uint32_t textureChecksum);
+    virtual void Update();
+    void SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth);
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+
+    int32_t mRadius = 0;
+    int32_t mBandWidth = 0;
+};
+// An undrawn bit that plays one positional sound at the position.
+class CSfxBit : public CEffectBit {
+public:
+    explicit CSfxBit(const CVector& position);
+};
+// The laser fence's wavy beam.
+class CWavyBeam : public CEffectBit {
+public:
+    CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t unused, int32_t segments, int32_t unused2, int32_t width,
+              const int32_t waves[6]);
+    void SetEnds(const CVector& start, const CVector& end);
+};
+// A flat polyline: its start point and, per segment, the end point and colour, written by the owner.
+struct SPolyLineSegment {
+    CVector mEnd;
+    uint8_t mR = 0, mG = 0, mB = 0;
+};
+class CPolyLine : public CEffectBit {
+public:
+    explicit CPolyLine(int32_t segments);
+    ~CPolyLine() override;
+    void SetSemiTransparent();
+    CVector mStart;
+    int32_t mSegmentCount = 0;
+    SPolyLineSegment* mpSegments = nullptr;  // null when the heap had no room
+};
+// A camera-facing textured sprite with an update of its own.
+class CFlatBit : public CEffectBit {
+public:
+    CFlatBit();
+    ~CFlatBit() override;
+    virtual void Update();
+    void SetTexture(STextureEntry* pTexture);
+    void SetAnim(int32_t group);  // a texture group's animation
+    void StepAnim();
+    void SetSemiTransparent();
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetPosition(const CVector& position);
+    uint16_t mAngle = 0;
+    int32_t mGrey = 128;
+    int32_t mScale = 4096;
+    int32_t mSize = 0;
+};
+void Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points,
+                       int32_t flicker, int32_t life);
+void Effects_DustCloud(const CVector& centre, const CVector& axis1, const CVector& axis2, int32_t radius,
+                       int32_t puffs);
+void Effects_BigExplosion(const CVector& position);

@@ -55,6 +55,7 @@ void Bit_SetSparkRGB(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkRGB")
 void Bit_SetSparkFade(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkFade"); }
 void* CEffectBit::operator new(size_t size) noexcept { return Mem_NewObject(size); }
 void CEffectBit::operator delete(void* p) { Mem_DeleteObject(p); }
+void CEffectBit::Die() { mDead = 1; }
 CSpark::CSpark(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CSpark::CSpark"); }
 CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CBitGroup::CBitGroup"); }
 CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
@@ -84,7 +85,6 @@ void Fx_ShatterItem(CItem*, int32_t mode, int32_t hide) { Stub_RecordCall("Fx_Sh
 CNonRenderedBit::CNonRenderedBit() { Stub_Record("CNonRenderedBit::CNonRenderedBit"); }
 CNonRenderedBit::~CNonRenderedBit() = default;
 void CNonRenderedBit::Update() {}
-void CNonRenderedBit::Die() { mDead = 1; }
 GouraudRibbon::GouraudRibbon(int32_t points, int32_t) {
     Stub_RecordCall("GouraudRibbon::GouraudRibbon", {points});
     if (points <= 0) return;
@@ -95,14 +95,58 @@ GouraudRibbon::~GouraudRibbon() {
     if (mpPoints) Mem_Delete(mpPoints);
 }
 void GouraudRibbon::SetWidth(int32_t width) { mWidth = width; }
-CFlatBit::CFlatBit() { Stub_Record("CFlatBit::CFlatBit"); }
 CFlatBit::~CFlatBit() = default;
 void CFlatBit::Update() {}
-void CFlatBit::Die() { mDead = 1; }
 void CFlatBit::SetAnim(int32_t group) { Stub_RecordCall("CTexturedBit::SetAnim", {group}); }
 void CFlatBit::StepAnim() {}
-void CFlatBit::SetSemiTransparent() {}
 CSmokeEmitter::CSmokeEmitter(const CVector& p, int32_t duration, int32_t sprites, int32_t r, int32_t g, int32_t b,
                              int32_t, int32_t, int32_t, int32_t) {
     Stub_RecordCall("CSmokeEmitter::CSmokeEmitter", {p.x >> 12, p.y >> 12, p.z >> 12, duration, sprites, r, g, b});
 }
+
+// ---- What the world's props make. The ring keeps the geometry it is given, which its owner reads. ----
+CSmokeRing::CSmokeRing(int32_t sectors, uint32_t checksum) {
+    Stub_RecordCall("CSmokeRing::CSmokeRing", {sectors, checksum});
+}
+void CSmokeRing::Update() {}
+void CSmokeRing::SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth) {
+    mPos = centre;
+    mRadius = radius;
+    mBandWidth = bandWidth;
+}
+void CSmokeRing::SetRGB(int32_t r, int32_t g, int32_t b) { Stub_RecordCall("CSmokeRing::SetRGB", {r, g, b}); }
+CSfxBit::CSfxBit(const CVector& p) { Stub_RecordCall("CSfxBit::CSfxBit", {p.x, p.y, p.z}); }
+CWavyBeam::CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t, int32_t segments, int32_t, int32_t width,
+                     const int32_t* w) {
+    Stub_RecordCall("CWavyBeam::CWavyBeam", {r, g, b, segments, width, w[0], w[1], w[2], w[3], w[4], w[5]});
+}
+void CWavyBeam::SetEnds(const CVector& a, const CVector& b) {
+    Stub_RecordCall("CWavyBeam::SetEnds", {a.x, a.y, a.z, b.x, b.y, b.z});
+}
+CPolyLine::CPolyLine(int32_t segments) {
+    Stub_RecordCall("CPolyLine::CPolyLine", {segments});
+    if (segments <= 0) return;
+    mpSegments = static_cast<SPolyLineSegment*>(Mem_New(sizeof(SPolyLineSegment) * size_t(segments)));
+    if (mpSegments) {
+        mSegmentCount = segments;
+        for (int32_t i = 0; i < segments; ++i)
+            mpSegments[i] = SPolyLineSegment{};
+    }
+}
+CPolyLine::~CPolyLine() {
+    if (mpSegments) Mem_Delete(mpSegments);
+}
+void CPolyLine::SetSemiTransparent() { Stub_Record("CPolyLine::SetSemiTransparent"); }
+CFlatBit::CFlatBit() { Stub_Record("CFlatBit::CFlatBit"); }
+void CFlatBit::SetTexture(STextureEntry*) { Stub_Record("CFlatBit::SetTexture"); }
+void CFlatBit::SetSemiTransparent() { Stub_Record("CFlatBit::SetSemiTransparent"); }
+void CFlatBit::SetRGB(int32_t r, int32_t g, int32_t b) { Stub_RecordCall("CFlatBit::SetRGB", {r, g, b}); }
+void CFlatBit::SetPosition(const CVector& p) { Stub_RecordCall("CFlatBit::SetPosition", {p.x, p.y, p.z}); }
+void Effects_GlowFlash(const CVector&, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points, int32_t flicker,
+                       int32_t life) {
+    Stub_RecordCall("Effects_GlowFlash", {radius, r, g, b, points, flicker, life});
+}
+void Effects_DustCloud(const CVector&, const CVector& a, const CVector& b, int32_t radius, int32_t puffs) {
+    Stub_RecordCall("Effects_DustCloud", {a.x, a.y, a.z, b.x, b.y, b.z, radius, puffs});
+}
+void Effects_BigExplosion(const CVector& p) { Stub_RecordCall("Effects_BigExplosion", {p.x, p.y, p.z}); }

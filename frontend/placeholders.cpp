@@ -127,3 +127,9 @@ void Hud_SetQuadRect(int32_t x, int32_t y, SHudQuad*, const STextureEntry*, int3
 void Hud_DrawTexturePolyFrame(float layer, SHudQuad*, const STextureEntry*, int32_t) {
     Stub_RecordCall("Hud_DrawTexturePolyFrame", {int64_t(layer)});
 }
+// ---- The level countdown: the bomb sets it; the HUD will step it. ----
+uint8_t HudCountdownShown = 0;
+uint8_t HudCountdownRunning = 0;
+uint32_t HudCountdownFrames = 0;
+uint32_t HudCountdownStart = 0;
+uint32_t HudCountdownRate = 4096;

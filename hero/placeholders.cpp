@@ -79,12 +79,26 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
     Stub_RecordCall("CPlayer::Hit", {pHit->mFlags, pHit->mKind, pHit->mDamage});
     return 1;
 }
-bool CPlayer::AddHealth(int32_t amount) {
-    Stub_RecordCall("CPlayer::AddHealth", {amount});
-    return false;
-}
 void Player_SetLevelModuleHook(const char* pName, uint32_t mask) {
     const std::string call =
         "Player_SetLevelModuleHook(" + std::string(pName ? pName : "null") + "," + std::to_string(mask) + ")";
     Stub_Record(call.c_str());
 }
+// ---- What the props call: every supply is taken. ----
+bool CPlayer::AddHealth(int32_t amount) {
+    Stub_RecordCall("CPlayer::AddHealth", {amount});
+    return true;
+}
+bool CPlayer::AddWebFluid(int32_t amount) {
+    Stub_RecordCall("CPlayer::AddWebFluid", {amount});
+    return true;
+}
+bool CPlayer::GiveFireWebCartridge() {
+    Stub_Record("CPlayer::GiveFireWebCartridge");
+    return true;
+}
+bool CPlayer::SetArmour(int32_t on) {
+    Stub_RecordCall("CPlayer::SetArmour", {on});
+    return true;
+}
+void CPlayer::LaserFenceContact(CItem*) { Stub_Record("CPlayer::LaserFenceContact"); }

@@ -62,6 +62,16 @@ public:
     uint32_t mMotionScale = 208;
     uint8_t mStealth = 0;        // enemies and turrets leave the hero alone while set
     CItem* mpStandOn = nullptr;  // the platform the hero stands on
+    // What the props read and call: facing, health, scores, the supplies the pickups add to.
+    CSVector mForward;  // 4.12 unit vector; mUp is the item's
+    int16_t mMaxHealth = 100;
+    uint32_t mState = 0;               // one-hot state word
+    int32_t mPickupScore = 0;          // training pick-ups
+    int32_t mTargetScore = 0;          // training target switches
+    bool AddWebFluid(int32_t amount);  // 4096 = one cartridge; false when full
+    bool GiveFireWebCartridge();       // false when refused
+    bool SetArmour(int32_t on);        // false when refused
+    void LaserFenceContact(CItem* pFence);
 };
 
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.

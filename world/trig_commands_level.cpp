@@ -359,7 +359,7 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
         case 132: {
             const uint16_t index = Trig_ArgWord(l);
             Sys_Assert(op == 131 ? "BackgroundOn" : "BackgroundOff");
-            if (!l.mStop) Background_Show(index, op == 131);
+            if (!l.mStop) op == 131 ? Background_SetOn(index) : Background_SetOff(index);
             return true;
         }
         case 104:

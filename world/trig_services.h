@@ -23,4 +23,5 @@ void Pickup_SetNode(CItem* pPickup, uint16_t node);  // collected, it pulses the
 
 // A background item from the model with the checksum; shown and hidden by its creation index.
 void Background_Create(uint32_t checksum, uint16_t a, uint16_t b, uint16_t c);
-void Background_Show(uint16_t index, bool visible);
+void Background_SetOn(uint16_t index);
+void Background_SetOff(uint16_t index);

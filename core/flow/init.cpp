@@ -29,6 +29,7 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/item.h"
+#include "world/pickup.h"
 #include "world/trig.h"
 #include "world/zone.h"
 
@@ -87,6 +88,7 @@ void Init_ConnectServices() {
     TickService = Speech_TimerUpdate;
     BaddyServices.mpFrameCount = &FrameCount;
     BaddyServices.mpLevelFrameCount = &LevelFrameCount;
+    PickupServices.mpLevelFrameCount = &LevelFrameCount;
     TrigFlow = {&EndCode, Init_ClearItemLists};
 }
 

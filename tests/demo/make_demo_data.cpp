@@ -15,6 +15,7 @@
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/script_asm.h"
 #include "tests/fixtures/sound_writer.h"
 #include "tests/fixtures/trg_writer.h"
 
@@ -90,6 +91,13 @@ void AddGlobalBank(CPkrWriter& archive) {
     for (size_t i = 0; i < samples.size(); ++i)
         archive.Stored(std::string(names[i]) + ".wav", samples[i]);
 }
+ByteVec DemoPlatformScript() {
+    CScriptAsm a("0 0 0");  // rotation
+    a.Words("0x4220 L:0 L:-200 L:0 C_END");
+    const auto d = a.Data();
+    return ByteVec(d.begin(), d.end());
+}
+
 // The demo levels' trigger files: the start-up list loads the room as the environment and the animated
 // model and selects the restart point; two objects are made at load. In the first level the restart
 // point's list pulses a command point whose list ends the level by naming the second; the second level
@@ -105,12 +113,17 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
                          .Op(142)
                          .S("demoanim")  // SetObjFile
                          .Op(176)
-                         .S("demo_start")),              // SetRestart, no caption
-        Trg_Object(401, {}, {1, 2}, {0, 0, -400}),       // MANIPOB
-        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}),  // SWITCH
+                         .S("demo_start")),  // SetRestart, no caption
+        // A crate (MANIPOB) and a switch, their words after the position zero: model 0 of the object file,
+        // no debris, no parts.
+        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, ByteVec(28, 0)),
+        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, ByteVec(28, 0)),
         Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{}, {0, 0, 0}, {0, 1024, 0}, "demo_start",
                          endsAtOnce ? STrgList().Op(105).W(1).Op(3) : STrgList()),
         Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a2_t")),  // LoadNewTrg: level complete
+        // A platform that rises slowly (its rotation, then its script), and a health pickup on the floor.
+        Trg_Object(402, {}, {1, 2}, {-200, 0, -300}, DemoPlatformScript()),
+        Trg_Powerup(14, {}, {-100, 0, -200}, 1, 0xFFFF),
     };
     return Trg_WriteFile(f);
 }

@@ -33,11 +33,19 @@ protected:
     void LoadDrowningLevel(bool withNode = true) {
         STrgFile f;
         f.mNodes.push_back(Trg_Point({}, {0, 0, 0}));
-        f.mNodes.push_back(Trg_Object(600, {}, {}, {-419, -2730, -3826}));  // the pursuit's node
-        if (withNode) f.mNodes.push_back(Trg_Object(600, {}, {}, {-5448, 1330, -7376}));
+        // Bomb nodes: a pulse makes the bomb (its angles, model, item, empty debris list and words zero).
+        f.mNodes.push_back(Trg_Object(600, {}, {}, {-419, -2730, -3826}, ByteVec(28, 0)));  // the pursuit's node
+        if (withNode) f.mNodes.push_back(Trg_Object(600, {}, {}, {-5448, 1330, -7376}, ByteVec(28, 0)));
         ASSERT_TRUE(Load(f));
     }
     intptr_t Call(const char* pName, int32_t slot) { return Module_Call(pName, slot, 0, 0); }
+    static size_t Bombs() {
+        size_t n = 0;  // a node without the active flag makes its object suspended
+        for (CItem* pList : {EnvironmentalObjectList, SuspendedList})
+            for (const CItem* p = pList; p; p = p->Next())
+                n += p->mType == 600;
+        return n;
+    }
     CPlayer* mpHero = nullptr;
 };
 
@@ -128,7 +136,7 @@ TEST_F(LevelScriptTest, PursuitPulseGoesOnceAndPortraitFollowsTheCountdown) {
     HudCountdownFrames = 0;
     Call("l2a1lsc", 0);
     Call("l2a1lsc", 0);
-    EXPECT_EQ(Count("CL1a3Bomb::CL1a3Bomb"), 1u) << "the pursuit node is pulsed once";
+    EXPECT_EQ(Bombs(), 1u) << "the pursuit node is pulsed once";
     Module_Unload("l2a1lsc");
     EXPECT_EQ(LevelPursuitTextures[0], nullptr);
     EXPECT_EQ(HudCountdownRunning, 0);
@@ -168,7 +176,7 @@ TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndOnce) {
     HudCountdownFrames = 0;
     for (int32_t i = 0; i < 3; ++i)
         Call("l5a5lsc", 1);
-    EXPECT_EQ(Count("CL1a3Bomb::CL1a3Bomb"), 1u) << "the end pulse goes once";
+    EXPECT_EQ(Bombs(), 1u) << "the end pulse goes once";
     EXPECT_EQ(Count("Hud_SetQuadRect(422,211,26,10)"), 0u);
     EndLevelNode = NO_TRIGNODE;
 }

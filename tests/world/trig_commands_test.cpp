@@ -88,7 +88,7 @@ TEST_F(CTrigTest, PulseAllowanceAndIfPulseCount) {
         Trg_CommandPoint({3}, 1, STrgList().Op(134).W(2).Op(3)),                         // 0: passes two pulses on
         Trg_CommandPoint({3}, 2, STrgList().Op(3)),                                      // 1: no allowance: nothing
         Trg_AutoExec(STrgList()),                                                        // 2
-        Trg_Object(401, {}, {}, {0, 0, 0}, {}, true),                                    // 3: seed
+        Trg_Object(401, {}, {}, {0, 0, 0}, ByteVec(28, 0), true),                        // 3: seed
         Trg_CommandPoint({3}, 4, STrgList().Op(148).W(1).Op(150).Op(149).Op(302).W(9)),  // 4
         Trg_CommandPoint({}, 5, STrgList().Op(148).W(0).Op(150)),                        // 5: no Endif
         Trg_CommandPoint({}, 6, STrgList().Op(148).W(3).Op(126).S("abc").Op(155).W(0).Op(149).Op(150)),

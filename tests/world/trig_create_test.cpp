@@ -62,17 +62,17 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {326, "326 data", true, false},
         {327, "327 data", true, false},
         {328, "328 data", true, false},
-        {401, "CManipOb::CManipOb", true, false},
+        {401, nullptr, true, false},
         {402, nullptr, true, false},  // the platform itself: its rotation and script follow the position
         {403, nullptr, false, false},
-        {404, "CLaserFence::CLaserFence(fence)", true, false},
-        {405, "CTripWire::CTripWire", true, false},
-        {407, "CSwitch::CSwitch", true, false},
-        {408, "CLaserFence::CLaserFence(beam)", true, false},
+        {404, nullptr, true, false},
+        {405, nullptr, true, false},
+        {407, nullptr, true, false},
+        {408, nullptr, true, false},
         {409, "Effects_CreateElectroline(0)", false, false},
         {411, "411 data", false, false},
         {412, "412 data", true, false},
-        {600, "CL1a3Bomb::CL1a3Bomb", true, false},
+        {600, nullptr, true, false},
         {719, "719 data", true, false},
         {321, nullptr, false, false},
         {406, nullptr, false, false},
@@ -80,7 +80,13 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.type);
         STrgFile f;
-        f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5}, row.type == 402 ? ByteVec(8, 0) : ByteVec{})};
+        // The direct classes read their own data after the position: zeros (a manipulable object's and a
+        // switch's words, a platform's rotation and an empty script).
+        const bool direct = row.type == 401 || row.type == 407 || row.type == 600;
+        f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5},
+                               direct            ? ByteVec(28, 0)
+                               : row.type == 402 ? ByteVec(8, 0)
+                                                 : ByteVec{})};
         Created.clear();
         mCapture->Clear();
         Stub_StartRecording();
@@ -89,8 +95,11 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         EXPECT_EQ(p != nullptr, row.object);
         if (p) {
             EXPECT_EQ(p->mNode, 0);
-            if (row.type == 402) {
-                EXPECT_EQ(p->mType, 402);
+            if (row.type >= 401 && row.type <= 408 && row.type != 403) {
+                EXPECT_EQ(p->mType, row.type == 408 ? 404 : row.type);
+            }
+            if (row.type == 600) {
+                EXPECT_EQ(p->mType, 600);
             }
             EXPECT_EQ(p->mPos.y, row.type == 322 || row.type == 323 ? 0 : 4 << 12);
         }

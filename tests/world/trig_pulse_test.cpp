@@ -91,9 +91,9 @@ TEST_F(CTrigTest, AListQueuedDuringThePassRunsInTheSamePass) {
 TEST_F(CTrigTest, PulsesSignalsActivateSuspendAndKills) {
     STrgFile f;
     f.mNodes = {
-        Trg_Object(401, {}, {1, 2, 4}, {1, 2, 3}),     // 0: an object made at load
-        Trg_Object(401, {}, {}, {0, 0, 0}, {}, true),  // 1: a seed
-        Trg_Point({0, 1, 3, 40}, {0, 0, 0}),           // 2: links to both, a restart point and a bad index
+        Trg_Object(401, {}, {1, 2, 4}, {1, 2, 3}, ByteVec(28, 0)),  // 0: an object made at load
+        Trg_Object(401, {}, {}, {0, 0, 0}, ByteVec(28, 0), true),   // 1: a seed
+        Trg_Point({0, 1, 3, 40}, {0, 0, 0}),                        // 2: links to both, a restart point and a bad index
         Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "r", STrgList()),  // 3
         Trg_Powerup(5, {}, {0, 0, 0}, 0, 1),                          // 4
     };
@@ -141,9 +141,11 @@ TEST_F(CTrigTest, PulsesSignalsActivateSuspendAndKills) {
     EXPECT_TRUE(pObject->IsDead());
     SendKillFromNode(99, 0);
     EXPECT_TRUE(Traced("Bad node sent to SendKillFromNode"));
-    // The pickup node creates through the pickup placeholder with flag 4 (ground word 0) and extra -1.
+    // The pickup node creates its pickup (flag 4: it falls, ground word 0), which joins the power-ups.
+    CItem* pBefore = PowerUpList;
     Trig_SendPulseToNode(4);
-    EXPECT_TRUE(Recorded("Pickup_Create(5,0,0,0,4,1,-1)"));
+    ASSERT_NE(PowerUpList, pBefore);
+    EXPECT_EQ(PowerUpList->mType, 5);
 }
 
 TEST_F(CTrigTest, RestartSelectionAndResumption) {
