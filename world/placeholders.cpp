@@ -15,19 +15,3 @@
 int32_t BossCamStationaryRadius = 0;
 int32_t WaterLevel = 0;
 
-// ---- What the trigger system reaches of the direct object classes not built yet: stand-ins that
-// only read their position and join their list. ----
-namespace {
-class CStandInObject : public CItem {};
-CItem* StandIn(const char* pName, const uint8_t* pData, CItem** ppList) {
-    Stub_Record(pName);
-    CItem* p = new CStandInObject;
-    if (!p) return nullptr;
-    p->ReadPosition(pData);
-    p->AddToList(ppList);
-    return p;
-}
-}  // namespace
-CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t) {
-    return StandIn("CScriptOnlyBaddy::CScriptOnlyBaddy", pData, &ControlBaddyList);
-}

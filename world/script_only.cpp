@@ -9,6 +9,8 @@
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "world/script.h"
+#include "world/trig.h"
+#include "world/trig_services.h"
 
 CScriptOnlyBaddy::CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node) {
     constexpr size_t PLACEMENT = 12 + 6;
@@ -156,3 +158,10 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
 }
 
 void CScriptOnlyBaddy::SetVariable(uint16_t variable) { CBaddy::SetVariable(variable); }
+
+CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t node) {
+    const std::span<const uint8_t> bytes = Trig_GetNodeData(node);
+    const uint8_t* pEnd = bytes.data() + bytes.size();
+    if (!pData || bytes.empty() || pData < bytes.data() || pData > pEnd) return nullptr;
+    return new CScriptOnlyBaddy(std::span<const uint8_t>(pData, size_t(pEnd - pData)), node);
+}

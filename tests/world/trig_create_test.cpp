@@ -36,7 +36,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         bool variant;
     };
     const SRow rows[] = {
-        {203, "CScriptOnlyBaddy::CScriptOnlyBaddy", true, false},
+        {203, nullptr, true, false},
         {303, "303 data", true, false},
         {304, "304 data", true, true},
         {305, "305 data", true, true},
@@ -82,7 +82,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         STrgFile f;
         // The direct classes read their own data after the position: zeros (a manipulable object's and a
         // switch's words, a platform's rotation and an empty script).
-        const bool direct = row.type == 401 || row.type == 407 || row.type == 600;
+        const bool direct = row.type == 401 || row.type == 407 || row.type == 600 || row.type == 203;
         f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5},
                                direct            ? ByteVec(28, 0)
                                : row.type == 402 ? ByteVec(8, 0)
