@@ -50,12 +50,19 @@ void BuildPulseList(const SPSXRegion& r) {
     PulseColourList[n] = -1;
 }
 
-// The in-place preparation of one model's bytes (checked by the loader to hold its arrays and faces).
+// The in-place preparation of one model's bytes. The loader checked them, but the models of a crafted
+// file may overlap, and an earlier model's rewrite can change this one's counts: every read is bounded
+// by the model's bytes again.
 void PrepareModel(std::span<uint8_t> model, int32_t* pStitchSources) {
+    if (model.size() < PSXMODEL_HEADER_SIZE) return;
     uint8_t* p = model.data();
     if (!(p[0] & MODEL_NEW_BOUNDS)) Sys_Assert("Old-style bounding box found");
     if (int16_t(Get16(p + 24)) == -1) Put16(p + 24, uint16_t(LOD_DEFAULT));
     const uint32_t nv = Get16(p + 2), nn = Get16(p + 4), nf = Get16(p + 6);
+    if (PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn) > model.size()) {
+        Sys_Assert("Model arrays run past the model");
+        return;
+    }
     uint8_t* pVerts = p + PSXMODEL_HEADER_SIZE;
     for (uint32_t i = 0; i < nv; ++i) {
         uint8_t* v = pVerts + 8 * i;

@@ -302,7 +302,10 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
         case 142:
             if (const char* p = Trig_ArgString(l)) {
                 Sys_Assert("SetObjFile(%s)", p);
-                ObjFileName = p;
+                // A copy: the name must outlive the trigger file it came from.
+                static char name[33];
+                std::snprintf(name, sizeof name, "%s", p);
+                ObjFileName = name;
                 ObjFileRegion = int8_t(Spool_FindPSX(p));
             }
             return true;

@@ -382,6 +382,8 @@ void Trig_LoadTriggerFile(const char* pLevelName) {
 void Trig_FreeTriggerFile() {
     FreeBlock();
     NumCheatRestarts = 0;
+    ObjFileName = nullptr;  // the next level names its own
+    ObjFileRegion = -1;
     for (SPendingList& e : PendingCommandLists)
         e = {0, nullptr};
 }

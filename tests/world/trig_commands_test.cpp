@@ -323,3 +323,17 @@ TEST_F(CTrigTest, WorldCommands) {
     LetterboxSize = 0;
     FogColour = 0xFFFFFF;
 }
+
+// The object file's name is kept apart from the trigger file that named it, which the level's end frees.
+TEST_F(CTrigTest, TheObjectFileNameOutlivesItsTriggerFile) {
+    STrgFile f;
+    f.mNodes = {Trg_AutoExec(STrgList().Op(142).S("demoanim"))};  // SetObjFile
+    ASSERT_TRUE(Load(f));
+    ASSERT_NE(ObjFileName, nullptr);
+    EXPECT_STREQ(ObjFileName, "demoanim");
+    EXPECT_FALSE(ObjFileName >= reinterpret_cast<const char*>(TrigFile) &&
+                 ObjFileName < reinterpret_cast<const char*>(TrigFile) + TrigFileSize);
+    Trig_FreeTriggerFile();
+    EXPECT_EQ(ObjFileName, nullptr);
+    EXPECT_EQ(ObjFileRegion, -1);
+}
