@@ -91,6 +91,16 @@ void AddGlobalBank(CPkrWriter& archive) {
     for (size_t i = 0; i < samples.size(); ++i)
         archive.Stored(std::string(names[i]) + ".wav", samples[i]);
 }
+// The words after an object's position: its angles (zero), the pad to 4, two u32 (a crate's model and
+// environment item, a switch's up and down parts), then zeros (an empty debris list, flags and sounds).
+ByteVec DemoObjectWords(uint32_t first, uint32_t second) {
+    ByteVec b(8, 0);
+    Fix_PutU32(b, first);
+    Fix_PutU32(b, second);
+    b.resize(28, 0);
+    return b;
+}
+
 ByteVec DemoPlatformScript() {
     CScriptAsm a("0 0 0");  // rotation
     a.Words("0x4220 L:0 L:-200 L:0 C_END");
@@ -114,10 +124,10 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
                          .S("demoanim")  // SetObjFile
                          .Op(176)
                          .S("demo_start")),  // SetRestart, no caption
-        // A crate (MANIPOB) and a switch, their words after the position zero: model 0 of the object file,
-        // no debris, no parts.
-        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, ByteVec(28, 0)),
-        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, ByteVec(28, 0)),
+        // A crate (MANIPOB): the object file's box model by its checksum, no debris. A switch whose up and
+        // down parts are two of the room's boxes.
+        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, DemoObjectWords(0xA0000001u, 0)),
+        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, DemoObjectWords(0xE0000005u, 0xE0000006u)),
         Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{}, {0, 0, 0}, {0, 1024, 0}, "demo_start",
                          endsAtOnce ? STrgList().Op(105).W(1).Op(3) : STrgList()),
         Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a2_t")),  // LoadNewTrg: level complete
