@@ -66,13 +66,12 @@ bool ManipOb_CheckLine(const CVector& a, const CVector& b, SLineCheck* pCheck) {
 }
 
 bool ManipOb_ReadData(const uint8_t* pData, uint16_t node, SManipObData* pOut) {
-    const std::span<const uint8_t> bytes = Trig_GetNodeData(node);
-    if (!pData || bytes.empty() || pData < bytes.data() || pData > bytes.data() + bytes.size()) {
+    std::span<const uint8_t> bytes;
+    if (!Trig_GetNodeTail(node, pData, &bytes)) {
         Sys_Assert("MANIPOB data does not lie in node %i", node);
         return false;
     }
     CByteReader r(bytes);
-    r.at(size_t(pData - bytes.data()));
     pOut->mPos.x = r.s32() << 12;
     pOut->mPos.y = r.s32() << 12;
     pOut->mPos.z = r.s32() << 12;

@@ -53,10 +53,9 @@ void SetNoCollide(CBody* pBody) {
 }  // namespace
 
 CItem* Platform_Create(const uint8_t* pData, uint16_t node) {
-    const std::span<const uint8_t> nodeData = Trig_GetNodeData(node);
-    const uint8_t* pEnd = nodeData.data() + nodeData.size();
-    if (!pData || pData < nodeData.data() || pData > pEnd) return nullptr;
-    return new CPlatform(std::span<const uint8_t>(pData, size_t(pEnd - pData)), node);
+    std::span<const uint8_t> data;
+    if (!Trig_GetNodeTail(node, pData, &data)) return nullptr;
+    return new CPlatform(data, node);
 }
 
 CPlatform::CPlatform(std::span<const uint8_t> data, uint16_t node) {

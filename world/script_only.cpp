@@ -160,8 +160,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
 void CScriptOnlyBaddy::SetVariable(uint16_t variable) { CBaddy::SetVariable(variable); }
 
 CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t node) {
-    const std::span<const uint8_t> bytes = Trig_GetNodeData(node);
-    const uint8_t* pEnd = bytes.data() + bytes.size();
-    if (!pData || bytes.empty() || pData < bytes.data() || pData > pEnd) return nullptr;
-    return new CScriptOnlyBaddy(std::span<const uint8_t>(pData, size_t(pEnd - pData)), node);
+    std::span<const uint8_t> data;
+    if (!Trig_GetNodeTail(node, pData, &data)) return nullptr;
+    return new CScriptOnlyBaddy(data, node);
 }

@@ -27,13 +27,12 @@ struct SSwitchData {
 // The node's bytes from pData on: position, rotation, then aligned the two part checksums, the state
 // and the return time. False (traced) when they run past the node.
 bool ReadSwitchData(const uint8_t* pData, uint16_t node, SSwitchData* pOut) {
-    const std::span<const uint8_t> bytes = Trig_GetNodeData(node);
-    if (!pData || bytes.empty() || pData < bytes.data() || pData > bytes.data() + bytes.size()) {
+    std::span<const uint8_t> bytes;
+    if (!Trig_GetNodeTail(node, pData, &bytes)) {
         Sys_Assert("SWITCH data does not lie in node %i", node);
         return false;
     }
     CByteReader r(bytes);
-    r.at(size_t(pData - bytes.data()));
     pOut->mPos.x = r.s32() << 12;
     pOut->mPos.y = r.s32() << 12;
     pOut->mPos.z = r.s32() << 12;

@@ -27,8 +27,8 @@ CLaserFence::CLaserFence(const uint8_t* pData, uint16_t node, bool fence) {
         Sys_Assert("Bad alignment");
         return;
     }
-    const std::span<const uint8_t> bytes = Trig_GetNodeData(node);
-    if (!pData || bytes.empty() || pData < bytes.data() || pData + 12 > bytes.data() + bytes.size()) {
+    std::span<const uint8_t> bytes;
+    if (!Trig_GetNodeTail(node, pData, &bytes) || bytes.size() < 12) {
         Sys_Assert("LASERFENCE data of node %i runs past the node", node);
         return;
     }

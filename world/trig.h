@@ -169,3 +169,5 @@ extern int32_t WaterLevel;  // 20.12 y of the water surface
 // The bytes of node n, from its kind word up to the next node (or the file's end); empty for an index
 // outside the table.
 std::span<const uint8_t> Trig_GetNodeData(int32_t node);
+// The node's bytes from pData to its end (an object's own data); false when pData does not lie in it.
+bool Trig_GetNodeTail(int32_t node, const uint8_t* pData, std::span<const uint8_t>* pOut);

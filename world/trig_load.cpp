@@ -109,6 +109,14 @@ bool Trig_ReadString(CByteReader& r, const char** ppText) {
 
 uint16_t Trig_GetNodeKind(uint16_t node) { return Trig_ValidNode(node) ? NodeWord(node, 0) : 0; }
 
+bool Trig_GetNodeTail(int32_t node, const uint8_t* pData, std::span<const uint8_t>* pOut) {
+    const std::span<const uint8_t> bytes = Trig_GetNodeData(node);
+    const uint8_t* pEnd = bytes.data() + bytes.size();
+    if (!pData || bytes.empty() || pData < bytes.data() || pData > pEnd) return false;
+    *pOut = {pData, size_t(pEnd - pData)};
+    return true;
+}
+
 std::span<const uint8_t> Trig_GetNodeData(int32_t node) {
     if (node < 0 || !Trig_ValidNode(uint32_t(node))) return {};
     const size_t at = Trig_NodeOffset(uint16_t(node));
