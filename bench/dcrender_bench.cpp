@@ -2,31 +2,18 @@
 // model renderer's culling, lighting and emission into polygons, beside the reference device's own
 // draw of the same polygons. The renderer's share should stay below the device's.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "bench/bench_pctex_rig.h"
-#include "core/file/file.h"
-#include "core/file/pkrfile.h"
+#include "bench/bench_spool_rig.h"
 #include "core/math/matrix.h"
-#include "core/memory/mem.h"
-#include "platform/output.h"
 #include "render/dcrender.h"
-#include "render/pack.h"
-#include "render/palette.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/psx_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t ITEMS_X = 10, ITEMS_Z = 6, GRID = 15, SPACING = 64;
 
@@ -74,30 +61,12 @@ std::vector<SDXPoly> Frame;
 void Keep(SDXPoly* pPoly, int32_t, int32_t, float) { Frame.push_back(*pPoly); }
 
 struct SLevelRig {
-    fs::path mDir = fs::temp_directory_path() / ("vantor-dcrender-bench-" + std::to_string(getpid()));
-    fs::path mPrevious = fs::current_path();
-    std::unique_ptr<uint64_t[]> mHeap;
+    CBenchSpoolRig mRig{"dcrender-bench", "level", MakeLevel(), 32u << 20};
     bool mOk = false;
 
     SLevelRig() {
-        Plat_SetOutputSink([](EOutput, const char*) {});
-        fs::create_directories(mDir);
-        fs::current_path(mDir);
-        CPkrWriter w;
-        w.Dir("data\\").Stored("level.psx", MakeLevel());
-        if (!w.Write("data.pkr")) return;
-        constexpr size_t HEAP = 32u << 20;
-        mHeap = std::make_unique<uint64_t[]>(HEAP / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP};
-        Mem_Init();
+        if (!mRig.ok()) return;
         Math_BuildSinCosTable();
-        Pack_Init();
-        Palette_Init();
-        File_Init();
-        if (!BenchPCTex_MakeDevice()) return;
-        Spool_Init();
         Wibble_InitRender();
         PCRender_Init();
         mOk = Spool_PSX("level", 1) >= 0 && EnviroList;
@@ -105,18 +74,7 @@ struct SLevelRig {
         ViewPoint.mPosition = CVector(0, -1200, 600);
         ViewPoint.mOrientation = SMatrix{{{-4096, 0, 0}, {0, 3547, 2048}, {0, 2048, -3547}}, 0, ViewPoint.mPosition};
     }
-    ~SLevelRig() {
-        PCRenderSubmit = DXPOLY_SubmitPoly;
-        Spool_Init();
-        BenchPCTex_DropDevice();
-        File_Exit();
-        PkrFile_Unmount();
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        fs::current_path(mPrevious);
-        std::error_code ec;
-        fs::remove_all(mDir, ec);
-        Plat_SetOutputSink(nullptr);
-    }
+    ~SLevelRig() { PCRenderSubmit = DXPOLY_SubmitPoly; }
 
     void RenderFrame() {
         Frame.clear();

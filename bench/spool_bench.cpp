@@ -1,26 +1,13 @@
 // Loading a large model file: Spool_PSX (read from the archive, checked, textures resolved and made,
 // every model converted by the region build), beside reading the same bytes from the archive alone.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include "bench/bench_pctex_rig.h"
+#include "bench/bench_spool_rig.h"
 #include "core/file/file.h"
-#include "core/file/pkrfile.h"
-#include "core/memory/mem.h"
-#include "platform/output.h"
-#include "render/pack.h"
-#include "render/palette.h"
 #include "render/spool.h"
-#include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/psx_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint32_t MODELS = 200, FACES_PER_MODEL = 200;  // 40000 faces
 
@@ -54,44 +41,10 @@ ByteVec MakeFile() {
 }
 
 struct SSpoolRig {
-    fs::path mDir = fs::temp_directory_path() / ("vantor-spool-bench-" + std::to_string(getpid()));
-    fs::path mPrevious = fs::current_path();
-    std::unique_ptr<uint64_t[]> mHeap;
-    uint32_t mFileBytes = 0;
-    bool mOk = false;
-
-    SSpoolRig() {
-        Plat_SetOutputSink([](EOutput, const char*) {});  // the loader traces the absent .tex and .off files
-        fs::create_directories(mDir);
-        fs::current_path(mDir);
-        const ByteVec file = MakeFile();
-        mFileBytes = uint32_t(file.size());
-        CPkrWriter w;
-        w.Dir("data\\").Stored("big.psx", file);
-        if (!w.Write("data.pkr")) return;
-        constexpr size_t HEAP = 64u << 20;
-        mHeap = std::make_unique<uint64_t[]>(HEAP / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP};
-        Mem_Init();
-        Pack_Init();
-        Palette_Init();
-        File_Init();
-        mOk = BenchPCTex_MakeDevice();
-        Spool_Init();
-    }
-    ~SSpoolRig() {
-        Spool_Init();
-        BenchPCTex_DropDevice();
-        File_Exit();
-        PkrFile_Unmount();
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        fs::current_path(mPrevious);
-        std::error_code ec;
-        fs::remove_all(mDir, ec);
-        Plat_SetOutputSink(nullptr);
-    }
+    ByteVec mFile = MakeFile();
+    uint32_t mFileBytes = uint32_t(mFile.size());
+    CBenchSpoolRig mRig{"spool-bench", "big", mFile, 64u << 20};
+    bool mOk = mRig.ok();
 };
 
 SSpoolRig& Rig() {
