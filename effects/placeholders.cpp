@@ -88,7 +88,7 @@ void CNonRenderedBit::Update() {}
 GouraudRibbon::GouraudRibbon(int32_t points, int32_t) {
     Stub_RecordCall("GouraudRibbon::GouraudRibbon", {points});
     if (points <= 0) return;
-    mpPoints = static_cast<SPoint*>(Mem_New(sizeof(SPoint) * size_t(points)));
+    mpPoints = static_cast<SPoint*>(Mem_NewAligned(sizeof(SPoint) * size_t(points), 0, 1, 0, 1));
     if (mpPoints) mNumPoints = points;
 }
 GouraudRibbon::~GouraudRibbon() {
@@ -126,7 +126,7 @@ void CWavyBeam::SetEnds(const CVector& a, const CVector& b) {
 CPolyLine::CPolyLine(int32_t segments) {
     Stub_RecordCall("CPolyLine::CPolyLine", {segments});
     if (segments <= 0) return;
-    mpSegments = static_cast<SPolyLineSegment*>(Mem_New(sizeof(SPolyLineSegment) * size_t(segments)));
+    mpSegments = static_cast<SPolyLineSegment*>(Mem_NewAligned(sizeof(SPolyLineSegment) * size_t(segments), 0, 1, 0, 1));
     if (mpSegments) {
         mSegmentCount = segments;
         for (int32_t i = 0; i < segments; ++i)

@@ -209,7 +209,7 @@ CAttackNode::CAttackNode(CBaddy* pOwner, int32_t firstFrame, uint32_t partMask, 
     mLastFrame = firstFrame + numFrames - 1;
     mPartMask = partMask;
     const int32_t parts = std::popcount(partMask);
-    if (parts) mpPartPositions = static_cast<CVector*>(Mem_New(size_t(parts) * sizeof(CVector)));
+    if (parts) mpPartPositions = static_cast<CVector*>(Mem_NewAligned(size_t(parts) * sizeof(CVector), 0, 1, 0, 1));
     if (!mpPartPositions) mPartMask = 0;
 }
 

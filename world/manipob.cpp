@@ -163,7 +163,7 @@ void CManipOb::ThrowAlongPath(const CVector& target, int32_t n) {
         Sys_Assert("ThrowAlongPath needs at least two path points, not %i", n);
         return;
     }
-    auto* pPath = static_cast<CVector*>(Mem_New(sizeof(CVector) * size_t(n)));
+    auto* pPath = static_cast<CVector*>(Mem_NewAligned(sizeof(CVector) * size_t(n), 0, 1, 0, 1));
     if (!pPath) {
         Sys_Assert("No memory for a path of %i points", n);
         return;
