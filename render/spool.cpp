@@ -124,24 +124,7 @@ uint8_t* ReadAndCheck(const char* pName, int32_t region, uint8_t* pLowRes) {
         Mem_Delete(pImage);
         return nullptr;
     }
-    r.mChecksums = layout.mChecksums;
-    r.mItemCount = layout.mItemCount;
-    r.mModelTable = layout.mModelTable;
-    r.mModelCount = layout.mModelCount;
-    r.mModelSizes = std::move(layout.mModelSizes);
-    r.mChunkList = layout.mChunkList;
-    r.mTextureList = layout.mTextureList;
-    r.mTextureCount = layout.mTextureCount;
-    r.mPalettes16 = layout.mPalettes16;
-    r.mPalette16Count = layout.mPalette16Count;
-    r.mPalettes256 = layout.mPalettes256;
-    r.mPalette256Count = layout.mPalette256Count;
-    r.mTextureRecords = layout.mTextureRecords;
-    r.mTextureRecordCount = layout.mTextureRecordCount;
-    r.mModelOffsets = std::move(layout.mModelOffsets);
-    r.mFaceTextures = std::move(layout.mFaceTextures);
-    r.mRecords = std::move(layout.mRecords);
-    r.mChunks = std::move(layout.mChunks);
+    r = std::move(layout);  // a free region: nothing of it is kept
     r.mImageSize = size;
     return pImage;
 }
