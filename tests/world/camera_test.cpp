@@ -1,5 +1,6 @@
 // The camera on a fake tripod: following with the default distances and weights, the timed setters, the
 // modes, the shake, the published view; the placement against walls, see-through and camera nodes.
+#include <cmath>
 #include <cstring>
 
 #include "hero/player.h"
@@ -184,6 +185,59 @@ TEST_F(CameraTest, PushedInAtAWallAndTheHeroHiddenClose) {
     mpPlayer->mHideRequest = 1;
     Step();
     EXPECT_TRUE(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS);
+}
+
+// The corner swing: pushed in by a wall behind the hero (the camera looks along +Z, the eye behind at
+// -Z), a second wall met on the way back from the desired eye, and the hero running: the follow yaw
+// turns to the hero's heading (0: the eye behind at +Z) when that view is clear.
+TEST_F(CameraTest, SwingsRoundACornerToTheHerosHeading) {
+    struct SRow {
+        const char* what;
+        int32_t cornerDegrees;  // the second wall's normal against the first
+        bool moving, onWall, headingBlocked;
+        bool swings;
+    };
+    const SRow rows[] = {
+        {"a corner of 70 degrees", 70, true, false, false, true},
+        {"the hero standing still", 70, false, false, false, false},
+        {"the hero on a wall", 70, true, true, false, false},
+        {"a corner of 30 degrees", 30, true, false, false, false},
+        {"the heading's view blocked", 70, true, false, true, false},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Zone_ClearAll();
+        // The second wall crosses the eye's line 220 units behind the hero, turned about y so that its
+        // normal (sin a, 0, -cos a) faces a line running toward +Z.
+        const double a = row.cornerDegrees * 3.14159265358979 / 180.0;
+        const double mx = std::sin(a), mz = -std::cos(a);
+        const double tx = mz, tz = -mx;  // along the wall: t x (0, 1, 0) = m
+        auto corner = [&](double along, int16_t y) {
+            return SCorner{int16_t(std::lround(along * tx)), y, int16_t(std::lround(-220 + along * tz))};
+        };
+        std::vector<ByteVec> models = {
+            WallModel(1000, COLL_CAMERA),
+            FaceModel({corner(-100, -200), corner(-100, 200), corner(100, -200), corner(100, 200)},
+                      {int16_t(std::lround(4096 * mx)), 0, int16_t(std::lround(4096 * mz))}, COLL_CAMERA)};
+        std::vector<CVector> at = {At(0, 0, -150), At(0, 0, 0)};
+        if (row.headingBlocked) {
+            models.push_back(WallModel(1000, COLL_CAMERA));
+            at.push_back(At(0, 0, 150));
+        }
+        SetEnviro(models, at);
+        if (row.headingBlocked) mBodies[2].mAngles = CSVector(0, 2048, 0);  // facing the hero
+        mpPlayer->mVel = CVector();
+        mpPlayer->mOnWall = 0;
+        mpCam->SetAngle(2048, 0);
+        Step(60);
+        ASSERT_EQ(mpCam->mPushedIn, 1);
+        ASSERT_EQ(FollowYaw.mValue, 2048);
+        mpPlayer->mVel = row.moving ? At(8, 0, 0) : CVector();
+        mpPlayer->mOnWall = row.onWall ? 1 : 0;
+        Step();
+        EXPECT_EQ(FollowYaw.mValue, row.swings ? 0 : 2048);
+        EXPECT_EQ(mpCam->mPushedIn, row.swings ? 0 : 1);
+    }
 }
 
 TEST_F(CameraTest, SeeThroughHidesAtMostEightItems) {
