@@ -1,7 +1,7 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
 // our own), small model files (the start-up's resident files, an environment room and an animated model),
-// the two demo levels' trigger files "l1a1_t.trg" and "l1a2_t.trg" and the global sound bank
+// the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
 // "vantor.kat" with a few short generated sounds; Vantor.cfg holds the settings of a first start with the
 // input layer's default bindings; Media.pkr holds the first logo movie (a second of a plain blue picture
 // with a steady tone); the other logos are missing and are skipped.
@@ -101,17 +101,29 @@ ByteVec DemoObjectWords(uint32_t first, uint32_t second) {
     return b;
 }
 
+// A platform that runs laps of the room on the line z = 0: it pushes the hero from one side to the
+// other, goes round him in front and pushes him back. Its push box is wider than its model, so the
+// hero (and the camera that follows him) moves ahead of it.
 ByteVec DemoPlatformScript() {
     CScriptAsm a("0 0 0");  // rotation
-    a.Words("0x4220 L:0 L:-200 L:0 C_END");
+    a.Words("V_ATTRIBUTE 0 16 0x4302 300 400 300 0x212F").Long(DEMO_SLAB_MODEL).Words("C_LABEL 0");  // V_MODEL shows it
+    const int32_t lap[][3] = {{1300, 0, 120},  {1300, -400, 30},  {1800, -400, 35},  {1800, 0, 30},
+                              {-1300, 0, 200}, {-1300, -400, 30}, {-1800, -400, 35}, {-1800, 0, 30}};
+    for (const auto& [x, z, wait] : lap)
+        a.Words("0x4220 L:" + std::to_string(x) + " L:0 L:" + std::to_string(z) + " C_WAIT " + std::to_string(wait));
+    a.Words("C_GOTO 0 C_END");
     const auto d = a.Data();
     return ByteVec(d.begin(), d.end());
 }
 
+// The camera of the demo levels stands back, so that the room and its objects are in view.
+STrgList DemoCamera(STrgList list) { return list.Op(135).W(900).W(0); }
+
 // The demo levels' trigger files: the start-up list loads the room as the environment and the animated
-// model and selects the restart point; two objects are made at load. In the first level the restart
+// model and selects the restart point; the objects are made at load. In the first level the restart
 // point's list pulses a command point whose list ends the level by naming the second; the second level
-// stays, so a run shows the room.
+// stays, so a run shows the room, its objects and the camera following the hero as the platform pushes
+// him about.
 ByteVec DemoTriggerFile(bool endsAtOnce) {
     STrgFile f;
     f.mNodes = {
@@ -126,14 +138,14 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
                          .S("demo_start")),  // SetRestart, no caption
         // A crate (MANIPOB): the object file's box model by its checksum, no debris. A switch whose up and
         // down parts are two of the room's boxes.
-        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, DemoObjectWords(0xA0000001u, 0)),
-        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, DemoObjectWords(0xE0000005u, 0xE0000006u)),
-        Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{}, {0, 0, 0}, {0, 1024, 0}, "demo_start",
-                         endsAtOnce ? STrgList().Op(105).W(1).Op(3) : STrgList()),
-        Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a2_t")),  // LoadNewTrg: level complete
-        // A platform that rises slowly (its rotation, then its script), and a health pickup on the floor.
-        Trg_Object(402, {}, {1, 2}, {-200, 0, -300}, DemoPlatformScript()),
-        Trg_Powerup(14, {}, {-100, 0, -200}, 1, 0xFFFF),
+        Trg_Object(401, {}, {1, 2}, {800, 0, -500}, DemoObjectWords(0xA0000001u, 0)),
+        Trg_Object(407, {}, {1, 2, 4}, {0, 0, -1300}, DemoObjectWords(0xE0000005u, 0xE0000006u)),
+        Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{6}, {0, -190, 0}, {0, 1024, 0}, "demo_start",
+                         endsAtOnce ? DemoCamera(STrgList()).Op(105).W(1).Op(3) : DemoCamera(STrgList()).Op(3)),
+        Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a3_t")),  // LoadNewTrg: level complete
+        // The platform, and a health pickup that the restart point's list makes, dropped to the floor.
+        Trg_Object(402, {}, {1, 2}, {-600, 0, 0}, DemoPlatformScript()),
+        Trg_Powerup(14, {}, {300, 0, -300}, 1, 0xFFFF),
     };
     return Trg_WriteFile(f);
 }
@@ -162,7 +174,7 @@ int main(int argc, char** argv) {
         .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
     for (const auto& [name, bytes] : Demo_ModelFiles())
         archive.Stored(name, bytes);
-    archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a2_t.trg", DemoTriggerFile(false));
+    archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
     if (!archive.Write(pkr.string())) {

@@ -10,7 +10,9 @@
 #include "render/model.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/render/spool_fixture.h"
+#include "world/coll.h"
 #include "world/item.h"
+#include "world/zone.h"
 
 namespace {
 uint32_t FaceWord(int32_t region, uint32_t model, uint32_t byte) {
@@ -213,6 +215,33 @@ TEST_F(CSpoolTest, TheDemoModelFilesLoad) {
     EXPECT_EQ(anim.mAnimType, 44u);
     EXPECT_EQ(anim.mHierarchy.size(), 4u);
     EXPECT_EQ(Spool_FindTextureByName("demoroom.bmp"), pWall);
+    EXPECT_GE(Spool_GetModel(DEMO_SLAB_MODEL, Spool_FindPSX("demoanim")), 0);
+    EXPECT_GE(Spool_GetModel(DEMO_HEALTH_MODEL, Spool_FindPSX("items")), 0);
+
+    // The room's zone grid is built, its walls stop the camera's checks from inside, and the floor
+    // stops the others.
+    EXPECT_TRUE(ZoneGrid.mInUse);
+    struct SRay {
+        CVector mEnd;
+        bool mCamera;
+        CSVector mNormal;
+    } rays[] = {{CVector(0, -500, -3000), true, CSVector(0, 0, 4096)},
+                {CVector(0, -500, 3000), true, CSVector(0, 0, -4096)},
+                {CVector(-3000, -500, 0), true, CSVector(4096, 0, 0)},
+                {CVector(3000, -500, 0), true, CSVector(-4096, 0, 0)},
+                {CVector(0, 500, 0), false, CSVector(0, -4096, 0)}};
+    for (const SRay& ray : rays) {
+        SLineCheck c = {};
+        c.mStart = CVector(0, -500, 0) << 12;
+        c.mEnd = ray.mEnd << 12;
+        Coll_InitLine(&c);
+        CollCameraFacesOnly = ray.mCamera ? 1 : 0;
+        EXPECT_TRUE(Coll_CheckLine(&c, 0));
+        CollCameraFacesOnly = 0;
+        EXPECT_EQ(c.mBest, 500 + (ray.mCamera ? 1500 : 0));
+        EXPECT_EQ(c.mHitNormal, ray.mNormal);
+    }
+    Zone_ClearAll();
 }
 
 namespace {
