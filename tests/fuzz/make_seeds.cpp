@@ -39,6 +39,44 @@ ByteVec SequencerFile() {
     f.chunks = {{69, Psx_WriteTexAnimChunk({{"Glow", {{.texture = 0}}}, {"spark", {{.texture = 0}, {.texture = 1}}}})}};
     return Psx_WriteFile(f);
 }
+// A trigger file of the level objects made from object nodes: a crate, a platform with a script that
+// moves, pushes and scales it, a switch, a laser fence and beam and a trip wire between points, the
+// bomb, a script-only object, and pickups made by the restart list's pulse.
+ByteVec ObjectsFile() {
+    auto words = [](std::initializer_list<uint32_t> longs) {
+        ByteVec b(8, 0);  // angles and the pad to 4
+        for (uint32_t v : longs)
+            Fix_PutU32(b, v);
+        b.resize(b.size() + 20, 0);
+        return b;
+    };
+    CScriptAsm platform("0 0 0");
+    platform.Words(
+        "V_ATTRIBUTE 0 16 0x4302 300 400 300 0x4304 C_LABEL 0 0x4220 L:100 L:0 L:0 C_WAIT 3 0x4222 L:-50 "
+        "L:0 L:20 C_WAIT 2 C_GOTO 0 C_END");
+    const auto script = platform.Data();
+    CScriptAsm only("C_SHOW C_WAIT 2 C_HIDE C_END");
+    const auto onlyScript = only.Data();
+    STrgFile f;
+    f.mNodes = {
+        Trg_AutoExec(STrgList().Op(176).S("start")),
+        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, words({0xA0000001u, 0})),
+        Trg_Object(402, {}, {1, 2}, {-200, 0, 0}, ByteVec(script.begin(), script.end())),
+        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, words({0xE0000005u, 0xE0000006u})),
+        Trg_Object(404, {8}, {1, 2}, {0, 0, 0}, words({})),
+        Trg_Object(405, {8, 9}, {1, 2}, {0, 0, 0}, words({})),
+        Trg_Object(408, {9}, {1, 2}, {0, 0, 0}, words({})),
+        Trg_Object(600, {}, {1, 2}, {0, -100, 0}, words({0xA0000001u, 90})),
+        Trg_Point({}, {500, 0, 0}),
+        Trg_Point({}, {0, 0, 500}),
+        Trg_Object(203, {}, {1, 2}, {0, 0, 0}, ByteVec(onlyScript.begin(), onlyScript.end())),
+        Trg_RestartPoint({12, 13}, {0, 0, 0}, {0, 1024, 0}, "start", STrgList().Op(3)),
+        Trg_Powerup(14, {}, {-100, 0, -200}, 1, 0xFFFF),
+        Trg_Powerup(8, {}, {100, 0, -200}, 0, 40, 3),
+    };
+    return Trg_WriteFile(f);
+}
+
 // A trigger file with every kind of node and a command list of each argument form.
 ByteVec TriggerFile() {
     STrgFile f;
@@ -205,8 +243,8 @@ int main(int argc, char** argv) {
         Seed(dir, "plat_registry_fuzz", "registry",
              Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n")) &&
         Seed(dir, "psx_fuzz", "prop", Demo_PropFile(1)) && Seed(dir, "psx_fuzz", "room", Demo_RoomFile()) &&
-        Seed(dir, "trig_fuzz", "level", TriggerFile()) && Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) &&
-        Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
+        Seed(dir, "trig_fuzz", "level", TriggerFile()) && Seed(dir, "trig_fuzz", "objects", ObjectsFile()) &&
+        Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) && Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
 
     // The sound readers: a selector byte (0 WAV, 1 .kat, 2 .sfx) before the file.
     auto soundSeed = [&](const char* pName, uint8_t reader, const ByteVec& file) {

@@ -1,11 +1,14 @@
 // Feeds trigger files to the loader and the command interpreter: the header and node checks, the
 // start-up lists and the parse, then a pulse to every node, a touch of every command point, the pending
-// lists and the restart. Whatever the loader accepts must run without reading outside the file.
+// lists and the restart, then a few frames of the objects made. Whatever the loader accepts must run
+// without reading outside the file.
 #include <cstdint>
 #include <memory>
 
+#include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
+#include "core/system/pctimer.h"
 #include "hero/player.h"
 #include "render/pack.h"
 #include "render/palette.h"
@@ -25,6 +28,7 @@ bool Start() {
     HeapTable[0] = {pBase, pBase + 64};
     HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
     Mem_Init();
+    Math_BuildSinCosTable();  // the camera and the objects' motion turn through it
     Pack_Init();
     Palette_Init();
     static CPCTexRig rig;
@@ -56,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trig_SetRestart(RestartPoints[i]);
         Trig_ExecuteRestart();
         Trig_ExecutePendingLists();
+        // A few frames of the objects made: their updates and scripts read the nodes' bytes again.
+        for (int32_t frame = 0; frame < 4; ++frame) {
+            GameTicks += 2;
+            for (CItem** pp : {&EnvironmentalObjectList, &BaddyList, &ControlBaddyList, &PowerUpList, &CameraList})
+                Item_UpdateList(pp);
+            Trig_ExecutePendingLists();
+        }
     }
     ClearLists();
     Trig_ClearCommandPoints();
