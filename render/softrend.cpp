@@ -25,20 +25,27 @@ int32_t LineTableHeight = -1;  // the height SoftLineTable was made for
 std::unique_ptr<SSoftLine[]> LineTable;
 
 // The pools are made with the line table, never during a frame. The counts of records handed out stop
-// at SOFT_SPAN_POOL and SOFT_COVER_POOL; the stores hold one part-used block a line beyond that.
+// at SOFT_SPAN_POOL and SOFT_COVER_POOL; the span store holds one part-used block a line beyond that.
+// A line's coverage array doubles when full and leaves its old copy behind, so the cover store holds
+// four times the intervals a frame may make, plus the first array of every line.
 std::unique_ptr<SSoftSpan[]> SpanStore;
-std::unique_ptr<SSoftCoverNode[]> CoverStore;
+std::unique_ptr<SSoftCover[]> CoverStore;
 int32_t SpansUsed = 0, CoverNodesUsed = 0;
-int32_t SpanBlocksUsed = 0, CoverBlocksUsed = 0;
+int32_t SpanBlocksUsed = 0;
+size_t CoverStoreSize = 0, CoverStoreUsed = 0;
 
 size_t StoreBlocks(int32_t pool, int32_t block, int32_t height) {
     return size_t(pool / block) + size_t(height > 0 ? height : 1) + 1;
+}
+size_t CoverEntries(int32_t height) {
+    return size_t(SOFT_COVER_POOL) * 4 + size_t(height > 0 ? height : 1) * size_t(SOFT_COVER_FIRST) * 2;
 }
 
 void FreeTables() {
     LineTable.reset();
     SpanStore.reset();
     CoverStore.reset();
+    CoverStoreSize = CoverStoreUsed = 0;
     SoftLineTable = nullptr;
     LineTableHeight = -1;
 }
@@ -96,14 +103,24 @@ SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine) {
     return pLine->mpSpanFree++;
 }
 
-SSoftCoverNode* SoftRend_AllocCoverNode(SSoftLine* pLine) {
-    if (CoverNodesUsed >= SOFT_COVER_POOL) return nullptr;
-    ++CoverNodesUsed;
-    if (pLine->mpCoverFree == pLine->mpCoverEnd) {
-        pLine->mpCoverFree = &CoverStore[size_t(CoverBlocksUsed++) * SOFT_COVER_BLOCK];
-        pLine->mpCoverEnd = pLine->mpCoverFree + SOFT_COVER_BLOCK;
+bool SoftRend_InsertCover(SSoftLine* pLine, int32_t at, float x0, float x1) {
+    if (CoverNodesUsed >= SOFT_COVER_POOL) return false;
+    const int32_t count = pLine->mCoverCount;
+    if (count == pLine->mCoverCapacity) {
+        const int32_t capacity = count ? count * 2 : SOFT_COVER_FIRST;
+        if (CoverStoreSize - CoverStoreUsed < size_t(capacity)) return false;
+        SSoftCover* pNew = &CoverStore[CoverStoreUsed];
+        CoverStoreUsed += size_t(capacity);
+        if (count) std::memcpy(pNew, pLine->mpCover, sizeof(SSoftCover) * size_t(count));
+        pLine->mpCover = pNew;
+        pLine->mCoverCapacity = capacity;
     }
-    return pLine->mpCoverFree++;
+    ++CoverNodesUsed;
+    SSoftCover* c = pLine->mpCover;
+    if (at < count) std::memmove(&c[at + 1], &c[at], sizeof(SSoftCover) * size_t(count - at));
+    c[at] = {x0, x1};
+    pLine->mCoverCount = count + 1;
+    return true;
 }
 
 void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32_t pitch, uint16_t clear565) {
@@ -119,8 +136,8 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
         LineTable.reset(new (std::nothrow) SSoftLine[height > 0 ? height : 1]);
         SpanStore.reset(new (std::nothrow)
                             SSoftSpan[StoreBlocks(SOFT_SPAN_POOL, SOFT_SPAN_BLOCK, height) * SOFT_SPAN_BLOCK]);
-        CoverStore.reset(new (std::nothrow)
-                             SSoftCoverNode[StoreBlocks(SOFT_COVER_POOL, SOFT_COVER_BLOCK, height) * SOFT_COVER_BLOCK]);
+        CoverStoreSize = CoverEntries(height);
+        CoverStore.reset(new (std::nothrow) SSoftCover[CoverStoreSize]);
         if (!LineTable || !SpanStore || !CoverStore) {
             FreeTables();
             Sys_Assert("SoftRend: out of memory for the line table of %d lines\r\n", height);
@@ -134,7 +151,7 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
     SpansUsed = 0;
     CoverNodesUsed = 0;
     SpanBlocksUsed = 0;
-    CoverBlocksUsed = 0;
+    CoverStoreUsed = 0;
     SoftUncoveredPixels = SoftFrameWidth * SoftFrameHeight;
 }
 

@@ -31,9 +31,9 @@ bool SoftRend_HasMMX();
 constexpr int32_t SOFT_CLIP_VERTICES = 12;  // 8 vertices, at most one more per screen edge
 constexpr int32_t SOFT_SPAN_POOL = 384000;
 constexpr int32_t SOFT_COVER_POOL = 384000;
-// Records are handed to a line from blocks of its own, so that a line's lists lie together in memory.
+// Span records are handed to a line from blocks of its own, so that a line's lists lie together in memory.
 constexpr int32_t SOFT_SPAN_BLOCK = 32;
-constexpr int32_t SOFT_COVER_BLOCK = 64;
+constexpr int32_t SOFT_COVER_FIRST = 16;        // intervals a line's coverage array holds before it first grows
 constexpr int32_t SOFT_MAX_LINE_PIXELS = 2048;  // the scratch line's length; wider frames are cut
 constexpr int32_t SoftPerspectiveStep = 24;
 constexpr float SOFT_X_TOLERANCE = 0.05f;  // pixels
@@ -60,10 +60,8 @@ struct SSoftEdge {
     float mStepRed, mStepBlue, mStepGreen, mStepAlpha;
 };
 
-// A covered interval of a scanline; a line's list is ordered by increasing x.
-struct SSoftCoverNode {
-    SSoftCoverNode* mpNext;
-    SSoftCoverNode* mpPrev;
+// A covered interval of a scanline; a line's intervals lie in one array ordered by increasing x.
+struct SSoftCover {
     float mX0, mX1;
 };
 
@@ -94,11 +92,11 @@ enum : uint8_t { SOFTLINE_BLENDED = 0x01 };
 struct SSoftLine {
     uint8_t mFlags;
     uint16_t mCovered;  // pixels of opaque spans
-    SSoftCoverNode* mpCover;
+    int32_t mCoverCount, mCoverCapacity;
+    SSoftCover* mpCover;  // mCoverCount intervals
     SSoftSpan* mpOpaque;
     SSoftSpan* mpOverlay;               // blended spans and spans of keyed textures, last in first out
     SSoftSpan *mpSpanFree, *mpSpanEnd;  // the rest of the line's current block
-    SSoftCoverNode *mpCoverFree, *mpCoverEnd;
 };
 
 // What the rasteriser reads of a texture: its 1-5-5-5 texels, size in texels and transparency flag.
@@ -138,13 +136,15 @@ extern int32_t SoftFrameWidth, SoftFrameHeight;  // the clip rectangle: 0..width
 uint32_t SoftRend_ClipPoly(const SSoftVertex* pVertices, uint32_t count, bool textured, bool coloured);
 void SoftRend_RasterisePoly(uint32_t flags, int32_t texture);
 void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr);
-void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftCoverNode* pNode, bool before);
+// node: the index of the interval the piece lies before or after, -1 on a line with no coverage.
+void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, int32_t node, bool before);
 void SoftRend_StartEdge(SSoftEdge* pEdge, const SSoftVertex* pStart, int32_t endIndex, uint32_t flags);
 void SoftRend_StepEdge(SSoftEdge* pEdge, uint32_t flags);
 void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, uint32_t flags);
 bool SoftRend_CompareX(float a, float b);         // a ≈ b: closer than the tolerance
 SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine);  // null when the pool is spent
-SSoftCoverNode* SoftRend_AllocCoverNode(SSoftLine* pLine);
+// A new interval at index 'at' of the line's array; false when the pool is spent.
+bool SoftRend_InsertCover(SSoftLine* pLine, int32_t at, float x0, float x1);
 void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan);
 
 void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
