@@ -160,6 +160,14 @@ void SoftRend_FillTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlend(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendTex(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest);
+// The same routines one pixel at a time in portable C++; with SSE2 the ones above work eight pixels
+// at a time (softrend_fill_sse2.cpp) and must write exactly what these write.
+void SoftRend_FillSmoothPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillTexPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendTexPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest);
 
 // How SoftRend_FillFlat splits a span: single pixels up to an 8-byte boundary, groups of four, the rest.
 struct SSoftFlatPlan {
