@@ -98,6 +98,20 @@ inline __m128i Keep(__m128i texels, __m128i written, __m128i dest) {
     return _mm_or_si128(_mm_and_si128(present, written), _mm_andnot_si128(present, dest));
 }
 
+// 1 to 7 pixels in pieces of fixed size, which the compiler turns into single moves.
+inline void Copy(uint16_t* pTo, const uint16_t* pFrom, int32_t count) {
+    int32_t k = 0;
+    if (count & 4) {
+        std::memcpy(pTo, pFrom, 8);
+        k = 4;
+    }
+    if (count & 2) {
+        std::memcpy(pTo + k, pFrom + k, 4);
+        k += 2;
+    }
+    if (count & 1) pTo[k] = pFrom[k];
+}
+
 // Runs pass(destination) over the span eight pixels at a time; the last few pixels go through a
 // copy so that nothing past the span is read or written.
 template <typename TPass>
@@ -111,10 +125,10 @@ inline void Run(const SSoftSpan* pSpan, uint16_t* pDest, TPass pass) {
     const int32_t rest = n - i;
     if (rest == 0) return;
     alignas(16) uint16_t line[8];
-    std::memcpy(line, pDest + i, size_t(rest) * 2);
+    Copy(line, pDest + i, rest);
     __m128i* p = reinterpret_cast<__m128i*>(line);
     _mm_store_si128(p, pass(_mm_load_si128(p)));
-    std::memcpy(pDest + i, line, size_t(rest) * 2);
+    Copy(pDest + i, line, rest);
 }
 
 template <bool KEYED>

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -38,6 +40,30 @@ int32_t ShiftFor(int32_t n) {
     while (s < 30 && (int32_t(1) << s) < n)
         ++s;
     return s;
+}
+
+// The first interval from i on that the skip test below stops at, four intervals a pass: the same
+// float subtractions and comparisons as the scalar loop, which finishes the last few.
+inline int32_t SkipClear(const SSoftCover* c, int32_t i, int32_t count, float xl, float xr) {
+#if defined(__SSE2__)
+    const __m128 l = _mm_set1_ps(xl), r = _mm_set1_ps(xr), tolerance = _mm_set1_ps(SOFT_X_TOLERANCE);
+    for (; i + 4 < count; i += 4) {
+        const float* p = &c[i].mX0;
+        const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+        const __m128 na = _mm_loadu_ps(p + 2), nb = _mm_loadu_ps(p + 6);
+        const __m128 x0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 x1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 next0 = _mm_shuffle_ps(na, nb, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 pass = _mm_and_ps(
+            _mm_and_ps(_mm_cmpge_ps(l, x0), _mm_cmpge_ps(_mm_sub_ps(l, x1), tolerance)),
+            _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(r, x0), tolerance), _mm_cmpge_ps(_mm_sub_ps(next0, x1), tolerance)));
+        const int mask = _mm_movemask_ps(pass);
+        if (mask != 0xF) return i + __builtin_ctz(~unsigned(mask));
+    }
+#else
+    (void)c, (void)count, (void)xl, (void)xr;
+#endif
+    return i;
 }
 
 bool Overlay(uint32_t flags) { return (flags & (SOFTSTATE_BLENDED | SOFTSTATE_TRANSPARENT)) != 0; }
@@ -215,6 +241,7 @@ void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr) {
         int32_t count = pLine->mCoverCount;
         // Intervals wholly left of the span, clear of it and of their neighbour by the tolerance, are
         // passed with no effect by the tests below; nothing is emitted meanwhile, so the coverage holds.
+        i = SkipClear(c, i, count, xl, xr);
         while (i + 1 < count && xl >= c[i].mX0 && xl - c[i].mX1 >= SOFT_X_TOLERANCE &&
                xr - c[i].mX0 >= SOFT_X_TOLERANCE && c[i + 1].mX0 - c[i].mX1 >= SOFT_X_TOLERANCE)
             ++i;
