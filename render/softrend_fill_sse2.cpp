@@ -9,34 +9,45 @@
 
 namespace {
 
+// The texel walk four pixels a pass in 32-bit lanes: lane i holds U and V after i steps (wrapping).
 struct STexels {
     const uint16_t* mpTexels;
-    uint32_t mRowMask, mColumnMask;
-    uint32_t mU, mV, mUStep, mVStep;  // unsigned: the coordinates wrap
+    __m128i mRowMask, mColumnMask;
+    __m128i mU, mV, mUStep4, mVStep4;
     explicit STexels(const SSoftSpan* p)
         : mpTexels(p->mpTexels),
-          mRowMask(p->mRowMask),
-          mColumnMask(p->mColumnMask),
-          mU(uint32_t(p->mU)),
-          mV(uint32_t(p->mV)),
-          mUStep(uint32_t(p->mUStep)),
-          mVStep(uint32_t(p->mVStep)) {}
-    int Next() {
-        const int t = mpTexels[((mV >> 8) & mRowMask) + ((mU >> 8) & mColumnMask)];
-        mV += mVStep;
-        mU += mUStep;
-        return t;
+          mRowMask(_mm_set1_epi32(int32_t(p->mRowMask))),
+          mColumnMask(_mm_set1_epi32(int32_t(p->mColumnMask))),
+          mU(Lanes(uint32_t(p->mU), uint32_t(p->mUStep))),
+          mV(Lanes(uint32_t(p->mV), uint32_t(p->mVStep))),
+          mUStep4(_mm_set1_epi32(int32_t(uint32_t(p->mUStep) * 4))),
+          mVStep4(_mm_set1_epi32(int32_t(uint32_t(p->mVStep) * 4))) {}
+    static __m128i Lanes(uint32_t value, uint32_t step) {
+        return _mm_setr_epi32(int32_t(value), int32_t(value + step), int32_t(value + step * 2),
+                              int32_t(value + step * 3));
+    }
+    // ((V >> 8) & row mask) + ((U >> 8) & column mask), unsigned shifts.
+    __m128i Indices() {
+        const __m128i index = _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(mV, 8), mRowMask),
+                                            _mm_and_si128(_mm_srli_epi32(mU, 8), mColumnMask));
+        mU = _mm_add_epi32(mU, mUStep4);
+        mV = _mm_add_epi32(mV, mVStep4);
+        return index;
     }
     // The masks keep every index inside the texture, so fetching past a span's end is harmless.
     __m128i Next8() {
-        __m128i t = _mm_cvtsi32_si128(Next());
-        t = _mm_insert_epi16(t, Next(), 1);
-        t = _mm_insert_epi16(t, Next(), 2);
-        t = _mm_insert_epi16(t, Next(), 3);
-        t = _mm_insert_epi16(t, Next(), 4);
-        t = _mm_insert_epi16(t, Next(), 5);
-        t = _mm_insert_epi16(t, Next(), 6);
-        return _mm_insert_epi16(t, Next(), 7);
+        alignas(16) uint32_t index[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), Indices());
+        _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), Indices());
+        const uint16_t* t = mpTexels;
+        __m128i v = _mm_cvtsi32_si128(t[index[0]]);
+        v = _mm_insert_epi16(v, t[index[1]], 1);
+        v = _mm_insert_epi16(v, t[index[2]], 2);
+        v = _mm_insert_epi16(v, t[index[3]], 3);
+        v = _mm_insert_epi16(v, t[index[4]], 4);
+        v = _mm_insert_epi16(v, t[index[5]], 5);
+        v = _mm_insert_epi16(v, t[index[6]], 6);
+        return _mm_insert_epi16(v, t[index[7]], 7);
     }
 };
 

@@ -24,6 +24,26 @@ int16_t Trunc16(float value) { return Fixed_Wrap16(Trunc(value)); }
 // Shifts of S 32 or more give 0, as the original's 64-bit shifts did.
 int32_t ShiftRow(int32_t value, int32_t s) { return s >= 32 ? 0 : int32_t(uint32_t(value) << s); }
 
+// 1.0 in 2.14 and 256 divided by every pixel count a line can have: the same floats as the divisions
+// the set-up would make for each span.
+struct SCountFractions {
+    float mOne[SOFT_MAX_LINE_PIXELS + 1];
+    float m256[SOFT_MAX_LINE_PIXELS + 1];
+    SCountFractions() {
+        mOne[0] = m256[0] = 0.0f;
+        for (int32_t n = 1; n <= SOFT_MAX_LINE_PIXELS; ++n) {
+            mOne[n] = ONE / float(n);
+            m256[n] = 256.0f / float(n);
+        }
+    }
+};
+const SCountFractions CountFraction;
+
+inline float OneOver(int32_t n) { return n > 0 && n <= SOFT_MAX_LINE_PIXELS ? CountFraction.mOne[n] : ONE / float(n); }
+inline float TwoFiftySixOver(int32_t n) {
+    return n > 0 && n <= SOFT_MAX_LINE_PIXELS ? CountFraction.m256[n] : 256.0f / float(n);
+}
+
 bool Keyed(uint32_t flags) { return (flags & SOFTSTATE_TRANSPARENT) != 0; }
 
 SoftFillRoutine OpaqueRoutine(uint32_t flags) {
@@ -42,8 +62,7 @@ void SetupColours(SSoftSpan* pSpan, const SSoftSpanContext* c, float k, bool ble
     const SSoftVertex& r = c->mRightEnd;
     pSpan->mColour[3] = pSpan->mColourStep[3] = 0;
     if (c->mFlags & SOFTSTATE_GOURAUD) {
-        const float n = float(c->mCount);
-        const float stepScale = blended ? k / n : ONE / n;
+        const float stepScale = blended ? k / float(c->mCount) : OneOver(c->mCount);
         pSpan->mColour[0] = Trunc16(k * l.blue);
         pSpan->mColour[1] = Trunc16(k * l.green);
         pSpan->mColour[2] = Trunc16(k * l.red);
@@ -88,7 +107,7 @@ void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* c) {
     const int32_t s = c->mTexShift;
     const SSoftVertex& l = c->mLeftEnd;
     const SSoftVertex& r = c->mRightEnd;
-    const float perPixel = 256.0f / float(c->mCount);
+    const float perPixel = TwoFiftySixOver(c->mCount);
     pSpan->mColumnMask = uint32_t(c->mTexWidth - 1);
     pSpan->mRowMask = s >= 32 ? 0 : uint32_t(c->mTexHeight - 1) << s;
     pSpan->mU = Trunc(w * l.u * 256.0f);
