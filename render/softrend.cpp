@@ -29,6 +29,7 @@ std::unique_ptr<SSoftLine[]> LineTable;
 // A line's coverage array doubles when full and leaves its old copy behind, so the cover store holds
 // four times the intervals a frame may make, plus the first array of every line.
 std::unique_ptr<SSoftSpan[]> SpanStore;
+std::unique_ptr<int32_t[]> SpanBlockBefore;  // per block of the span store: the line's block before it, or -1
 std::unique_ptr<SSoftCover[]> CoverStore;
 int32_t SpansUsed = 0, CoverNodesUsed = 0;
 int32_t SpanBlocksUsed = 0;
@@ -44,6 +45,7 @@ size_t CoverEntries(int32_t height) {
 void FreeTables() {
     LineTable.reset();
     SpanStore.reset();
+    SpanBlockBefore.reset();
     CoverStore.reset();
     CoverStoreSize = CoverStoreUsed = 0;
     SoftLineTable = nullptr;
@@ -85,6 +87,37 @@ bool ConvertPoly(const SDXVertex* pVertices, uint32_t count, SSoftVertex* pOut) 
     return true;
 }
 
+// The spans of one of a line's lists, in list order: its blocks from the newest record back, which
+// reads the records in memory order rather than by their links, fetching well ahead of the fills.
+constexpr size_t FETCH_AHEAD = 16;  // records
+
+void Fetch(const SSoftSpan* p, size_t back) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) - back * sizeof(SSoftSpan)));
+}
+
+void FillLine(const SSoftLine& line, uint16_t* pTarget, uint8_t overlay) {
+    const SSoftSpan* pStore = SpanStore.get();
+    int32_t block = int32_t((line.mpSpanEnd - pStore) / SOFT_SPAN_BLOCK) - 1;
+    const SSoftSpan* p = line.mpSpanFree;
+    for (;;) {
+        const SSoftSpan* pFirst = &pStore[size_t(block) * SOFT_SPAN_BLOCK];
+        const int32_t before = SpanBlockBefore[size_t(block)];
+        if (before >= 0) {
+            const SSoftSpan* pNextEnd = &pStore[size_t(before) * SOFT_SPAN_BLOCK + SOFT_SPAN_BLOCK];
+            for (size_t k = 1; k <= FETCH_AHEAD; k += 4)
+                Fetch(pNextEnd, k);
+        }
+        while (p != pFirst) {
+            --p;
+            Fetch(p, FETCH_AHEAD);
+            if (p->mOverlay == overlay) p->mpFill(p, pTarget + p->mX);
+        }
+        if (before < 0) return;
+        block = before;
+        p = &pStore[size_t(block) * SOFT_SPAN_BLOCK + SOFT_SPAN_BLOCK];
+    }
+}
+
 }  // namespace
 
 bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
@@ -93,6 +126,8 @@ SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine) {
     if (SpansUsed >= SOFT_SPAN_POOL) return nullptr;
     ++SpansUsed;
     if (pLine->mpSpanFree == pLine->mpSpanEnd) {
+        SpanBlockBefore[size_t(SpanBlocksUsed)] =
+            pLine->mpSpanEnd ? int32_t((pLine->mpSpanEnd - SpanStore.get()) / SOFT_SPAN_BLOCK) - 1 : -1;
         pLine->mpSpanFree = &SpanStore[size_t(SpanBlocksUsed++) * SOFT_SPAN_BLOCK];
         pLine->mpSpanEnd = pLine->mpSpanFree + SOFT_SPAN_BLOCK;
     }
@@ -134,11 +169,12 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
     if (height != LineTableHeight) {
         FreeTables();
         LineTable.reset(new (std::nothrow) SSoftLine[height > 0 ? height : 1]);
-        SpanStore.reset(new (std::nothrow)
-                            SSoftSpan[StoreBlocks(SOFT_SPAN_POOL, SOFT_SPAN_BLOCK, height) * SOFT_SPAN_BLOCK]);
+        const size_t spanBlocks = StoreBlocks(SOFT_SPAN_POOL, SOFT_SPAN_BLOCK, height);
+        SpanStore.reset(new (std::nothrow) SSoftSpan[spanBlocks * SOFT_SPAN_BLOCK]);
+        SpanBlockBefore.reset(new (std::nothrow) int32_t[spanBlocks]);
         CoverStoreSize = CoverEntries(height);
         CoverStore.reset(new (std::nothrow) SSoftCover[CoverStoreSize]);
-        if (!LineTable || !SpanStore || !CoverStore) {
+        if (!LineTable || !SpanStore || !SpanBlockBefore || !CoverStore) {
             FreeTables();
             Sys_Assert("SoftRend: out of memory for the line table of %d lines\r\n", height);
             SoftFrameWidth = SoftFrameHeight = 0;
@@ -208,19 +244,9 @@ void SoftRend_EndFrame() {
             reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(FramePixels) + ptrdiff_t(y) * FramePitch);
         // Lines with blending are composed in system memory, so the fills never read the frame buffer.
         uint16_t* pTarget = (line.mFlags & SOFTLINE_BLENDED) ? SoftLineScratch : pRow;
-        // The lists' records lie anywhere in the pool: fetch ahead while a span is being filled.
-        if (y + 2 < SoftFrameHeight) {
-            __builtin_prefetch(SoftLineTable[y + 2].mpOpaque);
-            __builtin_prefetch(SoftLineTable[y + 2].mpOverlay);
-        }
-        for (const SSoftSpan* p = line.mpOpaque; p; p = p->mpNext) {
-            __builtin_prefetch(p->mpNext);
-            p->mpFill(p, pTarget + p->mX);
-        }
-        for (const SSoftSpan* p = line.mpOverlay; p; p = p->mpNext) {
-            __builtin_prefetch(p->mpNext);
-            p->mpFill(p, pTarget + p->mX);
-        }
+        if (y + 1 < SoftFrameHeight) __builtin_prefetch(SoftLineTable[y + 1].mpSpanFree);
+        if (line.mpOpaque) FillLine(line, pTarget, 0);
+        if (line.mpOverlay) FillLine(line, pTarget, 1);
         if (pTarget != pRow) std::memcpy(pRow, SoftLineScratch, rowBytes);
     }
 }

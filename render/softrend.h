@@ -85,6 +85,7 @@ struct alignas(8) SSoftSpan {
     SoftFillRoutine mpFill;
     uint16_t mX;
     uint16_t mCount;
+    uint8_t mOverlay;  // on the line's overlay list, not its opaque one
 };
 
 enum : uint8_t { SOFTLINE_BLENDED = 0x01 };
@@ -95,8 +96,10 @@ struct SSoftLine {
     int32_t mCoverCount, mCoverCapacity;
     SSoftCover* mpCover;  // mCoverCount intervals
     SSoftSpan* mpOpaque;
-    SSoftSpan* mpOverlay;               // blended spans and spans of keyed textures, last in first out
-    SSoftSpan *mpSpanFree, *mpSpanEnd;  // the rest of the line's current block
+    SSoftSpan* mpOverlay;  // blended spans and spans of keyed textures, last in first out
+    // The rest of the line's current block. Every record of a line's blocks is on one of its lists,
+    // in the order it was linked, so the frame's end walks the blocks instead of the lists.
+    SSoftSpan *mpSpanFree, *mpSpanEnd;
 };
 
 // What the rasteriser reads of a texture: its 1-5-5-5 texels, size in texels and transparency flag.

@@ -165,10 +165,12 @@ void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, 
 void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan) {
     SSoftLine* pLine = pContext->mpLine;
     if (Overlay(pContext->mFlags)) {
+        pSpan->mOverlay = 1;
         pSpan->mpNext = pLine->mpOverlay;
         pLine->mpOverlay = pSpan;
         if (pContext->mFlags & SOFTSTATE_BLENDED) pLine->mFlags |= SOFTLINE_BLENDED;
     } else {
+        pSpan->mOverlay = 0;
         pSpan->mpNext = pLine->mpOpaque;
         pLine->mpOpaque = pSpan;
         pLine->mCovered = uint16_t(pLine->mCovered + pSpan->mCount);
