@@ -155,6 +155,9 @@ void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext
 void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
 void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
 void SoftRend_SubdivideSpan(SSoftSpanContext* pContext, int32_t x, int32_t count);
+// The whole set-up of a smooth-coloured perspective span shorter than SoftPerspectiveStep, from the
+// edge vertices and the piece's ends xl and xr (already within them), with SSE2.
+void SoftRend_SetupShortPerspectiveSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext, float xl, float xr);
 
 void SoftRend_FillFlat(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillSmooth(const SSoftSpan* pSpan, uint16_t* pDest);

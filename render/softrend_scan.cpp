@@ -205,6 +205,18 @@ void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, int32_
     if (xl < pContext->mpLeft->x) xl = pContext->mpLeft->x;
     if (xr > pContext->mpRight->x) xr = pContext->mpRight->x;
     const bool divide = pContext->mPerspectiveStep > 0 && count < pContext->mPerspectiveStep;
+#if defined(__SSE2__)
+    if (divide && (flags & SOFTSTATE_GOURAUD)) {
+        SSoftSpan* pSpan = SoftRend_AllocSpan(pLine);
+        if (!pSpan) return;
+        pSpan->mX = uint16_t(x);
+        pSpan->mCount = count;
+        pContext->mCount = count;
+        SoftRend_SetupShortPerspectiveSpan(pSpan, pContext, xl, xr);
+        SoftRend_LinkSpan(pContext, pSpan);
+        return;
+    }
+#endif
     EndAt(&pContext->mRightEnd, *pContext->mpRight, *pContext->mpLeft, xr, flags, false);
     EndAt(&pContext->mLeftEnd, *pContext->mpLeft, pContext->mRightEnd, xl, flags, divide);
     if (divide) {
