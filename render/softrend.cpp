@@ -110,7 +110,7 @@ void FillLine(const SSoftLine& line, uint16_t* pTarget, uint8_t overlay) {
         while (p != pFirst) {
             --p;
             Fetch(p, FETCH_AHEAD);
-            if (p->mOverlay == overlay) p->mpFill(p, pTarget + p->mX);
+            if (p->mOverlay == overlay) SoftRend_FillRoutine (*p)(p, pTarget + p->mX);
         }
         if (before < 0) return;
         block = before;

@@ -69,8 +69,12 @@ struct SSoftSpan;
 // A fill routine writes the span's pixels from pDest (the span's first pixel) on.
 using SoftFillRoutine = void (*)(const SSoftSpan* pSpan, uint16_t* pDest);
 
-// One visible piece of a polygon on one line, set up once and written at the frame's end.
-struct alignas(8) SSoftSpan {
+// The span's fill routine, an index of SOFT_FILL_ROUTINES.
+enum class ESoftFill : uint8_t { Flat, Smooth, Tex, TexKeyed, Blend, BlendTex, BlendTexKeyed };
+
+// One visible piece of a polygon on one line, set up once and written at the frame's end. A record is
+// one cache line: a frame makes a great many of them and reads them all back at its end.
+struct alignas(64) SSoftSpan {
     int16_t mColour[4];      // blue, green, red, 0 in 2.14; a flat untextured opaque span: 5-6-5 twice
     int16_t mColourStep[4];  // per pixel, added with 16-bit wrap
     uint32_t mRowMask;       // (H - 1) << S
@@ -78,15 +82,15 @@ struct alignas(8) SSoftSpan {
     int32_t mV;              // texel rows in 24.8, shifted left by S
     int32_t mU;              // texel columns in 24.8
     int32_t mVStep, mUStep;
-    uint32_t mDestFactor2;  // F (2.14) in both halves
-    uint16_t mDestFactor;
-    const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
-    SSoftSpan* mpNext;
-    SoftFillRoutine mpFill;
+    uint16_t mDestFactor;  // F, 2.14
     uint16_t mX;
     uint16_t mCount;
     uint8_t mOverlay;  // on the line's overlay list, not its opaque one
+    ESoftFill mFill;
+    const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
+    SSoftSpan* mpNext;
 };
+static_assert(sizeof(SSoftSpan) == 64, "a span record is one cache line");
 
 enum : uint8_t { SOFTLINE_BLENDED = 0x01 };
 
@@ -174,6 +178,12 @@ void SoftRend_FillTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendPortable(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendTexPortable(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+
+// By ESoftFill.
+inline constexpr SoftFillRoutine SOFT_FILL_ROUTINES[] = {
+    SoftRend_FillFlat,  SoftRend_FillSmooth,   SoftRend_FillTex,          SoftRend_FillTexKeyed,
+    SoftRend_FillBlend, SoftRend_FillBlendTex, SoftRend_FillBlendTexKeyed};
+inline SoftFillRoutine SoftRend_FillRoutine(const SSoftSpan& span) { return SOFT_FILL_ROUTINES[size_t(span.mFill)]; }
 
 // How SoftRend_FillFlat splits a span: single pixels up to an 8-byte boundary, groups of four, the rest.
 struct SSoftFlatPlan {

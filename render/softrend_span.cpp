@@ -48,14 +48,14 @@ inline float TwoFiftySixOver(int32_t n) {
 
 bool Keyed(uint32_t flags) { return (flags & SOFTSTATE_TRANSPARENT) != 0; }
 
-SoftFillRoutine OpaqueRoutine(uint32_t flags) {
-    if (flags & SOFTSTATE_TEXTURED) return Keyed(flags) ? SoftRend_FillTexKeyed : SoftRend_FillTex;
-    return (flags & SOFTSTATE_GOURAUD) ? SoftRend_FillSmooth : SoftRend_FillFlat;
+ESoftFill OpaqueRoutine(uint32_t flags) {
+    if (flags & SOFTSTATE_TEXTURED) return Keyed(flags) ? ESoftFill::TexKeyed : ESoftFill::Tex;
+    return (flags & SOFTSTATE_GOURAUD) ? ESoftFill::Smooth : ESoftFill::Flat;
 }
 
-SoftFillRoutine BlendRoutine(uint32_t flags) {
-    if (flags & SOFTSTATE_TEXTURED) return Keyed(flags) ? SoftRend_FillBlendTexKeyed : SoftRend_FillBlendTex;
-    return SoftRend_FillBlend;
+ESoftFill BlendRoutine(uint32_t flags) {
+    if (flags & SOFTSTATE_TEXTURED) return Keyed(flags) ? ESoftFill::BlendTexKeyed : ESoftFill::BlendTex;
+    return ESoftFill::Blend;
 }
 
 // The colour accumulators and steps for the scale k (opaque: 1.0; blended: the source factor).
@@ -95,11 +95,10 @@ void SetupBlended(SSoftSpan* pSpan, const SSoftSpanContext* c) {
         default: break;  // additive
     }
     const uint16_t f16 = uint16_t(f);
-    pSpan->mDestFactor2 = uint32_t(f16) | uint32_t(f16) << 16;
     pSpan->mDestFactor = f16;
     SetupColours(pSpan, c, s * ONE, true);
     if (c->mFlags & SOFTSTATE_TEXTURED) SoftRend_SetupTexture(pSpan, c);
-    pSpan->mpFill = BlendRoutine(c->mFlags);
+    pSpan->mFill = BlendRoutine(c->mFlags);
 }
 
 }  // namespace
@@ -120,11 +119,10 @@ void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* c) {
 }
 
 void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) {
-    pSpan->mDestFactor2 = 0;
     pSpan->mDestFactor = 0;
     SetupColours(pSpan, pContext, ONE, false);
     if (pContext->mFlags & SOFTSTATE_TEXTURED) SoftRend_SetupTexture(pSpan, pContext);
-    pSpan->mpFill = OpaqueRoutine(pContext->mFlags);
+    pSpan->mFill = OpaqueRoutine(pContext->mFlags);
 }
 
 void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext) { SetupBlended(pSpan, pContext); }
@@ -198,9 +196,8 @@ void SoftRend_SetupShortPerspectiveSpan(SSoftSpan* pSpan, const SSoftSpanContext
     pSpan->mUStep = tex[2];
     pSpan->mVStep = ShiftRow(tex[3], shift);
     pSpan->mpTexels = c->mpTexels;
-    pSpan->mDestFactor2 = uint32_t(f16) | uint32_t(f16) << 16;
     pSpan->mDestFactor = f16;
-    pSpan->mpFill = (flags & SOFTSTATE_BLENDED) ? BlendRoutine(flags) : OpaqueRoutine(flags);
+    pSpan->mFill = (flags & SOFTSTATE_BLENDED) ? BlendRoutine(flags) : OpaqueRoutine(flags);
 }
 #endif
 

@@ -60,7 +60,6 @@ TEST(SoftRendFillSse2, EveryRoutineWritesWhatThePortableOneWrites) {
                 s.mUStep = int32_t(random.Next() % 1024) - 512;
                 s.mVStep = (int32_t(random.Next() % 1024) - 512) * 16;
                 s.mDestFactor = (random.Next() & 3) == 0 ? uint16_t(random.Next()) : uint16_t(random.Next() % 16385);
-                s.mDestFactor2 = uint32_t(s.mDestFactor) * 0x10001u;
                 std::vector<uint16_t> before(LINE);
                 for (uint16_t& p : before)
                     p = uint16_t(random.Next());

@@ -50,7 +50,7 @@ TEST(SoftRendSpan, FillRoutineFollowsTheStateWord) {
         const SSoftSpanContext c = Context(row.mFlags, 4, End(0, 1, 1, 1, 1), End(4, 1, 1, 1, 1));
         SSoftSpan s{};
         SoftRend_SetupSpan(&s, &c);
-        EXPECT_EQ(s.mpFill, row.mRoutine) << std::hex << row.mFlags;
+        EXPECT_EQ(SoftRend_FillRoutine(s), row.mRoutine) << std::hex << row.mFlags;
     }
 }
 
@@ -72,7 +72,6 @@ TEST(SoftRendSpan, BlendFactorsByKind) {
         SSoftSpan s{};
         SoftRend_SetupBlendSpan(&s, &c);
         EXPECT_EQ(s.mDestFactor, row.mFactor) << row.mFlags;
-        EXPECT_EQ(s.mDestFactor2, uint32_t(row.mFactor) * 0x10001u) << row.mFlags;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(s.mColour[i], row.mAccumulator) << row.mFlags;
         EXPECT_EQ(s.mColour[3], 0);
@@ -201,9 +200,8 @@ TEST(SoftRendSpan, ShortPerspectiveSetUpMatchesTheStepByStepOne) {
         ASSERT_EQ(actual.mRowMask, expected.mRowMask) << round;
         ASSERT_EQ(actual.mColumnMask, expected.mColumnMask) << round;
         ASSERT_EQ(actual.mDestFactor, expected.mDestFactor) << round;
-        ASSERT_EQ(actual.mDestFactor2, expected.mDestFactor2) << round;
         ASSERT_EQ(actual.mpTexels, expected.mpTexels) << round;
-        ASSERT_EQ(actual.mpFill, expected.mpFill) << round;
+        ASSERT_EQ(actual.mFill, expected.mFill) << round;
     }
 }
 #endif
@@ -251,7 +249,7 @@ TEST_F(SoftRendPerspective, LongSpansAreCutInPiecesOf24) {
         for (size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(pieces[i]->mX, x) << row.mWidth << " piece " << i;
             EXPECT_EQ(pieces[i]->mCount, row.mCounts[i]) << row.mWidth << " piece " << i;
-            EXPECT_EQ(pieces[i]->mpFill, SoftRend_FillTex);
+            EXPECT_EQ(SoftRend_FillRoutine(*pieces[i]), SoftRend_FillTex);
             x += row.mCounts[i];
         }
         EXPECT_EQ(SoftLineTable[0].mCovered, int(row.mWidth));
