@@ -104,13 +104,16 @@ void FillLine(const SSoftLine& line, uint16_t* pTarget, uint8_t overlay) {
         const int32_t before = SpanBlockBefore[size_t(block)];
         if (before >= 0) {
             const SSoftSpan* pNextEnd = &pStore[size_t(before) * SOFT_SPAN_BLOCK + SOFT_SPAN_BLOCK];
-            for (size_t k = 1; k <= FETCH_AHEAD; k += 4)
+            for (size_t k = 1; k <= FETCH_AHEAD; ++k)
                 Fetch(pNextEnd, k);
         }
         while (p != pFirst) {
             --p;
             Fetch(p, FETCH_AHEAD);
-            if (p->mOverlay == overlay) SoftRend_FillRoutine (*p)(p, pTarget + p->mX);
+            if (p->mOverlay == overlay) {
+                const SoftFillRoutine fill = SoftRend_FillRoutine(*p);
+                fill(p, pTarget + p->mX);
+            }
         }
         if (before < 0) return;
         block = before;
@@ -244,7 +247,7 @@ void SoftRend_EndFrame() {
             reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(FramePixels) + ptrdiff_t(y) * FramePitch);
         // Lines with blending are composed in system memory, so the fills never read the frame buffer.
         uint16_t* pTarget = (line.mFlags & SOFTLINE_BLENDED) ? SoftLineScratch : pRow;
-        if (y + 1 < SoftFrameHeight) __builtin_prefetch(SoftLineTable[y + 1].mpSpanFree);
+        if (y + 1 < SoftFrameHeight && SoftLineTable[y + 1].mpSpanFree) Fetch(SoftLineTable[y + 1].mpSpanFree, 1);
         if (line.mpOpaque) FillLine(line, pTarget, 0);
         if (line.mpOverlay) FillLine(line, pTarget, 1);
         if (pTarget != pRow) std::memcpy(pRow, SoftLineScratch, rowBytes);
