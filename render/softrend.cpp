@@ -13,7 +13,7 @@
 SSoftClipBuffer SoftClipBuffer;
 SSoftLine* SoftLineTable = nullptr;
 int32_t SoftUncoveredPixels = 0;
-alignas(8) uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS];
+alignas(16) uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE];
 int32_t SoftFrameWidth = 0, SoftFrameHeight = 0;
 
 namespace {

@@ -137,7 +137,10 @@ struct SSoftSpanContext {
 extern SSoftClipBuffer SoftClipBuffer;
 extern SSoftLine* SoftLineTable;
 extern int32_t SoftUncoveredPixels;
-extern uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS];
+// The scratch line has room for a last pass of eight pixels past its end: the fill routines read and
+// write back pixels beyond a span there rather than copying the span's last few pixels aside.
+constexpr int32_t SOFT_SCRATCH_SPARE = 8;
+extern uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE];
 extern int32_t SoftFrameWidth, SoftFrameHeight;  // the clip rectangle: 0..width x 0..height
 
 uint32_t SoftRend_ClipPoly(const SSoftVertex* pVertices, uint32_t count, bool textured, bool coloured);

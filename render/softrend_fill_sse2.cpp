@@ -135,6 +135,19 @@ inline void Run(const SSoftSpan* pSpan, uint16_t* pDest, TPass pass) {
     }
     const int32_t rest = n - i;
     if (rest == 0) return;
+    uint16_t* pLast = pDest + i;
+    if (pLast >= SoftLineScratch && pLast + 8 <= SoftLineScratch + SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE) {
+        // Lanes past the span write back what they read.
+        alignas(16) static const int16_t KEEP[8][8] = {{0, 0, 0, 0, 0, 0, 0, 0},       {-1, 0, 0, 0, 0, 0, 0, 0},
+                                                       {-1, -1, 0, 0, 0, 0, 0, 0},     {-1, -1, -1, 0, 0, 0, 0, 0},
+                                                       {-1, -1, -1, -1, 0, 0, 0, 0},   {-1, -1, -1, -1, -1, 0, 0, 0},
+                                                       {-1, -1, -1, -1, -1, -1, 0, 0}, {-1, -1, -1, -1, -1, -1, -1, 0}};
+        __m128i* p = reinterpret_cast<__m128i*>(pLast);
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i span = _mm_load_si128(reinterpret_cast<const __m128i*>(KEEP[rest]));
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(span, pass(d)), _mm_andnot_si128(span, d)));
+        return;
+    }
     alignas(16) uint16_t line[8];
     Copy(line, pDest + i, rest);
     __m128i* p = reinterpret_cast<__m128i*>(line);

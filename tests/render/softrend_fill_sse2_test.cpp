@@ -2,6 +2,7 @@
 // of every length and start with random colours, steps, texels, coordinates and blend factors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/render/softrend_testkit.h"
@@ -68,6 +69,19 @@ TEST(SoftRendFillSse2, EveryRoutineWritesWhatThePortableOneWrites) {
                     pair.mFill(&s, a.data() + GUARD + start);
                     pair.mPortable(&s, b.data() + GUARD + start);
                     ASSERT_EQ(a, b) << pair.mName << " count " << count << " start " << start << " round " << round;
+                    // In the scratch line the last pixels take another road: at its start and ending
+                    // at its last pixel, with the line's spare room after it.
+                    constexpr int32_t LAST_WINDOW = SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE - LINE;
+                    const int32_t places[2][2] = {{0, GUARD + start},
+                                                  {LAST_WINDOW, SOFT_MAX_LINE_PIXELS - count - LAST_WINDOW}};
+                    for (const auto& place : places) {
+                        std::vector<uint16_t> expected = before;
+                        pair.mPortable(&s, expected.data() + place[1]);
+                        std::copy(before.begin(), before.end(), SoftLineScratch + place[0]);
+                        pair.mFill(&s, SoftLineScratch + place[0] + place[1]);
+                        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), SoftLineScratch + place[0]))
+                            << pair.mName << " in the scratch line at " << place[0] + place[1] << " count " << count;
+                    }
                 }
             }
         }
