@@ -13,7 +13,7 @@
 SSoftClipBuffer SoftClipBuffer;
 SSoftLine* SoftLineTable = nullptr;
 int32_t SoftUncoveredPixels = 0;
-alignas(8) uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS];
+alignas(16) uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE];
 int32_t SoftFrameWidth = 0, SoftFrameHeight = 0;
 
 namespace {
@@ -25,20 +25,29 @@ int32_t LineTableHeight = -1;  // the height SoftLineTable was made for
 std::unique_ptr<SSoftLine[]> LineTable;
 
 // The pools are made with the line table, never during a frame. The counts of records handed out stop
-// at SOFT_SPAN_POOL and SOFT_COVER_POOL; the stores hold one part-used block a line beyond that.
+// at SOFT_SPAN_POOL and SOFT_COVER_POOL; the span store holds one part-used block a line beyond that.
+// A line's coverage array doubles when full and leaves its old copy behind, so the cover store holds
+// four times the intervals a frame may make, plus the first array of every line.
 std::unique_ptr<SSoftSpan[]> SpanStore;
-std::unique_ptr<SSoftCoverNode[]> CoverStore;
+std::unique_ptr<int32_t[]> SpanBlockBefore;  // per block of the span store: the line's block before it, or -1
+std::unique_ptr<SSoftCover[]> CoverStore;
 int32_t SpansUsed = 0, CoverNodesUsed = 0;
-int32_t SpanBlocksUsed = 0, CoverBlocksUsed = 0;
+int32_t SpanBlocksUsed = 0;
+size_t CoverStoreSize = 0, CoverStoreUsed = 0;
 
 size_t StoreBlocks(int32_t pool, int32_t block, int32_t height) {
     return size_t(pool / block) + size_t(height > 0 ? height : 1) + 1;
+}
+size_t CoverEntries(int32_t height) {
+    return size_t(SOFT_COVER_POOL) * 4 + size_t(height > 0 ? height : 1) * size_t(SOFT_COVER_FIRST) * 2;
 }
 
 void FreeTables() {
     LineTable.reset();
     SpanStore.reset();
+    SpanBlockBefore.reset();
     CoverStore.reset();
+    CoverStoreSize = CoverStoreUsed = 0;
     SoftLineTable = nullptr;
     LineTableHeight = -1;
 }
@@ -78,6 +87,40 @@ bool ConvertPoly(const SDXVertex* pVertices, uint32_t count, SSoftVertex* pOut) 
     return true;
 }
 
+// The spans of one of a line's lists, in list order: its blocks from the newest record back, which
+// reads the records in memory order rather than by their links, fetching well ahead of the fills.
+constexpr size_t FETCH_AHEAD = 16;  // records
+
+void Fetch(const SSoftSpan* p, size_t back) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) - back * sizeof(SSoftSpan)));
+}
+
+void FillLine(const SSoftLine& line, uint16_t* pTarget, uint8_t overlay) {
+    const SSoftSpan* pStore = SpanStore.get();
+    int32_t block = int32_t((line.mpSpanEnd - pStore) / SOFT_SPAN_BLOCK) - 1;
+    const SSoftSpan* p = line.mpSpanFree;
+    for (;;) {
+        const SSoftSpan* pFirst = &pStore[size_t(block) * SOFT_SPAN_BLOCK];
+        const int32_t before = SpanBlockBefore[size_t(block)];
+        if (before >= 0) {
+            const SSoftSpan* pNextEnd = &pStore[size_t(before) * SOFT_SPAN_BLOCK + SOFT_SPAN_BLOCK];
+            for (size_t k = 1; k <= FETCH_AHEAD; ++k)
+                Fetch(pNextEnd, k);
+        }
+        while (p != pFirst) {
+            --p;
+            Fetch(p, FETCH_AHEAD);
+            if (p->mOverlay == overlay) {
+                const SoftFillRoutine fill = SoftRend_FillRoutine(*p);
+                fill(p, pTarget + p->mX);
+            }
+        }
+        if (before < 0) return;
+        block = before;
+        p = &pStore[size_t(block) * SOFT_SPAN_BLOCK + SOFT_SPAN_BLOCK];
+    }
+}
+
 }  // namespace
 
 bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
@@ -86,6 +129,8 @@ SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine) {
     if (SpansUsed >= SOFT_SPAN_POOL) return nullptr;
     ++SpansUsed;
     if (pLine->mpSpanFree == pLine->mpSpanEnd) {
+        SpanBlockBefore[size_t(SpanBlocksUsed)] =
+            pLine->mpSpanEnd ? int32_t((pLine->mpSpanEnd - SpanStore.get()) / SOFT_SPAN_BLOCK) - 1 : -1;
         pLine->mpSpanFree = &SpanStore[size_t(SpanBlocksUsed++) * SOFT_SPAN_BLOCK];
         pLine->mpSpanEnd = pLine->mpSpanFree + SOFT_SPAN_BLOCK;
     }
@@ -96,14 +141,24 @@ SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine) {
     return pLine->mpSpanFree++;
 }
 
-SSoftCoverNode* SoftRend_AllocCoverNode(SSoftLine* pLine) {
-    if (CoverNodesUsed >= SOFT_COVER_POOL) return nullptr;
-    ++CoverNodesUsed;
-    if (pLine->mpCoverFree == pLine->mpCoverEnd) {
-        pLine->mpCoverFree = &CoverStore[size_t(CoverBlocksUsed++) * SOFT_COVER_BLOCK];
-        pLine->mpCoverEnd = pLine->mpCoverFree + SOFT_COVER_BLOCK;
+bool SoftRend_InsertCover(SSoftLine* pLine, int32_t at, float x0, float x1) {
+    if (CoverNodesUsed >= SOFT_COVER_POOL) return false;
+    const int32_t count = pLine->mCoverCount;
+    if (count == pLine->mCoverCapacity) {
+        const int32_t capacity = count ? count * 2 : SOFT_COVER_FIRST;
+        if (CoverStoreSize - CoverStoreUsed < size_t(capacity)) return false;
+        SSoftCover* pNew = &CoverStore[CoverStoreUsed];
+        CoverStoreUsed += size_t(capacity);
+        if (count) std::memcpy(pNew, pLine->mpCover, sizeof(SSoftCover) * size_t(count));
+        pLine->mpCover = pNew;
+        pLine->mCoverCapacity = capacity;
     }
-    return pLine->mpCoverFree++;
+    ++CoverNodesUsed;
+    SSoftCover* c = pLine->mpCover;
+    if (at < count) std::memmove(&c[at + 1], &c[at], sizeof(SSoftCover) * size_t(count - at));
+    c[at] = {x0, x1};
+    pLine->mCoverCount = count + 1;
+    return true;
 }
 
 void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32_t pitch, uint16_t clear565) {
@@ -117,11 +172,12 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
     if (height != LineTableHeight) {
         FreeTables();
         LineTable.reset(new (std::nothrow) SSoftLine[height > 0 ? height : 1]);
-        SpanStore.reset(new (std::nothrow)
-                            SSoftSpan[StoreBlocks(SOFT_SPAN_POOL, SOFT_SPAN_BLOCK, height) * SOFT_SPAN_BLOCK]);
-        CoverStore.reset(new (std::nothrow)
-                             SSoftCoverNode[StoreBlocks(SOFT_COVER_POOL, SOFT_COVER_BLOCK, height) * SOFT_COVER_BLOCK]);
-        if (!LineTable || !SpanStore || !CoverStore) {
+        const size_t spanBlocks = StoreBlocks(SOFT_SPAN_POOL, SOFT_SPAN_BLOCK, height);
+        SpanStore.reset(new (std::nothrow) SSoftSpan[spanBlocks * SOFT_SPAN_BLOCK]);
+        SpanBlockBefore.reset(new (std::nothrow) int32_t[spanBlocks]);
+        CoverStoreSize = CoverEntries(height);
+        CoverStore.reset(new (std::nothrow) SSoftCover[CoverStoreSize]);
+        if (!LineTable || !SpanStore || !SpanBlockBefore || !CoverStore) {
             FreeTables();
             Sys_Assert("SoftRend: out of memory for the line table of %d lines\r\n", height);
             SoftFrameWidth = SoftFrameHeight = 0;
@@ -134,7 +190,7 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
     SpansUsed = 0;
     CoverNodesUsed = 0;
     SpanBlocksUsed = 0;
-    CoverBlocksUsed = 0;
+    CoverStoreUsed = 0;
     SoftUncoveredPixels = SoftFrameWidth * SoftFrameHeight;
 }
 
@@ -191,19 +247,9 @@ void SoftRend_EndFrame() {
             reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(FramePixels) + ptrdiff_t(y) * FramePitch);
         // Lines with blending are composed in system memory, so the fills never read the frame buffer.
         uint16_t* pTarget = (line.mFlags & SOFTLINE_BLENDED) ? SoftLineScratch : pRow;
-        // The lists' records lie anywhere in the pool: fetch ahead while a span is being filled.
-        if (y + 2 < SoftFrameHeight) {
-            __builtin_prefetch(SoftLineTable[y + 2].mpOpaque);
-            __builtin_prefetch(SoftLineTable[y + 2].mpOverlay);
-        }
-        for (const SSoftSpan* p = line.mpOpaque; p; p = p->mpNext) {
-            __builtin_prefetch(p->mpNext);
-            p->mpFill(p, pTarget + p->mX);
-        }
-        for (const SSoftSpan* p = line.mpOverlay; p; p = p->mpNext) {
-            __builtin_prefetch(p->mpNext);
-            p->mpFill(p, pTarget + p->mX);
-        }
+        if (y + 1 < SoftFrameHeight && SoftLineTable[y + 1].mpSpanFree) Fetch(SoftLineTable[y + 1].mpSpanFree, 1);
+        if (line.mpOpaque) FillLine(line, pTarget, 0);
+        if (line.mpOverlay) FillLine(line, pTarget, 1);
         if (pTarget != pRow) std::memcpy(pRow, SoftLineScratch, rowBytes);
     }
 }

@@ -31,9 +31,9 @@ bool SoftRend_HasMMX();
 constexpr int32_t SOFT_CLIP_VERTICES = 12;  // 8 vertices, at most one more per screen edge
 constexpr int32_t SOFT_SPAN_POOL = 384000;
 constexpr int32_t SOFT_COVER_POOL = 384000;
-// Records are handed to a line from blocks of its own, so that a line's lists lie together in memory.
+// Span records are handed to a line from blocks of its own, so that a line's lists lie together in memory.
 constexpr int32_t SOFT_SPAN_BLOCK = 32;
-constexpr int32_t SOFT_COVER_BLOCK = 64;
+constexpr int32_t SOFT_COVER_FIRST = 16;        // intervals a line's coverage array holds before it first grows
 constexpr int32_t SOFT_MAX_LINE_PIXELS = 2048;  // the scratch line's length; wider frames are cut
 constexpr int32_t SoftPerspectiveStep = 24;
 constexpr float SOFT_X_TOLERANCE = 0.05f;  // pixels
@@ -60,10 +60,8 @@ struct SSoftEdge {
     float mStepRed, mStepBlue, mStepGreen, mStepAlpha;
 };
 
-// A covered interval of a scanline; a line's list is ordered by increasing x.
-struct SSoftCoverNode {
-    SSoftCoverNode* mpNext;
-    SSoftCoverNode* mpPrev;
+// A covered interval of a scanline; a line's intervals lie in one array ordered by increasing x.
+struct SSoftCover {
     float mX0, mX1;
 };
 
@@ -71,8 +69,12 @@ struct SSoftSpan;
 // A fill routine writes the span's pixels from pDest (the span's first pixel) on.
 using SoftFillRoutine = void (*)(const SSoftSpan* pSpan, uint16_t* pDest);
 
-// One visible piece of a polygon on one line, set up once and written at the frame's end.
-struct alignas(8) SSoftSpan {
+// The span's fill routine, an index of SOFT_FILL_ROUTINES.
+enum class ESoftFill : uint8_t { Flat, Smooth, Tex, TexKeyed, Blend, BlendTex, BlendTexKeyed };
+
+// One visible piece of a polygon on one line, set up once and written at the frame's end. A record is
+// one cache line: a frame makes a great many of them and reads them all back at its end.
+struct alignas(64) SSoftSpan {
     int16_t mColour[4];      // blue, green, red, 0 in 2.14; a flat untextured opaque span: 5-6-5 twice
     int16_t mColourStep[4];  // per pixel, added with 16-bit wrap
     uint32_t mRowMask;       // (H - 1) << S
@@ -80,25 +82,28 @@ struct alignas(8) SSoftSpan {
     int32_t mV;              // texel rows in 24.8, shifted left by S
     int32_t mU;              // texel columns in 24.8
     int32_t mVStep, mUStep;
-    uint32_t mDestFactor2;  // F (2.14) in both halves
-    uint16_t mDestFactor;
-    const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
-    SSoftSpan* mpNext;
-    SoftFillRoutine mpFill;
+    uint16_t mDestFactor;  // F, 2.14
     uint16_t mX;
     uint16_t mCount;
+    uint8_t mOverlay;  // on the line's overlay list, not its opaque one
+    ESoftFill mFill;
+    const uint16_t* mpTexels;  // 1-5-5-5, rows 2^S texels apart
+    SSoftSpan* mpNext;
 };
+static_assert(sizeof(SSoftSpan) == 64, "a span record is one cache line");
 
 enum : uint8_t { SOFTLINE_BLENDED = 0x01 };
 
 struct SSoftLine {
     uint8_t mFlags;
     uint16_t mCovered;  // pixels of opaque spans
-    SSoftCoverNode* mpCover;
+    int32_t mCoverCount, mCoverCapacity;
+    SSoftCover* mpCover;  // mCoverCount intervals
     SSoftSpan* mpOpaque;
-    SSoftSpan* mpOverlay;               // blended spans and spans of keyed textures, last in first out
-    SSoftSpan *mpSpanFree, *mpSpanEnd;  // the rest of the line's current block
-    SSoftCoverNode *mpCoverFree, *mpCoverEnd;
+    SSoftSpan* mpOverlay;  // blended spans and spans of keyed textures, last in first out
+    // The rest of the line's current block. Every record of a line's blocks is on one of its lists,
+    // in the order it was linked, so the frame's end walks the blocks instead of the lists.
+    SSoftSpan *mpSpanFree, *mpSpanEnd;
 };
 
 // What the rasteriser reads of a texture: its 1-5-5-5 texels, size in texels and transparency flag.
@@ -132,19 +137,24 @@ struct SSoftSpanContext {
 extern SSoftClipBuffer SoftClipBuffer;
 extern SSoftLine* SoftLineTable;
 extern int32_t SoftUncoveredPixels;
-extern uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS];
+// The scratch line has room for a last pass of eight pixels past its end: the fill routines read and
+// write back pixels beyond a span there rather than copying the span's last few pixels aside.
+constexpr int32_t SOFT_SCRATCH_SPARE = 8;
+extern uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE];
 extern int32_t SoftFrameWidth, SoftFrameHeight;  // the clip rectangle: 0..width x 0..height
 
 uint32_t SoftRend_ClipPoly(const SSoftVertex* pVertices, uint32_t count, bool textured, bool coloured);
 void SoftRend_RasterisePoly(uint32_t flags, int32_t texture);
 void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr);
-void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftCoverNode* pNode, bool before);
+// node: the index of the interval the piece lies before or after, -1 on a line with no coverage.
+void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, int32_t node, bool before);
 void SoftRend_StartEdge(SSoftEdge* pEdge, const SSoftVertex* pStart, int32_t endIndex, uint32_t flags);
 void SoftRend_StepEdge(SSoftEdge* pEdge, uint32_t flags);
 void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, uint32_t flags);
 bool SoftRend_CompareX(float a, float b);         // a ≈ b: closer than the tolerance
 SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine);  // null when the pool is spent
-SSoftCoverNode* SoftRend_AllocCoverNode(SSoftLine* pLine);
+// A new interval at index 'at' of the line's array; false when the pool is spent.
+bool SoftRend_InsertCover(SSoftLine* pLine, int32_t at, float x0, float x1);
 void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan);
 
 void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
@@ -152,6 +162,9 @@ void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext
 void SoftRend_SetupBlendSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
 void SoftRend_SetupTexture(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
 void SoftRend_SubdivideSpan(SSoftSpanContext* pContext, int32_t x, int32_t count);
+// The whole set-up of a smooth-coloured perspective span shorter than SoftPerspectiveStep, from the
+// edge vertices and the piece's ends xl and xr (already within them), with SSE2.
+void SoftRend_SetupShortPerspectiveSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext, float xl, float xr);
 
 void SoftRend_FillFlat(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillSmooth(const SSoftSpan* pSpan, uint16_t* pDest);
@@ -160,6 +173,20 @@ void SoftRend_FillTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlend(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendTex(const SSoftSpan* pSpan, uint16_t* pDest);
 void SoftRend_FillBlendTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest);
+// The same routines one pixel at a time in portable C++; with SSE2 the ones above work eight pixels
+// at a time (softrend_fill_sse2.cpp) and must write exactly what these write.
+void SoftRend_FillSmoothPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillTexPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendTexPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+void SoftRend_FillBlendTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest);
+
+// By ESoftFill.
+inline constexpr SoftFillRoutine SOFT_FILL_ROUTINES[] = {
+    SoftRend_FillFlat,  SoftRend_FillSmooth,   SoftRend_FillTex,          SoftRend_FillTexKeyed,
+    SoftRend_FillBlend, SoftRend_FillBlendTex, SoftRend_FillBlendTexKeyed};
+inline SoftFillRoutine SoftRend_FillRoutine(const SSoftSpan& span) { return SOFT_FILL_ROUTINES[size_t(span.mFill)]; }
 
 // How SoftRend_FillFlat splits a span: single pixels up to an 8-byte boundary, groups of four, the rest.
 struct SSoftFlatPlan {

@@ -1,5 +1,5 @@
-// The software rasteriser's span fill routines: flat, smooth, textured and blended spans written into a
-// 5-6-5 line, with 2.14 colours in 16-bit lanes (blue, green, red) and 1-5-5-5 texels.
+// The software rasteriser's span fill routines in portable C++: flat, smooth, textured and blended spans
+// written into a 5-6-5 line, with 2.14 colours in 16-bit lanes (blue, green, red) and 1-5-5-5 texels.
 #include <cstring>
 
 #include "render/softrend.h"
@@ -141,7 +141,7 @@ void SoftRend_FillFlat(const SSoftSpan* pSpan, uint16_t* pDest) {
         *pDest++ = value;
 }
 
-void SoftRend_FillSmooth(const SSoftSpan* pSpan, uint16_t* pDest) {
+void SoftRend_FillSmoothPortable(const SSoftSpan* pSpan, uint16_t* pDest) {
     SLanes c;
     c.Load(pSpan);
     const int32_t n = pSpan->mCount;
@@ -151,10 +151,10 @@ void SoftRend_FillSmooth(const SSoftSpan* pSpan, uint16_t* pDest) {
     }
 }
 
-void SoftRend_FillTex(const SSoftSpan* pSpan, uint16_t* pDest) { FillTexture<false>(pSpan, pDest); }
-void SoftRend_FillTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest) { FillTexture<true>(pSpan, pDest); }
+void SoftRend_FillTexPortable(const SSoftSpan* pSpan, uint16_t* pDest) { FillTexture<false>(pSpan, pDest); }
+void SoftRend_FillTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest) { FillTexture<true>(pSpan, pDest); }
 
-void SoftRend_FillBlend(const SSoftSpan* pSpan, uint16_t* pDest) {
+void SoftRend_FillBlendPortable(const SSoftSpan* pSpan, uint16_t* pDest) {
     SLanes c;
     c.Load(pSpan);
     const int16_t f = int16_t(pSpan->mDestFactor);
@@ -165,5 +165,19 @@ void SoftRend_FillBlend(const SSoftSpan* pSpan, uint16_t* pDest) {
     }
 }
 
-void SoftRend_FillBlendTex(const SSoftSpan* pSpan, uint16_t* pDest) { FillBlendTexture<false>(pSpan, pDest); }
-void SoftRend_FillBlendTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest) { FillBlendTexture<true>(pSpan, pDest); }
+void SoftRend_FillBlendTexPortable(const SSoftSpan* pSpan, uint16_t* pDest) { FillBlendTexture<false>(pSpan, pDest); }
+void SoftRend_FillBlendTexKeyedPortable(const SSoftSpan* pSpan, uint16_t* pDest) {
+    FillBlendTexture<true>(pSpan, pDest);
+}
+
+#if !defined(__SSE2__)
+// Without SSE2 the routines the spans name are the portable ones.
+void SoftRend_FillSmooth(const SSoftSpan* pSpan, uint16_t* pDest) { SoftRend_FillSmoothPortable(pSpan, pDest); }
+void SoftRend_FillTex(const SSoftSpan* pSpan, uint16_t* pDest) { SoftRend_FillTexPortable(pSpan, pDest); }
+void SoftRend_FillTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest) { SoftRend_FillTexKeyedPortable(pSpan, pDest); }
+void SoftRend_FillBlend(const SSoftSpan* pSpan, uint16_t* pDest) { SoftRend_FillBlendPortable(pSpan, pDest); }
+void SoftRend_FillBlendTex(const SSoftSpan* pSpan, uint16_t* pDest) { SoftRend_FillBlendTexPortable(pSpan, pDest); }
+void SoftRend_FillBlendTexKeyed(const SSoftSpan* pSpan, uint16_t* pDest) {
+    SoftRend_FillBlendTexKeyedPortable(pSpan, pDest);
+}
+#endif

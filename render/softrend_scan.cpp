@@ -1,13 +1,16 @@
 // The software rasteriser's scan conversion: the two edges of a clipped polygon walked line by line, and
 // each line's span clipped against the line's coverage list so that only visible pieces are set up.
 #include <cmath>
+#include <cstring>
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
-#include "core/math/fixed.h"
 #include "D3d/pctex.h"
+#include "core/math/fixed.h"
 #include "render/softrend.h"
 
 namespace {
@@ -39,21 +42,31 @@ int32_t ShiftFor(int32_t n) {
     return s;
 }
 
-bool Overlay(uint32_t flags) { return (flags & (SOFTSTATE_BLENDED | SOFTSTATE_TRANSPARENT)) != 0; }
-
-void PushCoverNode(SSoftLine* pLine, SSoftCoverNode* pAfter, SSoftCoverNode* pBefore, float x0, float x1) {
-    SSoftCoverNode* n = SoftRend_AllocCoverNode(pLine);
-    if (!n) return;
-    n->mX0 = x0;
-    n->mX1 = x1;
-    n->mpPrev = pAfter;
-    n->mpNext = pBefore;
-    if (pAfter)
-        pAfter->mpNext = n;
-    else
-        pLine->mpCover = n;
-    if (pBefore) pBefore->mpPrev = n;
+// The first interval from i on that the skip test below stops at, four intervals a pass: the same
+// float subtractions and comparisons as the scalar loop, which finishes the last few.
+inline int32_t SkipClear(const SSoftCover* c, int32_t i, int32_t count, float xl, float xr) {
+#if defined(__SSE2__)
+    const __m128 l = _mm_set1_ps(xl), r = _mm_set1_ps(xr), tolerance = _mm_set1_ps(SOFT_X_TOLERANCE);
+    for (; i + 4 < count; i += 4) {
+        const float* p = &c[i].mX0;
+        const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+        const __m128 na = _mm_loadu_ps(p + 2), nb = _mm_loadu_ps(p + 6);
+        const __m128 x0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 x1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 next0 = _mm_shuffle_ps(na, nb, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 pass = _mm_and_ps(
+            _mm_and_ps(_mm_cmpge_ps(l, x0), _mm_cmpge_ps(_mm_sub_ps(l, x1), tolerance)),
+            _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(r, x0), tolerance), _mm_cmpge_ps(_mm_sub_ps(next0, x1), tolerance)));
+        const int mask = _mm_movemask_ps(pass);
+        if (mask != 0xF) return i + __builtin_ctz(~unsigned(mask));
+    }
+#else
+    (void)c, (void)count, (void)xl, (void)xr;
+#endif
+    return i;
 }
+
+bool Overlay(uint32_t flags) { return (flags & (SOFTSTATE_BLENDED | SOFTSTATE_TRANSPARENT)) != 0; }
 
 // SoftRend_ClipEndToX on a copy of 'to' towards 'from', field by field: the edges were just stepped one
 // float at a time, and a whole-record copy would read them back in wider pieces than they were written.
@@ -152,10 +165,12 @@ void SoftRend_ClipEndToX(SSoftVertex* pEnd, const SSoftVertex* pOther, float x, 
 void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan) {
     SSoftLine* pLine = pContext->mpLine;
     if (Overlay(pContext->mFlags)) {
+        pSpan->mOverlay = 1;
         pSpan->mpNext = pLine->mpOverlay;
         pLine->mpOverlay = pSpan;
         if (pContext->mFlags & SOFTSTATE_BLENDED) pLine->mFlags |= SOFTLINE_BLENDED;
     } else {
+        pSpan->mOverlay = 0;
         pSpan->mpNext = pLine->mpOpaque;
         pLine->mpOpaque = pSpan;
         pLine->mCovered = uint16_t(pLine->mCovered + pSpan->mCount);
@@ -163,22 +178,24 @@ void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan) {
     }
 }
 
-void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftCoverNode* pNode, bool before) {
+void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, int32_t node, bool before) {
     const uint32_t flags = pContext->mFlags;
     SSoftLine* pLine = pContext->mpLine;
     if (!Overlay(flags)) {
-        if (!pNode) {
-            PushCoverNode(pLine, nullptr, pLine->mpCover, xl, xr);
+        if (node < 0) {
+            SoftRend_InsertCover(pLine, 0, xl, xr);
         } else if (before) {
-            if (SoftRend_CompareX(xr, pNode->mX0) || xr > pNode->mX0)
-                pNode->mX0 = xl;
+            SSoftCover& n = pLine->mpCover[node];
+            if (SoftRend_CompareX(xr, n.mX0) || xr > n.mX0)
+                n.mX0 = xl;
             else
-                PushCoverNode(pLine, pNode->mpPrev, pNode, xl, xr);
+                SoftRend_InsertCover(pLine, node, xl, xr);
         } else {
-            if (xl > pNode->mX1 && !SoftRend_CompareX(xl, pNode->mX1))
-                PushCoverNode(pLine, pNode, pNode->mpNext, xl, xr);
+            SSoftCover& n = pLine->mpCover[node];
+            if (xl > n.mX1 && !SoftRend_CompareX(xl, n.mX1))
+                SoftRend_InsertCover(pLine, node + 1, xl, xr);
             else
-                pNode->mX1 = xr;
+                n.mX1 = xr;
         }
     }
     const int32_t x = Trunc(xl);
@@ -188,6 +205,18 @@ void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftC
     if (xl < pContext->mpLeft->x) xl = pContext->mpLeft->x;
     if (xr > pContext->mpRight->x) xr = pContext->mpRight->x;
     const bool divide = pContext->mPerspectiveStep > 0 && count < pContext->mPerspectiveStep;
+#if defined(__SSE2__)
+    if (divide && (flags & SOFTSTATE_GOURAUD)) {
+        SSoftSpan* pSpan = SoftRend_AllocSpan(pLine);
+        if (!pSpan) return;
+        pSpan->mX = uint16_t(x);
+        pSpan->mCount = count;
+        pContext->mCount = count;
+        SoftRend_SetupShortPerspectiveSpan(pSpan, pContext, xl, xr);
+        SoftRend_LinkSpan(pContext, pSpan);
+        return;
+    }
+#endif
     EndAt(&pContext->mRightEnd, *pContext->mpRight, *pContext->mpLeft, xr, flags, false);
     EndAt(&pContext->mLeftEnd, *pContext->mpLeft, pContext->mRightEnd, xl, flags, divide);
     if (divide) {
@@ -203,12 +232,7 @@ void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, SSoftC
     if (!pSpan) return;
     pSpan->mX = uint16_t(x);
     pSpan->mCount = count;
-    if (!pNode)
-        SoftRend_SetupSpan(pSpan, pContext);
-    else if (flags & SOFTSTATE_BLENDED)
-        SoftRend_SetupBlendSpan(pSpan, pContext);
-    else
-        SoftRend_SetupOpaqueSpan(pSpan, pContext);
+    SoftRend_SetupSpan(pSpan, pContext);
     SoftRend_LinkSpan(pContext, pSpan);
 }
 
@@ -219,43 +243,54 @@ void SoftRend_InsertSpan(SSoftSpanContext* pContext, float xl, float xr) {
     // Rounding in the edge walk may stray a hair outside the clip rectangle.
     if (xl < 0.0f) xl = 0.0f;
     if (xr > float(width)) xr = float(width);
-    SSoftCoverNode* n = pLine->mpCover;
-    if (!n) {
-        SoftRend_EmitVisible(pContext, xl, xr, nullptr, false);
+    if (pLine->mCoverCount == 0) {
+        SoftRend_EmitVisible(pContext, xl, xr, -1, false);
         return;
     }
+    // The array may move when an interval is added; only indices are kept across an emission.
+    int32_t i = 0;
     for (;;) {
         if (pLine->mCovered >= width) return;
+        const SSoftCover* c = pLine->mpCover;
+        int32_t count = pLine->mCoverCount;
         // Intervals wholly left of the span, clear of it and of their neighbour by the tolerance, are
         // passed with no effect by the tests below; nothing is emitted meanwhile, so the coverage holds.
-        while (n->mpNext && xl >= n->mX0 && xl - n->mX1 >= SOFT_X_TOLERANCE && xr - n->mX0 >= SOFT_X_TOLERANCE &&
-               n->mpNext->mX0 - n->mX1 >= SOFT_X_TOLERANCE)
-            n = n->mpNext;
-        if (SoftRend_CompareX(xr, n->mX0) || xr < n->mX0) {
-            SoftRend_EmitVisible(pContext, xl, xr, n, true);
+        i = SkipClear(c, i, count, xl, xr);
+        while (i + 1 < count && xl >= c[i].mX0 && xl - c[i].mX1 >= SOFT_X_TOLERANCE &&
+               xr - c[i].mX0 >= SOFT_X_TOLERANCE && c[i + 1].mX0 - c[i].mX1 >= SOFT_X_TOLERANCE)
+            ++i;
+        if (SoftRend_CompareX(xr, c[i].mX0) || xr < c[i].mX0) {
+            SoftRend_EmitVisible(pContext, xl, xr, i, true);
             return;
         }
-        if (xl < n->mX0 && !SoftRend_CompareX(xl, n->mX0)) {
-            const float x1 = n->mX1;
-            SoftRend_EmitVisible(pContext, xl, n->mX0, n, true);
+        if (xl < c[i].mX0 && !SoftRend_CompareX(xl, c[i].mX0)) {
+            const float x1 = c[i].mX1;
+            SoftRend_EmitVisible(pContext, xl, c[i].mX0, i, true);
             if (!(xr > x1 && !SoftRend_CompareX(xr, x1))) return;
             xl = x1;
+            c = pLine->mpCover;
+            count = pLine->mCoverCount;
         }
-        while (n->mpNext && SoftRend_CompareX(n->mpNext->mX0, n->mX1)) {
-            SSoftCoverNode* pGone = n->mpNext;
-            n->mX1 = pGone->mX1;
-            n->mpNext = pGone->mpNext;
-            if (pGone->mpNext) pGone->mpNext->mpPrev = n;
+        SSoftCover* n = &pLine->mpCover[i];
+        int32_t j = i + 1;
+        while (j < count && SoftRend_CompareX(c[j].mX0, n->mX1)) {
+            n->mX1 = c[j].mX1;
+            ++j;
+        }
+        if (j > i + 1) {
+            std::memmove(n + 1, &pLine->mpCover[j], sizeof(SSoftCover) * size_t(count - j));
+            count -= j - i - 1;
+            pLine->mCoverCount = count;
         }
         if (xl < n->mX1 && !SoftRend_CompareX(xl, n->mX1)) {
             if (SoftRend_CompareX(xr, n->mX1) || xr < n->mX1) return;
             xl = n->mX1;
         }
-        if (!n->mpNext) {
-            SoftRend_EmitVisible(pContext, xl, xr, n, false);
+        if (i + 1 == count) {
+            SoftRend_EmitVisible(pContext, xl, xr, i, false);
             return;
         }
-        n = n->mpNext;
+        ++i;
     }
 }
 

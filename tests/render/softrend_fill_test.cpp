@@ -32,10 +32,7 @@ void UseTexture(SSoftSpan* pSpan, const uint16_t* pTexels, int32_t u, int32_t v,
     pSpan->mVStep = vStep << 2;
 }
 
-void SetFactor(SSoftSpan* pSpan, uint16_t f) {
-    pSpan->mDestFactor = f;
-    pSpan->mDestFactor2 = uint32_t(f) | uint32_t(f) << 16;
-}
+void SetFactor(SSoftSpan* pSpan, uint16_t f) { pSpan->mDestFactor = f; }
 
 std::vector<uint16_t> Fill(SoftFillRoutine fill, const SSoftSpan& span, std::vector<uint16_t> dest) {
     fill(&span, dest.data());

@@ -56,11 +56,10 @@ TEST_F(SoftRendFrame, SpanEndingWithinTheToleranceTouchesTheCoveredInterval) {
     mFrame.Begin(0);
     DrawUntextured(Rect(10.03f, 0, 20, 1, RED));
     DrawUntextured(Rect(0, 0, 10.01f, 1, GREEN));  // 0.02 short of the red start
-    const SSoftCoverNode* n = SoftLineTable[0].mpCover;
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->mpNext, nullptr);
-    EXPECT_EQ(n->mX0, 0.0f);
-    EXPECT_EQ(n->mX1, 20.0f);
+    ASSERT_EQ(SoftLineTable[0].mCoverCount, 1);
+    const SSoftCover* n = SoftLineTable[0].mpCover;
+    EXPECT_EQ(n[0].mX0, 0.0f);
+    EXPECT_EQ(n[0].mX1, 20.0f);
     SoftRend_EndFrame();
     EXPECT_EQ(mFrame.At(9, 0), HALF_GREEN);
     EXPECT_EQ(mFrame.At(10, 0), HALF_RED);
@@ -69,10 +68,10 @@ TEST_F(SoftRendFrame, SpanEndingWithinTheToleranceTouchesTheCoveredInterval) {
     mFrame.Begin(0);
     DrawUntextured(Rect(10.1f, 0, 20, 1, RED));
     DrawUntextured(Rect(0, 0, 10.0f, 1, GREEN));
+    ASSERT_EQ(SoftLineTable[0].mCoverCount, 2);
     n = SoftLineTable[0].mpCover;
-    ASSERT_NE(n->mpNext, nullptr);
-    EXPECT_EQ(n->mX1, 10.0f);
-    EXPECT_EQ(n->mpNext->mX0, 10.1f);
+    EXPECT_EQ(n[0].mX1, 10.0f);
+    EXPECT_EQ(n[1].mX0, 10.1f);
 }
 
 TEST_F(SoftRendFrame, HiddenPartsProduceNoSpans) {
@@ -86,7 +85,7 @@ TEST_F(SoftRendFrame, HiddenPartsProduceNoSpans) {
     EXPECT_EQ(spans[0]->mCount, 10);
     EXPECT_EQ(SoftLineTable[0].mCovered, 50);
     // Overlapping intervals merged into one.
-    EXPECT_EQ(SoftLineTable[0].mpCover->mpNext, nullptr);
+    EXPECT_EQ(SoftLineTable[0].mCoverCount, 1);
 }
 
 TEST_F(SoftRendFrame, BlendedPolygonInFrontIsComposedOverTheOpaqueOne) {

@@ -50,7 +50,7 @@ TEST(SoftRendSpan, FillRoutineFollowsTheStateWord) {
         const SSoftSpanContext c = Context(row.mFlags, 4, End(0, 1, 1, 1, 1), End(4, 1, 1, 1, 1));
         SSoftSpan s{};
         SoftRend_SetupSpan(&s, &c);
-        EXPECT_EQ(s.mpFill, row.mRoutine) << std::hex << row.mFlags;
+        EXPECT_EQ(SoftRend_FillRoutine(s), row.mRoutine) << std::hex << row.mFlags;
     }
 }
 
@@ -72,7 +72,6 @@ TEST(SoftRendSpan, BlendFactorsByKind) {
         SSoftSpan s{};
         SoftRend_SetupBlendSpan(&s, &c);
         EXPECT_EQ(s.mDestFactor, row.mFactor) << row.mFlags;
-        EXPECT_EQ(s.mDestFactor2, uint32_t(row.mFactor) * 0x10001u) << row.mFlags;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(s.mColour[i], row.mAccumulator) << row.mFlags;
         EXPECT_EQ(s.mColour[3], 0);
@@ -142,6 +141,71 @@ TEST(SoftRendSpan, TextureCoordinatesInTexelsTimes256) {
     EXPECT_EQ(s.mVStep, -128 << 3);
 }
 
+#if defined(__SSE2__)
+// The one-pass set-up of short perspective spans against the ends clipped, divided and set up one
+// value at a time, on random vertices, pieces, blend kinds and texture sizes.
+TEST(SoftRendSpan, ShortPerspectiveSetUpMatchesTheStepByStepOne) {
+    uint32_t state = 0x1234567u;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto range = [&](float lo, float hi) { return lo + (hi - lo) * float(next() >> 8) * (1.0f / 16777216.0f); };
+    auto vertex = [&](float x) {
+        SSoftVertex v{};
+        v.x = x;
+        v.rhw = range(0.05f, 2.0f);
+        v.u = range(-3.0f, 3.0f) * v.rhw;
+        v.v = range(-3.0f, 3.0f) * v.rhw;
+        v.red = range(0, 1);
+        v.blue = range(0, 1);
+        v.green = range(0, 1);
+        v.alpha = range(0, 1);
+        return v;
+    };
+    const uint32_t kinds[] = {0x07, 0x0F, 0x1F, 0x2F, 0x3F, 0x47, 0x4F};
+    for (int round = 0; round < 4000; ++round) {
+        const float x0 = range(0.0f, 600.0f);
+        const SSoftVertex left = vertex(x0), right = vertex(x0 + range(0.5f, 30.0f));
+        const float xl = range(left.x, right.x), xr = range(xl, right.x);
+        SSoftSpanContext c = Context(kinds[next() % 7], int32_t(next() % 23) + 1, left, right);
+        c.mTexShift = int32_t(next() % 8);
+        c.mTexWidth = 1 << c.mTexShift;
+        c.mTexHeight = 1 << (next() % 8);
+        c.mpLeft = &left;
+        c.mpRight = &right;
+
+        SSoftVertex r = right, l = left;
+        SoftRend_ClipEndToX(&r, &left, xr, c.mFlags);
+        SoftRend_ClipEndToX(&l, &r, xl, c.mFlags);
+        l.u /= l.rhw;
+        l.v /= l.rhw;
+        r.u /= r.rhw;
+        r.v /= r.rhw;
+        c.mLeftEnd = l;
+        c.mRightEnd = r;
+        SSoftSpan expected{}, actual{};
+        SoftRend_SetupSpan(&expected, &c);
+        SoftRend_SetupShortPerspectiveSpan(&actual, &c, xl, xr);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(actual.mColour[i], expected.mColour[i]) << round << " lane " << i;
+            ASSERT_EQ(actual.mColourStep[i], expected.mColourStep[i]) << round << " lane " << i;
+        }
+        ASSERT_EQ(actual.mU, expected.mU) << round;
+        ASSERT_EQ(actual.mV, expected.mV) << round;
+        ASSERT_EQ(actual.mUStep, expected.mUStep) << round;
+        ASSERT_EQ(actual.mVStep, expected.mVStep) << round;
+        ASSERT_EQ(actual.mRowMask, expected.mRowMask) << round;
+        ASSERT_EQ(actual.mColumnMask, expected.mColumnMask) << round;
+        ASSERT_EQ(actual.mDestFactor, expected.mDestFactor) << round;
+        ASSERT_EQ(actual.mpTexels, expected.mpTexels) << round;
+        ASSERT_EQ(actual.mFill, expected.mFill) << round;
+    }
+}
+#endif
+
 // A perspective-textured strip one line high and count pixels wide, drawn through the polygon entry.
 class SoftRendPerspective : public ::testing::Test {
 protected:
@@ -185,7 +249,7 @@ TEST_F(SoftRendPerspective, LongSpansAreCutInPiecesOf24) {
         for (size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(pieces[i]->mX, x) << row.mWidth << " piece " << i;
             EXPECT_EQ(pieces[i]->mCount, row.mCounts[i]) << row.mWidth << " piece " << i;
-            EXPECT_EQ(pieces[i]->mpFill, SoftRend_FillTex);
+            EXPECT_EQ(SoftRend_FillRoutine(*pieces[i]), SoftRend_FillTex);
             x += row.mCounts[i];
         }
         EXPECT_EQ(SoftLineTable[0].mCovered, int(row.mWidth));
