@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/fixtures/fixtures.h"
 #include "tests/render/softrend_testkit.h"
 
 namespace {
@@ -14,15 +15,8 @@ struct SPair {
     SoftFillRoutine mFill, mPortable;
 };
 
-// xorshift32 from a fixed seed.
-struct SRandom {
-    uint32_t mState = 0x9E3779B9u;
-    uint32_t Next() {
-        mState ^= mState << 13;
-        mState ^= mState >> 17;
-        mState ^= mState << 5;
-        return mState;
-    }
+struct SRandom : SFixRandom {
+    SRandom() : SFixRandom(0x9E3779B9u) {}
     int16_t Any16() { return int16_t(Next()); }
     // Mostly sane 2.14 values, sometimes any 16 bits.
     int16_t Colour() { return (Next() & 7) == 0 ? Any16() : int16_t(Next() % 40000 - 20000); }

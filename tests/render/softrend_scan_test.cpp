@@ -8,6 +8,7 @@
 #include <list>
 #include <vector>
 
+#include "tests/fixtures/fixtures.h"
 #include "tests/render/softrend_testkit.h"
 
 namespace {
@@ -89,17 +90,6 @@ private:
     int32_t mWidth;
 };
 
-struct SRandom {
-    uint32_t mState = 0x2545F491u;
-    uint32_t Next() {
-        mState ^= mState << 13;
-        mState ^= mState >> 17;
-        mState ^= mState << 5;
-        return mState;
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * float(Next() >> 8) * (1.0f / 16777216.0f); }
-};
-
 void ExpectLineAsModel(const CCoverModel& model, const char* pWhat) {
     const SSoftLine& line = SoftLineTable[0];
     ASSERT_EQ(line.mCoverCount, int32_t(model.mNodes.size())) << pWhat;
@@ -119,7 +109,7 @@ void ExpectLineAsModel(const CCoverModel& model, const char* pWhat) {
 TEST(SoftRendScan, CoverageOfAWideLineFollowsTheIntervalModel) {
     constexpr int32_t WIDTH = 2048;
     CGuardedFrame frame(WIDTH, 1);
-    SRandom random;
+    SFixRandom random(0x2545F491u);
     for (int round = 0; round < 6; ++round) {
         frame.Begin(0);
         CCoverModel model(WIDTH);

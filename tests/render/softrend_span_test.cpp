@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/fixtures/fixtures.h"
 #include "tests/render/softrend_testkit.h"
 
 namespace {
@@ -145,14 +146,9 @@ TEST(SoftRendSpan, TextureCoordinatesInTexelsTimes256) {
 // The one-pass set-up of short perspective spans against the ends clipped, divided and set up one
 // value at a time, on random vertices, pieces, blend kinds and texture sizes.
 TEST(SoftRendSpan, ShortPerspectiveSetUpMatchesTheStepByStepOne) {
-    uint32_t state = 0x1234567u;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
-    auto range = [&](float lo, float hi) { return lo + (hi - lo) * float(next() >> 8) * (1.0f / 16777216.0f); };
+    SFixRandom random(0x1234567u);
+    auto next = [&] { return random.Next(); };
+    auto range = [&](float lo, float hi) { return random.Range(lo, hi); };
     auto vertex = [&](float x) {
         SSoftVertex v{};
         v.x = x;
