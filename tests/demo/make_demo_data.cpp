@@ -91,21 +91,11 @@ void AddGlobalBank(CPkrWriter& archive) {
     for (size_t i = 0; i < samples.size(); ++i)
         archive.Stored(std::string(names[i]) + ".wav", samples[i]);
 }
-// The words after an object's position: its angles (zero), the pad to 4, two u32 (a crate's model and
-// environment item, a switch's up and down parts), then zeros (an empty debris list, flags and sounds).
-ByteVec DemoObjectWords(uint32_t first, uint32_t second) {
-    ByteVec b(8, 0);
-    Fix_PutU32(b, first);
-    Fix_PutU32(b, second);
-    b.resize(28, 0);
-    return b;
-}
-
 // A platform that runs laps of the room on the line z = 0: it pushes the hero from one side to the
 // other, goes round him in front and pushes him back. Its push box is wider than its model, so the
 // hero (and the camera that follows him) moves ahead of it.
 ByteVec DemoPlatformScript() {
-    CScriptAsm a("0 0 0");  // rotation
+    CScriptAsm a("0 0 0");                                                                           // rotation
     a.Words("V_ATTRIBUTE 0 16 0x4302 300 400 300 0x212F").Long(DEMO_SLAB_MODEL).Words("C_LABEL 0");  // V_MODEL shows it
     const int32_t lap[][3] = {{1300, 0, 120},  {1300, -400, 30},  {1800, -400, 35},  {1800, 0, 30},
                               {-1300, 0, 200}, {-1300, -400, 30}, {-1800, -400, 35}, {-1800, 0, 30}};
@@ -138,8 +128,8 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
                          .S("demo_start")),  // SetRestart, no caption
         // A crate (MANIPOB): the object file's box model by its checksum, no debris. A switch whose up and
         // down parts are two of the room's boxes.
-        Trg_Object(401, {}, {1, 2}, {800, 0, -500}, DemoObjectWords(0xA0000001u, 0)),
-        Trg_Object(407, {}, {1, 2, 4}, {0, 0, -1300}, DemoObjectWords(0xE0000005u, 0xE0000006u)),
+        Trg_Object(401, {}, {1, 2}, {800, 0, -500}, Trg_ObjectWords({0xA0000001u, 0})),
+        Trg_Object(407, {}, {1, 2, 4}, {0, 0, -1300}, Trg_ObjectWords({0xE0000005u, 0xE0000006u})),
         Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{6}, {0, -190, 0}, {0, 1024, 0}, "demo_start",
                          endsAtOnce ? DemoCamera(STrgList()).Op(105).W(1).Op(3) : DemoCamera(STrgList()).Op(3)),
         Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a3_t")),  // LoadNewTrg: level complete

@@ -43,13 +43,6 @@ ByteVec SequencerFile() {
 // moves, pushes and scales it, a switch, a laser fence and beam and a trip wire between points, the
 // bomb, a script-only object, and pickups made by the restart list's pulse.
 ByteVec ObjectsFile() {
-    auto words = [](std::initializer_list<uint32_t> longs) {
-        ByteVec b(8, 0);  // angles and the pad to 4
-        for (uint32_t v : longs)
-            Fix_PutU32(b, v);
-        b.resize(b.size() + 20, 0);
-        return b;
-    };
     CScriptAsm platform("0 0 0");
     platform.Words(
         "V_ATTRIBUTE 0 16 0x4302 300 400 300 0x4304 C_LABEL 0 0x4220 L:100 L:0 L:0 C_WAIT 3 0x4222 L:-50 "
@@ -60,13 +53,13 @@ ByteVec ObjectsFile() {
     STrgFile f;
     f.mNodes = {
         Trg_AutoExec(STrgList().Op(176).S("start")),
-        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, words({0xA0000001u, 0})),
+        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, Trg_ObjectWords({0xA0000001u, 0})),
         Trg_Object(402, {}, {1, 2}, {-200, 0, 0}, ByteVec(script.begin(), script.end())),
-        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, words({0xE0000005u, 0xE0000006u})),
-        Trg_Object(404, {8}, {1, 2}, {0, 0, 0}, words({})),
-        Trg_Object(405, {8, 9}, {1, 2}, {0, 0, 0}, words({})),
-        Trg_Object(408, {9}, {1, 2}, {0, 0, 0}, words({})),
-        Trg_Object(600, {}, {1, 2}, {0, -100, 0}, words({0xA0000001u, 90})),
+        Trg_Object(407, {}, {1, 2, 4}, {200, 0, -400}, Trg_ObjectWords({0xE0000005u, 0xE0000006u})),
+        Trg_Object(404, {8}, {1, 2}, {0, 0, 0}, Trg_ObjectWords({})),
+        Trg_Object(405, {8, 9}, {1, 2}, {0, 0, 0}, Trg_ObjectWords({})),
+        Trg_Object(408, {9}, {1, 2}, {0, 0, 0}, Trg_ObjectWords({})),
+        Trg_Object(600, {}, {1, 2}, {0, -100, 0}, Trg_ObjectWords({0xA0000001u, 90})),
         Trg_Point({}, {500, 0, 0}),
         Trg_Point({}, {0, 0, 500}),
         Trg_Object(203, {}, {1, 2}, {0, 0, 0}, ByteVec(onlyScript.begin(), onlyScript.end())),
