@@ -44,18 +44,6 @@ void SetHidden(CBody* p, bool hidden) {
         p->mFlags &= uint16_t(~CBody::BODYFLAG_SEMITRANS);
 }
 
-// A camera node's position: whole units, aligned after its links.
-CVector NodePosition(const uint8_t* pNode) {
-    const uint16_t links = uint16_t(pNode[2] | pNode[3] << 8);
-    uintptr_t at = reinterpret_cast<uintptr_t>(pNode) + 4 + 2 * uintptr_t(links);
-    at = (at + 3) & ~uintptr_t(3);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(at);
-    int32_t v[3];
-    for (int k = 0; k < 3; ++k)
-        v[k] = int32_t(uint32_t(p[4 * k]) | uint32_t(p[4 * k + 1]) << 8 | uint32_t(p[4 * k + 2]) << 16 |
-                       uint32_t(p[4 * k + 3]) << 24);
-    return CVector(v[0] << 12, v[1] << 12, v[2] << 12);
-}
 }  // namespace
 
 void CCamera::Place() {
@@ -193,9 +181,8 @@ int32_t Cam_FindBestCameraNode(int32_t count, const CVector& p0, const CVector& 
     if (NumTrigNodes < 2 || !TrigNodes) return 0;
     int32_t best = 0, bestNode = 0;
     for (uint16_t i = 1; i < NumTrigNodes; ++i) {
-        const uint8_t* pNode = TrigNodes[i];
-        if (!pNode || uint16_t(pNode[0] | pNode[1] << 8) != NODE_CAMERAPOINT) continue;
-        const CVector c = NodePosition(pNode);
+        CVector c;
+        if (Trig_GetNodeKind(i) != NODE_CAMERAPOINT || !Trig_GetPosition(&c, i)) continue;
         const int32_t dist = Vec_ApproxDistance(c, t);
         if (dist <= 511 || dist > 4096) continue;
         CSVector toT, to0, to1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hero/player.h"
+#include "tests/fixtures/trg_writer.h"
 #include "tests/world/coll_fixture.h"
 #include "world/camera.h"
 #include "world/trig.h"
@@ -30,8 +31,7 @@ protected:
         Step();  // the first update starts the camera's timing
     }
     void TearDown() override {
-        NumTrigNodes = 0;
-        TrigNodes = nullptr;
+        Trig_FreeTriggerFile();
         CCollTest::TearDown();
     }
     // One frame of two ticks for the camera.
@@ -267,28 +267,32 @@ TEST_F(CameraTest, SeeThroughHidesAtMostEightItems) {
 
 TEST_F(CameraTest, ChoosesACameraNodeFromTheTriggerNodes) {
     // Node 0 a point, 1 a camera node 1000 units in front, 2 one too near, 3 one farther out.
-    struct alignas(4) SNode {
-        uint16_t kind, links;
-        int32_t pos[3];
+    auto load = [](uint16_t kind1, int32_t z3) {
+        STrgFile f;
+        f.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {0, -200, 1000}, kind1),
+                    Trg_Point({}, {0, 0, 300}, NODE_CAMERAPOINT), Trg_Point({}, {0, 0, z3}, NODE_CAMERAPOINT)};
+        Trig_FreeTriggerFile();
+        return Trig_LoadTriggerImage("camera.trg", Trg_WriteFile(f));
     };
-    SNode nodes[4] = {{3, 0, {0, 0, 0}}, {13, 0, {0, -200, 1000}}, {13, 0, {0, 0, 300}}, {13, 0, {0, 0, 6000}}};
-    uint8_t* table[4];
-    for (int i = 0; i < 4; ++i)
-        table[i] = reinterpret_cast<uint8_t*>(&nodes[i]);
-    TrigNodes = table;
-    NumTrigNodes = 4;
+    ASSERT_TRUE(load(NODE_CAMERAPOINT, 6000));
     EXPECT_EQ(Cam_FindBestCameraNode(2, At(-50, 0, 0), At(50, 0, 0)), 1);
     EXPECT_EQ(mpCam->mMode, CAMMODE_FIXEDORIENT);
     EXPECT_EQ(mpCam->mDesiredEye, At(0, -200, 1000));
 
     // Seen from node 3 the first point lies 348 units off the view's centre on the negative side (the
     // other 258 on the positive side): refused.
-    nodes[1].kind = 3;
-    nodes[3].pos[2] = 2000;
+    ASSERT_TRUE(load(NODE_POINT, 2000));
     EXPECT_EQ(Cam_FindBestCameraNode(2, At(400, 0, 0), At(-1800, 0, 0)), 0);
     EXPECT_EQ(Cam_FindBestCameraNode(2, At(300, 0, 0), At(-1800, 0, 0)), 3);
     // With no node in range the camera stays as it is.
     mpCam->SetMode(CAMMODE_FOLLOW);
     EXPECT_EQ(Cam_FindBestCameraNode(1, At(5000, 0, 5000), At(0, 0, 0)), 0);
     EXPECT_EQ(mpCam->mMode, CAMMODE_FOLLOW);
+    // A camera node cut off before its position, at the file's end, is passed over.
+    STrgFile cut;
+    cut.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Raw({uint8_t(NODE_CAMERAPOINT), 0, 0, 0})};
+    Trig_FreeTriggerFile();
+    ASSERT_TRUE(Trig_LoadTriggerImage("cut.trg", Trg_WriteFile(cut)));
+    EXPECT_EQ(Cam_FindBestCameraNode(1, At(0, 0, 1000), At(0, 0, 0)), 0);
+    Trig_FreeTriggerFile();
 }
