@@ -22,44 +22,6 @@ void PartPosition(CVector* pOut, CSuper* pSuper, int32_t part) {
     M3dUtils_GetDynamicHookPosition(pOut, pSuper, &hook);
 }
 
-// Offset of the link record by node kind; -1: the kind has no links.
-int32_t LinksOffset(uint16_t kind) {
-    switch (kind) {
-        case NODE_OBJECT:
-        case NODE_SEEDOBJECT: return 6;
-        case 2:
-        case 3:
-        case 6:
-        case 8:
-        case 9:
-        case 10:
-        case 12:
-        case 13:
-        case NODE_SCRIPTPOINT:
-        case 1001: return 2;
-        case 5:
-        case 20:
-        case NODE_IDSCRIPTPOINT: return 4;
-        default: return -1;
-    }
-}
-
-bool HasPositionAfterLinks(uint16_t kind) {
-    switch (kind) {
-        case 3:
-        case 5:
-        case 8:
-        case 10:
-        case 12:
-        case 13:
-        case 20:
-        case NODE_SCRIPTPOINT:
-        case 1001:
-        case NODE_IDSCRIPTPOINT: return true;
-        default: return false;
-    }
-}
-
 // The first offset at or after o whose address is a multiple of 4 (node data lies in a 4-aligned file).
 size_t AlignedOffset(const uint8_t* pBase, size_t o) {
     const uintptr_t a = reinterpret_cast<uintptr_t>(pBase) + o;
@@ -81,14 +43,14 @@ SScriptNodeView Baddy_ReadNode(int32_t node) {
     view.mKind = kind;
     size_t posAt = 0;
     bool hasPos = false;
-    const int32_t linksAt = LinksOffset(kind);
+    const int32_t linksAt = Trig_KindLinksOffset(kind);
     if (linksAt >= 0 && r.at(size_t(linksAt))) {
         const uint16_t count = r.u16();
         if (r.ok() && r.skip(2 * size_t(count))) {
             view.mLinkCount = count;
             view.mpLinks = data.data() + linksAt;
         }
-        if (r.ok() && HasPositionAfterLinks(kind)) {
+        if (r.ok() && Trig_KindHasPositionAfterLinks(kind)) {
             posAt = AlignedOffset(data.data(), r.pos());
             hasPos = true;
         } else if (r.ok() && (kind == NODE_OBJECT || kind == NODE_SEEDOBJECT)) {

@@ -116,6 +116,10 @@ void Trig_ClearRestartPoints();
 void Trig_RunAutoExec();
 void Trig_ParseTriggerFile();
 uint16_t Trig_GetNodeKind(uint16_t node);  // 0 for a node outside the table
+// Where a node of the kind keeps its link record, from the node's start; -1: the kind has no links.
+int32_t Trig_KindLinksOffset(uint16_t kind);
+// The kind's position follows its links, aligned to 4.
+bool Trig_KindHasPositionAfterLinks(uint16_t kind);
 const uint8_t* Trig_GetLinksPointer(uint16_t node);
 // The position (whole units << 12) and the address past its 12 bytes; null when the node has none.
 const uint8_t* Trig_GetPosition(CVector* pOut, uint16_t node);

@@ -130,11 +130,10 @@ std::span<const uint8_t> Trig_GetNodeData(int32_t node) {
     return {TrigFile + at, end - at};
 }
 
-size_t Trig_LinksOffset(uint16_t node) {
-    if (!Trig_ValidNode(node)) return 0;
-    switch (NodeWord(node, 0)) {
+int32_t Trig_KindLinksOffset(uint16_t kind) {
+    switch (kind) {
         case NODE_OBJECT:
-        case NODE_SEEDOBJECT: return Trig_NodeOffset(node) + 6;
+        case NODE_SEEDOBJECT: return 6;
         case NODE_CRATE:
         case NODE_POINT:
         case NODE_COMMANDPOINT:
@@ -144,12 +143,34 @@ size_t Trig_LinksOffset(uint16_t node) {
         case NODE_CAMFIXEDPOINT:
         case NODE_CAMERAPOINT:
         case NODE_SCRIPTPOINT:
-        case NODE_SCRIPTPOINT2: return Trig_NodeOffset(node) + 2;
+        case NODE_SCRIPTPOINT2: return 2;
         case NODE_POWERUP:
         case NODE_POWERUP2:
-        case NODE_IDSCRIPTPOINT: return Trig_NodeOffset(node) + 4;
-        default: return 0;
+        case NODE_IDSCRIPTPOINT: return 4;
+        default: return -1;
     }
+}
+
+bool Trig_KindHasPositionAfterLinks(uint16_t kind) {
+    switch (kind) {
+        case NODE_POINT:
+        case NODE_POWERUP:
+        case NODE_RESTARTPOINT:
+        case NODE_PATHPOINT:
+        case NODE_CAMFIXEDPOINT:
+        case NODE_CAMERAPOINT:
+        case NODE_POWERUP2:
+        case NODE_SCRIPTPOINT:
+        case NODE_SCRIPTPOINT2:
+        case NODE_IDSCRIPTPOINT: return true;
+        default: return false;
+    }
+}
+
+size_t Trig_LinksOffset(uint16_t node) {
+    if (!Trig_ValidNode(node)) return 0;
+    const int32_t at = Trig_KindLinksOffset(NodeWord(node, 0));
+    return at < 0 ? 0 : Trig_NodeOffset(node) + size_t(at);
 }
 
 bool Trig_ScanObjectFlags(uint16_t node, uint32_t* pSeen, size_t* pDataAt) {
@@ -178,35 +199,20 @@ size_t Trig_PositionOffset(uint16_t node) {
     if (!Trig_ValidNode(node)) return 0;
     CByteReader r = Trig_FileReader();
     const uint16_t kind = NodeWord(node, 0);
-    switch (kind) {
-        case NODE_OBJECT:
-        case NODE_SEEDOBJECT: {
-            uint32_t seen = 0;
-            size_t at = 0;
-            if (!Trig_ScanObjectFlags(node, &seen, &at)) return 0;
-            r.at(at);
-            break;
-        }
-        case NODE_POINT:
-        case NODE_POWERUP:
-        case NODE_RESTARTPOINT:
-        case NODE_PATHPOINT:
-        case NODE_CAMFIXEDPOINT:
-        case NODE_CAMERAPOINT:
-        case NODE_POWERUP2:
-        case NODE_SCRIPTPOINT:
-        case NODE_SCRIPTPOINT2:
-        case NODE_IDSCRIPTPOINT:
-            r.at(Trig_LinksOffset(node));
-            r.skip(size_t(r.u16()) * 2);
-            Trig_Align(r);
-            break;
-        case NODE_LIGHT:
-        case NODE_LIGHT2:
-            r.at(Trig_NodeOffset(node) + 2);
-            Trig_Align(r);
-            break;
-        default: return 0;
+    if (kind == NODE_OBJECT || kind == NODE_SEEDOBJECT) {
+        uint32_t seen = 0;
+        size_t at = 0;
+        if (!Trig_ScanObjectFlags(node, &seen, &at)) return 0;
+        r.at(at);
+    } else if (Trig_KindHasPositionAfterLinks(kind)) {
+        r.at(Trig_LinksOffset(node));
+        r.skip(size_t(r.u16()) * 2);
+        Trig_Align(r);
+    } else if (kind == NODE_LIGHT || kind == NODE_LIGHT2) {
+        r.at(Trig_NodeOffset(node) + 2);
+        Trig_Align(r);
+    } else {
+        return 0;
     }
     const size_t at = r.pos();
     return r.ok() && r.skip(12) ? at : 0;
