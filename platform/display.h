@@ -232,8 +232,9 @@ enum class EPlatDeviceImpl {
 };
 
 // Makes the named call answer mResult: the calls numbered mFirst .. mFirst + mTimes - 1 (from 1,
-// counted since the profile was installed) fail. Names are the method names ("SetDisplayMode",
-// "CreateDevice3D", "Lock", "Flip", "BeginScene", ...) plus "CreateDisplay" and "EnumDisplayDevices".
+// counted since the profile was installed) fail; the sound profile's failures work the same way. Names
+// are the method names ("SetDisplayMode", "CreateDevice3D", "Lock", "Flip", "BeginScene", ...) plus
+// "CreateDisplay" and "EnumDisplayDevices".
 struct SPlatInjectedFailure {
     std::string mCall;
     PlatResult mResult = PLATERR_GENERIC;

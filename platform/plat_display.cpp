@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/plat_display_internal.h"
+#include "platform/plat_internal.h"
 
 namespace {
 // Main-thread only.
@@ -433,13 +434,7 @@ std::shared_ptr<SPlatSurfaceCore> PlatDisp_CoreOf(IPlatSurface* pSurface) {
 
 PlatResult PlatDisp_Injected(const char* pCall) {
     SProfileState& ps = ProfileState();
-    // Nothing but the failures reads the counts, and a new profile restarts them: with no failures to
-    // inject, a call is not counted (the count costs more than most calls).
-    if (ps.mProfile.mFailures.empty()) return PLAT_OK;
-    uint32_t n = ++ps.mCalls[pCall];
-    for (const SPlatInjectedFailure& f : ps.mProfile.mFailures)
-        if (f.mCall == pCall && n >= f.mFirst && n - f.mFirst < f.mTimes) return f.mResult;
-    return PLAT_OK;
+    return Plat_InjectedResult(ps.mProfile.mFailures, ps.mCalls, pCall);
 }
 
 bool PlatDisp_Recording() { return ProfileState().mProfile.mDevice == EPlatDeviceImpl::Recording; }

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/timer.h"
@@ -72,6 +74,18 @@ private:
     PlatWindowId mLastId = 0;  // ids are never reused, so a destroyed id stays invalid
     bool mDestroying = false;
 };
+
+// The answer a profile's failures give the named call, counted in calls (the display and the sound
+// profiles each keep their own). Nothing but the failures reads the counts, and a new profile restarts
+// them: with no failures to inject, a call is not counted (the count costs more than most calls).
+inline PlatResult Plat_InjectedResult(const std::vector<SPlatInjectedFailure>& failures,
+                                      std::map<std::string, uint32_t>& calls, const char* pCall) {
+    if (failures.empty()) return PLAT_OK;
+    const uint32_t n = ++calls[pCall];
+    for (const SPlatInjectedFailure& f : failures)
+        if (f.mCall == pCall && n >= f.mFirst && n - f.mFirst < f.mTimes) return f.mResult;
+    return PLAT_OK;
+}
 
 std::unique_ptr<CPlatWindowBase> Plat_MakeNullWindow();
 // Null when the video system cannot start. With requireDisplay, SDL's headless drivers (offscreen,

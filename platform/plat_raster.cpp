@@ -254,6 +254,27 @@ struct SSpanContext {
 
 bool VectorSpans = true;  // main thread only; tests switch it off to compare
 
+// The attributes at the centre of the span's first pixel.
+PLATRASTER_INLINE void SpanStart(const STriangleSetup& su, int64_t y, int64_t xl, float (&a)[A_COUNT]) {
+    const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
+    const double fy = static_cast<double>(y) + 0.5 - su.mY0;
+    for (int i = 0; i < A_COUNT; ++i)
+        a[i] = static_cast<float>(su.mA0[i] + su.mDx[i] * fx + su.mDy[i] * fy);
+}
+
+// The diffuse colour at the span's start (a, with the steps d); true when it changes along the span. A
+// colour whose steps are all zero stays what it is at the start (x + 0 is x).
+PLATRASTER_INLINE bool DiffuseStart(const SSpanContext& c, const float* a, const float* d, uint32_t& dr, uint32_t& dg,
+                                    uint32_t& db, uint32_t& da) {
+    if (c.mFlat) {
+        dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
+        da = c.mFlatColour >> 24;
+    } else {
+        dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
+    }
+    return !c.mFlat && !(d[A_R] == 0.0f && d[A_G] == 0.0f && d[A_B] == 0.0f && d[A_A] == 0.0f);
+}
+
 // The inner loop is built for the common state combinations: the depth buffer's width (0: no test),
 // the texture modulating the diffuse colour in colour and alpha, and the usual blend pairs. Every
 // variant does the same arithmetic as the general one.
@@ -268,21 +289,11 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
     constexpr uint32_t BPP = FMT == 4 || FMT == FMT_8888 ? 4 : 2;
     float a[A_COUNT];
     const float* d = su.mStep;
-    const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
-    const double fy = static_cast<double>(y) + 0.5 - su.mY0;
-    for (int i = 0; i < A_COUNT; ++i)
-        a[i] = static_cast<float>(su.mA0[i] + su.mDx[i] * fx + su.mDy[i] * fy);
+    SpanStart(su, y, xl, a);
     uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
     uint8_t* depth = c.mpDepth ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(c.mDepthBytes) : nullptr;
-    // A colour whose steps are all zero stays what it is at the span's start (x + 0 is x).
     uint32_t dr, dg, db, da;
-    if (c.mFlat) {
-        dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
-        da = c.mFlatColour >> 24;
-    } else {
-        dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
-    }
-    const bool varying = !c.mFlat && !(d[A_R] == 0.0f && d[A_G] == 0.0f && d[A_B] == 0.0f && d[A_A] == 0.0f);
+    const bool varying = DiffuseStart(c, a, d, dr, dg, db, da);
     for (int64_t x = xl; x <= xr; ++x) {
         do {
             uint32_t zq = 0;
@@ -525,10 +536,7 @@ void SpanVector(const SSpanContext& c, const STriangleSetup& su, int64_t y, int6
     constexpr uint32_t BPP = FMT == FMT_8888 ? 4 : 2;
     float a[A_COUNT];
     const float* d = su.mStep;
-    const double fx = static_cast<double>(xl) + 0.5 - su.mX0;
-    const double fy = static_cast<double>(y) + 0.5 - su.mY0;
-    for (int i = 0; i < A_COUNT; ++i)
-        a[i] = static_cast<float>(su.mA0[i] + su.mDx[i] * fx + su.mDy[i] * fy);
+    SpanStart(su, y, xl, a);
     uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
     uint8_t* depth = ZB != 0 ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(ZB) : nullptr;
     __m128 geometry = _mm_loadu_ps(a + A_RHW), shade = _mm_loadu_ps(a + A_R);
@@ -537,13 +545,7 @@ void SpanVector(const SSpanContext& c, const STriangleSetup& su, int64_t y, int6
                   A_A == 7);
 
     uint32_t dr, dg, db, da;
-    if (c.mFlat) {
-        dr = (c.mFlatColour >> 16) & 0xFF, dg = (c.mFlatColour >> 8) & 0xFF, db = c.mFlatColour & 0xFF;
-        da = c.mFlatColour >> 24;
-    } else {
-        dr = Clamp8(a[A_R]), dg = Clamp8(a[A_G]), db = Clamp8(a[A_B]), da = Clamp8(a[A_A]);
-    }
-    const bool varying = !c.mFlat && !(d[A_R] == 0.0f && d[A_G] == 0.0f && d[A_B] == 0.0f && d[A_A] == 0.0f);
+    const bool varying = DiffuseStart(c, a, d, dr, dg, db, da);
     const __m128i diffuse = _mm_setr_epi16(static_cast<int16_t>(db), static_cast<int16_t>(dg), static_cast<int16_t>(dr),
                                            static_cast<int16_t>(da), static_cast<int16_t>(db), static_cast<int16_t>(dg),
                                            static_cast<int16_t>(dr), static_cast<int16_t>(da));

@@ -397,11 +397,7 @@ private:
 
 PlatResult PlatSnd_Injected(const char* pCall) {
     SSoundProfileState& s = ProfileState();
-    if (s.mProfile.mFailures.empty()) return PLAT_OK;
-    const uint32_t n = ++s.mCalls[pCall];
-    for (const SPlatSoundFailure& f : s.mProfile.mFailures)
-        if (f.mCall == pCall && n >= f.mFirst && n - f.mFirst < f.mTimes) return f.mResult;
-    return PLAT_OK;
+    return Plat_InjectedResult(s.mProfile.mFailures, s.mCalls, pCall);
 }
 
 PlatResult Plat_CreateSound(std::unique_ptr<IPlatSound>& pOut) {

@@ -153,23 +153,15 @@ void Plat_SoundRender(int16_t* pOut, uint32_t frames);
 
 // ---- The machine the sound device pretends to be (tests script failures with it). Main-thread only.
 
-// Makes the named call answer mResult: the calls numbered mFirst .. mFirst + mTimes - 1 (from 1,
-// counted since the profile was installed). Names are the method names ("CreateBuffer", "Play",
-// "Lock", "SetVolume", ...) plus "CreateSound".
-struct SPlatSoundFailure {
-    std::string mCall;
-    PlatResult mResult = PLATERR_GENERIC;
-    uint32_t mFirst = 1;
-    uint32_t mTimes = 1;
-};
-
+// mFailures makes named calls fail as a display profile's do (SPlatInjectedFailure, display.h). Names
+// are the method names ("CreateBuffer", "Play", "Lock", "SetVolume", ...) plus "CreateSound".
 struct SPlatSoundProfile {
     uint32_t mDeviceRate = 44100;  // null backend; the sdl one takes what the device gives
     bool mNoDevice = false;        // Plat_CreateSound answers PLATERR_SND_NODRIVER
     // Every buffer is lost (Lock answers PLATERR_SND_BUFFERLOST until restored) from this lock on,
     // counted from 1; 0: never.
     uint32_t mLoseBuffersAtLock = 0;
-    std::vector<SPlatSoundFailure> mFailures;
+    std::vector<SPlatInjectedFailure> mFailures;
 };
 void Plat_SetSoundProfile(const SPlatSoundProfile& profile);
 const SPlatSoundProfile& Plat_SoundProfile();

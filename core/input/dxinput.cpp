@@ -91,24 +91,30 @@ bool TakeEvents(IPlatInputDevice& device, const char* pRefusal, SPlatInputEvent 
     if (Plat_Failed(r)) count = 0;
     return true;
 }
+
+// No device and nothing held: the state bytes, the counts and the presses of the latest read cleared.
+void ResetState() {
+    SDXInputState& s = State();
+    s.mpKeyboard.reset();
+    s.mpMouse.reset();
+    s.mpJoystick.reset();
+    s.mpEffect.reset();
+    std::memset(DIKeyState, 0, sizeof DIKeyState);
+    std::memset(DIMouseButtonState, 0, sizeof DIMouseButtonState);
+    std::memset(DIJoyButtonState, 0, sizeof DIJoyButtonState);
+    std::memset(s.mKeyPressedInRead, 0, sizeof s.mKeyPressedInRead);
+    std::memset(s.mJoyPressedInRead, 0, sizeof s.mJoyPressedInRead);
+    DIJoyButtonCount = 0;
+    DIForceFeedback = 0;
+}
 }  // namespace
 
 void DXINPUT_Init(SDXInputObject* pInput, PlatWindowId window) {
     SDXInputState& s = State();
     s.mpObject = pInput;
     s.mWindow = window;
-    std::memset(DIKeyState, 0, sizeof DIKeyState);
-    std::memset(DIMouseButtonState, 0, sizeof DIMouseButtonState);
-    std::memset(DIJoyButtonState, 0, sizeof DIJoyButtonState);
-    DIJoyButtonCount = 0;
-    DIForceFeedback = 0;
     // Devices left from an earlier object are let go.
-    s.mpKeyboard.reset();
-    s.mpMouse.reset();
-    s.mpJoystick.reset();
-    s.mpEffect.reset();
-    std::memset(s.mKeyPressedInRead, 0, sizeof s.mKeyPressedInRead);
-    std::memset(s.mJoyPressedInRead, 0, sizeof s.mJoyPressedInRead);
+    ResetState();
 }
 
 int32_t DXINPUT_Release() {
@@ -117,14 +123,7 @@ int32_t DXINPUT_Release() {
         if (*p) (*p)->Unacquire();
         p->reset();
     }
-    s.mpEffect.reset();
-    std::memset(DIKeyState, 0, sizeof DIKeyState);
-    std::memset(DIMouseButtonState, 0, sizeof DIMouseButtonState);
-    std::memset(DIJoyButtonState, 0, sizeof DIJoyButtonState);
-    std::memset(s.mKeyPressedInRead, 0, sizeof s.mKeyPressedInRead);
-    std::memset(s.mJoyPressedInRead, 0, sizeof s.mJoyPressedInRead);
-    DIJoyButtonCount = 0;
-    DIForceFeedback = 0;
+    ResetState();
     s.mpObject = nullptr;
     return 0;
 }

@@ -61,9 +61,7 @@ constexpr uint32_t MAX_PACING_SLEEP_MS = 16;
 int32_t Movie_GetCount() { return MOVIE_COUNT; }
 
 void Movie_InitSound() {
-    if (!DXDirectSound) return;
-    Plat_BinkSetSoundOutput(DXDirectSound->mpDevice.get());
-    MovieSoundReady = 1;
+    if (DXSOUND_SetBinkOutput()) MovieSoundReady = 1;
 }
 
 void Movie_SelectTrack(int32_t n) {

@@ -33,16 +33,6 @@ void MarkUnloaded(SSoundBank& bank) {
     bank.mCount = 0;
 }
 
-void UnloadLevelBank() {
-    for (int32_t v = 0; v < SFX_VOICES; ++v)
-        DCSFX_Stop(1u << v);
-    if (LevelBank.mLoaded) {
-        DXSOUND_FreeBank(LevelBank.mName, false);
-        Sys_Assert("unloading sound bank %s.", LevelBank.mName);
-        MarkUnloaded(LevelBank);
-    }
-}
-
 }  // namespace
 
 bool DCSFX_ParseKat(std::span<const uint8_t> file, SSoundBank& bank) {
@@ -79,9 +69,7 @@ void DCSFX_Init() {
 
 void DCSFX_Shutdown() {
     if (!SfxInitialised) return;
-    FreeAllVoices();
     DCSFX_UnloadBank(&LevelBank);
-    FreeAllVoices();
     DCSFX_UnloadBank(&GlobalBank);
     DCSFX_UnloadBank(&LevelBank);
     SfxInitialised = 0;
@@ -101,12 +89,12 @@ void DCSFX_LoadLevelBank(const char* pName) {
         Sys_Assert("bad level sfx bank filename");
         return;
     }
-    UnloadLevelBank();
+    DCSFX_UnloadBank(&LevelBank);
     DCSFX_LoadBankSamples(WithExtension(pName, ".kat").c_str(), &LevelBank);
     DCSFX_LoadSfxIndex(WithExtension(pName, ".sfx").c_str(), LevelSfx, LevelSfxAliases, SFX_ENTRIES, SFXFLAG_LEVELBANK);
 }
 
-void DCSFX_FreeLevelBank() { UnloadLevelBank(); }
+void DCSFX_FreeLevelBank() { DCSFX_UnloadBank(&LevelBank); }
 
 void DCSFX_LoadBankSamples(const char* pFile, SSoundBank* pBank) {
     if (pBank->mLoaded && std::strcmp(pBank->mName, pFile) == 0) return;

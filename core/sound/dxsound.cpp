@@ -8,6 +8,7 @@
 #include "D3d/dxinit.h"
 #include "core/sound/dxsound_internal.h"
 #include "core/system/sys.h"
+#include "platform/bink.h"
 
 std::unique_ptr<IPlatSoundBuffer> PrimaryBuffer;
 std::unique_ptr<IPlatSoundBuffer> DXSoundSlots[DXSOUND_SLOTS];
@@ -57,6 +58,12 @@ void DXSOUND_Shutdown() {
     for (SDXSoundVoice& v : DXSoundVoices)
         v = SDXSoundVoice{};
     DXSOUND_FreeBank(nullptr, true);
+}
+
+bool DXSOUND_SetBinkOutput() {
+    if (!DXDirectSound) return false;
+    Plat_BinkSetSoundOutput(DXDirectSound->mpDevice.get());
+    return true;
 }
 
 void DXSOUND_CreateVoice(int32_t voice, int32_t sample, bool levelBank) {

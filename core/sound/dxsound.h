@@ -41,6 +41,9 @@ void DXSOUND_FreeBank(const char* pBankName, bool all);
 // The level number of a bank name, lower-casing the name in place; -1 for a name it does not know.
 int32_t DXSOUND_LevelCodeToNumber(char* pName);
 
+// Hands the sound device to the movie and music streams; false, changing nothing, without one.
+bool DXSOUND_SetBinkOutput();
+
 void DXSOUND_CreateVoice(int32_t voice, int32_t sample, bool levelBank);
 void DXSOUND_ReleaseVoice(int32_t voice);
 void DXSOUND_PlayVoice(int32_t voice, bool looping);

@@ -113,14 +113,12 @@ const char* Music_GetTrackName(int32_t track) {
 }
 
 void Music_InitSound() {
-    if (!DXDirectSound) return;
-    Plat_BinkSetSoundOutput(DXDirectSound->mpDevice.get());
-    MusicSoundReady = 1;
+    if (DXSOUND_SetBinkOutput()) MusicSoundReady = 1;
 }
 
 bool Music_Play(int32_t track) {
     if (!DXDirectSound) return false;
-    if (!MusicSoundReady || Plat_BinkSoundOutput() != DXDirectSound->mpDevice.get()) Music_InitSound();
+    if (Plat_BinkSoundOutput() != DXDirectSound->mpDevice.get()) Music_InitSound();
     Music_Stop();
 
     const char* pName = Music_GetTrackName(track);
