@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/util/reader.h"
 #include "core/util/stublog.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/trace_capture.h"
@@ -54,11 +56,7 @@ protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         for (SPSXRegion& region : PSXRegions)
             region = SPSXRegion{};
         GameTicks = 0;
@@ -83,8 +81,7 @@ protected:
         mCapture.reset();
         for (SPSXRegion& region : PSXRegions)
             region = SPSXRegion{};
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
     // Advances the game tick by n and runs one list update.
@@ -143,7 +140,7 @@ private:
         for (int i = 0; i < 4; ++i)
             mImage[at + i] = uint8_t(v >> (8 * i));
     }
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     ByteVec mAnims;
     ByteVec mImage;
 };
