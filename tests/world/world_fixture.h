@@ -18,6 +18,7 @@
 #include "core/util/stublog.h"
 #include "render/spool.h"
 #include "tests/fixtures/game_heap.h"
+#include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/trace_capture.h"
@@ -108,9 +109,9 @@ protected:
     // Region REGION's file image: the format word, a model table at 16 and the models after it.
     SPSXRegion& SetModelRegion(const std::vector<ByteVec>& models, uint32_t format = 0x20004) {
         mImage.assign(16 + 4 * models.size(), 0);
-        PutLE(0, format);
+        Fix_Patch32(mImage, 0, format);
         for (size_t m = 0; m < models.size(); ++m) {
-            PutLE(16 + 4 * m, uint32_t(mImage.size()));
+            Fix_Patch32(mImage, 16 + 4 * m, uint32_t(mImage.size()));
             mImage.insert(mImage.end(), models[m].begin(), models[m].end());
         }
         SPSXRegion& region = PSXRegions[REGION];
@@ -136,10 +137,6 @@ protected:
     std::vector<std::string> mLog;
 
 private:
-    void PutLE(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            mImage[at + i] = uint8_t(v >> (8 * i));
-    }
     std::optional<CFixHeap> mHeap;
     ByteVec mAnims;
     ByteVec mImage;
