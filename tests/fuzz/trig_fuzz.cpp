@@ -32,13 +32,6 @@ bool Start() {
     TrigFlow = {&EndCode, nullptr};
     return true;
 }
-
-void ClearLists() {
-    for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &EnvironmentalObjectList, &PowerUpList,
-                       &SuspendedList, &BackgroundList, &MiscList})
-        while (*pp)
-            delete *pp;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trig_ExecutePendingLists();
         }
     }
-    ClearLists();
+    Fix_DeleteAllItems();
     Trig_ClearCommandPoints();
     Trig_FreeTriggerFile();
     Trig_ClearRestartPoints();

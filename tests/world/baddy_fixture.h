@@ -77,9 +77,7 @@ protected:
     void TearDown() override {
         mCapture.reset();
         Stub_StopRecording();
-        for (CItem** ppList : {&BaddyList, &ControlBaddyList, &MechList})
-            while (*ppList)
-                delete *ppList;
+        Fix_DeleteAllItems();
         BaddyServices = mSaved;
         FakeWorld = nullptr;
         mHeap.reset();

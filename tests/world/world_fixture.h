@@ -72,10 +72,7 @@ protected:
 
     void TearDown() override {
         Stub_StopRecording();
-        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &BackgroundList,
-                           &EnvironmentalObjectList, &PowerUpList, &BulletList, &SuspendedList, &MiscList})
-            while (*pp)
-                delete *pp;
+        Fix_DeleteAllItems();
         if (mCheckHeap) {
             EXPECT_EQ(MemHeap[1].mUsed, 0u) << "the objects left blocks on the heap";
         }

@@ -76,10 +76,7 @@ protected:
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();
-        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &BackgroundList,
-                           &EnvironmentalObjectList, &PowerUpList, &BulletList, &SuspendedList, &MiscList})
-            while (*pp)
-                delete *pp;
+        Fix_DeleteAllItems();
         while (LoadedModules)
             Module_UnloadByHash(LoadedModules->mCrc);
         Plat_Shutdown();
