@@ -61,7 +61,7 @@ std::vector<SDXPoly> Frame;
 void Keep(SDXPoly* pPoly, int32_t, int32_t, float) { Frame.push_back(*pPoly); }
 
 struct SLevelRig {
-    CBenchSpoolRig mRig{"dcrender-bench", "level", MakeLevel(), 32u << 20};
+    CBenchSpoolRig mRig{"level", MakeLevel(), 32u << 20};
     bool mOk = false;
 
     SLevelRig() {

@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/memory/mem.h"
@@ -10,6 +9,7 @@
 #include "core/system/sys.h"
 #include "render/decomp.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "world/item.h"
 
 namespace {
@@ -17,12 +17,7 @@ constexpr int REGION = 2;
 
 void BM_ItemListUpdate(benchmark::State& state) {
     const int32_t count = int32_t(state.range(0));
-    const size_t span = SYS_WORKBUFFER_SIZE - 64;
-    auto storage = std::make_unique<uint64_t[]>((span + 64) / 8 + 1);
-    auto* start = reinterpret_cast<uint8_t*>(storage.get());
-    HeapTable[0] = {start, start + 64};
-    HeapTable[1] = {start + 64, start + 64 + span};
-    Mem_Init();
+    CFixHeap heap(SYS_WORKBUFFER_SIZE);
 
     // Two animations of 30 and 7 frames: count, then {offset, frame word} rows.
     std::vector<uint8_t> anims;
@@ -59,8 +54,6 @@ void BM_ItemListUpdate(benchmark::State& state) {
         delete BaddyList;
     delete pHero;
     PSXRegions[REGION] = SPSXRegion{};
-    HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-    Mem_Init();
 }
 BENCHMARK(BM_ItemListUpdate)->Arg(500);
 }  // namespace

@@ -8,15 +8,13 @@
 #include "core/system/sys.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
+#include "tests/fixtures/game_heap.h"
 
 static void BM_EmptyLevelFrame(benchmark::State& state) {
     Plat_Startup(EPlatBackend::Null);
     Plat_SetTimer(std::make_unique<CManualTimer>());
     constexpr size_t HEAP_SIZE = 1 << 20;
-    std::unique_ptr<uint8_t[]> heap(new uint8_t[HEAP_SIZE]);
-    HeapTable[0] = {heap.get(), heap.get() + 64};
-    HeapTable[1] = {heap.get() + 64, heap.get() + HEAP_SIZE};
-    Mem_Init();
+    CFixHeap heap(HEAP_SIZE);
     Sys_InitDisplay();
     for (auto _ : state) {
         Sys_BeginDrawBuffer();

@@ -43,7 +43,7 @@ ByteVec MakeFile() {
 struct SSpoolRig {
     ByteVec mFile = MakeFile();
     uint32_t mFileBytes = uint32_t(mFile.size());
-    CBenchSpoolRig mRig{"spool-bench", "big", mFile, 64u << 20};
+    CBenchSpoolRig mRig{"big", mFile, 64u << 20};
     bool mOk = mRig.ok();
 };
 

@@ -8,14 +8,15 @@
 
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
-#include "render/pcrender.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
 #include "core/memory/mem.h"
 #include "render/pack.h"
 #include "render/palette.h"
+#include "render/pcrender.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/fixtures.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/pvr_writer.h"
@@ -421,11 +422,7 @@ TEST_F(PCTexCreateTest, AModeChangeRestoresEveryTextureInItsSlot) {
 }
 
 TEST_F(PCTexCreateTest, AFourBitBitmapGivesItsPaletteSlotBack) {
-    auto heap = std::make_unique<uint64_t[]>(256 * 1024 / 8);
-    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
-    HeapTable[0] = {pBase, pBase + 64};
-    HeapTable[1] = {pBase + 64, pBase + 256 * 1024};
-    Mem_Init();
+    CFixHeap heap(256 * 1024);
     PackList = nullptr;
     PackedTextureList = nullptr;
     PackLineCounter = 0;
@@ -450,6 +447,4 @@ TEST_F(PCTexCreateTest, AFourBitBitmapGivesItsPaletteSlotBack) {
     }
     PackList = nullptr;
     PackedTextureList = nullptr;
-    HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-    Mem_Init();
 }

@@ -10,13 +10,11 @@
 #include "render/model.h"
 #include "render/pack.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 
 namespace {
 struct SHeap {
-    SHeap() : mBytes(8 << 20) {
-        HeapTable[0] = {mBytes.data(), mBytes.data() + 64};
-        HeapTable[1] = {mBytes.data() + 64, mBytes.data() + mBytes.size()};
-        Mem_Init();
+    SHeap() {
         // Entries 0 and 1 are textures of each kind; the others have no pack record.
         for (int i = 0; i < 2; ++i) {
             mPacks[i] = {0, 0, uint16_t(16 << i), uint16_t(32 >> i), nullptr};
@@ -25,7 +23,7 @@ struct SHeap {
             TextureEntries[i].pVRAMRect = &mRects[i];
         }
     }
-    std::vector<uint8_t> mBytes;
+    CFixHeap mHeap{8 << 20};
     SPack mPacks[2];
     SPackedTexture mRects[2];
 };

@@ -4,23 +4,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "core/memory/mem.h"
 #include "render/pack.h"
 #include "render/palette.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
 
 namespace {
 constexpr size_t HEAP_SIZE = 16 << 20;
 
 bool Start() {
-    static std::unique_ptr<uint64_t[]> heap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
-    HeapTable[0] = {pBase, pBase + 64};
-    HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-    Mem_Init();
+    static CFixHeap heap(HEAP_SIZE);
     Pack_Init();
     Palette_Init();
     static CPCTexRig rig;

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "hero/player.h"
+#include "tests/fixtures/game_heap.h"
 #include "world/baddy.h"
 #include "world/script.h"
 
@@ -16,11 +16,7 @@ namespace {
 constexpr size_t HEAP_SIZE = 8 << 20;
 
 bool Start() {
-    static std::unique_ptr<uint64_t[]> heap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
-    HeapTable[0] = {pBase, pBase + 64};
-    HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-    Mem_Init();
+    static CFixHeap heap(HEAP_SIZE);
     Math_BuildSinCosTable();
     // A flat floor and clear sight; no trigger nodes.
     BaddyServices.mpFloorHeight = [](const CVector&, int32_t, int32_t, int32_t* pHeight, CItem** ppItem) {

@@ -3,7 +3,6 @@
 // reads nothing beyond it.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "D3d/pctex.h"
@@ -12,6 +11,7 @@
 #include "render/font.h"
 #include "render/image.h"
 #include "render/palette.h"
+#include "tests/fixtures/game_heap.h"
 
 namespace {
 constexpr size_t HEAP_SIZE = 8 << 20;
@@ -20,11 +20,7 @@ void StartOnce() {
     static bool started = false;
     if (started) return;
     started = true;
-    static std::unique_ptr<uint64_t[]> heap(new uint64_t[HEAP_SIZE / 8]);
-    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
-    HeapTable[0] = {pBase, pBase + 64};
-    HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-    Mem_Init();
+    static CFixHeap heap(HEAP_SIZE);
     Palette_Init();
 }
 }  // namespace

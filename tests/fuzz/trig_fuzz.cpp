@@ -3,7 +3,6 @@
 // lists and the restart, then a few frames of the objects made. Whatever the loader accepts must run
 // without reading outside the file.
 #include <cstdint>
-#include <memory>
 
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
@@ -13,6 +12,7 @@
 #include "render/pack.h"
 #include "render/palette.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "world/camera.h"
 #include "world/item.h"
@@ -23,11 +23,7 @@ constexpr size_t HEAP_SIZE = 16 << 20;
 int32_t EndCode = 0;
 
 bool Start() {
-    static std::unique_ptr<uint64_t[]> heap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-    auto* pBase = reinterpret_cast<uint8_t*>(heap.get());
-    HeapTable[0] = {pBase, pBase + 64};
-    HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-    Mem_Init();
+    static CFixHeap heap(HEAP_SIZE);
     Math_BuildSinCosTable();  // the camera and the objects' motion turn through it
     Pack_Init();
     Palette_Init();
@@ -35,13 +31,6 @@ bool Start() {
     Spool_Init();
     TrigFlow = {&EndCode, nullptr};
     return true;
-}
-
-void ClearLists() {
-    for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &EnvironmentalObjectList, &PowerUpList,
-                       &SuspendedList, &BackgroundList, &MiscList})
-        while (*pp)
-            delete *pp;
 }
 }  // namespace
 
@@ -68,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trig_ExecutePendingLists();
         }
     }
-    ClearLists();
+    Fix_DeleteAllItems();
     Trig_ClearCommandPoints();
     Trig_FreeTriggerFile();
     Trig_ClearRestartPoints();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "core/math/matrix.h"
@@ -13,6 +12,7 @@
 #include "core/util/reader.h"
 #include "render/decomp.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/fixtures/trace_capture.h"
 #include "world/item.h"
@@ -25,11 +25,7 @@ protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         for (SPSXRegion& region : PSXRegions)
             region = SPSXRegion{};
         mCapture.emplace();
@@ -41,8 +37,7 @@ protected:
         mCapture.reset();
         for (SPSXRegion& region : PSXRegions)
             region = SPSXRegion{};
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
     // Region REGION as a usable file of `parts` parts with the given animation chunk and hierarchy.
@@ -92,7 +87,7 @@ protected:
     }
 
 public:
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     std::optional<CTraceCapture> mCapture;
     ByteVec mAnims;
     ByteVec mHierarchy;

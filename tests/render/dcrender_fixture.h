@@ -2,6 +2,7 @@
 // models), a view at the origin looking along +z, and the back end's submissions captured.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/math/gte.h"
@@ -11,6 +12,7 @@
 #include "render/model.h"
 #include "render/spool.h"
 #include "render/wibble.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/render/pcrender_fixture.h"
 #include "world/item.h"
@@ -22,11 +24,7 @@ protected:
 
     void SetUp() override {
         CPCRenderTest::SetUp();
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();
         Model_BuildColourTable(1.0f);
         RenderView = SRenderView{};
@@ -48,8 +46,7 @@ protected:
         FogColour = 0;
         FogWhiteFade = 0;
         LetterboxSize = 0;
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
         CPCRenderTest::TearDown();
     }
 
@@ -109,5 +106,5 @@ protected:
     }
 
     std::vector<uint8_t> mImage;
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
 };

@@ -16,6 +16,7 @@
 #include "render/model.h"
 #include "render/pack.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/model_dump.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "tests/fixtures/psx_writer.h"
@@ -106,11 +107,7 @@ public:
     static constexpr size_t HEAP_SIZE = 4 << 20;
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         StitchCount = 0;
         std::memset(StitchNormals, 0, sizeof StitchNormals);
         std::snprintf(PSXRegions[0].mName, sizeof PSXRegions[0].mName, "testmdl");
@@ -126,8 +123,7 @@ public:
         PSXRegions[0] = {};
         SpoolLoadingRegion = -1;
         StitchCount = 0;
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
     // Texture entry `index` with its pack record: depth one of PACKFLAG_4BIT/8BIT/16BIT (or 0), the pack
@@ -157,7 +153,7 @@ public:
     };
     std::array<SRecord, 8> mRecords{};
     int32_t mRecordCount = 0;
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     std::vector<std::unique_ptr<DCModel>> mModels;
     std::optional<CTraceCapture> mCapture;
 };

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 
 #include "core/memory/mem.h"
 #include "render/pack.h"
 #include "render/palette.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trace_capture.h"
 
 class CPackTest : public ::testing::Test {
@@ -16,11 +16,7 @@ protected:
     static constexpr size_t HEAP_SIZE = 256 * 1024;
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         PackList = nullptr;
         PackedTextureList = nullptr;
         PackLineCounter = 0;
@@ -32,10 +28,9 @@ protected:
         mCapture.reset();
         PackList = nullptr;
         PackedTextureList = nullptr;
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     std::optional<CTraceCapture> mCapture;
 };

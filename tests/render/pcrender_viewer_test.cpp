@@ -1,8 +1,11 @@
 // The debug model viewer: what it looks at, where its camera starts, and how the keys turn and move it.
+#include <optional>
+
 #include "core/input/dxinput.h"
 #include "core/memory/mem.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/render/pcrender_fixture.h"
 #include "world/item.h"
 
@@ -13,21 +16,17 @@ class CViewerTest : public CPCRenderTest {
 protected:
     void SetUp() override {
         CPCRenderTest::SetUp();
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + sizeof(uint64_t) * HEAP_WORDS};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
     }
     void TearDown() override {
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
         for (SPSXRegion& r : PSXRegions)
             r = SPSXRegion{};
         std::fill(std::begin(DIKeyState), std::end(DIKeyState), uint8_t(0));
         CPCRenderTest::TearDown();
     }
-    static constexpr size_t HEAP_WORDS = 1 << 14;
-    std::unique_ptr<uint64_t[]> mHeap = std::make_unique<uint64_t[]>(HEAP_WORDS);
+    static constexpr size_t HEAP_SIZE = 128 * 1024;
+    std::optional<CFixHeap> mHeap;
     CBody mItems[2];
 };
 }  // namespace

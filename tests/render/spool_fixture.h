@@ -18,6 +18,7 @@
 #include "render/palette.h"
 #include "render/spool.h"
 #include "tests/fixtures/fixtures.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/psx_writer.h"
@@ -30,11 +31,7 @@ protected:
     static constexpr size_t HEAP_SIZE = 8 << 20;
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         PackList = nullptr;
         PackedTextureList = nullptr;
         Pack_Init();
@@ -56,8 +53,7 @@ protected:
         mCapture.reset();
         PackList = nullptr;
         PackedTextureList = nullptr;
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
     // Serves the files (names with their extension) from data\ in a fresh archive.
@@ -81,7 +77,7 @@ protected:
     bool Traced(const std::string& text) const { return mCapture->Saw(text); }
 
     CTempDir mDir;
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     std::unique_ptr<CPCTexRig> mRig;
     std::optional<CTraceCapture> mCapture;
     bool mMounted = false;

@@ -21,6 +21,7 @@
 #include "render/text.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/render/pcrender_fixture.h"
 
@@ -52,11 +53,7 @@ protected:
         CPCRenderTest::SetUp();
         PCScreenWidth = 512;
         PCScreenHeight = 240;
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         Palette_Init();
         ResetText();
         Difficulty = 2;
@@ -72,8 +69,7 @@ protected:
         }
         PCTimer_Kill();
         CPCRenderTest::TearDown();
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
         mpDir.reset();
         Pads[0] = {};
         Plat_Shutdown();
@@ -126,7 +122,7 @@ protected:
 
     std::optional<CTempDir> mpDir;
     CManualTimer* mpClock = nullptr;
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     bool mMounted = false;
 };
 

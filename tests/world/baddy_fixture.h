@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/util/stublog.h"
 #include "hero/player.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/script_asm.h"
 #include "tests/fixtures/trace_capture.h"
 #include "world/baddy.h"
@@ -35,11 +35,7 @@ protected:
     static constexpr size_t HEAP_SIZE = 4 << 20;
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();
         mSaved = BaddyServices;
         FakeWorld = &mWorld;
@@ -81,13 +77,10 @@ protected:
     void TearDown() override {
         mCapture.reset();
         Stub_StopRecording();
-        for (CItem** ppList : {&BaddyList, &ControlBaddyList, &MechList})
-            while (*ppList)
-                delete *ppList;
+        Fix_DeleteAllItems();
         BaddyServices = mSaved;
         FakeWorld = nullptr;
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
     // A plain baddy in BaddyList at the position, 2 ticks a frame.
@@ -99,7 +92,7 @@ protected:
         return p;
     }
 
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     SBaddyServices mSaved{};
     SFakeWorld mWorld;
     CPlayer* mpHero = nullptr;

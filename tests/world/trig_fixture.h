@@ -10,6 +10,7 @@
 #include "core/modules/module.h"
 #include "core/save/savegame.h"
 #include "core/util/stublog.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trg_writer.h"
 #include "tests/render/spool_fixture.h"
 #include "world/item.h"
@@ -38,10 +39,7 @@ protected:
         Trig_ClearRestartPoints();
         RestartNode = NO_TRIGNODE;
         TrigFlow = {nullptr, nullptr};
-        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &EnvironmentalObjectList,
-                           &PowerUpList, &SuspendedList, &BackgroundList, &MiscList})
-            while (*pp)
-                delete *pp;
+        Fix_DeleteAllItems();
         while (LoadedModules)
             Module_UnloadByHash(LoadedModules->mCrc);
         CSpoolTest::TearDown();

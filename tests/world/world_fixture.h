@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "core/util/reader.h"
 #include "core/util/stublog.h"
 #include "render/spool.h"
+#include "tests/fixtures/game_heap.h"
+#include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/trace_capture.h"
@@ -54,11 +57,7 @@ protected:
     static void SetUpTestSuite() { Math_BuildSinCosTable(); }
 
     void SetUp() override {
-        mHeap = std::make_unique<uint64_t[]>(HEAP_SIZE / 8);
-        auto* pBase = reinterpret_cast<uint8_t*>(mHeap.get());
-        HeapTable[0] = {pBase, pBase + 64};
-        HeapTable[1] = {pBase + 64, pBase + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         for (SPSXRegion& region : PSXRegions)
             region = SPSXRegion{};
         GameTicks = 0;
@@ -73,18 +72,14 @@ protected:
 
     void TearDown() override {
         Stub_StopRecording();
-        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &BackgroundList,
-                           &EnvironmentalObjectList, &PowerUpList, &BulletList, &SuspendedList, &MiscList})
-            while (*pp)
-                delete *pp;
+        Fix_DeleteAllItems();
         if (mCheckHeap) {
             EXPECT_EQ(MemHeap[1].mUsed, 0u) << "the objects left blocks on the heap";
         }
         mCapture.reset();
         for (SPSXRegion& region : PSXRegions)
             region = SPSXRegion{};
-        HeapTable[0] = HeapTable[1] = {nullptr, nullptr};
-        Mem_Init();
+        mHeap.reset();
     }
 
     // Advances the game tick by n and runs one list update.
@@ -111,9 +106,9 @@ protected:
     // Region REGION's file image: the format word, a model table at 16 and the models after it.
     SPSXRegion& SetModelRegion(const std::vector<ByteVec>& models, uint32_t format = 0x20004) {
         mImage.assign(16 + 4 * models.size(), 0);
-        PutLE(0, format);
+        Fix_Patch32(mImage, 0, format);
         for (size_t m = 0; m < models.size(); ++m) {
-            PutLE(16 + 4 * m, uint32_t(mImage.size()));
+            Fix_Patch32(mImage, 16 + 4 * m, uint32_t(mImage.size()));
             mImage.insert(mImage.end(), models[m].begin(), models[m].end());
         }
         SPSXRegion& region = PSXRegions[REGION];
@@ -139,11 +134,7 @@ protected:
     std::vector<std::string> mLog;
 
 private:
-    void PutLE(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            mImage[at + i] = uint8_t(v >> (8 * i));
-    }
-    std::unique_ptr<uint64_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
     ByteVec mAnims;
     ByteVec mImage;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "frontend/front.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trace_capture.h"
 #include "world/item.h"
 
@@ -44,10 +46,7 @@ protected:
         PlatFaults = {};
         Stub_SetHook(NoteCleanup);
 
-        mHeap.reset(new uint8_t[HEAP_SIZE]);
-        HeapTable[0] = {mHeap.get(), mHeap.get() + 64};
-        HeapTable[1] = {mHeap.get() + 64, mHeap.get() + HEAP_SIZE};
-        Mem_Init();
+        mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();  // the camera's update reads it every frame
 
         EndCode = 0;
@@ -77,13 +76,11 @@ protected:
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();
-        for (CItem** pp : {&MechList, &CameraList, &BaddyList, &ControlBaddyList, &BackgroundList,
-                           &EnvironmentalObjectList, &PowerUpList, &BulletList, &SuspendedList, &MiscList})
-            while (*pp)
-                delete *pp;
+        Fix_DeleteAllItems();
         while (LoadedModules)
             Module_UnloadByHash(LoadedModules->mCrc);
         Plat_Shutdown();
+        mHeap.reset();
     }
 
     static std::vector<std::string>& Traces() { return CTraceCapture::Log(); }
@@ -138,5 +135,5 @@ protected:
 
     std::unique_ptr<CTraceCapture> mpCapture;
     CManualTimer* mpClock = nullptr;
-    std::unique_ptr<uint8_t[]> mHeap;
+    std::optional<CFixHeap> mHeap;
 };
