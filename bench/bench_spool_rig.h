@@ -51,3 +51,15 @@ private:
     std::optional<CFixHeap> mHeap;
     bool mOk = false;
 };
+
+// A rig of T, kept for the benchmarks that follow until another rig or display is asked for.
+template <class T>
+T& BenchRig_Use() {
+    static std::optional<T> rig;
+    if (!rig) {
+        BenchRig_DropInUse();
+        rig.emplace();
+        BenchRig_DropCurrent() = [] { rig.reset(); };
+    }
+    return *rig;
+}

@@ -86,10 +86,7 @@ struct SLevelRig {
     }
 };
 
-SLevelRig& Rig() {
-    static SLevelRig rig;
-    return rig;
-}
+SLevelRig& Rig() { return BenchRig_Use<SLevelRig>(); }
 
 void BM_RendererEnvironmentFrame(benchmark::State& state) {
     SLevelRig& rig = Rig();

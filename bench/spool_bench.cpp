@@ -47,10 +47,7 @@ struct SSpoolRig {
     bool mOk = mRig.ok();
 };
 
-SSpoolRig& Rig() {
-    static SSpoolRig rig;
-    return rig;
-}
+SSpoolRig& Rig() { return BenchRig_Use<SSpoolRig>(); }
 
 void BM_SpoolLoadAndConvert(benchmark::State& state) {
     SSpoolRig& rig = Rig();
