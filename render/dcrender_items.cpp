@@ -12,6 +12,7 @@
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/decomp.h"
+#include "render/m3dutils.h"
 #include "render/model.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
@@ -286,6 +287,8 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
         (s.mFlags & CBody::BODYFLAG_POSED) ? s.mpTransforms : (drawn ? Decomp_GetAnimTransform(pSuper) : nullptr);
     if (drawn && pTransforms) {
         const uint32_t parts = PSXRegions[region].mPartCount;
+        // Built for the superitem's own region, which the armour need not match.
+        const uint32_t transforms = M3dUtils_TransformCount(s);
         DCRender_ResetStitches();
         DCRenderSuperPass = 1;
         DCRenderMirrored = mirrored;
@@ -304,6 +307,7 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
                 }
                 if (z16 > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) == NO_NEXT_MODEL) break;
             }
+            if (HeroPart(hero, i) >= transforms) continue;
             DCRenderHidden = HiddenPart(s, i);
             const SShortMatrix& t = pTransforms[HeroPart(hero, i)];
             SMatrix part{};

@@ -411,3 +411,32 @@ TEST_F(CDCRenderItemsTest, TheHerosProportionsArmourAndCeiling) {
     pHero->mpTransforms = nullptr;
     delete pHero;
 }
+
+TEST_F(CDCRenderItemsTest, ArmourWithMorePartsThanTheHerosTransforms) {
+    // The armour has three parts; the hero's own region, and so its posed transforms, two.
+    constexpr int32_t HERO_REGION = REGION - 1;
+    MakeRegion({Psx_WriteModel(Quad(10)), Psx_WriteModel(Quad(10)), Psx_WriteModel(Quad(10))});
+    PSXRegions[HERO_REGION] = PSXRegions[REGION];
+    PSXRegions[HERO_REGION].mPartCount = 2;
+    std::vector<SShortMatrix> transforms(2);
+    for (SShortMatrix& t : transforms)
+        for (int i = 0; i < 3; ++i)
+            t.m[i][i] = 4096;
+    CPlayer* pHero = new CPlayer;
+    pHero->mFlags = uint16_t(pHero->mFlags | CBody::BODYFLAG_POSED) & ~CBody::BODYFLAG_HIDDEN;
+    pHero->mpTransforms = transforms.data();
+    pHero->mRegion = HERO_REGION;
+    pHero->mPos = CVector(0, 0, 200 << 12);
+    pHero->mArmourOn = 1;
+    DCRender_SetItemMatrix(pHero);
+    SoftRenderMode = 0;
+    const int32_t armour = ArmourRegion;
+    ArmourRegion = REGION;
+    DCRender_DrawItemList(pHero);
+    EXPECT_EQ(Emitted.size(), 2u);
+    EXPECT_FALSE(mpCapture->Saw("Invalid pAnimTransform"));
+    ArmourRegion = armour;
+    PSXRegions[HERO_REGION] = SPSXRegion{};
+    pHero->mpTransforms = nullptr;
+    delete pHero;
+}
