@@ -295,10 +295,12 @@ void DCRender_DrawConvertedModel(const uint8_t* pModel, const DCModel* pDC, cons
     SubmitRuns(FacesOut, faces, faded, SoftRenderMode ? pDC->mOffset2 : pDC->mOffset1);
 }
 
-void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t, const DCModel* pDC) {
-    if (!pModel || (pModel[0] & MODEL_NOTHING_DRAWN)) return;
+void DCRender_DrawRawModel(uint8_t* pModel, uint32_t modelSize, const SFloatMatrix& matrix, int32_t,
+                           const DCModel* pDC) {
+    if (!pModel || modelSize < PSXMODEL_HEADER_SIZE || (pModel[0] & MODEL_NOTHING_DRAWN)) return;
     const uint32_t nv = Get16(pModel + 2), nn = Get16(pModel + 4), nf = Get16(pModel + 6);
-    if (nf == 0 || nv + 4 > uint32_t(EMITTER_SLOTS)) return;
+    size_t faceAt = PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn);
+    if (nf == 0 || nv + 4 > uint32_t(EMITTER_SLOTS) || faceAt > modelSize) return;
     DCRender_MulFloatMatrix(CurrentFloatMatrix, matrix, ViewProjFloatMatrix);
     const float f = (pDC || SoftRenderMode) ? 1.0f : SuperDepthBias;
     SEmitterSlot* slots = Slots();
@@ -309,13 +311,12 @@ void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t,
     const bool byteUV = !pDC || (pDC->mFlags & DCMODEL_BYTE_UV);
     const bool fogOn = FogWhiteFade && !SoftRenderMode;
     const uint32_t andMask = FaceModeMask >> 16, orMask = FaceModeMask & 0xFFFF;
-    uint8_t* pFace = pModel + PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn);
-    for (uint32_t j = 0; j < nf; ++j) {
-        const uint32_t w0 = Get32(pFace);
+    for (uint32_t j = 0; j < nf && faceAt + 4 <= modelSize; ++j) {
+        uint8_t* f0 = pModel + faceAt;
+        const uint32_t w0 = Get32(f0);
         const size_t length = size_t(w0 >> 18) * 4;
-        if (length < 16) break;  // the loader checked every face's length against the model's bytes
-        uint8_t* f0 = pFace;
-        pFace += length;
+        if (length < 16 || faceAt + length > modelSize) break;
+        faceAt += length;
         if ((w0 & FACEFLAG_TRIANGLE) && !pDC) {
             f0[7] = f0[6];
             if (w0 & FACEFLAG_CORNER_COLOURS) f0[11] = f0[10];

@@ -148,23 +148,23 @@ void ItemFloatMatrix(const CBody& item, SFloatMatrix& m) {
     m.m[3][3] = 1.0f;
 }
 
-void EmitModel(uint8_t* pModel, const DCModel* pDC, const SFloatMatrix& matrix) {
+void EmitModel(uint8_t* pModel, uint32_t modelSize, const DCModel* pDC, const SFloatMatrix& matrix) {
     if (RawModelDraw)
-        DCRenderEmit(pModel, nullptr, matrix, true);
+        DCRenderEmit(pModel, modelSize, nullptr, matrix, true);
     else
-        DCRenderEmit(pModel, pDC, matrix, pDC && (pDC->mFlags & DCMODEL_RAW));
+        DCRenderEmit(pModel, modelSize, pDC, matrix, pDC && (pDC->mFlags & DCMODEL_RAW));
 }
 
 void DrawPlainItem(CBody& item) {
-    uint32_t index = item.mModel;
-    uint8_t* pModel = Spool_GetModelData(item.mRegion, index);
+    uint32_t index = item.mModel, size = 0;
+    uint8_t* pModel = Spool_GetModelData(item.mRegion, index, &size);
     if (!pModel || (pModel[0] & MODEL_NOTHING_DRAWN)) return;
     if (!SoftRenderMode) {
         const int32_t z = ViewDepth(item.mPos), h = DCRenderView->mProjectionDistance;
         // A chain of lower details is at most as long as the file has models: a looping chain ends there.
         uint32_t steps = PSXRegions[item.mRegion].mModelCount;
         while (z > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) != NO_NEXT_MODEL && steps-- > 0) {
-            uint8_t* pNext = Spool_GetModelData(item.mRegion, NextModel(pModel));
+            uint8_t* pNext = Spool_GetModelData(item.mRegion, NextModel(pModel), &size);
             if (!pNext) break;
             index = NextModel(pModel);
             pModel = pNext;
@@ -185,7 +185,7 @@ void DrawPlainItem(CBody& item) {
     if (item.mFlags & CBody::BODYFLAG_NO_FOG) DCRenderView->mFar = DCRENDER_MAX_FAR;
     SFloatMatrix m;
     ItemFloatMatrix(item, m);
-    EmitModel(pModel, pDC, m);
+    EmitModel(pModel, size, pDC, m);
     DCRenderView->mFar = farZ;
 }
 
@@ -206,9 +206,9 @@ uint32_t HeroPart(bool hero, uint32_t part) {
 }
 }  // namespace
 
-void DCRender_Emit(uint8_t* pModel, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw) {
+void DCRender_Emit(uint8_t* pModel, uint32_t modelSize, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw) {
     if (raw)
-        DCRender_DrawRawModel(pModel, matrix, 0, pDCModel);
+        DCRender_DrawRawModel(pModel, modelSize, matrix, 0, pDCModel);
     else
         DCRender_DrawConvertedModel(pModel, pDCModel, matrix, 0);
 }
@@ -296,13 +296,13 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
         const int16_t z16 = int16_t(z);
         const int32_t h = DCRenderView->mProjectionDistance;
         for (uint32_t i = 0; i < parts && pModel0; ++i) {
-            uint32_t index = i;
-            uint8_t* pModel = Spool_GetModelData(region, index);
+            uint32_t index = i, size = 0;
+            uint8_t* pModel = Spool_GetModelData(region, index, &size);
             if (!pModel) break;
             if (!SoftRenderMode) {
                 if (z16 > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) != NO_NEXT_MODEL) {
                     index = NextModel(pModel0) + i;
-                    pModel = Spool_GetModelData(region, index);
+                    pModel = Spool_GetModelData(region, index, &size);
                     if (!pModel) break;
                 }
                 if (z16 > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) == NO_NEXT_MODEL) break;
@@ -344,7 +344,7 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
                 Sys_Assert("no dc model data");
                 continue;
             }
-            EmitModel(pModel, pDC, m);
+            EmitModel(pModel, size, pDC, m);
         }
     }
     DCRenderHidden = 0;
@@ -406,7 +406,8 @@ void DCRender_DrawBackgrounds(CItem* pList) {
         for (int32_t i = 0; i < k; ++i)
             p = p->mpNext;
         if ((p->mFlags & CBody::BODYFLAG_HIDDEN) || p->mRegion >= MAXPSXS || !PSXRegions[p->mRegion].mUsable) continue;
-        uint8_t* pModel = Spool_GetModelData(p->mRegion, p->mModel);
+        uint32_t size = 0;
+        uint8_t* pModel = Spool_GetModelData(p->mRegion, p->mModel, &size);
         if (!pModel) continue;
         FaceModeMask = 0xFFFF0000u;
         UseColourTable(p->mRegion);
@@ -423,7 +424,7 @@ void DCRender_DrawBackgrounds(CItem* pList) {
             m.m[3][c] = ViewFloatMatrix.m[3][c];
         const uint8_t whiteFade = FogWhiteFade;
         FogWhiteFade = 0;
-        EmitModel(pModel, Wibble_GetDCModel(p->mRegion, p->mModel), m);
+        EmitModel(pModel, size, Wibble_GetDCModel(p->mRegion, p->mModel), m);
         FogWhiteFade = whiteFade;
     }
     PCRender_SetRenderSetting(1, 8);

@@ -28,7 +28,7 @@ uint32_t OnScreen(uint32_t argb) {
     return (h & 0xFF000000u) | uint32_t(GammaRamp[h >> 16 & 0xFF]) << 16 | uint32_t(GammaRamp[h >> 8 & 0xFF]) << 8 |
            GammaRamp[h & 0xFF];
 }
-void Spy(uint8_t* pModel, const DCModel*, const SFloatMatrix& matrix, bool raw) {
+void Spy(uint8_t* pModel, uint32_t, const DCModel*, const SFloatMatrix& matrix, bool raw) {
     SEmitted e{pModel,
                raw,
                matrix,
@@ -346,7 +346,11 @@ TEST_F(CDCRenderTest, RawModelQuadWithTextureRange) {
     SetupFrame();
     SFloatMatrix m = IdentityFloatMatrix;
     m.m[3][2] = 100.0f;
-    DCRender_DrawRawModel(Model(0), m, 0, nullptr);
+    const uint32_t size = PSXRegions[REGION].mModelSizes[0];
+    // A size that ends inside the face draws nothing of it.
+    DCRender_DrawRawModel(Model(0), PSXMODEL_HEADER_SIZE + 64 + 20, m, 0, nullptr);
+    EXPECT_TRUE(Submitted().empty());
+    DCRender_DrawRawModel(Model(0), size, m, 0, nullptr);
     ASSERT_EQ(Submitted().size(), 2u);
     EXPECT_EQ(PCCurrentTexture, 9);
     EXPECT_FLOAT_EQ(Submitted()[0].mPoly.mVertices[0].u, 0.0f);
