@@ -247,7 +247,7 @@ void ClearRegion(int32_t region, int32_t freeUnused) {
     r.mModelTable = 0;
     r.mResident = 0;
     r.mUsable = 0;
-    Spool_UnloadTexNames(r.mName);
+    Spool_UnloadTexNames(region);
     r.mName[0] = 0;
     r.mLowRes = 0;
     if (region == EnviroRegion) {

@@ -158,8 +158,8 @@ STextureEntry* Spool_DefaultTexture();
 STextureEntry* Spool_FindTexture(uint32_t checksum);
 STextureEntry* Spool_FindTextureByName(const char* pName);
 uint32_t Spool_GetTextureChecksum(const char* pName);
-void Spool_LoadTexNames(const char* pName);
-void Spool_UnloadTexNames(const char* pName);
+void Spool_LoadTexNames(int32_t region, const char* pName);  // rows of "pName.tex", owned by the region
+void Spool_UnloadTexNames(int32_t region);
 void Spool_FreeUnusedTextures();
 uint16_t* Spool_FindPalette(uint32_t id, int32_t region);
 void Spool_AddSequencer(int32_t region, std::span<uint8_t> chunk);
@@ -191,5 +191,6 @@ struct STexNameRow {
     uint8_t mUsed;
     char mName[32];  // the lower-case part of a path after its last backslash
     uint32_t mChecksum;
+    int32_t mRegion;  // whose list made the row
 };
 extern STexNameRow TexNameTable[TEXNAME_ROWS];

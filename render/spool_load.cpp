@@ -379,7 +379,7 @@ void Spool_ProcessPSX(int32_t region) {
     Spool_FreeUnusedTextures();
     Palette_Delete();
     LoadPalettes(r);
-    Spool_LoadTexNames(r.mName);
+    Spool_LoadTexNames(region, r.mName);
     Spool_MakeTextures(region);
     WalkChunks(region);
     DXINIT_LoadOffsets();
