@@ -155,7 +155,8 @@ uint32_t Spool_EntryWord(const STextureEntry* pEntry);
 // What a missed lookup outside a load gives: frame 0 of the effects' "LoadIcon" group; null while that
 // group is not bound.
 STextureEntry* Spool_DefaultTexture();
-STextureEntry* Spool_FindTexture(uint32_t checksum);
+STextureEntry* Spool_LookupTexture(uint32_t checksum);  // null when no entry has the checksum
+STextureEntry* Spool_FindTexture(uint32_t checksum);    // the default entry then, traced
 STextureEntry* Spool_FindTextureByName(const char* pName);
 uint32_t Spool_GetTextureChecksum(const char* pName);
 void Spool_LoadTexNames(int32_t region, const char* pName);  // rows of "pName.tex", owned by the region

@@ -33,7 +33,6 @@ uint32_t Spool_EntryWord(const STextureEntry* pEntry) {
 
 namespace {
 STextureEntry* FreeEntries = nullptr;  // linked through mpNext
-uint8_t CreateMissing = 0;             // set while a file's texture checksums are resolved
 
 constexpr uint32_t SuitTextureChecksums[] = {0x08BD6474, 0x1527743E, 0x197BC27A, 0x1A501534, 0x21AFE1A6,
                                              0x3BC194AE, 0x3ED5F30B, 0x42985F7A, 0x4E1E5E1A, 0x7FFB7AAD,
@@ -54,12 +53,6 @@ uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-
-STextureEntry* Lookup(uint32_t checksum) {
-    for (STextureEntry* p = TextureHash[checksum & 0x1FF]; p; p = p->mpNext)
-        if (p->mChecksum == checksum) return p;
-    return nullptr;
 }
 
 bool Loaded(const STextureEntry& e) { return (e.mFlags & 0x0F) != 0; }
@@ -110,7 +103,6 @@ void Spool_InitTextures() {
     FreeEntries = &TextureEntries[0];
     for (STextureEntry*& p : TextureHash)
         p = nullptr;
-    CreateMissing = 0;
 }
 
 STextureEntry* Spool_DefaultTexture() {
@@ -118,21 +110,25 @@ STextureEntry* Spool_DefaultTexture() {
     return pFrames ? Spool_EntryFromWord(ReadU32(pFrames + 4)) : nullptr;
 }
 
+STextureEntry* Spool_LookupTexture(uint32_t checksum) {
+    for (STextureEntry* p = TextureHash[checksum & 0x1FF]; p; p = p->mpNext)
+        if (p->mChecksum == checksum) return p;
+    return nullptr;
+}
+
 STextureEntry* Spool_FindTexture(uint32_t checksum) {
-    if (STextureEntry* p = Lookup(checksum)) return p;
-    if (CreateMissing) return nullptr;
+    if (STextureEntry* p = Spool_LookupTexture(checksum)) return p;
     Sys_Assert("Can't find texture from checksum %ld", long(checksum));
     return Spool_DefaultTexture();
 }
 
 void Spool_ResolveTextureChecksums(int32_t region) {
     SPSXRegion& r = PSXRegions[region];
-    CreateMissing = 1;
     r.mEntryWords.assign(r.mTextureCount, SPOOL_NO_ENTRY);
     for (uint32_t i = 0; i < r.mTextureCount; ++i) {
         uint8_t* pWord = r.mpImage + r.mTextureList + 4 * i;
         const uint32_t checksum = ReadU32(pWord);
-        STextureEntry* p = Spool_FindTexture(checksum);
+        STextureEntry* p = Spool_LookupTexture(checksum);
         if (!p) {
             if (!FreeEntries) {
                 // The file keeps its faces but draws them without this texture.
@@ -158,7 +154,6 @@ void Spool_ResolveTextureChecksums(int32_t region) {
         r.mEntryWords[i] = Spool_EntryWord(p);
         Put_U32(pWord, r.mEntryWords[i]);
     }
-    CreateMissing = 0;
 }
 
 void Spool_ReleaseTextureUses(int32_t region) {
