@@ -70,8 +70,8 @@ void Unlink(STextureEntry* p) {
 
 uint8_t Corner(int32_t side) { return uint8_t(std::clamp(side - 1, 0, 255)); }  // wide textures stop at 255
 
-// A palette of at least the colours a texture kind reads: the 16-colour ones are searched first, as
-// Spool_FindPalette does, but an 8-bit texture never takes a 16-colour palette.
+// A palette of at least the colours a texture kind reads: a 16-colour one is searched first, but an
+// 8-bit texture never takes a 16-colour palette.
 uint16_t* PaletteFor(uint32_t id, int32_t region, uint32_t kind) {
     const SPSXRegion& r = PSXRegions[region];
     if (kind == 16)
@@ -286,9 +286,5 @@ uint16_t* Spool_FindPalette(uint32_t id, int32_t region) {
         Sys_Assert("Unable to find palette.");
         return nullptr;
     }
-    const SPSXRegion& r = PSXRegions[region];
-    for (uint32_t i = 0; i < r.mPalette16Count; ++i)
-        if (ReadU32(r.mpImage + r.mPalettes16 + 36 * i) == id)
-            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + 36 * i + 4);
-    return PaletteFor(id, region, 256);
+    return PaletteFor(id, region, 16);
 }
