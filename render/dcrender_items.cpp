@@ -8,6 +8,7 @@
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
@@ -50,9 +51,8 @@ constexpr int32_t LOD_DIVISOR = 191;
 constexpr float BACKGROUND_SCALE = 3.0f;
 constexpr float PART_SCALE = 1.0f / 16.0f;  // superitem parts are modelled at 16 units to the world unit
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int32_t Lod(const uint8_t* pModel) { return int16_t(Get16(pModel + 24)); }
-uint16_t NextModel(const uint8_t* pModel) { return Get16(pModel + 26); }
+int32_t Lod(const uint8_t* pModel) { return Get_S16(pModel + 24); }
+uint16_t NextModel(const uint8_t* pModel) { return Get_U16(pModel + 26); }
 
 const SLightingRecord& LightingOf(const CBody& item) {
     return item.mpLighting ? *static_cast<const SLightingRecord*>(item.mpLighting) : DefaultLighting;

@@ -49,12 +49,6 @@ bool Listed(const uint32_t (&list)[N], uint32_t checksum) {
     return false;
 }
 
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 bool Loaded(const STextureEntry& e) { return (e.mFlags & 0x0F) != 0; }
 
 void Unlink(STextureEntry* p) {
@@ -76,10 +70,10 @@ uint16_t* PaletteFor(uint32_t id, int32_t region, uint32_t kind) {
     const SPSXRegion& r = PSXRegions[region];
     if (kind == 16)
         for (uint32_t i = 0; i < r.mPalette16Count; ++i)
-            if (ReadU32(r.mpImage + r.mPalettes16 + 36 * i) == id)
+            if (Get_U32(r.mpImage + r.mPalettes16 + 36 * i) == id)
                 return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + 36 * i + 4);
     for (uint32_t i = 0; i < r.mPalette256Count; ++i)
-        if (ReadU32(r.mpImage + r.mPalettes256 + 516 * i) == id)
+        if (Get_U32(r.mpImage + r.mPalettes256 + 516 * i) == id)
             return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes256 + 516 * i + 4);
     Sys_Assert("Unable to find palette.");
     return nullptr;
@@ -107,7 +101,7 @@ void Spool_InitTextures() {
 
 STextureEntry* Spool_DefaultTexture() {
     const uint8_t* pFrames = BitTextureGroups[BIT_GROUP_LOADICON];
-    return pFrames ? Spool_EntryFromWord(ReadU32(pFrames + 4)) : nullptr;
+    return pFrames ? Spool_EntryFromWord(Get_U32(pFrames + 4)) : nullptr;
 }
 
 STextureEntry* Spool_LookupTexture(uint32_t checksum) {
@@ -127,7 +121,7 @@ void Spool_ResolveTextureChecksums(int32_t region) {
     r.mEntryWords.assign(r.mTextureCount, SPOOL_NO_ENTRY);
     for (uint32_t i = 0; i < r.mTextureCount; ++i) {
         uint8_t* pWord = r.mpImage + r.mTextureList + 4 * i;
-        const uint32_t checksum = ReadU32(pWord);
+        const uint32_t checksum = Get_U32(pWord);
         STextureEntry* p = Spool_LookupTexture(checksum);
         if (!p) {
             if (!FreeEntries) {
