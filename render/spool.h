@@ -18,6 +18,12 @@ constexpr uint32_t SCRATCH_BUFFER_SIZE = 131072;
 // pointer.
 constexpr uint32_t SPOOL_NO_ENTRY = 0xFFFFFFFFu;
 
+// The model file's records: a texture record's flag of a texture in its own .pvr file, the palettes
+// (a u32 id, then 16 or 256 colours of 16 bits) and the bounds of the texture-animation chunk.
+constexpr uint32_t TEXREC_PVR_FILE = 0x80000000u;
+constexpr uint32_t PALETTE16_SIZE = 36, PALETTE256_SIZE = 516;
+constexpr uint32_t MAX_TEXANIMS = 200, MAX_TEXANIM_FRAMES = 1000;  // both exclusive
+
 class CBody;
 struct SPalette;
 struct SPackedTexture;

@@ -17,7 +17,6 @@ SAnimPacket* AnimPacketList = nullptr;
 
 constexpr uint32_t FRAME_SIZE = 8;
 constexpr uint8_t PAGE_LOWERCASE_FRAME = 0x20;
-constexpr uint32_t MAX_ANIMS = 200, MAX_FRAMES = 1000;
 
 // Names match on 8 characters with bit 0x20 cleared, or when both end at the same place before that.
 bool NameMatches(const char* pName, const uint8_t* pAnimName) {
@@ -40,11 +39,11 @@ bool EachAnim(std::span<uint8_t> chunk, F visit) {
     if (chunk.size() < 4) return false;
     const uint32_t count = Get_U32(chunk.data());
     size_t at = 4;
-    for (uint32_t a = 0; a < count && a < MAX_ANIMS && chunk.size() - at >= 12; ++a) {
+    for (uint32_t a = 0; a < count && a < MAX_TEXANIMS && chunk.size() - at >= 12; ++a) {
         uint8_t* pName = chunk.data() + at;
         const uint32_t frames = Get_U32(pName + 8);
         at += 12;
-        if (frames >= MAX_FRAMES || (chunk.size() - at) / FRAME_SIZE < frames) return false;
+        if (frames >= MAX_TEXANIM_FRAMES || (chunk.size() - at) / FRAME_SIZE < frames) return false;
         if (visit(chunk.data() + at, frames, pName)) return true;
         at += FRAME_SIZE * frames;
     }

@@ -13,6 +13,7 @@
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
+#include "render/decomp.h"
 #include "render/model.h"
 #include "render/palette.h"
 #include "render/spool.h"
@@ -21,15 +22,11 @@
 #include "world/zone.h"
 
 namespace {
-constexpr uint32_t CHUNK_WIBBLE = 6, CHUNK_PULSE = 7, CHUNK_ZONES = 10, CHUNK_ANIMS = 42, CHUNK_PACKED_ANIMS = 44,
-                   CHUNK_TEXANIMS = 69;
+constexpr uint32_t CHUNK_ZONES = 10, CHUNK_TEXANIMS = 69;
 constexpr uint32_t CHUNK_HIER = 0x52454948u, CHUNK_CHNK = 0x6b6e6843u, CHUNK_RGBS = 0x73424752u;
 constexpr uint32_t CHUNK_END = 0xFFFFFFFFu;
 constexpr uint32_t ITEM_RECORD_SIZE = 36;
 constexpr uint32_t TEXREC_HEADER_SIZE = 20;
-constexpr uint32_t TEXREC_PVR_FILE = 0x80000000u;
-constexpr uint32_t PALETTE16_SIZE = 36, PALETTE256_SIZE = 516;
-constexpr uint32_t MAX_TEXANIMS = 200, MAX_TEXANIM_FRAMES = 1000;
 
 __attribute__((format(printf, 2, 3))) bool Refuse(const char* pFile, const char* pFormat, ...) {
     char text[256];
@@ -336,16 +333,16 @@ void WalkChunks(int32_t region) {
         std::span<uint8_t> data(r.mpImage + c.mAt, c.mLength);
         const uint32_t type = c.mType;
         switch (type) {
-            case CHUNK_WIBBLE:
+            case CHUNKTYPE_WIBBLE:
                 r.mWibble = data;
                 Wibble_ScanItems(data);
                 break;
-            case CHUNK_PULSE: r.mPulse = data; break;
+            case CHUNKTYPE_PULSE: r.mPulse = data; break;
             case CHUNK_ZONES:
                 if (region == EnviroRegion) Zone_Build(0, data);
                 break;
-            case CHUNK_ANIMS:
-            case CHUNK_PACKED_ANIMS:
+            case ANIMCHUNK_TRANSFORMS:
+            case ANIMCHUNK_COMPRESSED:
                 r.mAnims = data;
                 r.mAnimType = type;
                 r.mHasAnims = 1;

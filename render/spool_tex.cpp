@@ -40,7 +40,7 @@ constexpr uint32_t SuitTextureChecksums[] = {0x08BD6474, 0x1527743E, 0x197BC27A,
 constexpr uint32_t ReplacementTextureChecksums[] = {0x28DD4EDC, 0x37AAB3D3, 0x429F6649,
                                                     0x6C651A89, 0x6D27B1AC, 0xD0B1656E};
 constexpr uint32_t TranslucentChecksums[] = {0xB159E2AB, 0x68B7B136};
-constexpr uint32_t TEXREC_PVR_FILE = 0x80000000u, TEXREC_TRANSLUCENT = 1, TEXREC_LOWRES = 0x800;
+constexpr uint32_t TEXREC_TRANSLUCENT = 1, TEXREC_LOWRES = 0x800;
 
 template <size_t N>
 bool Listed(const uint32_t (&list)[N], uint32_t checksum) {
@@ -70,11 +70,11 @@ uint16_t* PaletteFor(uint32_t id, int32_t region, uint32_t kind) {
     const SPSXRegion& r = PSXRegions[region];
     if (kind == 16)
         for (uint32_t i = 0; i < r.mPalette16Count; ++i)
-            if (Get_U32(r.mpImage + r.mPalettes16 + 36 * i) == id)
-                return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + 36 * i + 4);
+            if (Get_U32(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i) == id)
+                return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i + 4);
     for (uint32_t i = 0; i < r.mPalette256Count; ++i)
-        if (Get_U32(r.mpImage + r.mPalettes256 + 516 * i) == id)
-            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes256 + 516 * i + 4);
+        if (Get_U32(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i) == id)
+            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i + 4);
     Sys_Assert("Unable to find palette.");
     return nullptr;
 }
