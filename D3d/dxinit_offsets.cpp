@@ -69,11 +69,9 @@ void DXINIT_LoadOffsets() {
     }
     char name[32];
     std::snprintf(name, sizeof name, "offsets\\%s.off", PSXRegions[SpoolLoadingRegion].mName);
-    const uint32_t size = File_Open(name);
-    if (size == 0) return;
-    auto* pText = static_cast<uint8_t*>(Sys_Malloc(size));
+    uint32_t size = 0;
+    uint8_t* pText = File_LoadWhole(name, &size);
     if (!pText) return;
-    File_Read(pText);
 
     COffsetText text(pText, size);
     int32_t count = 0;
@@ -98,7 +96,7 @@ void DXINIT_LoadOffsets() {
             if (read < count) Sys_Assert("%s ends after %i of its %i entries", name, read, count);
         }
     }
-    Sys_Free(pText);
+    File_FreeWhole(pText);
 }
 
 void DXINIT_FreeOffsets() {

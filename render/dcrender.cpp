@@ -7,6 +7,7 @@
 #include "core/math/gte.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 #include "render/model.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
@@ -32,8 +33,6 @@ SRenderView* DCRenderView = &RenderView;
 namespace {
 constexpr int32_t MODEL_RADIUS_AT = 8, MODEL_BOUNDS_AT = 12;
 constexpr uint16_t BODYFLAG_NEVER_DRAWN = 0x1000;
-
-int32_t Get32(const uint8_t* p) { return int32_t(uint32_t(p[0] | p[1] << 8) | uint32_t(p[2] | p[3] << 8) << 16); }
 
 void BuildViewPlanes(const SRenderView& view) {
     const int32_t hw = (view.mRight - view.mLeft) / 2;
@@ -97,7 +96,7 @@ bool CullOne(CBody& item, const CVector& camera) {
     if ((d.z > 32767 || d.z < -32767) && !noFar) return true;
     const uint8_t* pModel = Spool_GetModelData(item.mRegion, item.mModel);
     if (!pModel) return true;
-    int32_t r = Get32(pModel + MODEL_RADIUS_AT) >> 13;
+    int32_t r = Get_S32(pModel + MODEL_RADIUS_AT) >> 13;
     if (item.mFlags & CBody::BODYFLAG_SUPER) r *= 8;
     if (item.mFlags & CBody::BODYFLAG_SCALED) {
         const int32_t sx = item.mScale.x < 0 ? -item.mScale.x : item.mScale.x;
@@ -122,7 +121,7 @@ bool CullOne(CBody& item, const CVector& camera) {
         const int16_t* n = planes[i / 3][i % 3];
         int32_t c[3];
         for (int32_t a = 0; a < 3; ++a) {
-            const uint32_t word = uint32_t(Get32(pModel + MODEL_BOUNDS_AT + 4 * a));
+            const uint32_t word = Get_U32(pModel + MODEL_BOUNDS_AT + 4 * a);
             const int32_t extent = n[a] >= 0 ? int16_t(word & 0xFFFF) : int16_t(word >> 16);
             c[a] = (extent + dd[a]) >> 1;
         }

@@ -100,11 +100,13 @@ void DCRender_CopyFloatMatrix(SFloatMatrix& dst, const SFloatMatrix& src);
 // The face emitters: a model's bytes in its region (header first) placed by a float model matrix.
 void DCRender_DrawConvertedModel(const uint8_t* pModel, const DCModel* pDCModel, const SFloatMatrix& matrix,
                                  int32_t unused);
-void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t unused, const DCModel* pDCModel);
+void DCRender_DrawRawModel(uint8_t* pModel, uint32_t modelSize, const SFloatMatrix& matrix, int32_t unused,
+                           const DCModel* pDCModel);
 // Empties the stitch tables (at the start of every superitem).
 void DCRender_ResetStitches();
 
 // Where the item draws send a model; the emitters unless a test looks at the calls.
-using DCRenderEmitFn = void (*)(uint8_t* pModel, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw);
+using DCRenderEmitFn = void (*)(uint8_t* pModel, uint32_t modelSize, const DCModel* pDCModel,
+                                const SFloatMatrix& matrix, bool raw);
 extern DCRenderEmitFn DCRenderEmit;
-void DCRender_Emit(uint8_t* pModel, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw);
+void DCRender_Emit(uint8_t* pModel, uint32_t modelSize, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw);

@@ -5,6 +5,7 @@
 
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 #include "render/dcrender.h"
 #include "render/model.h"
 #include "render/pcrender.h"
@@ -37,9 +38,6 @@ struct SFaceOut {
 SFaceOut FacesOut[4096];
 
 SEmitterSlot* Slots() { return reinterpret_cast<SEmitterSlot*>(ScratchBuffer); }
-
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(Get16(p)) | uint32_t(Get16(p + 2)) << 16; }
 
 // 0x00BBGGRR and an alpha as 0xAARRGGBB.
 uint32_t ToArgb(uint32_t bgr, uint32_t alpha) {
@@ -129,7 +127,7 @@ void DCRender_ResetStitches() {
 }
 
 void DCRender_DrawConvertedModel(const uint8_t* pModel, const DCModel* pDC, const SFloatMatrix& matrix, int32_t) {
-    if (!pModel || !pDC || (pModel[0] & MODEL_NOTHING_DRAWN) || Get16(pModel + 6) == 0) return;
+    if (!pModel || !pDC || (pModel[0] & MODEL_NOTHING_DRAWN) || Get_U16(pModel + 6) == 0) return;
     const uint32_t nv = pDC->mVertexCount, nf = pDC->mFaceCount;
     if (std::max(nv, pDC->mOutputVertexCount) > uint32_t(EMITTER_SLOTS) || nv > 256) {
         Sys_Assert("DCRender_DrawConvertedModel: %u output vertices, the emitter has %i slots", pDC->mOutputVertexCount,
@@ -192,7 +190,7 @@ void DCRender_DrawConvertedModel(const uint8_t* pModel, const DCModel* pDC, cons
                          std::any_of(slots, slots + nv, [](const SEmitterSlot& s) { return FogFade(s.mDepth) >= 0; });
     const bool faded = DCRenderFaded || fogFade;
 
-    if (DCRenderLit && Get16(pModel + 4) < nv + Get16(pModel + 6)) DCRenderLit = 0;
+    if (DCRenderLit && Get_U16(pModel + 4) < nv + Get_U16(pModel + 6)) DCRenderLit = 0;
     const bool lit = DCRenderLit;
     if (lit) {
         float ambient[3], colours[3][3];
@@ -295,27 +293,28 @@ void DCRender_DrawConvertedModel(const uint8_t* pModel, const DCModel* pDC, cons
     SubmitRuns(FacesOut, faces, faded, SoftRenderMode ? pDC->mOffset2 : pDC->mOffset1);
 }
 
-void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t, const DCModel* pDC) {
-    if (!pModel || (pModel[0] & MODEL_NOTHING_DRAWN)) return;
-    const uint32_t nv = Get16(pModel + 2), nn = Get16(pModel + 4), nf = Get16(pModel + 6);
-    if (nf == 0 || nv + 4 > uint32_t(EMITTER_SLOTS)) return;
+void DCRender_DrawRawModel(uint8_t* pModel, uint32_t modelSize, const SFloatMatrix& matrix, int32_t,
+                           const DCModel* pDC) {
+    if (!pModel || modelSize < PSXMODEL_HEADER_SIZE || (pModel[0] & MODEL_NOTHING_DRAWN)) return;
+    const uint32_t nv = Get_U16(pModel + 2), nn = Get_U16(pModel + 4), nf = Get_U16(pModel + 6);
+    size_t faceAt = PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn);
+    if (nf == 0 || nv + 4 > uint32_t(EMITTER_SLOTS) || faceAt > modelSize) return;
     DCRender_MulFloatMatrix(CurrentFloatMatrix, matrix, ViewProjFloatMatrix);
     const float f = (pDC || SoftRenderMode) ? 1.0f : SuperDepthBias;
     SEmitterSlot* slots = Slots();
     for (uint32_t i = 0; i < nv; ++i) {
         const uint8_t* v = pModel + PSXMODEL_HEADER_SIZE + 8 * i;
-        Project(slots[i], float(int16_t(Get16(v))), float(int16_t(Get16(v + 2))), float(int16_t(Get16(v + 4))), f);
+        Project(slots[i], float(Get_S16(v)), float(Get_S16(v + 2)), float(Get_S16(v + 4)), f);
     }
     const bool byteUV = !pDC || (pDC->mFlags & DCMODEL_BYTE_UV);
     const bool fogOn = FogWhiteFade && !SoftRenderMode;
     const uint32_t andMask = FaceModeMask >> 16, orMask = FaceModeMask & 0xFFFF;
-    uint8_t* pFace = pModel + PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn);
-    for (uint32_t j = 0; j < nf; ++j) {
-        const uint32_t w0 = Get32(pFace);
+    for (uint32_t j = 0; j < nf && faceAt + 4 <= modelSize; ++j) {
+        uint8_t* f0 = pModel + faceAt;
+        const uint32_t w0 = Get_U32(f0);
         const size_t length = size_t(w0 >> 18) * 4;
-        if (length < 16) break;  // the loader checked every face's length against the model's bytes
-        uint8_t* f0 = pFace;
-        pFace += length;
+        if (length < 16 || faceAt + length > modelSize) break;
+        faceAt += length;
         if ((w0 & FACEFLAG_TRIANGLE) && !pDC) {
             f0[7] = f0[6];
             if (w0 & FACEFLAG_CORNER_COLOURS) f0[11] = f0[10];
@@ -339,7 +338,7 @@ void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t,
         int32_t handle = 1;
         float u[4] = {}, vv[4] = {};
         if ((w0 & FACEFLAG_TEXTURED) == FACEFLAG_TEXTURED && length >= 28) {
-            const STextureEntry* pEntry = Spool_EntryFromWord(Get32(f0 + 16));
+            const STextureEntry* pEntry = Spool_EntryFromWord(Get_U32(f0 + 16));
             if (!pEntry) {
                 Sys_Assert("Texture pointer is zero.");
             } else {
@@ -353,8 +352,8 @@ void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t,
                         tu = f0[20 + 2 * k];
                         tv = f0[21 + 2 * k];
                     } else if (length >= 36) {
-                        tu = Get16(f0 + 20 + 2 * k);
-                        tv = Get16(f0 + 28 + 2 * k);
+                        tu = Get_U16(f0 + 20 + 2 * k);
+                        tv = Get_U16(f0 + 28 + 2 * k);
                     }
                     u[k] = du != 0.0f && dv != 0.0f ? (tu - u0) / du : 0.0f;
                     vv[k] = du != 0.0f && dv != 0.0f ? (tv - v0) / dv : 0.0f;
@@ -374,7 +373,7 @@ void DCRender_DrawRawModel(uint8_t* pModel, const SFloatMatrix& matrix, int32_t,
             s = slots[vi];
             s.u = u[k];
             s.v = vv[k];
-            const uint32_t colourWord = Get32(f0 + 8);
+            const uint32_t colourWord = Get_U32(f0 + 8);
             const uint32_t bgr =
                 (w0 & FACEFLAG_CORNER_COLOURS) ? TableColour((colourWord >> (8 * k)) & 0xFF) : colourWord & 0xFFFFFF;
             s.mColour = ToArgb(bgr, alpha);

@@ -8,10 +8,12 @@
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/decomp.h"
+#include "render/m3dutils.h"
 #include "render/model.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
@@ -49,9 +51,8 @@ constexpr int32_t LOD_DIVISOR = 191;
 constexpr float BACKGROUND_SCALE = 3.0f;
 constexpr float PART_SCALE = 1.0f / 16.0f;  // superitem parts are modelled at 16 units to the world unit
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int32_t Lod(const uint8_t* pModel) { return int16_t(Get16(pModel + 24)); }
-uint16_t NextModel(const uint8_t* pModel) { return Get16(pModel + 26); }
+int32_t Lod(const uint8_t* pModel) { return Get_S16(pModel + 24); }
+uint16_t NextModel(const uint8_t* pModel) { return Get_U16(pModel + 26); }
 
 const SLightingRecord& LightingOf(const CBody& item) {
     return item.mpLighting ? *static_cast<const SLightingRecord*>(item.mpLighting) : DefaultLighting;
@@ -147,23 +148,23 @@ void ItemFloatMatrix(const CBody& item, SFloatMatrix& m) {
     m.m[3][3] = 1.0f;
 }
 
-void EmitModel(uint8_t* pModel, const DCModel* pDC, const SFloatMatrix& matrix) {
+void EmitModel(uint8_t* pModel, uint32_t modelSize, const DCModel* pDC, const SFloatMatrix& matrix) {
     if (RawModelDraw)
-        DCRenderEmit(pModel, nullptr, matrix, true);
+        DCRenderEmit(pModel, modelSize, nullptr, matrix, true);
     else
-        DCRenderEmit(pModel, pDC, matrix, pDC && (pDC->mFlags & DCMODEL_RAW));
+        DCRenderEmit(pModel, modelSize, pDC, matrix, pDC && (pDC->mFlags & DCMODEL_RAW));
 }
 
 void DrawPlainItem(CBody& item) {
-    uint32_t index = item.mModel;
-    uint8_t* pModel = Spool_GetModelData(item.mRegion, index);
+    uint32_t index = item.mModel, size = 0;
+    uint8_t* pModel = Spool_GetModelData(item.mRegion, index, &size);
     if (!pModel || (pModel[0] & MODEL_NOTHING_DRAWN)) return;
     if (!SoftRenderMode) {
         const int32_t z = ViewDepth(item.mPos), h = DCRenderView->mProjectionDistance;
         // A chain of lower details is at most as long as the file has models: a looping chain ends there.
         uint32_t steps = PSXRegions[item.mRegion].mModelCount;
         while (z > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) != NO_NEXT_MODEL && steps-- > 0) {
-            uint8_t* pNext = Spool_GetModelData(item.mRegion, NextModel(pModel));
+            uint8_t* pNext = Spool_GetModelData(item.mRegion, NextModel(pModel), &size);
             if (!pNext) break;
             index = NextModel(pModel);
             pModel = pNext;
@@ -184,7 +185,7 @@ void DrawPlainItem(CBody& item) {
     if (item.mFlags & CBody::BODYFLAG_NO_FOG) DCRenderView->mFar = DCRENDER_MAX_FAR;
     SFloatMatrix m;
     ItemFloatMatrix(item, m);
-    EmitModel(pModel, pDC, m);
+    EmitModel(pModel, size, pDC, m);
     DCRenderView->mFar = farZ;
 }
 
@@ -205,9 +206,9 @@ uint32_t HeroPart(bool hero, uint32_t part) {
 }
 }  // namespace
 
-void DCRender_Emit(uint8_t* pModel, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw) {
+void DCRender_Emit(uint8_t* pModel, uint32_t modelSize, const DCModel* pDCModel, const SFloatMatrix& matrix, bool raw) {
     if (raw)
-        DCRender_DrawRawModel(pModel, matrix, 0, pDCModel);
+        DCRender_DrawRawModel(pModel, modelSize, matrix, 0, pDCModel);
     else
         DCRender_DrawConvertedModel(pModel, pDCModel, matrix, 0);
 }
@@ -286,6 +287,8 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
         (s.mFlags & CBody::BODYFLAG_POSED) ? s.mpTransforms : (drawn ? Decomp_GetAnimTransform(pSuper) : nullptr);
     if (drawn && pTransforms) {
         const uint32_t parts = PSXRegions[region].mPartCount;
+        // Built for the superitem's own region, which the armour need not match.
+        const uint32_t transforms = M3dUtils_TransformCount(s);
         DCRender_ResetStitches();
         DCRenderSuperPass = 1;
         DCRenderMirrored = mirrored;
@@ -293,17 +296,18 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
         const int16_t z16 = int16_t(z);
         const int32_t h = DCRenderView->mProjectionDistance;
         for (uint32_t i = 0; i < parts && pModel0; ++i) {
-            uint32_t index = i;
-            uint8_t* pModel = Spool_GetModelData(region, index);
+            uint32_t index = i, size = 0;
+            uint8_t* pModel = Spool_GetModelData(region, index, &size);
             if (!pModel) break;
             if (!SoftRenderMode) {
                 if (z16 > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) != NO_NEXT_MODEL) {
                     index = NextModel(pModel0) + i;
-                    pModel = Spool_GetModelData(region, index);
+                    pModel = Spool_GetModelData(region, index, &size);
                     if (!pModel) break;
                 }
                 if (z16 > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) == NO_NEXT_MODEL) break;
             }
+            if (HeroPart(hero, i) >= transforms) continue;
             DCRenderHidden = HiddenPart(s, i);
             const SShortMatrix& t = pTransforms[HeroPart(hero, i)];
             SMatrix part{};
@@ -340,7 +344,7 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
                 Sys_Assert("no dc model data");
                 continue;
             }
-            EmitModel(pModel, pDC, m);
+            EmitModel(pModel, size, pDC, m);
         }
     }
     DCRenderHidden = 0;
@@ -402,7 +406,8 @@ void DCRender_DrawBackgrounds(CItem* pList) {
         for (int32_t i = 0; i < k; ++i)
             p = p->mpNext;
         if ((p->mFlags & CBody::BODYFLAG_HIDDEN) || p->mRegion >= MAXPSXS || !PSXRegions[p->mRegion].mUsable) continue;
-        uint8_t* pModel = Spool_GetModelData(p->mRegion, p->mModel);
+        uint32_t size = 0;
+        uint8_t* pModel = Spool_GetModelData(p->mRegion, p->mModel, &size);
         if (!pModel) continue;
         FaceModeMask = 0xFFFF0000u;
         UseColourTable(p->mRegion);
@@ -419,7 +424,7 @@ void DCRender_DrawBackgrounds(CItem* pList) {
             m.m[3][c] = ViewFloatMatrix.m[3][c];
         const uint8_t whiteFade = FogWhiteFade;
         FogWhiteFade = 0;
-        EmitModel(pModel, Wibble_GetDCModel(p->mRegion, p->mModel), m);
+        EmitModel(pModel, size, Wibble_GetDCModel(p->mRegion, p->mModel), m);
         FogWhiteFade = whiteFade;
     }
     PCRender_SetRenderSetting(1, 8);

@@ -160,10 +160,6 @@ CFont* Font_Load(const char* pName) {
         Sys_Assert("File not found");
         return nullptr;
     }
-    if (size < uint32_t(FONT_MIN_FILE_SIZE)) {
-        Sys_Assert("unlikely font file size");
-        return nullptr;
-    }
     auto* pFile = static_cast<uint8_t*>(Mem_NewAligned(size, 0, 1, 0, 1));
     if (!pFile) {
         Sys_Assert("Out of memory");
@@ -173,9 +169,10 @@ CFont* Font_Load(const char* pName) {
     File_WaitIdle();
     CFont* pFont = nullptr;
     if (Font_CheckFile(pName, std::span<const uint8_t>(pFile, size)) > 0) pFont = Font_AllocSlot(pFile, size, pName);
-    if (!pFont || pFont->mpFileData) {
-        Mem_Delete(pFile);  // refused, no slot, or the slot's font has a file image of its own
-        return pFont;
+    // A slot of this name was looked for above, so a slot given here is new and takes the image.
+    if (!pFont) {
+        Mem_Delete(pFile);  // refused, or no slot
+        return nullptr;
     }
     pFont->mpFileData = pFile;
     return pFont;

@@ -59,12 +59,6 @@ bool M3dUtils_CheckRegion(const CSuper* pSuper, const char* pFunction) {
     return true;
 }
 
-// Entries of what Decomp_GetAnimTransform hands out.
-uint32_t M3dUtils_AnimPartCount(const SPSXRegion& region) {
-    if (region.mAnimType == ANIMCHUNK_COMPRESSED) return region.mModelCount;
-    return region.mItemCount > 0 ? static_cast<uint32_t>(region.mItemCount) : 0;
-}
-
 // The transform of one part: posed, tweened or as animated; null when there is none.
 const SShortMatrix* M3dUtils_PartTransform(CSuper* pSuper, uint32_t part) {
     const SPSXRegion& region = PSXRegions[pSuper->mRegion];
@@ -81,11 +75,31 @@ const SShortMatrix* M3dUtils_PartTransform(CSuper* pSuper, uint32_t part) {
         return &TweenBuffer[part];
     }
     const SShortMatrix* pTransforms = Decomp_GetAnimTransform(pSuper);
-    if (!pTransforms || part >= M3dUtils_AnimPartCount(region)) return nullptr;
+    if (!pTransforms || part >= M3dUtils_AnimPartCount(region, pSuper->mAnim)) return nullptr;
     return &pTransforms[part];
 }
 
 }  // namespace
+
+bool M3dUtils_IsKeyframed(const SPSXRegion& region, uint32_t anim) {
+    SAnimEntry entry;
+    return region.mAnimType == ANIMCHUNK_TRANSFORMS && Decomp_ReadAnimEntry(region, anim, &entry) &&
+           (entry.mFrameWord >> 16) != 0;
+}
+
+uint32_t M3dUtils_AnimPartCount(const SPSXRegion& region, uint32_t anim) {
+    // A keyframed animation is tweened into TweenBuffer, one transform a part.
+    if (M3dUtils_IsKeyframed(region, anim)) return region.mPartCount;
+    if (region.mAnimType == ANIMCHUNK_COMPRESSED) return region.mModelCount;
+    return region.mItemCount > 0 ? static_cast<uint32_t>(region.mItemCount) : 0;
+}
+
+uint32_t M3dUtils_TransformCount(const CSuper& super) {
+    if (super.mRegion >= MAXPSXS) return 0;
+    const SPSXRegion& region = PSXRegions[super.mRegion];
+    if (super.mFlags & CBody::BODYFLAG_POSED) return region.mPartCount;
+    return M3dUtils_AnimPartCount(region, super.mAnim);
+}
 
 void M3dUtils_SetHookTable(CSuper* pSuper, const uint8_t* pTable) {
     if (!M3dUtils_CheckRegion(pSuper, "M3dUtils_SetHookTable")) return;

@@ -8,6 +8,7 @@
 #include "core/math/vector.h"
 
 class CSuper;
+struct SPSXRegion;
 
 constexpr int TWEEN_BUFFER_PARTS = 30;
 constexpr int PART_STACK_DEPTH = 6;
@@ -30,3 +31,8 @@ bool M3dUtils_TweenCurrentFrame(CSuper* pSuper);
 bool M3dUtils_Tween(int32_t count, int32_t keyInterval, const uint8_t* pAnimTable, CSuper* pSuper, int32_t first,
                     int32_t partCount);
 void M3dUtils_BuildPartMatrices(CSuper* pSuper);
+bool M3dUtils_IsKeyframed(const SPSXRegion& region, uint32_t anim);
+// Entries of what Decomp_GetAnimTransform hands out for this animation of the region.
+uint32_t M3dUtils_AnimPartCount(const SPSXRegion& region, uint32_t anim);
+// Entries of the transforms the renderer reads for the superitem: posed, or as animated.
+uint32_t M3dUtils_TransformCount(const CSuper& super);

@@ -39,12 +39,6 @@ int32_t M3dUtils_ListIndexOf(const uint8_t* pList, uint32_t count, uint16_t part
     return -1;
 }
 
-bool M3dUtils_IsKeyframed(const SPSXRegion& region, uint32_t anim) {
-    SAnimEntry entry;
-    return region.mAnimType == ANIMCHUNK_TRANSFORMS && Decomp_ReadAnimEntry(region, anim, &entry) &&
-           (entry.mFrameWord >> 16) != 0;
-}
-
 void M3dUtils_SetIdentity(SShortMatrix& m) {
     m = SShortMatrix{};
     m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
@@ -102,10 +96,7 @@ void M3dUtils_BuildPartMatrices(CSuper* pSuper) {
     const SShortMatrix* pAnim = Decomp_GetAnimTransform(pSuper);
     if (!pAnim) return;
     const bool keyframed = M3dUtils_IsKeyframed(region, pSuper->mAnim);
-    uint32_t animParts = region.mAnimType == ANIMCHUNK_COMPRESSED ? region.mModelCount
-                         : region.mItemCount > 0                  ? static_cast<uint32_t>(region.mItemCount)
-                                                                  : 0;
-    if (keyframed) animParts = parts;
+    const uint32_t animParts = M3dUtils_AnimPartCount(region, pSuper->mAnim);
     const uint32_t usable = animParts < parts ? animParts : parts;
 
     SStackEntry stack[PART_STACK_DEPTH];

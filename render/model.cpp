@@ -22,6 +22,7 @@ int32_t StitchCount = 0;
 namespace {
 
 constexpr float MODEL_GAMMA = 1.0f;
+float ColourTableGamma = -1.0f;  // the gamma VertexColourTable was last built for; negative before the first
 constexpr float NORMAL_SCALE = 0.000244f;          // 4.12 normals, as the console engine scaled them
 constexpr uint32_t PCTEXFLAG_CONVERT_MARK = 0x10;  // a creator bit of the PC texture, gives model flag 0x800
 
@@ -175,13 +176,15 @@ void Model_BuildColourTable(float gamma) {
         if (level > 1.0f) level = 1.0f;
         VertexColourTable[i] = uint8_t(level * 255.0f);
     }
+    ColourTableGamma = gamma;
 }
 
 void Model_Convert(DCModel* pOut, std::span<uint8_t> model, uint32_t flags, const int32_t* pColourList,
                    int32_t modelIndex) {
     if (!pOut) return;
     *pOut = {};
-    Model_BuildColourTable(MODEL_GAMMA);
+    // Start-up builds the table; only a table left at another gamma is rebuilt.
+    if (ColourTableGamma != MODEL_GAMMA) Model_BuildColourTable(MODEL_GAMMA);
     const bool wideUV = flags & MODELCONVERT_WIDE_UV;
     CByteReader r(model);
     r.at(2);

@@ -17,11 +17,6 @@ constexpr uint32_t UV_ONE = 512;             // 16-bit coordinates: 512 = one te
 constexpr uint32_t UV_MAX_TEXELS = 16383;
 constexpr uint16_t OUT_SHARED = 0x8000;
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 // The texture's size in texels as its pack record gives it; defaults where the record is missing or
 // bogus, so that no coordinate is ever divided by zero.
 void TextureSize(const STextureEntry* pEntry, bool wideUV, uint32_t* pW, uint32_t* pH) {
@@ -72,7 +67,7 @@ uint16_t WideToTexels(uint16_t value, uint32_t size, const char* pFault) {
 }
 
 void ConvertTexture(SDCFace& out, uint8_t* pFace, bool wideUV, bool triangle) {
-    const STextureEntry* pEntry = Spool_EntryFromWord(GetU32(pFace + 16));
+    const STextureEntry* pEntry = Spool_EntryFromWord(Get_U32(pFace + 16));
     out.mHandle = pEntry ? pEntry->mHandle : 1;
     uint32_t w, h;
     TextureSize(pEntry, wideUV, &w, &h);
@@ -87,21 +82,21 @@ void ConvertTexture(SDCFace& out, uint8_t* pFace, bool wideUV, bool triangle) {
     uint8_t* pU = pFace + 20;
     uint8_t* pV = pFace + 28;
     for (int c = 0; c < 4; ++c) {
-        out.mU[c] = float(GetU16(pU + 2 * c)) / float(UV_ONE);
-        out.mV[c] = float(GetU16(pV + 2 * c)) / float(UV_ONE);
+        out.mU[c] = float(Get_U16(pU + 2 * c)) / float(UV_ONE);
+        out.mV[c] = float(Get_U16(pV + 2 * c)) / float(UV_ONE);
     }
     if (triangle) {
-        Put_U16(pU + 6, GetU16(pU + 4));
-        Put_U16(pV + 6, GetU16(pV + 4));
+        Put_U16(pU + 6, Get_U16(pU + 4));
+        Put_U16(pV + 6, Get_U16(pV + 4));
     }
     for (int c = 0; c < 4; ++c) {
-        Put_U16(pU + 2 * c, WideToTexels(GetU16(pU + 2 * c), w, "Bad uVal"));
-        Put_U16(pV + 2 * c, WideToTexels(GetU16(pV + 2 * c), h, "Bad vVal"));
+        Put_U16(pU + 2 * c, WideToTexels(Get_U16(pU + 2 * c), w, "Bad uVal"));
+        Put_U16(pV + 2 * c, WideToTexels(Get_U16(pV + 2 * c), h, "Bad vVal"));
     }
 }
 
 void ConvertFace(SDCFace& out, uint8_t* pFace, uint32_t vertexCount, bool wideUV) {
-    const uint32_t word = GetU32(pFace);
+    const uint32_t word = Get_U32(pFace);
     const bool triangle = word & FACEFLAG_TRIANGLE;
     const bool cornerColours = word & FACEFLAG_CORNER_COLOURS;
     out.mFlags = uint16_t(word);
@@ -111,7 +106,7 @@ void ConvertFace(SDCFace& out, uint8_t* pFace, uint32_t vertexCount, bool wideUV
         if (cornerColours) pFace[11] = pFace[10];
     }
     std::memcpy(out.mSource, pFace + 4, 4);
-    out.mColour = GetU32(pFace + 8);
+    out.mColour = Get_U32(pFace + 8);
     if (!cornerColours) {
         uint32_t colour = out.mColour & 0xFF000000u;
         for (int k = 0; k < 3; ++k)
@@ -157,8 +152,8 @@ public:
         for (uint32_t v = 0; v < HEADS; ++v)
             mTails[v] = uint16_t(v);
     }
-    uint16_t Face(uint32_t entry) const { return GetU16(ScratchBuffer + 4 * entry); }
-    uint16_t Next(uint32_t entry) const { return GetU16(ScratchBuffer + 4 * entry + 2); }
+    uint16_t Face(uint32_t entry) const { return Get_U16(ScratchBuffer + 4 * entry); }
+    uint16_t Next(uint32_t entry) const { return Get_U16(ScratchBuffer + 4 * entry + 2); }
     // False when the table is full: the face is then left out of the chain.
     bool Append(uint8_t v, uint16_t face) {
         const uint16_t tail = mTails[v];
@@ -217,7 +212,7 @@ void Model_ConvertFaces(DCModel* pOut, std::span<uint8_t> faces, bool wideUV) {
     for (uint32_t i = 0; i < pOut->mFaceCount; ++i) {
         uint8_t* pFace = faces.data() + at;
         ConvertFace(pOut->mpFaces[i], pFace, pOut->mVertexCount, wideUV);
-        at += 4 * size_t(GetU32(pFace) >> FACE_LENGTH_SHIFT);
+        at += 4 * size_t(Get_U32(pFace) >> FACE_LENGTH_SHIFT);
     }
 }
 

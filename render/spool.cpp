@@ -29,12 +29,6 @@ int32_t GrenadeExplosionRegion = -1, XenBurnRegion = -1, FireDomeRegion = -1, Fi
 namespace {
 constexpr size_t NAME_LIMIT = 32;
 
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 // The name as the regions know it: at most 32 characters, and in the hardware renderer the hero's
 // base model replaced by the current costume's.
 void NormaliseName(const char* pName, char (&out)[NAME_LIMIT + 1]) {
@@ -78,7 +72,7 @@ void ClearIndex() {
 void BuildIndex(int32_t region) {
     const SPSXRegion& r = PSXRegions[region];
     for (uint32_t i = 0; i < r.mModelCount; ++i) {
-        int16_t* pBucket = EnviroItemIndex[ReadU32(r.mpImage + r.mChecksums + 4 * i) & 0xFF];
+        int16_t* pBucket = EnviroItemIndex[Get_U32(r.mpImage + r.mChecksums + 4 * i) & 0xFF];
         int32_t slot = 0;
         while (slot < MAXITEMSPERCHECKSUM && pBucket[slot] != -1)
             ++slot;
@@ -247,7 +241,7 @@ void ClearRegion(int32_t region, int32_t freeUnused) {
     r.mModelTable = 0;
     r.mResident = 0;
     r.mUsable = 0;
-    Spool_UnloadTexNames(r.mName);
+    Spool_UnloadTexNames(region);
     r.mName[0] = 0;
     r.mLowRes = 0;
     if (region == EnviroRegion) {
@@ -290,7 +284,7 @@ int32_t Spool_GetModel(uint32_t checksum, int32_t region) {
         return -1;
     }
     for (uint32_t i = 0; i < r.mModelCount; ++i)
-        if (ReadU32(r.mpImage + r.mChecksums + 4 * i) == checksum) return int32_t(i);
+        if (Get_U32(r.mpImage + r.mChecksums + 4 * i) == checksum) return int32_t(i);
     Sys_Assert("Model checksum not found in call to Spool_GetModel");
     return -1;
 }
@@ -299,7 +293,7 @@ uint32_t Spool_GetModelChecksumAt(int32_t region, uint32_t model) {
     if (region < 0 || region >= MAXPSXS) return 0;
     const SPSXRegion& r = PSXRegions[region];
     if (!r.mpImage || model >= r.mModelCount) return 0;
-    return ReadU32(r.mpImage + r.mChecksums + 4 * model);
+    return Get_U32(r.mpImage + r.mChecksums + 4 * model);
 }
 
 uint32_t Spool_GetModelChecksum(const CBody* pItem) {
@@ -325,7 +319,7 @@ CBody* Spool_FindEnviroItem(uint32_t checksum) {
     const int16_t* pBucket = EnviroItemIndex[checksum & 0xFF];
     for (int32_t slot = 0; slot < MAXITEMSPERCHECKSUM && pBucket[slot] != -1; ++slot) {
         uint32_t model = uint32_t(pBucket[slot]);
-        if (ReadU32(EnviroModelChecksums + 4 * model) != checksum) continue;
+        if (Get_U32(EnviroModelChecksums + 4 * model) != checksum) continue;
         // Environment files place one item per model; a file with fewer items has none for the rest.
         return int32_t(model) < r.mItemCount ? &r.mpItems[model] : nullptr;
     }
@@ -341,7 +335,7 @@ void Spool_MaskFaceFlags(int32_t region, uint32_t orMask, uint32_t andMask) {
         Sys_Assert("PSX not usable in call to Spool_MaskFaceFlags");
         return;
     }
-    const bool wide = ReadU32(PSXRegions[region].mpImage) == PSXFORMAT_WIDE_UV;
+    const bool wide = Get_U32(PSXRegions[region].mpImage) == PSXFORMAT_WIDE_UV;
     for (uint32_t m = 0; m < PSXRegions[region].mModelCount; ++m) {
         uint32_t size = 0;
         uint8_t* pModel = Spool_GetModelData(region, m, &size);
@@ -351,7 +345,7 @@ void Spool_MaskFaceFlags(int32_t region, uint32_t orMask, uint32_t andMask) {
         const uint32_t faces = head.u16();
         uint32_t at = PSXMODEL_HEADER_SIZE + arrays;
         for (uint32_t f = 0; f < faces && at + 4 <= size; ++f) {
-            uint32_t word = (ReadU32(pModel + at) | orMask) & andMask;
+            uint32_t word = (Get_U32(pModel + at) | orMask) & andMask;
             Put_U32(pModel + at, word);
             const uint32_t length = word >> 18;
             // A mask that changes the length must not walk the faces off the model.

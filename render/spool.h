@@ -18,6 +18,12 @@ constexpr uint32_t SCRATCH_BUFFER_SIZE = 131072;
 // pointer.
 constexpr uint32_t SPOOL_NO_ENTRY = 0xFFFFFFFFu;
 
+// The model file's records: a texture record's flag of a texture in its own .pvr file, the palettes
+// (a u32 id, then 16 or 256 colours of 16 bits) and the bounds of the texture-animation chunk.
+constexpr uint32_t TEXREC_PVR_FILE = 0x80000000u;
+constexpr uint32_t PALETTE16_SIZE = 36, PALETTE256_SIZE = 516;
+constexpr uint32_t MAX_TEXANIMS = 200, MAX_TEXANIM_FRAMES = 1000;  // both exclusive
+
 class CBody;
 struct SPalette;
 struct SPackedTexture;
@@ -155,11 +161,12 @@ uint32_t Spool_EntryWord(const STextureEntry* pEntry);
 // What a missed lookup outside a load gives: frame 0 of the effects' "LoadIcon" group; null while that
 // group is not bound.
 STextureEntry* Spool_DefaultTexture();
-STextureEntry* Spool_FindTexture(uint32_t checksum);
+STextureEntry* Spool_LookupTexture(uint32_t checksum);  // null when no entry has the checksum
+STextureEntry* Spool_FindTexture(uint32_t checksum);    // the default entry then, traced
 STextureEntry* Spool_FindTextureByName(const char* pName);
 uint32_t Spool_GetTextureChecksum(const char* pName);
-void Spool_LoadTexNames(const char* pName);
-void Spool_UnloadTexNames(const char* pName);
+void Spool_LoadTexNames(int32_t region, const char* pName);  // rows of "pName.tex", owned by the region
+void Spool_UnloadTexNames(int32_t region);
 void Spool_FreeUnusedTextures();
 uint16_t* Spool_FindPalette(uint32_t id, int32_t region);
 void Spool_AddSequencer(int32_t region, std::span<uint8_t> chunk);
@@ -191,5 +198,6 @@ struct STexNameRow {
     uint8_t mUsed;
     char mName[32];  // the lower-case part of a path after its last backslash
     uint32_t mChecksum;
+    int32_t mRegion;  // whose list made the row
 };
 extern STexNameRow TexNameTable[TEXNAME_ROWS];

@@ -65,16 +65,14 @@ void Repoint(SSpoolAccess& a, int32_t region) {
             pFound = const_cast<uint8_t*>(Spool_FindPSXAnim(name));
             break;
         case SPOOLACCESS_TEXTURE: {
-            // A texture whose key is gone is null, not the default entry that a plain lookup gives.
-            STextureEntry* p = Spool_FindTexture(a.mKey.mChecksum);
-            pFound = (p && p->mChecksum == a.mKey.mChecksum) ? p : nullptr;
+            // A texture whose key is gone is null, not the default entry that Spool_FindTexture gives.
+            pFound = Spool_LookupTexture(a.mKey.mChecksum);
             break;
         }
         case SPOOLACCESS_TEXNAME: {
             KeyName(a, name);
             const uint32_t checksum = Spool_GetTextureChecksum(name);
-            STextureEntry* p = checksum ? Spool_FindTexture(checksum) : nullptr;
-            pFound = (p && p->mChecksum == checksum) ? p : nullptr;
+            pFound = checksum ? Spool_LookupTexture(checksum) : nullptr;
             break;
         }
         default: break;
@@ -147,9 +145,7 @@ int32_t Spool_CreateAnimAccess(const char* pName, const uint8_t** ppVariable) {
 }
 
 int32_t Spool_CreateTextureAccess(uint32_t checksum, STextureEntry** ppVariable) {
-    STextureEntry* p = nullptr;
-    for (p = TextureHash[checksum & 0x1FF]; p && p->mChecksum != checksum; p = p->mpNext) {}
-    if (p) {
+    if (STextureEntry* p = Spool_LookupTexture(checksum)) {
         *ppVariable = p;
         Spool_AddAccess(ppVariable, SPOOLACCESS_TEXTURE, &checksum, int32_t(p->mRegion));
         return int32_t(p->mRegion);

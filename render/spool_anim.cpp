@@ -17,13 +17,6 @@ SAnimPacket* AnimPacketList = nullptr;
 
 constexpr uint32_t FRAME_SIZE = 8;
 constexpr uint8_t PAGE_LOWERCASE_FRAME = 0x20;
-constexpr uint32_t MAX_ANIMS = 200, MAX_FRAMES = 1000;
-
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Names match on 8 characters with bit 0x20 cleared, or when both end at the same place before that.
 bool NameMatches(const char* pName, const uint8_t* pAnimName) {
@@ -44,13 +37,13 @@ void Widen(uint8_t& edge) {
 template <typename F>
 bool EachAnim(std::span<uint8_t> chunk, F visit) {
     if (chunk.size() < 4) return false;
-    const uint32_t count = ReadU32(chunk.data());
+    const uint32_t count = Get_U32(chunk.data());
     size_t at = 4;
-    for (uint32_t a = 0; a < count && a < MAX_ANIMS && chunk.size() - at >= 12; ++a) {
+    for (uint32_t a = 0; a < count && a < MAX_TEXANIMS && chunk.size() - at >= 12; ++a) {
         uint8_t* pName = chunk.data() + at;
-        const uint32_t frames = ReadU32(pName + 8);
+        const uint32_t frames = Get_U32(pName + 8);
         at += 12;
-        if (frames >= MAX_FRAMES || (chunk.size() - at) / FRAME_SIZE < frames) return false;
+        if (frames >= MAX_TEXANIM_FRAMES || (chunk.size() - at) / FRAME_SIZE < frames) return false;
         if (visit(chunk.data() + at, frames, pName)) return true;
         at += FRAME_SIZE * frames;
     }
@@ -81,7 +74,7 @@ void Spool_AddSequencer(int32_t region, std::span<uint8_t> chunk) {
         const bool lowerCase = !(pName[0] >= 'A' && pName[0] <= 'Z');
         for (uint32_t f = 0; f < frames; ++f) {
             uint8_t* pWord = pFrames + FRAME_SIZE * f + 4;
-            const uint32_t texture = ReadU32(pWord);
+            const uint32_t texture = Get_U32(pWord);
             const uint32_t word = texture < r.mEntryWords.size() ? r.mEntryWords[texture] : SPOOL_NO_ENTRY;
             Put_U32(pWord, word);
             STextureEntry* pEntry = Spool_EntryFromWord(word);
@@ -133,4 +126,4 @@ const uint8_t* Spool_FindPSXAnim(const char* pName) {
     return pFrames;
 }
 
-uint32_t Spool_AnimFrameCount(const uint8_t* pFrames) { return pFrames ? ReadU32(pFrames - 4) : 0; }
+uint32_t Spool_AnimFrameCount(const uint8_t* pFrames) { return pFrames ? Get_U32(pFrames - 4) : 0; }

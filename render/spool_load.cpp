@@ -13,6 +13,7 @@
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
+#include "render/decomp.h"
 #include "render/model.h"
 #include "render/palette.h"
 #include "render/spool.h"
@@ -21,15 +22,11 @@
 #include "world/zone.h"
 
 namespace {
-constexpr uint32_t CHUNK_WIBBLE = 6, CHUNK_PULSE = 7, CHUNK_ZONES = 10, CHUNK_ANIMS = 42, CHUNK_PACKED_ANIMS = 44,
-                   CHUNK_TEXANIMS = 69;
+constexpr uint32_t CHUNK_ZONES = 10, CHUNK_TEXANIMS = 69;
 constexpr uint32_t CHUNK_HIER = 0x52454948u, CHUNK_CHNK = 0x6b6e6843u, CHUNK_RGBS = 0x73424752u;
 constexpr uint32_t CHUNK_END = 0xFFFFFFFFu;
 constexpr uint32_t ITEM_RECORD_SIZE = 36;
 constexpr uint32_t TEXREC_HEADER_SIZE = 20;
-constexpr uint32_t TEXREC_PVR_FILE = 0x80000000u;
-constexpr uint32_t PALETTE16_SIZE = 36, PALETTE256_SIZE = 516;
-constexpr uint32_t MAX_TEXANIMS = 200, MAX_TEXANIM_FRAMES = 1000;
 
 __attribute__((format(printf, 2, 3))) bool Refuse(const char* pFile, const char* pFormat, ...) {
     char text[256];
@@ -39,12 +36,6 @@ __attribute__((format(printf, 2, 3))) bool Refuse(const char* pFile, const char*
     va_end(args);
     Sys_Assert("%s: %s", pFile, text);
     return false;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 // The bytes of PowerVR data of a format word and size; -1 for a texel format or layout the upload
@@ -70,12 +61,12 @@ bool CheckChunks(const char* pFile, std::span<const uint8_t> image, uint32_t at,
     if (at > size) return Refuse(pFile, "its chunk list starts past the end of the file");
     for (uint32_t index = 0;; ++index) {
         if (uint64_t(at) + 4 > size) return Refuse(pFile, "its chunk list has no end marker");
-        const uint32_t type = ReadU32(image.data() + at);
+        const uint32_t type = Get_U32(image.data() + at);
         at += 4;
         if (type == CHUNK_END) break;
         if (uint64_t(at) + 4 > size)
             return Refuse(pFile, "chunk %u (type 0x%x) runs past the end of the file", index, type);
-        const uint32_t length = ReadU32(image.data() + at);
+        const uint32_t length = Get_U32(image.data() + at);
         at += 4;
         if (length > size - at) return Refuse(pFile, "chunk %u (type 0x%x) runs past the end of the file", index, type);
         pChunks->push_back({type, at, length});
@@ -123,7 +114,7 @@ bool CheckRecord(const char* pFile, std::span<const uint8_t> image, uint32_t ind
         return Refuse(pFile, "texture record %u has colour kind %u (Bad value for NumColours in PSX file)", index,
                       kind);
     if (texture >= textures) return Refuse(pFile, "texture record %u names texture %u of %u", index, texture, textures);
-    const uint32_t checksum = ReadU32(image.data() + textureList + 4 * texture);
+    const uint32_t checksum = Get_U32(image.data() + textureList + 4 * texture);
     if ((width > 256 || height > 256) && Spool_IsReplacementTexture(checksum)) return true;  // a bitmap stands in
     const uint64_t data = uint64_t(at) + TEXREC_HEADER_SIZE;
     uint64_t need = 0;
@@ -139,11 +130,11 @@ bool CheckRecord(const char* pFile, std::span<const uint8_t> image, uint32_t ind
     } else {
         if (data + 8 > size)
             return Refuse(pFile, "texture record %u: its PowerVR words run past the end of the file", index);
-        pOut->mPvrFormat = ReadU32(image.data() + data);
+        pOut->mPvrFormat = Get_U32(image.data() + data);
         const int64_t bytes = PvrDataBytes(pOut->mPvrFormat, width, height);
         if (bytes < 0)
             return Refuse(pFile, "texture record %u: its PowerVR format 0x%x cannot hold %d x %d", index,
-                          ReadU32(image.data() + data), width, height);
+                          Get_U32(image.data() + data), width, height);
         need = 8 + uint64_t(bytes);
     }
     if (data + need > size) return Refuse(pFile, "texture record %u: its pixels run past the end of the file", index);
@@ -177,7 +168,7 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     std::vector<SFaceTexture> faceTextures;
     std::vector<uint32_t> offsets(models);
     for (uint32_t m = 0; m < models; ++m) {
-        const uint32_t at = ReadU32(image.data() + table + 4 * m);
+        const uint32_t at = Get_U32(image.data() + table + 4 * m);
         offsets[m] = at;
         if (uint64_t(at) + PSXMODEL_HEADER_SIZE > size)
             return Refuse(pFile, "model %u runs past the end of the file", m);
@@ -189,14 +180,14 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
         if (pos > size) return Refuse(pFile, "model %u runs past the end of the file", m);
         for (uint32_t f = 0; f < faces; ++f) {
             if (pos + 4 > size) return Refuse(pFile, "model %u runs past the end of the file", m);
-            const uint32_t word = ReadU32(image.data() + pos);
+            const uint32_t word = Get_U32(image.data() + pos);
             const uint32_t length = word >> 18;
             uint32_t least = PsxFace_MinWords(word, wide);
             if (word & 1) least = std::max(least, 5u);  // the texture word at byte 16
             if (length < least)
                 return Refuse(pFile, "model %u face %u is %u words long (at least %u)", m, f, length, least);
             if (pos + 4ull * length > size) return Refuse(pFile, "model %u runs past the end of the file", m);
-            if (word & 1) faceTextures.push_back({m, f, {uint32_t(pos + 16), ReadU32(image.data() + pos + 16)}});
+            if (word & 1) faceTextures.push_back({m, f, {uint32_t(pos + 16), Get_U32(image.data() + pos + 16)}});
             pos += 4ull * length;
         }
         sizes[m] = uint32_t(pos - at);
@@ -210,7 +201,7 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     uint64_t pos = tail + 4ull * models;
     auto count = [&](uint32_t* pCount) {
         if (pos + 4 > size) return false;
-        *pCount = ReadU32(image.data() + pos);
+        *pCount = Get_U32(image.data() + pos);
         pos += 4;
         return true;
     };
@@ -243,7 +234,7 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     }
     std::vector<SPsxRecordRef> recordRefs(records);
     for (uint32_t r = 0; r < records; ++r)
-        if (!CheckRecord(pFile, image, r, ReadU32(image.data() + recordTable + 4 * r), uint32_t(textureList), textures,
+        if (!CheckRecord(pFile, image, r, Get_U32(image.data() + recordTable + 4 * r), uint32_t(textureList), textures,
                          &recordRefs[r]))
             return false;
     for (const SPsxChunkRef& c : chunks) {
@@ -327,7 +318,7 @@ void LoadPalettes(SPSXRegion& r) {
     for (const SKind& k : kinds)
         for (uint32_t i = 0; i < k.mCount; ++i) {
             uint8_t* p = r.mpImage + k.mAt + k.mSize * i;
-            const uint32_t id = ReadU32(p);
+            const uint32_t id = Get_U32(p);
             // The check put the palettes at an even offset of a heap block, so they are 16-bit aligned.
             if (!Palette_Find(id)) Palette_Load(id, {reinterpret_cast<uint16_t*>(p + 4), k.mColours}, k.mKind);
         }
@@ -342,16 +333,16 @@ void WalkChunks(int32_t region) {
         std::span<uint8_t> data(r.mpImage + c.mAt, c.mLength);
         const uint32_t type = c.mType;
         switch (type) {
-            case CHUNK_WIBBLE:
+            case CHUNKTYPE_WIBBLE:
                 r.mWibble = data;
                 Wibble_ScanItems(data);
                 break;
-            case CHUNK_PULSE: r.mPulse = data; break;
+            case CHUNKTYPE_PULSE: r.mPulse = data; break;
             case CHUNK_ZONES:
                 if (region == EnviroRegion) Zone_Build(0, data);
                 break;
-            case CHUNK_ANIMS:
-            case CHUNK_PACKED_ANIMS:
+            case ANIMCHUNK_TRANSFORMS:
+            case ANIMCHUNK_COMPRESSED:
                 r.mAnims = data;
                 r.mAnimType = type;
                 r.mHasAnims = 1;
@@ -379,7 +370,7 @@ void Spool_ProcessPSX(int32_t region) {
     Spool_FreeUnusedTextures();
     Palette_Delete();
     LoadPalettes(r);
-    Spool_LoadTexNames(r.mName);
+    Spool_LoadTexNames(region, r.mName);
     Spool_MakeTextures(region);
     WalkChunks(region);
     DXINIT_LoadOffsets();

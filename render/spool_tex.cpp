@@ -33,7 +33,6 @@ uint32_t Spool_EntryWord(const STextureEntry* pEntry) {
 
 namespace {
 STextureEntry* FreeEntries = nullptr;  // linked through mpNext
-uint8_t CreateMissing = 0;             // set while a file's texture checksums are resolved
 
 constexpr uint32_t SuitTextureChecksums[] = {0x08BD6474, 0x1527743E, 0x197BC27A, 0x1A501534, 0x21AFE1A6,
                                              0x3BC194AE, 0x3ED5F30B, 0x42985F7A, 0x4E1E5E1A, 0x7FFB7AAD,
@@ -41,25 +40,13 @@ constexpr uint32_t SuitTextureChecksums[] = {0x08BD6474, 0x1527743E, 0x197BC27A,
 constexpr uint32_t ReplacementTextureChecksums[] = {0x28DD4EDC, 0x37AAB3D3, 0x429F6649,
                                                     0x6C651A89, 0x6D27B1AC, 0xD0B1656E};
 constexpr uint32_t TranslucentChecksums[] = {0xB159E2AB, 0x68B7B136};
-constexpr uint32_t TEXREC_PVR_FILE = 0x80000000u, TEXREC_TRANSLUCENT = 1, TEXREC_LOWRES = 0x800;
+constexpr uint32_t TEXREC_TRANSLUCENT = 1, TEXREC_LOWRES = 0x800;
 
 template <size_t N>
 bool Listed(const uint32_t (&list)[N], uint32_t checksum) {
     for (uint32_t c : list)
         if (c == checksum) return true;
     return false;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-STextureEntry* Lookup(uint32_t checksum) {
-    for (STextureEntry* p = TextureHash[checksum & 0x1FF]; p; p = p->mpNext)
-        if (p->mChecksum == checksum) return p;
-    return nullptr;
 }
 
 bool Loaded(const STextureEntry& e) { return (e.mFlags & 0x0F) != 0; }
@@ -77,17 +64,17 @@ void Unlink(STextureEntry* p) {
 
 uint8_t Corner(int32_t side) { return uint8_t(std::clamp(side - 1, 0, 255)); }  // wide textures stop at 255
 
-// A palette of at least the colours a texture kind reads: the 16-colour ones are searched first, as
-// Spool_FindPalette does, but an 8-bit texture never takes a 16-colour palette.
+// A palette of at least the colours a texture kind reads: a 16-colour one is searched first, but an
+// 8-bit texture never takes a 16-colour palette.
 uint16_t* PaletteFor(uint32_t id, int32_t region, uint32_t kind) {
     const SPSXRegion& r = PSXRegions[region];
     if (kind == 16)
         for (uint32_t i = 0; i < r.mPalette16Count; ++i)
-            if (ReadU32(r.mpImage + r.mPalettes16 + 36 * i) == id)
-                return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + 36 * i + 4);
+            if (Get_U32(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i) == id)
+                return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i + 4);
     for (uint32_t i = 0; i < r.mPalette256Count; ++i)
-        if (ReadU32(r.mpImage + r.mPalettes256 + 516 * i) == id)
-            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes256 + 516 * i + 4);
+        if (Get_U32(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i) == id)
+            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i + 4);
     Sys_Assert("Unable to find palette.");
     return nullptr;
 }
@@ -110,29 +97,32 @@ void Spool_InitTextures() {
     FreeEntries = &TextureEntries[0];
     for (STextureEntry*& p : TextureHash)
         p = nullptr;
-    CreateMissing = 0;
 }
 
 STextureEntry* Spool_DefaultTexture() {
     const uint8_t* pFrames = BitTextureGroups[BIT_GROUP_LOADICON];
-    return pFrames ? Spool_EntryFromWord(ReadU32(pFrames + 4)) : nullptr;
+    return pFrames ? Spool_EntryFromWord(Get_U32(pFrames + 4)) : nullptr;
+}
+
+STextureEntry* Spool_LookupTexture(uint32_t checksum) {
+    for (STextureEntry* p = TextureHash[checksum & 0x1FF]; p; p = p->mpNext)
+        if (p->mChecksum == checksum) return p;
+    return nullptr;
 }
 
 STextureEntry* Spool_FindTexture(uint32_t checksum) {
-    if (STextureEntry* p = Lookup(checksum)) return p;
-    if (CreateMissing) return nullptr;
+    if (STextureEntry* p = Spool_LookupTexture(checksum)) return p;
     Sys_Assert("Can't find texture from checksum %ld", long(checksum));
     return Spool_DefaultTexture();
 }
 
 void Spool_ResolveTextureChecksums(int32_t region) {
     SPSXRegion& r = PSXRegions[region];
-    CreateMissing = 1;
     r.mEntryWords.assign(r.mTextureCount, SPOOL_NO_ENTRY);
     for (uint32_t i = 0; i < r.mTextureCount; ++i) {
         uint8_t* pWord = r.mpImage + r.mTextureList + 4 * i;
-        const uint32_t checksum = ReadU32(pWord);
-        STextureEntry* p = Spool_FindTexture(checksum);
+        const uint32_t checksum = Get_U32(pWord);
+        STextureEntry* p = Spool_LookupTexture(checksum);
         if (!p) {
             if (!FreeEntries) {
                 // The file keeps its faces but draws them without this texture.
@@ -158,7 +148,6 @@ void Spool_ResolveTextureChecksums(int32_t region) {
         r.mEntryWords[i] = Spool_EntryWord(p);
         Put_U32(pWord, r.mEntryWords[i]);
     }
-    CreateMissing = 0;
 }
 
 void Spool_ReleaseTextureUses(int32_t region) {
@@ -291,9 +280,5 @@ uint16_t* Spool_FindPalette(uint32_t id, int32_t region) {
         Sys_Assert("Unable to find palette.");
         return nullptr;
     }
-    const SPSXRegion& r = PSXRegions[region];
-    for (uint32_t i = 0; i < r.mPalette16Count; ++i)
-        if (ReadU32(r.mpImage + r.mPalettes16 + 36 * i) == id)
-            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + 36 * i + 4);
-    return PaletteFor(id, region, 256);
+    return PaletteFor(id, region, 16);
 }

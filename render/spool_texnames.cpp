@@ -80,7 +80,7 @@ const STexNameRow* FindRow(const char* pName) {
 }
 }  // namespace
 
-void Spool_LoadTexNames(const char* pName) {
+void Spool_LoadTexNames(int32_t region, const char* pName) {
     if (!ReadList(pName)) return;
     const char* p = reinterpret_cast<const char*>(ScratchBuffer);
     int32_t row = 0;
@@ -99,26 +99,14 @@ void Spool_LoadTexNames(const char* pName) {
         STexNameRow& r = TexNameTable[row];
         r.mUsed = 1;
         r.mChecksum = checksum;
+        r.mRegion = region;
         std::memcpy(r.mName, name, sizeof r.mName);
     }
 }
 
-// Frees one row a line: the first that the line itself would have made (same name and checksum).
-void Spool_UnloadTexNames(const char* pName) {
-    if (!ReadList(pName)) return;
-    const char* p = reinterpret_cast<const char*>(ScratchBuffer);
-    while (*p) {
-        uint32_t checksum = 0;
-        char name[32];
-        bool ok = false;
-        p = ParseLine(p, &checksum, name, &ok);
-        if (!ok) continue;
-        for (STexNameRow& row : TexNameTable)
-            if (row.mUsed && row.mChecksum == checksum && std::strcmp(row.mName, name) == 0) {
-                row = STexNameRow{};
-                break;
-            }
-    }
+void Spool_UnloadTexNames(int32_t region) {
+    for (STexNameRow& row : TexNameTable)
+        if (row.mUsed && row.mRegion == region) row = STexNameRow{};
 }
 
 uint32_t Spool_GetTextureChecksum(const char* pName) {

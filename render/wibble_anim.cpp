@@ -1,6 +1,7 @@
 // The per-frame texture wibble: scrolling and wobbling texture coordinates of chosen faces of chosen
 // environment items, written into their converted faces.
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 #include "render/dcrender.h"
 #include "render/model.h"
 #include "render/pack.h"
@@ -10,9 +11,6 @@
 
 namespace {
 constexpr uint32_t ITEM_RECORD = 36, ITEMS_AT = 12, PACKET_HEADER = 16, FACE_RECORD = 16;
-
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(Get16(p)) | uint32_t(Get16(p + 2)) << 16; }
 
 // The texture's size in texels from its pack record, as the model conversion takes it; false (traced)
 // when the entry has none, and the previous values stay.
@@ -68,15 +66,15 @@ void PreProcessWibblyTextures(int32_t region) {
     size_t at = 0;
     while (at + PACKET_HEADER <= chunk.size()) {
         const uint8_t* pPacket = &chunk[at];
-        const uint32_t offset = Get32(pPacket);
+        const uint32_t offset = Get_U32(pPacket);
         if (offset == 0) break;
-        const uint32_t faces = Get16(pPacket + 12);
+        const uint32_t faces = Get_U16(pPacket + 12);
         const size_t packetSize = PACKET_HEADER + FACE_RECORD * size_t(faces);
         if (at + packetSize > chunk.size()) break;
         at += packetSize;
-        const int32_t du = (int16_t(Get16(pPacket + 4)) * t) >> 4;
-        const int32_t dv = (int16_t(Get16(pPacket + 6)) * t) >> 4;
-        const int32_t phase = (int32_t(Get32(pPacket + 8)) * t) >> 10;
+        const int32_t du = (Get_S16(pPacket + 4) * t) >> 4;
+        const int32_t dv = (Get_S16(pPacket + 6) * t) >> 4;
+        const int32_t phase = (Get_S32(pPacket + 8) * t) >> 10;
         if (offset < ITEMS_AT || (offset - ITEMS_AT) % ITEM_RECORD != 0 ||
             (offset - ITEMS_AT) / ITEM_RECORD >= uint32_t(r.mItemCount)) {
             Sys_Assert("PreProcessWibblyTextures(): itemIndex not computed correctly.");
@@ -88,13 +86,13 @@ void PreProcessWibblyTextures(int32_t region) {
         const uint8_t* pModel = Spool_GetModelData(region, item.mModel, &modelSize);
         const DCModel* pDC = Wibble_GetDCModel(region, item.mModel);
         if (!pModel || !pDC || modelSize < PSXMODEL_HEADER_SIZE) continue;
-        const uint32_t nv = Get16(pModel + 2), nn = Get16(pModel + 4);
+        const uint32_t nv = Get_U16(pModel + 2), nn = Get_U16(pModel + 4);
         size_t faceAt = PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn);
         const bool bytes = pDC->mFlags & DCMODEL_BYTE_UV;
         // The packet's records are bounded by the model's faces, whatever count the packet claims.
         for (uint32_t j = 0; j < faces && j < pDC->mFaceCount && faceAt + 4 <= modelSize; ++j) {
             const uint8_t* f = pModel + faceAt;
-            const uint32_t w0 = Get32(f);
+            const uint32_t w0 = Get_U32(f);
             const size_t length = size_t(w0 >> 18) * 4;
             if (length < 16 || faceAt + length > modelSize) break;
             faceAt += length;
@@ -105,11 +103,11 @@ void PreProcessWibblyTextures(int32_t region) {
             }
             if (length < (bytes ? 28u : 36u)) continue;
             if ((du || dv) && !(w0 & FACEFLAG_WINDOW)) Sys_Assert("Scrolling a non-tiled texture");
-            PageSize(Spool_EntryFromWord(Get32(f + 16)), &pageW, &pageH);
+            PageSize(Spool_EntryFromWord(Get_U32(f + 16)), &pageW, &pageH);
             SDCFace& out = pDC->mpFaces[j];
             for (int32_t k = 0; k < 4; ++k) {
-                const int32_t tu = bytes ? f[20 + 2 * k] : Get16(f + 20 + 2 * k);
-                const int32_t tv = bytes ? f[21 + 2 * k] : Get16(f + 28 + 2 * k);
+                const int32_t tu = bytes ? f[20 + 2 * k] : Get_U16(f + 20 + 2 * k);
+                const int32_t tv = bytes ? f[21 + 2 * k] : Get_U16(f + 28 + 2 * k);
                 const int32_t u = (tu * 256 + du * 2 + Wobble(pWob[4 * k + 2], phase)) >> 8;
                 const int32_t v = (tv * 256 + dv * 2 + Wobble(pWob[4 * k + 3], phase)) >> 8;
                 out.mU[k] = float(u) * (1.0f / pageW);

@@ -21,17 +21,6 @@ constexpr int16_t LOD_DEFAULT = 6000;
 constexpr uint16_t NO_NEXT_MODEL = 0xFFFF;
 constexpr uint32_t ITEM_RECORD = 36, ITEMS_AT = 12;
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(Get16(p)) | uint32_t(Get16(p + 2)) << 16; }
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, uint16_t(v));
-    Put16(p + 2, uint16_t(v >> 16));
-}
-
 void BuildPulseList(const SPSXRegion& r) {
     int32_t n = 0;
     const std::span<uint8_t> chunk = r.mPulse;
@@ -57,8 +46,8 @@ void PrepareModel(std::span<uint8_t> model, int32_t* pStitchSources) {
     if (model.size() < PSXMODEL_HEADER_SIZE) return;
     uint8_t* p = model.data();
     if (!(p[0] & MODEL_NEW_BOUNDS)) Sys_Assert("Old-style bounding box found");
-    if (int16_t(Get16(p + 24)) == -1) Put16(p + 24, uint16_t(LOD_DEFAULT));
-    const uint32_t nv = Get16(p + 2), nn = Get16(p + 4), nf = Get16(p + 6);
+    if (Get_S16(p + 24) == -1) Put_U16(p + 24, uint16_t(LOD_DEFAULT));
+    const uint32_t nv = Get_U16(p + 2), nn = Get_U16(p + 4), nf = Get_U16(p + 6);
     if (PSXMODEL_HEADER_SIZE + 8 * (size_t(nv) + nn) > model.size()) {
         Sys_Assert("Model arrays run past the model");
         return;
@@ -67,8 +56,8 @@ void PrepareModel(std::span<uint8_t> model, int32_t* pStitchSources) {
     for (uint32_t i = 0; i < nv; ++i) {
         uint8_t* v = pVerts + 8 * i;
         if (v[6] & VERTFLAG_STITCHED) {
-            Put16(v, uint16_t(Get16(v + 2) * 8));
-            Put16(v + 2, 0);
+            Put_U16(v, uint16_t(Get_U16(v + 2) * 8));
+            Put_U16(v + 2, 0);
         }
         if (v[6] & VERTFLAG_INTEGER) p[1] |= 0x01;
         if (v[6] & VERTFLAG_STITCH_SOURCE) ++*pStitchSources;
@@ -80,8 +69,8 @@ void PrepareModel(std::span<uint8_t> model, int32_t* pStitchSources) {
             const uint8_t* v = pVerts + 8 * i;
             n[6] = uint8_t((n[6] & ~3) | (v[6] & 3));
             if (v[6] & VERTFLAG_STITCHED) {
-                Put16(n, Get16(v));
-                Put16(n + 2, 0);
+                Put_U16(n, Get_U16(v));
+                Put_U16(n + 2, 0);
             }
         }
     }
@@ -89,13 +78,13 @@ void PrepareModel(std::span<uint8_t> model, int32_t* pStitchSources) {
     bool allBit16 = nf > 0, anyDrawn = false, any1000 = false, anyLit = false;
     for (uint32_t i = 0; i < nf && at + 16 <= model.size(); ++i) {
         uint8_t* f = p + at;
-        uint32_t w0 = Get32(f);
+        uint32_t w0 = Get_U32(f);
         const size_t length = size_t(w0 >> 18) * 4;
         if (length < 16 || at + length > model.size()) break;
-        const uint32_t w3 = Get32(f + 12);
-        Put32(f + 12, (w3 & 0xFFFF0000u) | ((w3 * 8) & 0xFFFF));
+        const uint32_t w3 = Get_U32(f + 12);
+        Put_U32(f + 12, (w3 & 0xFFFF0000u) | ((w3 * 8) & 0xFFFF));
         if (!(p[0] & MODEL_PREPARED_VIS)) w0 ^= 0x80;
-        Put32(f, w0);
+        Put_U32(f, w0);
         if (!(w0 & FACEFLAG_CORNER_COLOURS)) f[11] = 0;
         if (w0 & FACEFLAG_TRIANGLE) f[7] = f[6];
         allBit16 = allBit16 && (w3 & 0x10000);
@@ -115,12 +104,12 @@ void CheckWibblePackets(const SPSXRegion& r) {
     const std::span<uint8_t> chunk = r.mWibble;
     size_t at = 0;
     while (at + 16 <= chunk.size()) {
-        const uint32_t offset = Get32(&chunk[at]);
+        const uint32_t offset = Get_U32(&chunk[at]);
         if (offset == 0) break;
         if (offset < ITEMS_AT || (offset - ITEMS_AT) % ITEM_RECORD != 0 ||
             (offset - ITEMS_AT) / ITEM_RECORD >= uint32_t(r.mItemCount))
             Sys_Assert("Invalid item offset in texture-wibble packet?");
-        at += 16 + 16 * size_t(Get16(&chunk[at + 12]));
+        at += 16 + 16 * size_t(Get_U16(&chunk[at + 12]));
     }
 }
 }  // namespace
@@ -163,7 +152,7 @@ void Wibble_BuildPackets(int32_t region) {
             new (&c.mpModels[i]) DCModel();
         c.mCount = count;
     }
-    const bool wide = r.mpImage && r.mImageSize >= 4 && Get32(r.mpImage) == PSXFORMAT_WIDE_UV;
+    const bool wide = r.mpImage && r.mImageSize >= 4 && Get_U32(r.mpImage) == PSXFORMAT_WIDE_UV;
     StitchCount = 0;
     int32_t stitchSources = 0;
     uint32_t smallestNext = NO_NEXT_MODEL;
@@ -175,8 +164,8 @@ void Wibble_BuildPackets(int32_t region) {
         if (!p || size < PSXMODEL_HEADER_SIZE) continue;
         const std::span<uint8_t> model(p, size);
         PrepareModel(model, &stitchSources);
-        if ((p[0] & (MODEL_LIT | 0x01)) || Get16(p + 2) + stitchSources > 90) simple = false;
-        const uint32_t next = Get16(p + 26);
+        if ((p[0] & (MODEL_LIT | 0x01)) || Get_U16(p + 2) + stitchSources > 90) simple = false;
+        const uint32_t next = Get_U16(p + 26);
         if (next == NO_NEXT_MODEL) ++parts;
         uint32_t flags = wide ? MODELCONVERT_WIDE_UV : 0;
         if (i >= smallestNext) flags |= MODELCONVERT_RELATIVE_STITCH;

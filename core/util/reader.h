@@ -77,6 +77,14 @@ private:
     bool mOk = true;
 };
 
+// Little-endian loads from bytes already bounded by the caller; CByteReader checks as it reads.
+inline uint16_t Get_U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Get_U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline int16_t Get_S16(const uint8_t* p) { return int16_t(Get_U16(p)); }
+inline int32_t Get_S32(const uint8_t* p) { return int32_t(Get_U32(p)); }
+
 // Little-endian stores into a byte buffer, the writing twin of CByteReader.
 inline void Put_U16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);

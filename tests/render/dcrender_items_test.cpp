@@ -28,7 +28,7 @@ uint32_t OnScreen(uint32_t argb) {
     return (h & 0xFF000000u) | uint32_t(GammaRamp[h >> 16 & 0xFF]) << 16 | uint32_t(GammaRamp[h >> 8 & 0xFF]) << 8 |
            GammaRamp[h & 0xFF];
 }
-void Spy(uint8_t* pModel, const DCModel*, const SFloatMatrix& matrix, bool raw) {
+void Spy(uint8_t* pModel, uint32_t, const DCModel*, const SFloatMatrix& matrix, bool raw) {
     SEmitted e{pModel,
                raw,
                matrix,
@@ -346,7 +346,11 @@ TEST_F(CDCRenderTest, RawModelQuadWithTextureRange) {
     SetupFrame();
     SFloatMatrix m = IdentityFloatMatrix;
     m.m[3][2] = 100.0f;
-    DCRender_DrawRawModel(Model(0), m, 0, nullptr);
+    const uint32_t size = PSXRegions[REGION].mModelSizes[0];
+    // A size that ends inside the face draws nothing of it.
+    DCRender_DrawRawModel(Model(0), PSXMODEL_HEADER_SIZE + 64 + 20, m, 0, nullptr);
+    EXPECT_TRUE(Submitted().empty());
+    DCRender_DrawRawModel(Model(0), size, m, 0, nullptr);
     ASSERT_EQ(Submitted().size(), 2u);
     EXPECT_EQ(PCCurrentTexture, 9);
     EXPECT_FLOAT_EQ(Submitted()[0].mPoly.mVertices[0].u, 0.0f);
@@ -408,6 +412,35 @@ TEST_F(CDCRenderItemsTest, TheHerosProportionsArmourAndCeiling) {
     EXPECT_FLOAT_EQ(Emitted[0].mBias, 1.0f - 20.0f / 200.0f);
     EXPECT_FLOAT_EQ(HeroPartsDepthBias, 1.0f - 20.0f / 200.0f);
     PhantazeAbsent = phantaze;
+    pHero->mpTransforms = nullptr;
+    delete pHero;
+}
+
+TEST_F(CDCRenderItemsTest, ArmourWithMorePartsThanTheHerosTransforms) {
+    // The armour has three parts; the hero's own region, and so its posed transforms, two.
+    constexpr int32_t HERO_REGION = REGION - 1;
+    MakeRegion({Psx_WriteModel(Quad(10)), Psx_WriteModel(Quad(10)), Psx_WriteModel(Quad(10))});
+    PSXRegions[HERO_REGION] = PSXRegions[REGION];
+    PSXRegions[HERO_REGION].mPartCount = 2;
+    std::vector<SShortMatrix> transforms(2);
+    for (SShortMatrix& t : transforms)
+        for (int i = 0; i < 3; ++i)
+            t.m[i][i] = 4096;
+    CPlayer* pHero = new CPlayer;
+    pHero->mFlags = uint16_t(pHero->mFlags | CBody::BODYFLAG_POSED) & ~CBody::BODYFLAG_HIDDEN;
+    pHero->mpTransforms = transforms.data();
+    pHero->mRegion = HERO_REGION;
+    pHero->mPos = CVector(0, 0, 200 << 12);
+    pHero->mArmourOn = 1;
+    DCRender_SetItemMatrix(pHero);
+    SoftRenderMode = 0;
+    const int32_t armour = ArmourRegion;
+    ArmourRegion = REGION;
+    DCRender_DrawItemList(pHero);
+    EXPECT_EQ(Emitted.size(), 2u);
+    EXPECT_FALSE(mpCapture->Saw("Invalid pAnimTransform"));
+    ArmourRegion = armour;
+    PSXRegions[HERO_REGION] = SPSXRegion{};
     pHero->mpTransforms = nullptr;
     delete pHero;
 }

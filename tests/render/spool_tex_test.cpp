@@ -204,12 +204,12 @@ TEST_F(CSpoolTest, TexListsStopAtTheTableAndRefuseOversizedFiles) {
     const std::string many = Psx_WriteTexList(rows);
     const ByteVec huge(SCRATCH_BUFFER_SIZE, 'a');
     Mount({{"many.tex", ByteVec(many.begin(), many.end())}, {"huge.tex", huge}});
-    Spool_LoadTexNames("many");
+    Spool_LoadTexNames(0, "many");
     EXPECT_TRUE(Traced("Too many checksums."));
     EXPECT_EQ(Spool_GetTextureChecksum("t255"), 256u);
     EXPECT_EQ(Spool_GetTextureChecksum("t256"), 0u);
-    Spool_UnloadTexNames("many");
-    Spool_LoadTexNames("huge");
+    Spool_UnloadTexNames(0);
+    Spool_LoadTexNames(0, "huge");
     EXPECT_TRUE(Traced("huge.tex: 131072 bytes do not fit the 131072-byte scratch buffer"));
     for (const STexNameRow& row : TexNameTable)
         EXPECT_FALSE(row.mUsed);
