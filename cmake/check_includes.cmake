@@ -1,12 +1,13 @@
 # Reads every #include of the program's sources and fails on an edge that cmake/layers.cmake does not
-# allow. Run as: cmake -DROOT=<source root> -P check_includes.cmake
+# allow, and on a module's _internal.h included from outside its folder. Run as:
+# cmake -DROOT=<source root> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "check_includes: ROOT not set")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
-# Only the layers' files are read.
+# Only the layers' files are read: tests, which may look inside any module, are not among them.
 vantor_collect_sources(${ROOT} found "*.h" "*.cpp")
 set(sources)
 foreach(layer ${VANTOR_LAYERS})
@@ -15,10 +16,12 @@ endforeach()
 
 get_filename_component(realroot ${ROOT} REALPATH)
 set(errors "")
+set(insides "")
 foreach(file ${sources})
   file(RELATIVE_PATH rel ${ROOT} ${file})
   vantor_layer_of(${rel} from)
   get_filename_component(dir ${file} DIRECTORY)
+  get_filename_component(reldir ${rel} DIRECTORY)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" inc "${line}")
@@ -42,9 +45,24 @@ foreach(file ${sources})
     elseif(NOT to IN_LIST VANTOR_ALLOWS_${from})
       string(APPEND errors "  ${rel} (${from}): includes ${inc} (${to})\n")
     endif()
+    # A module's insides are for its own folder; a subfolder is a module of its own and uses the face.
+    if(trel MATCHES "_internal\\.h$")
+      get_filename_component(tdir ${trel} DIRECTORY)
+      if(NOT tdir STREQUAL reldir)
+        string(APPEND insides "  ${rel}: includes ${inc}, which is internal to ${tdir}/\n")
+      endif()
+    endif()
   endforeach()
 endforeach()
 
+set(report "")
 if(errors)
-  message(FATAL_ERROR "Includes that cross the layers (see cmake/layers.cmake):\n${errors}")
+  string(APPEND report "Includes that cross the layers (see cmake/layers.cmake):\n${errors}")
+endif()
+if(insides)
+  string(APPEND report "Internal headers included from outside their folder (include the module's <module>.h):\n"
+                       "${insides}")
+endif()
+if(report)
+  message(FATAL_ERROR "${report}")
 endif()
