@@ -13,6 +13,7 @@
 extern uint8_t HasHardware3D;                  // the 3D enumeration found a HAL or T&L HAL device
 extern int32_t DXWindowWidth, DXWindowHeight;  // the window size and the render size: the program entry
 extern int32_t DXRenderWidth, DXRenderHeight;  // sets them, and they follow the display size
+extern PlatWindowId DXWindow;                  // the window the display and the input devices belong to
 
 // The display settings. Width and height start at the render size the program entry set; depth 0 until
 // the display is first made, which then runs at 16 bits.

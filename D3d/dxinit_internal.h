@@ -1,12 +1,10 @@
-// What the display start-up's files share: the result check of display calls, the steps of the start-up
-// that a mode change repeats, and the window the display belongs to. Main thread only.
+// What the display start-up's files share: the result check of display calls and the steps of the
+// start-up that a mode change repeats. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "D3d/dxinit.h"
-
-extern PlatWindowId DXWindow;
 
 // A non-zero result is reported with the calling line (__LINE__); a failure then takes the fatal exit. True when the
 // caller must give up (the fatal exit was taken and came back, which only the test seam does).

@@ -1,5 +1,5 @@
 # The layers of the program, bottom first, and the one table of which layer may include which. Every
-# source folder belongs to exactly one layer; each layer is one library (vantor_<layer>).
+# source folder, with its subfolders, belongs to exactly one layer; each layer is one library (vantor_<layer>).
 set(VANTOR_LAYERS platform base subsystems game)
 
 # platform: our stand-ins for the operating system, the timer, DirectX, DirectInput, DirectSound, Bink.
@@ -20,3 +20,93 @@ set(VANTOR_ALLOWS_platform platform)
 set(VANTOR_ALLOWS_base base platform)
 set(VANTOR_ALLOWS_subsystems subsystems base platform)
 set(VANTOR_ALLOWS_game game subsystems base platform)
+
+# Top folders whose .cpp files are not the program's: tests, benchmarks, build trees (build*) and hidden
+# folders. Every other .cpp under the source root belongs to exactly one layer.
+set(VANTOR_OUTSIDE_LAYERS tests bench)
+
+# An entry named by two layers would put its files in two libraries.
+set(_vantor_entries)
+foreach(_layer ${VANTOR_LAYERS})
+  foreach(_entry ${VANTOR_LAYER_${_layer}})
+    if(_entry IN_LIST _vantor_entries)
+      message(FATAL_ERROR "cmake/layers.cmake: ${_entry} is listed in two layers")
+    endif()
+    list(APPEND _vantor_entries ${_entry})
+  endforeach()
+endforeach()
+
+# The layer of a path relative to the source root, or "" when it is in none. A folder entry holds every
+# file beneath it, subfolders included; the longest matching entry wins, so core/flow can be game while
+# core is no layer's folder.
+function(vantor_layer_of path out)
+  set(found "")
+  set(best 0)
+  foreach(layer ${VANTOR_LAYERS})
+    foreach(entry ${VANTOR_LAYER_${layer}})
+      string(LENGTH "${entry}" len)
+      string(FIND "${path}" "${entry}/" at)
+      if(path STREQUAL entry OR at EQUAL 0)
+        if(len GREATER best)
+          set(found ${layer})
+          set(best ${len})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The files under root that match the patterns (e.g. *.cpp *.h), by layer: sets <prefix>_<layer> (absolute
+# paths) for every layer, and <prefix>_none to the .cpp files of no layer (relative to root).
+function(vantor_collect_sources root prefix)
+  set(patterns ${ARGN})
+  # At configure time a new file or folder re-runs the configure; scripts cannot ask for that.
+  set(depends CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(depends)
+  endif()
+  set(globs)
+  foreach(pattern ${patterns})
+    list(APPEND globs ${root}/${pattern})
+  endforeach()
+  file(GLOB found RELATIVE ${root} ${depends} ${globs})
+  file(GLOB tops RELATIVE ${root} LIST_DIRECTORIES true ${depends} ${root}/*)
+  foreach(top ${tops})
+    if(NOT IS_DIRECTORY ${root}/${top} OR top IN_LIST VANTOR_OUTSIDE_LAYERS OR top MATCHES "^(build|\\.)")
+      continue()
+    endif()
+    set(globs)
+    foreach(pattern ${patterns})
+      list(APPEND globs ${root}/${top}/${pattern})
+    endforeach()
+    file(GLOB_RECURSE below RELATIVE ${root} ${depends} ${globs})
+    list(APPEND found ${below})
+  endforeach()
+
+  foreach(layer ${VANTOR_LAYERS})
+    set(files_${layer})
+  endforeach()
+  set(none)
+  foreach(rel ${found})
+    vantor_layer_of(${rel} layer)
+    if(layer)
+      list(APPEND files_${layer} ${root}/${rel})
+    elseif(rel MATCHES "\\.cpp$")
+      list(APPEND none ${rel})
+    endif()
+  endforeach()
+  foreach(layer ${VANTOR_LAYERS})
+    set(${prefix}_${layer} ${files_${layer}} PARENT_SCOPE)
+  endforeach()
+  set(${prefix}_none ${none} PARENT_SCOPE)
+endfunction()
+
+# Stops with the .cpp files that no layer builds, which would otherwise be silently left out.
+function(vantor_refuse_unlayered)
+  if(ARGN)
+    list(JOIN ARGN "\n  " names)
+    message(FATAL_ERROR "Sources that belong to no layer (add their folder to a layer in cmake/layers.cmake, "
+                        "or move them):\n  ${names}\n")
+  endif()
+endfunction()

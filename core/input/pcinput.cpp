@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "D3d/dxinit.h"
-#include "D3d/dxinit_internal.h"
 #include "D3d/dxpoly.h"
 #include "core/input/dxinput.h"
 #include "core/system/sys.h"
