@@ -234,6 +234,18 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     EXPECT_EQ(HudCountdownRunning, 0);
 }
 
+TEST_F(ManipObTest, AGrabbedBombPulsesAgainWhenKilled) {
+    CL1a3Bomb* p = static_cast<CL1a3Bomb*>(MakeFromNode(Props_ManipData({}, 0), CL1a3Bomb::TYPE));
+    ASSERT_NE(p, nullptr);
+    p->Grab();
+    EXPECT_EQ(PulsesOf(1), 1);
+    p->Kill();
+    EXPECT_EQ(PulsesOf(1), 2);
+    p->Kill();
+    EXPECT_EQ(PulsesOf(1), 2) << "the kill pulses once";
+    EXPECT_FALSE(p->IsDead());
+}
+
 TEST_F(ManipObTest, TheBombStartsWithLessTimeOnHardAndStopsRollingWhenSlow) {
     Difficulty = 3;
     CL1a3Bomb* p = static_cast<CL1a3Bomb*>(MakeFromNode(Props_ManipData({}, 0), CL1a3Bomb::TYPE));
