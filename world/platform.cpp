@@ -54,7 +54,14 @@ void SetNoCollide(CBody* pBody) {
 
 CItem* Platform_Create(const uint8_t* pData, uint16_t node) {
     std::span<const uint8_t> data;
-    if (!Trig_GetNodeTail(node, pData, &data)) return nullptr;
+    if (!Trig_GetNodeTail(node, pData, &data)) {
+        Sys_Assert("PLATFORM data does not lie in node %i", node);
+        return nullptr;
+    }
+    if (data.size() < size_t(PLACEMENT)) {
+        Sys_Assert("PLATFORM data of node %i runs past the node", node);
+        return nullptr;
+    }
     return new CPlatform(data, node);
 }
 

@@ -70,11 +70,17 @@ intptr_t Turret_Create(intptr_t record, intptr_t out) {
     auto** ppOut = reinterpret_cast<CItem**>(out);
     if (!ppOut) return 0;
     *ppOut = nullptr;
-    if (!pRecord || !pRecord->mpData) return 0;
-    const std::span<const uint8_t> node = Trig_GetNodeData(pRecord->mNode);
-    const uint8_t* pEnd = node.data() + node.size();
-    if (pRecord->mpData < node.data() || pRecord->mpData > pEnd) return 0;
-    *ppOut = new CTurret(std::span<const uint8_t>(pRecord->mpData, size_t(pEnd - pRecord->mpData)), pRecord->mNode);
+    if (!pRecord) return 0;
+    std::span<const uint8_t> data;
+    if (!Trig_GetNodeTail(pRecord->mNode, pRecord->mpData, &data)) {
+        Sys_Assert("TURRET data does not lie in node %i", pRecord->mNode);
+        return 0;
+    }
+    if (data.size() < size_t(PLACEMENT)) {
+        Sys_Assert("TURRET data of node %i runs past the node", pRecord->mNode);
+        return 0;
+    }
+    *ppOut = new CTurret(data, pRecord->mNode);
     return 0;
 }
 
