@@ -299,12 +299,12 @@ CTurretTracer::~CTurretTracer() {
     delete mpFlicker;
 }
 
-// Each point a grey of its own, the same value in the three colour bytes.
+// Each point a colour of its own from one random byte c: (255c >> 8) | (255c << 8) | 255c.
 void CTurretTracer::DrawFlicker() {
     if (!mpFlicker || !mpFlicker->mpPoints) return;
     for (int32_t i = 0; i < mpFlicker->mNumPoints; ++i) {
-        const uint32_t v = (255u * uint32_t(Rand_Int(256))) >> 8;
-        mpFlicker->mpPoints[i].mColour = v | v << 8 | v << 16;
+        const uint32_t c = 255u * uint32_t(Rand_Int(256));
+        mpFlicker->mpPoints[i].mColour = (c >> 8) | (c << 8) | c;
     }
 }
 
