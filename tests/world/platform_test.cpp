@@ -124,6 +124,18 @@ TEST_F(PlatformTest, ScalingOverNFramesTakes2NTicksAtAnyFrameRate) {
     }
 }
 
+TEST_F(PlatformTest, AModelIndexBeyondTheRegionIsRefused) {
+    CPlatform* p = Make("0x2124 1 0x2124 3 C_END");
+    SPSXRegion& region = PSXRegions[p->mRegion];
+    const uint32_t saved = region.mModelCount;
+    region.mModelCount = 3;
+    mCapture->Clear();
+    Step(p);
+    EXPECT_EQ(p->mModel, 1) << "the region's model count is one past its last model";
+    EXPECT_TRUE(mCapture->Saw("Bad model index for platform"));
+    region.mModelCount = saved;
+}
+
 TEST_F(PlatformTest, PushBoxMovesTheHeroOnlyWhenThePlatformMoves) {
     CPlatform* p = Make("0x4302 200 200 200 C_END");
     mpHero->mPos = CVector(50 * U, 0, 0);
