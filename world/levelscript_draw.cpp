@@ -34,7 +34,6 @@ constexpr SCue CUES[4] = {
     {1, 4, {6, 12}, {7, -1}},
     {1, 8, {9, 14}, {10, 15}},
 };
-bool SubwayEndPulsed = false;  // the end pulse goes once per countdown, not every frame at 0
 bool CueSpoken[4];
 bool CueFollowedUp[4];
 
@@ -182,10 +181,9 @@ intptr_t Level_L5a5Draw(intptr_t, intptr_t) {
         HudCountdownRunning = 1;
         HudCountdownFrames = n = 9000;
         HudCountdownStart = GameTicks;
-        SubwayEndPulsed = false;
     } else if (n == 0) {
-        if (!SubwayEndPulsed && EndLevelNode != NO_TRIGNODE) Trig_SendPulseToNode(EndLevelNode);
-        SubwayEndPulsed = true;
+        // Pulsed on every frame while the countdown stays at 0, not once.
+        if (EndLevelNode != NO_TRIGNODE) Trig_SendPulseToNode(EndLevelNode);
         return 0;
     }
     if (LetterboxSize > 0) return 0;
@@ -200,7 +198,6 @@ intptr_t Level_L5a5Draw(intptr_t, intptr_t) {
 
 void Level_L5a5Unload() {
     HudCountdownRunning = 0;
-    SubwayEndPulsed = false;
     HudCountdownStart = GameTicks;
     for (STextureEntry*& p : LevelSubwayTextures)
         p = nullptr;

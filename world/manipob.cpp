@@ -174,7 +174,7 @@ void CManipOb::ThrowAlongPath(const CVector& target, int32_t n) {
     const CVector step = (target - mPos) / n;
     for (int32_t i = 0; i < n; ++i) {
         mpPath[i] = mPos + step * (i + 1);
-        mpPath[i].y += Math_Sin(i * (2048 / (n - 1))) << 8;
+        mpPath[i].y -= Math_Sin(i * (2048 / (n - 1))) << 8;  // y points down: the arc rises
     }
     mPathPos = 0;
     mFlags &= uint16_t(~BODYFLAG_SEMITRANS);

@@ -105,6 +105,7 @@ public:
     uint8_t mStarted = 0;
     uint8_t mExpired = 0;
     uint8_t mLanded = 0;
+    uint8_t mKillPulsed = 0;  // the kill's pulse went
 
 private:
     void Fly();

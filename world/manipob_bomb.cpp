@@ -41,10 +41,14 @@ CL1a3Bomb::CL1a3Bomb(const uint8_t* pData, uint16_t node) : CManipOb(pData, node
 
 CL1a3Bomb::~CL1a3Bomb() { StopCountdown(); }
 
-// The bomb stays in the world: a kill only stops the countdown and pulses the links, once.
+// The bomb stays in the world: a kill only stops the countdown and pulses the links. It keeps its own
+// once-flag, apart from the grab's, so a grabbed bomb still pulses when killed, and a pulse that kills
+// the bomb again does not recurse.
 void CL1a3Bomb::Kill() {
     StopCountdown();
-    PulseOnce();
+    if (mKillPulsed) return;
+    mKillPulsed = 1;
+    if (mNode != NO_NODE) Trig_SendPulseToLinks(Trig_GetLinksPointer(mNode));
 }
 
 int32_t CL1a3Bomb::Hit(HITINFO* pHit) { return CItem::Hit(pHit); }

@@ -240,8 +240,9 @@ void CPickup::SetTrainingModel() {
 
 bool CPickup::MayRemark() const { return !SpeechPlaying && GameTicks - mLastSpeech > 300; }
 
-void CPickup::Remark(int32_t line, int32_t variant) {
+void CPickup::Remark(int32_t line, int32_t first, int32_t choices) {
     if (!MayRemark()) return;
+    const int32_t variant = choices > 0 ? first + Rand_Int(choices) : first;
     PickupServices.mpSpeech(line, variant, 0);
     mLastSpeech = GameTicks;
 }
@@ -253,7 +254,7 @@ int32_t CPickup::Collect(CPlayer* pHero) {
     switch (int16_t(mType)) {
         case PICKUP_WEBFLUID:
             taken = PickupServices.mpAddWebFluid(pHero, mHealth);
-            if (!taken) Remark(32, 12 + Rand_Int(3));
+            if (!taken) Remark(32, 12, 3);
             break;
         case PICKUP_COMIC:
             GameState.Comics |= 1u << (mHealth & 31);
@@ -277,7 +278,7 @@ int32_t CPickup::Collect(CPlayer* pHero) {
                 taken = true;
             } else {
                 taken = PickupServices.mpSetArmour(pHero, 1);
-                if (taken) Remark(32, Rand_Int(2));
+                if (taken) Remark(32, 0, 2);
             }
             break;
         case PICKUP_SMALLHEALTH:

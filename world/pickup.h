@@ -80,7 +80,9 @@ private:
     void Move();
     void SetTrainingModel();
     bool MayRemark() const;
-    void Remark(int32_t line, int32_t variant);
+    // The remark's variant is first + Rand_Int(choices) when choices > 0, drawn only when the hero speaks,
+    // so a refused pickup in reach leaves the random sequence (and a demo's replay of it) alone.
+    void Remark(int32_t line, int32_t first, int32_t choices = 0);
 };
 
 // A new pickup of the type at the position, or null (no memory, or the difficulty removes it);

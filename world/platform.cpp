@@ -54,7 +54,14 @@ void SetNoCollide(CBody* pBody) {
 
 CItem* Platform_Create(const uint8_t* pData, uint16_t node) {
     std::span<const uint8_t> data;
-    if (!Trig_GetNodeTail(node, pData, &data)) return nullptr;
+    if (!Trig_GetNodeTail(node, pData, &data)) {
+        Sys_Assert("PLATFORM data does not lie in node %i", node);
+        return nullptr;
+    }
+    if (data.size() < size_t(PLACEMENT)) {
+        Sys_Assert("PLATFORM data of node %i runs past the node", node);
+        return nullptr;
+    }
     return new CPlatform(data, node);
 }
 
@@ -112,13 +119,20 @@ void CPlatform::ContactPlayer() {
 
 void CPlatform::Update() {
     DeleteMessages(true, 0);
-    const int32_t half = mFrames >> 1;
-    for (int32_t a = 0; a < 3; ++a) {
-        if (mScaleFrames[a] == 0) continue;
-        const int32_t n = std::min<int32_t>(mScaleFrames[a], half);
-        mScaleFrames[a] = uint16_t(mScaleFrames[a] - n);
-        Axis(mScale, a) = Saturate16(Axis(mScale, a) + mScaleStep[a] * n);
+    // A scale step is one 30 Hz frame, two ticks: an odd tick carries over to the next update, so that
+    // one tick an update still scales, and n frames take 2n ticks whatever the frame rate.
+    if (mScaleFrames[0] | mScaleFrames[1] | mScaleFrames[2]) {
+        const int32_t ticks = mScaleTicks + std::max<int32_t>(mFrames, 0);
+        const int32_t half = ticks >> 1;
+        mScaleTicks = ticks & 1;
+        for (int32_t a = 0; a < 3; ++a) {
+            if (mScaleFrames[a] == 0) continue;
+            const int32_t n = std::min<int32_t>(mScaleFrames[a], half);
+            mScaleFrames[a] = uint16_t(mScaleFrames[a] - n);
+            Axis(mScale, a) = Saturate16(Axis(mScale, a) + mScaleStep[a] * n);
+        }
     }
+    if (!(mScaleFrames[0] | mScaleFrames[1] | mScaleFrames[2])) mScaleTicks = 0;
     mAccel.Clear();
     if (mTouched == 0) ++mUntouchedFrames;
     mSignalsSeen = mSignals;

@@ -33,6 +33,7 @@ public:
 
     uint16_t mScaleFrames[3] = {0, 0, 0};  // 30 Hz frames of scale change left
     int16_t mScaleStep[3] = {0, 0, 0};     // per frame; 4096 = the full model size
+    int32_t mScaleTicks = 0;               // a tick of scaling carried to the next update (0 or 1)
     int16_t mContactValue = 0;             // > 0 damage, < 0 healing
     int32_t mTouched = 0;
     int32_t mUntouchedFrames = 0;

@@ -145,6 +145,7 @@ public:
     // Node data: position (3 x int32 whole units, 4-aligned), rotation (3 x int16), then the script, all
     // within the given bytes.
     CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node);
+    static constexpr size_t PLACEMENT = 12 + 6;  // position and rotation before the script
     ~CScriptOnlyBaddy() override;
     CScriptOnlyBaddy(const CScriptOnlyBaddy&) = delete;
     CScriptOnlyBaddy& operator=(const CScriptOnlyBaddy&) = delete;

@@ -180,6 +180,7 @@ int32_t CBaddy::ExecuteBaseCommand(uint16_t command, bool& handled) {
             const uint16_t variable = ReadWord();
             if (!(variable & 0x2000) || (variable & 0x4000)) {
                 Sys_Assert("Bad C_ADD syntax");
+                ReadValue();  // the value word is an operand, never a command
                 return 1;
             }
             const int32_t a = int16_t(GetVariable(variable));

@@ -13,7 +13,6 @@
 #include "world/trig_services.h"
 
 CScriptOnlyBaddy::CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node) {
-    constexpr size_t PLACEMENT = 12 + 6;
     if (data.size() >= PLACEMENT) {
         ReadPosition(data.data());
         ReadRotation(data.data() + 12);
@@ -161,6 +160,13 @@ void CScriptOnlyBaddy::SetVariable(uint16_t variable) { CBaddy::SetVariable(vari
 
 CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t node) {
     std::span<const uint8_t> data;
-    if (!Trig_GetNodeTail(node, pData, &data)) return nullptr;
+    if (!Trig_GetNodeTail(node, pData, &data)) {
+        Sys_Assert("SCRIPTONLYBADDY data does not lie in node %i", node);
+        return nullptr;
+    }
+    if (data.size() < CScriptOnlyBaddy::PLACEMENT) {
+        Sys_Assert("SCRIPTONLYBADDY data of node %i runs past the node", node);
+        return nullptr;
+    }
     return new CScriptOnlyBaddy(data, node);
 }

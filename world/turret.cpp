@@ -70,11 +70,17 @@ intptr_t Turret_Create(intptr_t record, intptr_t out) {
     auto** ppOut = reinterpret_cast<CItem**>(out);
     if (!ppOut) return 0;
     *ppOut = nullptr;
-    if (!pRecord || !pRecord->mpData) return 0;
-    const std::span<const uint8_t> node = Trig_GetNodeData(pRecord->mNode);
-    const uint8_t* pEnd = node.data() + node.size();
-    if (pRecord->mpData < node.data() || pRecord->mpData > pEnd) return 0;
-    *ppOut = new CTurret(std::span<const uint8_t>(pRecord->mpData, size_t(pEnd - pRecord->mpData)), pRecord->mNode);
+    if (!pRecord) return 0;
+    std::span<const uint8_t> data;
+    if (!Trig_GetNodeTail(pRecord->mNode, pRecord->mpData, &data)) {
+        Sys_Assert("TURRET data does not lie in node %i", pRecord->mNode);
+        return 0;
+    }
+    if (data.size() < size_t(PLACEMENT)) {
+        Sys_Assert("TURRET data of node %i runs past the node", pRecord->mNode);
+        return 0;
+    }
+    *ppOut = new CTurret(data, pRecord->mNode);
     return 0;
 }
 
@@ -293,12 +299,12 @@ CTurretTracer::~CTurretTracer() {
     delete mpFlicker;
 }
 
-// Each point a grey of its own, the same value in the three colour bytes.
+// Each point a colour of its own from one random byte c: (255c >> 8) | (255c << 8) | 255c.
 void CTurretTracer::DrawFlicker() {
     if (!mpFlicker || !mpFlicker->mpPoints) return;
     for (int32_t i = 0; i < mpFlicker->mNumPoints; ++i) {
-        const uint32_t v = (255u * uint32_t(Rand_Int(256))) >> 8;
-        mpFlicker->mpPoints[i].mColour = v | v << 8 | v << 16;
+        const uint32_t c = 255u * uint32_t(Rand_Int(256));
+        mpFlicker->mpPoints[i].mColour = (c >> 8) | (c << 8) | c;
     }
 }
 

@@ -208,6 +208,20 @@ TEST_F(ActionTest, AttackTestsInItsFrameWindowAndStopsOnAHit) {
     EXPECT_EQ(p->mpActions, nullptr);
 }
 
+TEST_F(ActionTest, AttackMakesNoMeleeTestPastItsLastFrame) {
+    CBaddy* p = MakeBaddy();
+    p->mAnim = 2;
+    auto* pAttack = new CAttackNode(p, 3, 0x1, 2, 0x1000);  // frames 3 and 4
+    mWorld.mSegmentHits = 1;
+    p->mFrame = 5;
+    Frame(p);
+    Frame(p);
+    EXPECT_EQ(mWorld.mSegmentTests, 0);
+    EXPECT_EQ(pAttack->mHavePrevious, 0) << "no test took the part positions";
+    EXPECT_FALSE(p->mDoneBits & 0x1000);
+    EXPECT_EQ(p->mpActions, pAttack);
+}
+
 TEST_F(ActionTest, StateWaitPostsItsMessageAndOutlivesStopAllActions) {
     CBaddy* p = MakeBaddy();
     p->mState = 4;

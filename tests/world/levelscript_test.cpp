@@ -152,7 +152,7 @@ TEST_F(LevelScriptTest, ZoomWidensTheQuadOnEverySide) {
     EXPECT_EQ(q.mV[2], 8);
 }
 
-TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndOnce) {
+TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndEveryFrameAtZero) {
     LoadDrowningLevel();
     EndLevelNode = 2;
     Module_Load("l5a5lsc", 1);
@@ -176,7 +176,7 @@ TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndOnce) {
     HudCountdownFrames = 0;
     for (int32_t i = 0; i < 3; ++i)
         Call("l5a5lsc", 1);
-    EXPECT_EQ(Bombs(), 1u) << "the end pulse goes once";
+    EXPECT_EQ(Bombs(), 3u) << "the end pulse goes on every frame at 0";
     EXPECT_EQ(Count("Hud_SetQuadRect(422,211,26,10)"), 0u);
     EndLevelNode = NO_TRIGNODE;
 }

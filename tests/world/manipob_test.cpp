@@ -172,8 +172,11 @@ TEST_F(ManipObTest, ThrowAlongPathNeedsTwoPointsAndFollowsItsArc) {
     p->ThrowAlongPath(CVector(100 * UNIT, -1000 * UNIT, 0), 5);
     ASSERT_NE(p->mpPath, nullptr);
     EXPECT_EQ(p->mpPath[0], CVector(20 * UNIT, -1000 * UNIT, 0));
-    EXPECT_EQ(p->mpPath[2].y, -1000 * UNIT + (Math_Sin(1024) << 8));  // the top of the arc
-    EXPECT_EQ(p->mpPath[4], CVector(100 * UNIT, -1000 * UNIT + (Math_Sin(2048) << 8), 0));
+    // The top of the arc lies 256 units above the line (sine 1.0 << 8), at a smaller y.
+    EXPECT_EQ(p->mpPath[2].y, -1000 * UNIT - (Math_Sin(1024) << 8));
+    EXPECT_NEAR(p->mpPath[2].y, -1256 * UNIT, UNIT);
+    EXPECT_LT(p->mpPath[1].y, -1000 * UNIT);
+    EXPECT_EQ(p->mpPath[4], CVector(100 * UNIT, -1000 * UNIT - (Math_Sin(2048) << 8), 0));
     // Past the end it flies on along the last step.
     const CVector last = p->mpPath[4], step = p->mpPath[4] - p->mpPath[3];
     for (int i = 0; i < 10 && p->mpPath; ++i)
@@ -229,6 +232,18 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     EXPECT_EQ(PulsesOf(1), 1);
     EXPECT_FALSE(p->IsDead());
     EXPECT_EQ(HudCountdownRunning, 0);
+}
+
+TEST_F(ManipObTest, AGrabbedBombPulsesAgainWhenKilled) {
+    CL1a3Bomb* p = static_cast<CL1a3Bomb*>(MakeFromNode(Props_ManipData({}, 0), CL1a3Bomb::TYPE));
+    ASSERT_NE(p, nullptr);
+    p->Grab();
+    EXPECT_EQ(PulsesOf(1), 1);
+    p->Kill();
+    EXPECT_EQ(PulsesOf(1), 2);
+    p->Kill();
+    EXPECT_EQ(PulsesOf(1), 2) << "the kill pulses once";
+    EXPECT_FALSE(p->IsDead());
 }
 
 TEST_F(ManipObTest, TheBombStartsWithLessTimeOnHardAndStopsRollingWhenSlow) {

@@ -100,6 +100,41 @@ TEST_F(PickupTest, ARefusedPickupStaysFlashesAndRemarksAtMostEvery300Ticks) {
     EXPECT_EQ(mFakes.mSupplied.back(), 4096);
 }
 
+TEST_F(PickupTest, APickupThatMakesNoRemarkDrawsNoRandomNumber) {
+    const auto same = [](const SRandState& a, const SRandState& b) { return a.A == b.A && a.B == b.B && a.C == b.C; };
+    struct SRow {
+        int16_t mType;
+        bool mTaken;
+        uint8_t mSpeechPlaying;
+        uint32_t mSinceRemark;  // ticks since the pickup's last remark
+        bool mRemarks;
+    } rows[] = {
+        {PICKUP_WEBFLUID, false, 1, 1000, false},  // refused while a line plays
+        {PICKUP_WEBFLUID, false, 0, 300, false},   // refused within 300 ticks of the last remark
+        {PICKUP_WEBFLUID, false, 0, 301, true},
+        {PICKUP_ARMOUR, true, 1, 1000, false},
+        {PICKUP_ARMOUR, true, 0, 301, true},
+    };
+    GameTicks = 5000;
+    for (const SRow& row : rows) {
+        mFakes.mSupplyTaken = row.mTaken;
+        mFakes.mSpeech.clear();
+        SpeechPlaying = row.mSpeechPlaying;
+        CPickup* p = Make(row.mType, 0, -1);
+        p->mLastSpeech = GameTicks - row.mSinceRemark;
+        const SRandState before = RandState;
+        p->Collect(mpHero);
+        EXPECT_EQ(mFakes.mSpeech.size(), row.mRemarks ? 1u : 0u) << row.mType << " " << row.mSinceRemark;
+        EXPECT_EQ(same(before, RandState), !row.mRemarks) << row.mType << " " << row.mSinceRemark;
+        if (row.mRemarks) {
+            const int32_t first = row.mType == PICKUP_WEBFLUID ? 12 : 0, choices = row.mType == PICKUP_WEBFLUID ? 3 : 2;
+            EXPECT_GE(mFakes.mSpeech[0].second, first);
+            EXPECT_LT(mFakes.mSpeech[0].second, first + choices);
+        }
+    }
+    SpeechPlaying = 0;
+}
+
 TEST_F(PickupTest, EachTypeGivesWhatItHolds) {
     mpHero->mMaxHealth = 150;
     CPickup* health = Make(PICKUP_MEDIUMHEALTH);

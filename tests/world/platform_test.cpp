@@ -102,6 +102,40 @@ TEST_F(PlatformTest, ScalingAppliesItsStepNTimesAndSaturates) {
     }
 }
 
+TEST_F(PlatformTest, ScalingOverNFramesTakes2NTicksAtAnyFrameRate) {
+    const int32_t tickRates[] = {1, 2, 3, 6};
+    for (int32_t ticks : tickRates) {
+        CPlatform* p = Make("0x4304 100 10 C_END");
+        Step(p, ticks);  // starts the scale: one step at once, nine by the updates
+        int32_t elapsed = 0;
+        while (elapsed + ticks < 18) {
+            Step(p, ticks);
+            elapsed += ticks;
+        }
+        EXPECT_LT(p->mScale.x, 4096 + 10 * 409) << ticks << " ticks an update";
+        EXPECT_NE(p->mScaleFrames[0], 0) << ticks << " ticks an update";
+        Step(p, ticks);
+        EXPECT_EQ(p->mScale.x, 4096 + 10 * 409) << ticks << " ticks an update";
+        EXPECT_EQ(p->mScaleFrames[0], 0) << ticks << " ticks an update";
+        Step(p, ticks);
+        EXPECT_EQ(p->mScale.x, 4096 + 10 * 409) << ticks << " ticks an update";
+        Trig_FreeTriggerFile();
+        delete p;
+    }
+}
+
+TEST_F(PlatformTest, AModelIndexBeyondTheRegionIsRefused) {
+    CPlatform* p = Make("0x2124 1 0x2124 3 C_END");
+    SPSXRegion& region = PSXRegions[p->mRegion];
+    const uint32_t saved = region.mModelCount;
+    region.mModelCount = 3;
+    mCapture->Clear();
+    Step(p);
+    EXPECT_EQ(p->mModel, 1) << "the region's model count is one past its last model";
+    EXPECT_TRUE(mCapture->Saw("Bad model index for platform"));
+    region.mModelCount = saved;
+}
+
 TEST_F(PlatformTest, PushBoxMovesTheHeroOnlyWhenThePlatformMoves) {
     CPlatform* p = Make("0x4302 200 200 200 C_END");
     mpHero->mPos = CVector(50 * U, 0, 0);

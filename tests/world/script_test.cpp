@@ -215,6 +215,22 @@ TEST_F(ScriptTest, BadScriptsStayInsideTheirData) {
     }
 }
 
+TEST_F(ScriptTest, ABadAddConsumesItsValueWord) {
+    // The value 0x4205 would be C_DIE if it ran as a command.
+    const char* scripts[] = {"C_ADD 5 0x4205 V_HEALTH 7 C_END", "C_SUB 5 0x4205 V_HEALTH 7 C_END",
+                             "C_ADD C_END 0x4205 V_HEALTH 7 C_END"};
+    for (const char* script : scripts) {
+        mCapture->Clear();
+        CScriptAsm s(script);
+        CBaddy* p = Run(s);
+        EXPECT_TRUE(mCapture->Saw("Bad C_ADD syntax")) << script;
+        EXPECT_FALSE(p->IsDead()) << script;
+        EXPECT_EQ(p->mHealth, 7) << script;
+        EXPECT_EQ(p->mScriptRunning, 0) << script;
+        delete p;
+    }
+}
+
 TEST_F(ScriptTest, SetModelOfAFileNotLoadedLeavesTheModel) {
     mScript.Words("C_SET_MODEL \"nosuch\" V_HEALTH 2 C_END");
     CBaddy* p = MakeBaddy();

@@ -151,3 +151,33 @@ TEST_F(CTrigTest, FlagsDecideActivityAndSuspension) {
     EXPECT_EQ(Trig_CreateObject(50), nullptr);
     EXPECT_TRUE(Traced("Bad node sent to Trig_CreateObject"));
 }
+
+TEST_F(CTrigTest, ObjectDataCutShortAfterThePositionMakesNoObject) {
+    Module_Load("turret", 1);  // its own creator
+    struct SRow {
+        int16_t type;
+        const char* pTrace;
+    } rows[] = {
+        {401, "MANIPOB data of node 0 runs past the node"},
+        {402, "PLATFORM data of node 0 runs past the node"},
+        {203, "SCRIPTONLYBADDY data of node 0 runs past the node"},
+        {325, "TURRET data of node 0 runs past the node"},
+        {407, "SWITCH data of node 0 runs past the node"},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.type);
+        STrgFile f;
+        f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5}, ByteVec{})};  // the position and no rotation
+        mCapture->Clear();
+        ASSERT_TRUE(Load(f));
+        EXPECT_TRUE(Traced(row.pTrace));
+        EXPECT_EQ(BaddyList, nullptr);
+        EXPECT_EQ(ControlBaddyList, nullptr);
+        EXPECT_EQ(EnvironmentalObjectList, nullptr);
+        for (CItem** pp : {&BaddyList, &ControlBaddyList, &EnvironmentalObjectList})
+            while (*pp)
+                delete *pp;
+        Trig_ClearCommandPoints();
+        Trig_FreeTriggerFile();
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "core/modules/module.h"
 #include "core/system/pctimer.h"
+#include "core/util/rand.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/coll.h"
 #include "world/turret.h"
@@ -137,15 +138,25 @@ TEST_F(TurretTest, DustRisesOnlyFromTheFloor) {
     tracer.Fire(CVector(), CSVector());
     EXPECT_EQ(Count("CSmokeEmitter::CSmokeEmitter"), 1u);
     EXPECT_EQ(tracer.mpCore->mpPoints[0].mColour, 0xFFu);
-    const uint32_t c = tracer.mpFlicker->mpPoints[3].mColour;
-    EXPECT_EQ(c & 0xFF, (c >> 8) & 0xFF);
-    EXPECT_EQ(c & 0xFF, (c >> 16) & 0xFF);
-    EXPECT_EQ(c >> 24, 0u);
     EXPECT_EQ(tracer.mFresh, 1);
     tracer.Update();
     EXPECT_EQ(tracer.mDead, 0);
     tracer.Update();
     EXPECT_EQ(tracer.mDead, 1) << "a tracer not fired for a frame dies";
+}
+
+TEST_F(TurretTest, EveryShotRedrawsTheFlickerFromOneRandomByteAPoint) {
+    CTurretTracer tracer;
+    ASSERT_NE(tracer.mpFlicker, nullptr);
+    const SRandState saved = RandState;
+    Rand_Seed(77);
+    tracer.Fire(CVector(), CSVector());  // nothing struck: the flicker draws the only numbers
+    Rand_Seed(77);
+    for (int32_t i = 0; i < tracer.mpFlicker->mNumPoints; ++i) {
+        const uint32_t c = 255u * uint32_t(Rand_Int(256));
+        EXPECT_EQ(tracer.mpFlicker->mpPoints[i].mColour, (c >> 8) | (c << 8) | c) << i;
+    }
+    RandState = saved;
 }
 
 TEST_F(TurretTest, OnlyBlastsBreakIt) {
