@@ -1,5 +1,6 @@
 // The software rasteriser's frame: set-up, the polygon entries, the pools, the background fill and the
 // writing of every line at the frame's end; and the processor test.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,8 @@ SSoftLine* SoftLineTable = nullptr;
 int32_t SoftUncoveredPixels = 0;
 alignas(16) uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE];
 int32_t SoftFrameWidth = 0, SoftFrameHeight = 0;
+uint64_t* SoftWrittenBits = nullptr;
+int32_t SoftWrittenWords = 0;
 
 namespace {
 
@@ -31,6 +34,7 @@ std::unique_ptr<SSoftLine[]> LineTable;
 std::unique_ptr<SSoftSpan[]> SpanStore;
 std::unique_ptr<int32_t[]> SpanBlockBefore;  // per block of the span store: the line's block before it, or -1
 std::unique_ptr<SSoftCover[]> CoverStore;
+std::unique_ptr<uint64_t[]> WrittenStore;  // SOFT_WRITTEN_WORDS a line
 int32_t SpansUsed = 0, CoverNodesUsed = 0;
 int32_t SpanBlocksUsed = 0;
 size_t CoverStoreSize = 0, CoverStoreUsed = 0;
@@ -47,6 +51,8 @@ void FreeTables() {
     SpanStore.reset();
     SpanBlockBefore.reset();
     CoverStore.reset();
+    WrittenStore.reset();
+    SoftWrittenBits = nullptr;
     CoverStoreSize = CoverStoreUsed = 0;
     SoftLineTable = nullptr;
     LineTableHeight = -1;
@@ -121,6 +127,52 @@ void FillLine(const SSoftLine& line, uint16_t* pTarget, uint8_t overlay) {
     }
 }
 
+// The first pixel from 'from' on whose written bit is 'written', or width when there is none.
+int32_t NextWritten(const uint64_t* pBits, int32_t from, int32_t width, bool written) {
+    while (from < width) {
+        uint64_t word = pBits[from >> 6];
+        if (!written) word = ~word;
+        word &= ~uint64_t(0) << (from & 63);
+        if (word) {
+            const int32_t at = (from & ~63) + std::countr_zero(word);
+            return at < width ? at : width;
+        }
+        from = (from & ~63) + 64;
+    }
+    return width;
+}
+
+// The background is the farthest polygon, flat in the clear colour over the whole screen: its visible
+// pieces are exactly the runs of pixels no opaque span writes.
+void FillBackground() {
+    // The clear colour through 8 bits a channel, truncated: 5-6-5 red 16 comes back as 15.
+    const uint32_t red8 = uint32_t(FrameClear565 >> 11) * 255 / 31;
+    const uint32_t green8 = uint32_t((FrameClear565 >> 5) & 0x3F) * 255 / 63;
+    const uint32_t blue8 = uint32_t(FrameClear565 & 0x1F) * 255 / 31;
+    SSoftSpanContext c{};
+    c.mFlags = 0;
+    c.mTexture = -1;
+    c.mFlat565 = SoftRend_Flat565(ByteFraction.mValue[red8], ByteFraction.mValue[green8], ByteFraction.mValue[blue8]);
+    const int32_t width = SoftFrameWidth;
+    for (int32_t y = 0; y < SoftFrameHeight; ++y) {
+        SSoftLine& line = SoftLineTable[y];
+        if (line.mCovered >= width) continue;
+        c.mpLine = &line;
+        const uint64_t* pBits = SoftWrittenBits + size_t(y) * size_t(SoftWrittenWords);
+        for (int32_t x = NextWritten(pBits, 0, width, false); x < width;) {
+            const int32_t end = NextWritten(pBits, x, width, true);
+            SSoftSpan* pSpan = SoftRend_AllocSpan(&line);
+            if (!pSpan) return;
+            pSpan->mX = uint16_t(x);
+            pSpan->mCount = uint16_t(end - x);
+            c.mCount = end - x;
+            SoftRend_SetupOpaqueSpan(pSpan, &c);
+            SoftRend_LinkSpan(&c, pSpan);
+            x = NextWritten(pBits, end, width, false);
+        }
+    }
+}
+
 }  // namespace
 
 bool SoftRend_HasMMX() { return Plat_CpuHasMMX(); }
@@ -177,16 +229,22 @@ void SoftRend_BeginFrame(uint16_t* pPixels, int32_t width, int32_t height, int32
         SpanBlockBefore.reset(new (std::nothrow) int32_t[spanBlocks]);
         CoverStoreSize = CoverEntries(height);
         CoverStore.reset(new (std::nothrow) SSoftCover[CoverStoreSize]);
-        if (!LineTable || !SpanStore || !SpanBlockBefore || !CoverStore) {
+        WrittenStore.reset(new (std::nothrow) uint64_t[size_t(height > 0 ? height : 1) * SOFT_WRITTEN_WORDS]);
+        if (!LineTable || !SpanStore || !SpanBlockBefore || !CoverStore || !WrittenStore) {
             FreeTables();
             Sys_Assert("SoftRend: out of memory for the line table of %d lines\r\n", height);
             SoftFrameWidth = SoftFrameHeight = 0;
         } else {
             SoftLineTable = LineTable.get();
+            SoftWrittenBits = WrittenStore.get();
             LineTableHeight = height;
         }
     }
-    if (SoftLineTable) std::memset(static_cast<void*>(SoftLineTable), 0, sizeof(SSoftLine) * size_t(SoftFrameHeight));
+    SoftWrittenWords = (SoftFrameWidth + 63) / 64;
+    if (SoftLineTable) {
+        std::memset(static_cast<void*>(SoftLineTable), 0, sizeof(SSoftLine) * size_t(SoftFrameHeight));
+        std::memset(SoftWrittenBits, 0, sizeof(uint64_t) * size_t(SoftWrittenWords) * size_t(SoftFrameHeight));
+    }
     SpansUsed = 0;
     CoverNodesUsed = 0;
     SpanBlocksUsed = 0;
@@ -214,32 +272,7 @@ bool SoftRend_ScreenCovered() { return SoftUncoveredPixels <= 0; }
 
 void SoftRend_EndFrame() {
     if (!SoftLineTable || !FramePixels) return;
-    if (SoftUncoveredPixels > 0) {
-        // The clear colour through 8 bits a channel, truncated: 5-6-5 red 16 comes back as 15.
-        const uint32_t red8 = uint32_t(FrameClear565 >> 11) * 255 / 31;
-        const uint32_t green8 = uint32_t((FrameClear565 >> 5) & 0x3F) * 255 / 63;
-        const uint32_t blue8 = uint32_t(FrameClear565 & 0x1F) * 255 / 31;
-        SDXVertex corner{};
-        corner.mColour = 0xFF000000u | red8 << 16 | green8 << 8 | blue8;
-        SSoftVertex colour;
-        ToSoftVertex(corner, &colour);
-        SSoftVertex quad[4];
-        const float w = float(SoftFrameWidth), h = float(SoftFrameHeight);
-        const float xs[4] = {0.0f, w, w, 0.0f}, ys[4] = {0.0f, 0.0f, h, h};
-        for (int i = 0; i < 4; ++i) {
-            quad[i] = colour;
-            quad[i].x = xs[i];
-            quad[i].y = ys[i];
-        }
-        if (SoftRend_ClipPoly(quad, 4, false, false) >= 3) {
-            SSoftVertex& first = SoftClipBuffer.mVertices[0];
-            first.red = colour.red;
-            first.green = colour.green;
-            first.blue = colour.blue;
-            first.alpha = colour.alpha;
-            SoftRend_RasterisePoly(0, -1);
-        }
-    }
+    if (SoftUncoveredPixels > 0) FillBackground();
     const size_t rowBytes = size_t(SoftFrameWidth) * 2;
     for (int32_t y = 0; y < SoftFrameHeight; ++y) {
         const SSoftLine& line = SoftLineTable[y];

@@ -142,6 +142,12 @@ extern int32_t SoftUncoveredPixels;
 constexpr int32_t SOFT_SCRATCH_SPARE = 8;
 extern uint16_t SoftLineScratch[SOFT_MAX_LINE_PIXELS + SOFT_SCRATCH_SPARE];
 extern int32_t SoftFrameWidth, SoftFrameHeight;  // the clip rectangle: 0..width x 0..height
+// One bit a pixel, SoftWrittenWords words a line: the pixels the line's opaque spans write. Spans that
+// meet within the tolerance can share a pixel or leave one between them, so the covered counts come
+// from these bits rather than from the spans' lengths, and the background fills what no span writes.
+constexpr int32_t SOFT_WRITTEN_WORDS = SOFT_MAX_LINE_PIXELS / 64;  // a line's room
+extern uint64_t* SoftWrittenBits;
+extern int32_t SoftWrittenWords;
 
 uint32_t SoftRend_ClipPoly(const SSoftVertex* pVertices, uint32_t count, bool textured, bool coloured);
 void SoftRend_RasterisePoly(uint32_t flags, int32_t texture);
@@ -156,6 +162,11 @@ SSoftSpan* SoftRend_AllocSpan(SSoftLine* pLine);  // null when the pool is spent
 // A new interval at index 'at' of the line's array; false when the pool is spent.
 bool SoftRend_InsertCover(SSoftLine* pLine, int32_t at, float x0, float x1);
 void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan);
+// Marks pixels x .. x + count - 1 of the line written (within the frame's width); returns how many
+// of them no span had written before.
+int32_t SoftRend_MarkWritten(const SSoftLine* pLine, int32_t x, int32_t count);
+// The doubled 5-6-5 value of a flat colour: trunc(red x 31) << 11 | trunc(green x 63) << 5 | trunc(blue x 31).
+uint32_t SoftRend_Flat565(float red, float green, float blue);
 
 void SoftRend_SetupSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);
 void SoftRend_SetupOpaqueSpan(SSoftSpan* pSpan, const SSoftSpanContext* pContext);

@@ -1,5 +1,6 @@
 // The software rasteriser's scan conversion: the two edges of a clipped polygon walked line by line, and
 // each line's span clipped against the line's coverage list so that only visible pieces are set up.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -173,9 +174,32 @@ void SoftRend_LinkSpan(SSoftSpanContext* pContext, SSoftSpan* pSpan) {
         pSpan->mOverlay = 0;
         pSpan->mpNext = pLine->mpOpaque;
         pLine->mpOpaque = pSpan;
-        pLine->mCovered = uint16_t(pLine->mCovered + pSpan->mCount);
-        SoftUncoveredPixels -= pSpan->mCount;
+        const int32_t added = SoftRend_MarkWritten(pLine, pSpan->mX, pSpan->mCount);
+        pLine->mCovered = uint16_t(pLine->mCovered + added);
+        SoftUncoveredPixels -= added;
     }
+}
+
+int32_t SoftRend_MarkWritten(const SSoftLine* pLine, int32_t x, int32_t count) {
+    uint64_t* pBits = SoftWrittenBits + size_t(pLine - SoftLineTable) * size_t(SoftWrittenWords);
+    const int32_t end = x + count;
+    int32_t added = 0;
+    while (x < end) {
+        const int32_t bit = x & 63;
+        const int32_t n = end - x < 64 - bit ? end - x : 64 - bit;
+        const uint64_t mask = (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << bit;
+        uint64_t& word = pBits[x >> 6];
+        added += n - std::popcount(word & mask);
+        word |= mask;
+        x += n;
+    }
+    return added;
+}
+
+uint32_t SoftRend_Flat565(float red, float green, float blue) {
+    const uint32_t p =
+        uint32_t(Trunc(red * 31.0f)) << 11 | uint32_t(Trunc(green * 63.0f)) << 5 | uint32_t(Trunc(blue * 31.0f));
+    return (p & 0xFFFF) | (p & 0xFFFF) << 16;
 }
 
 void SoftRend_EmitVisible(SSoftSpanContext* pContext, float xl, float xr, int32_t node, bool before) {
@@ -314,11 +338,8 @@ void SoftRend_RasterisePoly(uint32_t flags, int32_t texture) {
         c.mFlatBlue = v[0].blue;
         c.mFlatGreen = v[0].green;
         c.mFlatAlpha = v[0].alpha;
-        if (!(flags & (SOFTSTATE_TEXTURED | SOFTSTATE_BLENDED))) {
-            const uint32_t p = uint32_t(Trunc(c.mFlatRed * 31.0f)) << 11 | uint32_t(Trunc(c.mFlatGreen * 63.0f)) << 5 |
-                               uint32_t(Trunc(c.mFlatBlue * 31.0f));
-            c.mFlat565 = (p & 0xFFFF) | (p & 0xFFFF) << 16;
-        }
+        if (!(flags & (SOFTSTATE_TEXTURED | SOFTSTATE_BLENDED)))
+            c.mFlat565 = SoftRend_Flat565(c.mFlatRed, c.mFlatGreen, c.mFlatBlue);
     }
     if (flags & SOFTSTATE_TEXTURED) {
         SSoftTexture tex{};

@@ -2,6 +2,7 @@
 // fill, bad polygons inside a guarded frame, and a golden scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "D3d/pctex.h"
 #include "platform/startup.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "tests/render/softrend_testkit.h"
 
@@ -72,6 +74,118 @@ TEST_F(SoftRendFrame, SpanEndingWithinTheToleranceTouchesTheCoveredInterval) {
     n = SoftLineTable[0].mpCover;
     EXPECT_EQ(n[0].mX1, 10.0f);
     EXPECT_EQ(n[1].mX0, 10.1f);
+}
+
+// Pixels a span can never write (every routine but the flat one leaves green's lowest bit 0), so one
+// left in the frame was never written.
+constexpr uint16_t STALE_PIXEL = 0x0020;
+
+TEST_F(SoftRendFrame, SpansJoinedWithinTheToleranceLeaveNoPixelUnwritten) {
+    struct SRow {
+        const char* mWhat;
+        std::vector<std::pair<float, float>> mSpans;  // near to far
+        int32_t mPixel;
+        uint16_t mShown;
+    };
+    const SRow rows[] = {
+        // 9.97 touches 10: the second span writes pixel 9 again, which must not count twice.
+        {"after an interval, over its last pixel", {{0, 10}, {9.97f, 20}, {21, 64}, {20, 21}}, 20, HALF_WHITE},
+        {"before an interval, over its first pixel", {{9.99f, 20}, {0, 10.02f}, {21, 64}, {20, 21}}, 20, HALF_WHITE},
+        // 9.97 and 10.01 touch, so the interval hides pixel 9, which neither span writes.
+        {"after an interval, short of the next pixel", {{0, 9.97f}, {10.01f, 20}, {20, 64}}, 9, 0xFFFF},
+        {"before an interval, short of its first pixel", {{10.02f, 20}, {0, 9.99f}, {20, 64}}, 9, 0xFFFF},
+    };
+    for (const SRow& row : rows) {
+        CGuardedFrame line(64, 1);
+        for (int32_t x = 0; x < 64; ++x)
+            line.At(x, 0) = STALE_PIXEL;
+        line.Begin(0xFFFF);
+        for (size_t i = 0; i < row.mSpans.size(); ++i) {
+            const uint32_t colour = i == 0 ? RED : i == 1 ? GREEN : i == 2 ? BLUE : WHITE;
+            DrawUntextured(Rect(row.mSpans[i].first, 0, row.mSpans[i].second, 1, colour));
+        }
+        SoftRend_EndFrame();
+        EXPECT_EQ(line.At(row.mPixel, 0), row.mShown) << row.mWhat;
+        for (int32_t x = 0; x < 64; ++x)
+            EXPECT_NE(line.At(x, 0), STALE_PIXEL) << row.mWhat << ": pixel " << x;
+    }
+}
+
+// Per pixel of line y: how many of the line's opaque spans write it, and how many of those are the
+// background's (the only flat ones, as every polygon here is smooth).
+struct SLineWrites {
+    std::vector<int32_t> mSpans, mBackground;
+};
+SLineWrites WritesOfLine(int32_t y, int32_t width) {
+    SLineWrites w{std::vector<int32_t>(size_t(width)), std::vector<int32_t>(size_t(width))};
+    for (const SSoftSpan* p : Spans(SoftLineTable[y].mpOpaque))
+        for (int32_t x = p->mX; x < p->mX + p->mCount; ++x) {
+            ++w.mSpans[size_t(x)];
+            if (p->mFill == ESoftFill::Flat) ++w.mBackground[size_t(x)];
+        }
+    return w;
+}
+
+// Dense frames of meshes whose neighbouring quads share edges (so spans meet within the tolerance, on
+// either side of a pixel boundary) and of loose triangles, some cells left open for the background.
+TEST_F(SoftRendFrame, DenseFramesWriteEveryPixel) {
+    constexpr int32_t W = 64, H = 32, COLUMNS = 6, ROWS = 4;
+    SFixRandom random(0x6A09E667u);
+    int32_t framesWithOpenPixels = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        CGuardedFrame f(W, H);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                f.At(x, y) = STALE_PIXEL;
+        f.Begin(0xFFFF);
+        for (int k = 0; k < 6; ++k) {
+            const std::vector<SDXVertex> tri = {Vtx(random.Range(-4, 68), random.Range(-4, 36), RED),
+                                                Vtx(random.Range(-4, 68), random.Range(-4, 36), GREEN),
+                                                Vtx(random.Range(-4, 68), random.Range(-4, 36), BLUE)};
+            DrawUntextured(tri, (random.Next() & 3) == 0 ? uint32_t(SOFTSTATE_BLENDED) : 0u);
+        }
+        SDXVertex grid[ROWS + 1][COLUMNS + 1];
+        for (int32_t r = 0; r <= ROWS; ++r)
+            for (int32_t c = 0; c <= COLUMNS; ++c) {
+                const float x = c == 0 ? -1.0f : c == COLUMNS ? 65.0f : float(c * W / COLUMNS) + random.Range(-4, 4);
+                const float y = r == 0 ? -1.0f : r == ROWS ? 33.0f : float(r * H / ROWS) + random.Range(-3, 3);
+                grid[r][c] = Vtx(x, y, 0xFF000000 | (random.Next() & 0xFFFFFF));
+            }
+        std::vector<int32_t> cells(COLUMNS * ROWS);
+        for (int32_t i = 0; i < COLUMNS * ROWS; ++i)
+            cells[size_t(i)] = i;
+        for (size_t i = cells.size() - 1; i > 0; --i)
+            std::swap(cells[i], cells[random.Next() % (i + 1)]);
+        for (int32_t cell : cells) {
+            if (random.Next() % 16 == 0) continue;
+            const int32_t r = cell / COLUMNS, c = cell % COLUMNS;
+            const std::vector<SDXVertex> quad = {grid[r][c], grid[r][c + 1], grid[r + 1][c + 1], grid[r + 1][c]};
+            DrawUntextured(quad);
+        }
+        int32_t uncovered = W * H;
+        for (int32_t y = 0; y < H; ++y) {
+            const SLineWrites w = WritesOfLine(y, W);
+            const int32_t written =
+                int32_t(std::count_if(w.mSpans.begin(), w.mSpans.end(), [](int32_t n) { return n > 0; }));
+            EXPECT_EQ(SoftLineTable[y].mCovered, written) << "frame " << frame << " line " << y;
+            uncovered -= written;
+        }
+        EXPECT_EQ(SoftUncoveredPixels, uncovered) << "frame " << frame;
+        framesWithOpenPixels += uncovered > 0;
+        SoftRend_EndFrame();
+        for (int32_t y = 0; y < H; ++y) {
+            const SLineWrites w = WritesOfLine(y, W);
+            for (int32_t x = 0; x < W; ++x) {
+                EXPECT_NE(f.At(x, y), STALE_PIXEL) << "frame " << frame << " pixel " << x << ", " << y;
+                // The background writes exactly the pixels no span wrote.
+                EXPECT_TRUE(w.mSpans[size_t(x)] > 0 && (w.mBackground[size_t(x)] == 0 || w.mSpans[size_t(x)] == 1))
+                    << "frame " << frame << " pixel " << x << ", " << y;
+            }
+        }
+        ASSERT_TRUE(f.GuardsIntact());
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(framesWithOpenPixels, 50);  // the background had pixels to fill
 }
 
 TEST_F(SoftRendFrame, HiddenPartsProduceNoSpans) {

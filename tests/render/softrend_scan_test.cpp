@@ -20,7 +20,7 @@ struct SPiece {
 
 class CCoverModel {
 public:
-    explicit CCoverModel(int32_t width) : mWidth(width) {}
+    explicit CCoverModel(int32_t width) : mWritten(size_t(width)), mWidth(width) {}
 
     void Insert(float xl, float xr) {
         if (mCovered >= mWidth) return;
@@ -61,7 +61,8 @@ public:
 
     std::list<SSoftCover> mNodes;
     std::vector<SPiece> mPieces;
-    int32_t mCovered = 0;
+    int32_t mCovered = 0;  // pixels some piece writes, each once
+    std::vector<bool> mWritten;
 
 private:
     static bool Near(float a, float b) { return std::fabs(a - b) < SOFT_X_TOLERANCE; }
@@ -84,7 +85,10 @@ private:
         const uint16_t count = uint16_t(int32_t(xr) - x);
         if (count == 0 || count > mWidth - x) return;
         mPieces.push_back({x, count});
-        mCovered += count;
+        for (int32_t p = x; p < x + count; ++p) {
+            mCovered += !mWritten[size_t(p)];
+            mWritten[size_t(p)] = true;
+        }
     }
 
     int32_t mWidth;

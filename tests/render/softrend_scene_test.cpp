@@ -94,7 +94,7 @@ uint64_t DrawScene(const SBenchScene& scene, uint32_t polygons, bool allKeyed) {
 TEST(SoftRendScene, BenchmarkFrameHashesAsPinned) {
     static const SSceneRow ROWS[] = {
         {1500, false, 15493388654487915575ull},
-        {BENCH_POLYGONS, false, 331315322372823601ull},
+        {BENCH_POLYGONS, false, 593398778283237223ull},
         {BENCH_POLYGONS, true, 8382085246811127491ull},
     };
     const SBenchScene scene = Bench_MakeScene();
