@@ -11,6 +11,7 @@
 
 namespace {
 CVector At(int32_t x, int32_t y, int32_t z) { return CVector(x * U, y * U, z * U); }
+bool SameQuat(const SQuat& a, const SQuat& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 }  // namespace
 
 class CameraTest : public CCollTest {
@@ -127,6 +128,40 @@ TEST_F(CameraTest, ShakesByKind) {
     }
     mpCam->Shake(4);
     EXPECT_TRUE(mCapture->Saw("Unknown EShakeType!"));
+}
+
+// The shake's phase is the level's frame count, not the camera's own count of updates.
+TEST_F(CameraTest, TheShakePhaseIsTheLevelFrameCount) {
+    uint32_t frame = 0;
+    const uint32_t* const pSaved = CamLevelFrameCount;
+    CamLevelFrameCount = &frame;
+    mpCam->SetMode(CAMMODE_HOLD);
+    Step();
+    mpCam->Shake(SHAKE_BIG);
+    // Frame 0: every sine is 0, so the view is the orientation however often the camera updates.
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        EXPECT_NE(mpCam->mShakeAmplitude.z, 0);
+        EXPECT_TRUE(SameQuat(mpCam->mView, mpCam->mOrientation)) << i;
+    }
+    // Frame 7: 600 x 7 = 4200, angle 104: the roll shakes.
+    frame = 7;
+    Step();
+    EXPECT_FALSE(SameQuat(mpCam->mView, mpCam->mOrientation));
+    CamLevelFrameCount = pSaved;
+}
+
+// A fixed camera looking along +X publishes a matrix whose forward column is +X.
+TEST_F(CameraTest, AFixedViewAlongXPublishesItsForward) {
+    mpHero->mPos = At(1000, 0, 0);
+    Step();
+    mpCam->SetFixedPos(At(0, -6, 0), 0);  // level with the look point: the focus plus (0, -6, 0)
+    Step();
+    EXPECT_EQ(mpCam->mPos, At(0, -6, 0));
+    EXPECT_NEAR(CameraMatrix.m[0][2], 4096, 8);
+    EXPECT_NEAR(CameraMatrix.m[1][2], 0, 8);
+    EXPECT_NEAR(CameraMatrix.m[2][2], 0, 8);
+    EXPECT_EQ(CameraPosition, CVector(0, -6, 0));
 }
 
 TEST_F(CameraTest, Modes) {
