@@ -273,3 +273,43 @@ TEST_F(CollTest, GroundHeightWithin5000Units) {
     EXPECT_TRUE(Utils_GetFloorHeight(At(0, 0, 0), 10, 1000, &height, nullptr));
     EXPECT_NEAR(height, 100 * U, U / 4);
 }
+
+// A zone cell's bodies are pre-filtered by their model box as it stands at the body's position, not
+// turned or scaled with the body; the object list's pre-filter turns and scales it.
+TEST_F(CollTest, TheCellPreFilterUsesTheBoxUnrotatedAndUnscaled) {
+    struct SRow {
+        const char* pWhat;
+        CSVector angles;
+        bool scaled;
+        CVector a, b;
+    };
+    const SRow rows[] = {
+        // A quarter turn: the wall faces +X across z -100..100; the box as stored spans z -2..2 only.
+        {"a body turned a quarter", {0, 1024, 0}, false, At(500, 0, 50), At(-500, 0, 50)},
+        // Twice as wide: the wall reaches x = 150; the box as stored ends at x = 102.
+        {"a body scaled twice as wide", {0, 0, 0}, true, At(150, 0, 500), At(150, 0, -500)},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        Zone_ClearAll();
+        SetEnviro({WallModel(100)}, {At(0, 0, 0)});
+        mBodies[0].mAngles = row.angles;
+        if (row.scaled) {
+            mBodies[0].mFlags |= CBody::BODYFLAG_SCALED;
+            mBodies[0].mScale = CSVector(8192, 8192, 4096);
+        }
+        SLineCheck cell = Line(row.a, row.b);
+        EXPECT_EQ(Coll_CheckLine(&cell, 0), 0);
+        EXPECT_EQ(mBodies[0].mCheckStamp, cell.mStamp);  // stamped by the pre-filter
+        // The same body as an environmental object is turned or scaled by its pre-filter and hit.
+        EnviroRegion = -1;
+        CItem* pObject = AddObject(At(0, 0, 0));
+        pObject->mAngles = mBodies[0].mAngles;
+        pObject->mFlags |= mBodies[0].mFlags & CBody::BODYFLAG_SCALED;
+        pObject->mScale = mBodies[0].mScale;
+        SLineCheck listed = Line(row.a, row.b);
+        Coll_CheckItemList(EnvironmentalObjectList, &listed);
+        EXPECT_EQ(listed.mpHitItem, pObject);
+        delete pObject;
+    }
+}
