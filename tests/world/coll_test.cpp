@@ -313,3 +313,52 @@ TEST_F(CollTest, TheCellPreFilterUsesTheBoxUnrotatedAndUnscaled) {
         delete pObject;
     }
 }
+
+// A quad whose fourth corner index is at or past the vertex count is never hit, on either half.
+TEST_F(CollTest, AQuadWithAFourthCornerPastTheVerticesIsNeverHit) {
+    SPsxModel m;
+    for (SCorner c : {SCorner{-100, -100, 0}, SCorner{-100, 100, 0}, SCorner{100, -100, 0}, SCorner{100, 100, 0}})
+        m.vertices.push_back({c.x, c.y, c.z, 0});
+    m.normals.assign(4, {0, 0, 4096, 0});
+    m.bounds = {uint32_t(uint16_t(-100)) << 16 | 100, uint32_t(uint16_t(-100)) << 16 | 100, 0};
+    struct SRow {
+        uint8_t fourth;
+        CVector a, b;
+        int32_t hit;
+    };
+    const SRow rows[] = {
+        {3, At(-50, -50, 500), At(-50, -50, -500), 1}, {3, At(50, 50, 500), At(50, 50, -500), 1},
+        {4, At(-50, -50, 500), At(-50, -50, -500), 0}, {4, At(50, 50, 500), At(50, 50, -500), 0},
+        {255, At(-50, -50, 500), At(-50, -50, -500), 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(int(row.fourth));
+        SPsxFace f;
+        f.v = {0, 1, 2, row.fourth};
+        m.faces = {f};
+        Zone_ClearAll();
+        SetEnviro({Psx_WriteModel(m)}, {At(0, 0, 0)});
+        SLineCheck c = Line(row.a, row.b);
+        EXPECT_EQ(Coll_CheckLine(&c, 0), row.hit);
+    }
+}
+
+// When the stamp wraps, the stamps of the environment are cleared: a body last tested on stamp 1 is
+// tested again by the check that takes stamp 1 once more.
+TEST_F(CollTest, ABodyIsStillTestedWhenTheStampWraps) {
+    const uint16_t saved = CheckStamp;
+    SetEnviro({WallModel(100)}, {At(0, 0, 0)});
+    CheckStamp = 0;
+    SLineCheck first = Line(At(0, 0, 500), At(0, 0, -500));
+    ASSERT_EQ(first.mStamp, 1);
+    EXPECT_EQ(Coll_CheckLine(&first, 0), 1);
+    EXPECT_EQ(mBodies[0].mCheckStamp, 1);
+    SLineCheck other = {};
+    for (int i = 0; i < 65534; ++i)
+        Coll_InitLine(&other);
+    SLineCheck wrapped = Line(At(0, 0, 500), At(0, 0, -500));  // the 65535th
+    ASSERT_EQ(wrapped.mStamp, 1);
+    EXPECT_EQ(Coll_CheckLine(&wrapped, 0), 1);
+    EXPECT_EQ(wrapped.mpHitItem, &mBodies[0]);
+    CheckStamp = saved;
+}
