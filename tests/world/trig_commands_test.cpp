@@ -286,7 +286,10 @@ TEST_F(CTrigTest, WorldCommands) {
                                  .BoxEnd()),
                 Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "a", STrgList()),
                 Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "b", STrgList()),
-                Trg_CommandPoint({}, 9, STrgList().Op(140).S("a"))};
+                Trg_CommandPoint({}, 9, STrgList().Op(140).S("a")),
+                // An unknown name leaves no restart node, so the next one shows no caption.
+                Trg_CommandPoint({}, 10, STrgList().Op(140).S("nowhere")),
+                Trg_CommandPoint({}, 11, STrgList().Op(140).S("b"))};
     auto* pInside = new CItem;
     pInside->AddToList(&BaddyList);
     auto* pSuspended = new CItem;
@@ -314,7 +317,12 @@ TEST_F(CTrigTest, WorldCommands) {
     EXPECT_FALSE(Recorded("Front_StoreRestartName"));
     Trig_ExecuteCommandList(TrigNodes[3] + 2, 3, 0);
     EXPECT_EQ(RestartNode, 1);
-    EXPECT_TRUE(Recorded("Front_StoreRestartName"));
+    EXPECT_EQ(Count("Front_StoreRestartName"), 1u);
+    Trig_ExecuteCommandList(TrigNodes[4] + 2, 4, 0);
+    EXPECT_EQ(RestartNode, NO_TRIGNODE);
+    Trig_ExecuteCommandList(TrigNodes[5] + 2, 5, 0);
+    EXPECT_EQ(RestartNode, 2);
+    EXPECT_EQ(Count("Front_StoreRestartName"), 1u);
     // The box killed the live one, deleted the suspended one and left the one outside.
     EXPECT_TRUE(pInside->IsDead());
     EXPECT_EQ(SuspendedList, nullptr);
