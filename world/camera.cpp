@@ -19,6 +19,7 @@ SCamParam FollowYaw{0};
 int32_t FollowDistance = 200, FollowElevation = 300;
 CVector FocusOffset;
 CItem* BossCamTarget = nullptr;
+const uint32_t* CamLevelFrameCount = nullptr;
 
 namespace {
 struct SShake {
@@ -30,9 +31,6 @@ constexpr SShake ShakeTable[4] = {
     {{0, 0, 25}, {3, 0, 3}, {600, 0, 600}},
     {{0, 0, 16}, {3, 0, 3}, {600, 0, 600}},
 };
-
-// The shake's phase: counts the camera's updates (the level's frame count lives above the world).
-uint32_t ShakeFrame = 0;
 
 CItem* Resolve(SMemHandle& h) { return h.mpPtr ? static_cast<CItem*>(Mem_GetHandlePtr(h)) : nullptr; }
 
@@ -349,7 +347,6 @@ void CCamera::UpdateBoss() {
 void CCamera::Update() {
     if (!mActive || GamePaused.load()) return;
     const int32_t e = mFrames;
-    ++ShakeFrame;
 
     CItem* pTripodItem = GetTripodItem();
     if (!mTripodMotionFrames && mFollowTripodItem && pTripodItem && !pTripodItem->IsDead()) {
@@ -414,9 +411,10 @@ void CCamera::Update() {
     if (mShakeAmplitude.x || mShakeAmplitude.y || mShakeAmplitude.z) {
         const int16_t* pAmp = &mShakeAmplitude.x;
         const int16_t* pFreq = &mShakeFrequency.x;
+        const uint32_t frame = CamLevelFrameCount ? *CamLevelFrameCount : 0;
         int32_t a[3];
         for (int k = 0; k < 3; ++k)
-            a[k] = pAmp[k] * Math_Sin(int32_t(uint32_t(pFreq[k]) * ShakeFrame)) / 4096;
+            a[k] = pAmp[k] * Math_Sin(int32_t(uint32_t(pFreq[k]) * frame)) / 4096;
         SQuat qx, qy, qz, t;
         Math_QuatFromAngleX(qx, a[0]);
         Math_QuatFromAngleY(qy, a[1]);

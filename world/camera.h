@@ -29,6 +29,8 @@ extern SCamParam FollowYaw;                      // 12-bit
 extern int32_t FollowDistance, FollowElevation;  // the polar form of FollowDistXZ and FollowDistY
 extern CVector FocusOffset;                      // from the tripod to the look point, 20.12
 extern CItem* BossCamTarget;                     // the boss the boss modes turn toward; its destructor clears it
+// Frames since the level started, the phase of the shake; the game main connects it (null: frame 0).
+extern const uint32_t* CamLevelFrameCount;
 
 enum EShakeType : int32_t { SHAKE_BIG = 0, SHAKE_MEDIUM = 1, SHAKE_SMALL = 2, SHAKE_TINY = 3 };
 

@@ -189,8 +189,9 @@ int32_t Cam_FindBestCameraNode(int32_t count, const CVector& p0, const CVector& 
         Math_AnglesToPoint(toT, c, t);
         Math_AnglesToPoint(to0, c, p0);
         Math_AnglesToPoint(to1, c, p1);
-        // Both points within a sixth of a turn either side of the view's centre.
-        if (std::abs(Math_AngleDelta(toT.y, to0.y)) > 341 || std::abs(Math_AngleDelta(toT.y, to1.y)) > 341) continue;
+        // Each point at most a sixth of a turn past the view's centre; a signed test, so a point any
+        // way off on the negative side passes (the levels' camera nodes were placed by this rule).
+        if (Math_AngleDelta(toT.y, to0.y) > 341 || Math_AngleDelta(toT.y, to1.y) > 341) continue;
         int32_t score = 2048 - std::abs(Math_AngleDelta(to1.y, to0.y));
         CollCameraFacesOnly = 1;
         if (!Utils_LineOfSight(c, p0, nullptr, 0)) score -= 1024;

@@ -98,8 +98,10 @@ void ModelBox(const CBody* pItem, const uint8_t* pModel, bool scaled, int32_t lo
     }
 }
 
-// The pre-filter: false when the segment cannot meet the item's model.
-bool MayHit(const CBody* pItem, const SLineCheck& c) {
+// The pre-filter: false when the segment cannot meet the item's model. The list variant turns the
+// segment into a rotated item's frame and scales a scaled item's box; the zone cells' variant takes the
+// box as stored, unrotated and unscaled, at the item's position.
+bool MayHit(const CBody* pItem, const SLineCheck& c, bool fromList) {
     uint32_t size = 0;
     const uint8_t* pModel = Spool_GetModelData(pItem->mRegion, pItem->mModel, &size);
     if (!pModel || size < COLL_MODEL_HEADER) return false;
@@ -111,8 +113,8 @@ bool MayHit(const CBody* pItem, const SLineCheck& c) {
         b[k] = (e[k] >> 12) - (pos[k] >> 12);
     }
     int32_t lo[3], hi[3];
-    ModelBox(pItem, pModel, (pItem->mFlags & CBody::BODYFLAG_SCALED) != 0, lo, hi);
-    if (IsRotated(pItem)) {
+    ModelBox(pItem, pModel, fromList && (pItem->mFlags & CBody::BODYFLAG_SCALED) != 0, lo, hi);
+    if (fromList && IsRotated(pItem)) {
         const int32_t r = int32_t(ReadU32(pModel + 8)) >> 12;
         for (int k = 0; k < 3; ++k)
             if (std::max(a[k], b[k]) < -r || std::min(a[k], b[k]) > r) return false;
@@ -128,11 +130,11 @@ bool MayHit(const CBody* pItem, const SLineCheck& c) {
     return SegmentMeetsBox(a, b, lo, hi);
 }
 
-void CheckOne(CBody* pItem, SLineCheck* pCheck) {
+void CheckOne(CBody* pItem, SLineCheck* pCheck, bool fromList) {
     if (pItem->mCheckStamp == pCheck->mStamp) return;
     pItem->mCheckStamp = pCheck->mStamp;
     if (pItem->mFlags & (CBody::BODYFLAG_HIDDEN | CBody::BODYFLAG_NO_COLLIDE)) return;
-    if (MayHit(pItem, *pCheck)) Coll_CheckModel(pItem, pCheck);
+    if (MayHit(pItem, *pCheck, fromList)) Coll_CheckModel(pItem, pCheck);
 }
 
 bool FaceSkipped(uint32_t word) {
@@ -274,14 +276,14 @@ void Coll_CheckItemList(CItem* pList, SLineCheck* pCheck) {
     if (!pList || pCheck->mLength == 0) return;
     Gte_SetRotMatrix(&pCheck->mLineSpace);
     for (CItem* p = pList; p; p = p->Next())
-        CheckOne(p, pCheck);
+        CheckOne(p, pCheck, true);
 }
 
 void Coll_CheckItemArray(CBody* const* ppItems, SLineCheck* pCheck) {
     if (!ppItems || pCheck->mLength == 0) return;
     Gte_SetRotMatrix(&pCheck->mLineSpace);
     for (; *ppItems; ++ppItems)
-        CheckOne(*ppItems, pCheck);
+        CheckOne(*ppItems, pCheck, false);
 }
 
 void Coll_CheckModel(CBody* pItem, SLineCheck* pCheck) {

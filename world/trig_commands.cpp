@@ -15,7 +15,7 @@ STrigFlow TrigFlow = {nullptr, nullptr};
 namespace {
 constexpr uint16_t OP_SENDPULSE = 3, OP_SENDACTIVATE = 4, OP_SENDSUSPEND = 5, OP_SENDSIGNAL = 10, OP_SENDKILL = 11,
                    OP_SENDKILLLOUDLY = 12, OP_SENDVISIBLE = 13, OP_SETINITIALPULSES = 134, OP_IFPULSECOUNT = 148,
-                   OP_ENDIF = 149;
+                   OP_ENDIF = 149, OP_NOCOMMAND155 = 155, OP_NOCOMMAND156 = 156;
 constexpr uint16_t LIST_END = 0xFFFF;
 constexpr uint16_t BOX_END = 0x00FF;
 
@@ -70,6 +70,11 @@ void SendVisible(STrigList& l, uint16_t visible) {
 
 // Passes over the arguments of one opcode by its form.
 void SkipArgs(STrigList& l, uint16_t op) {
+    // No commands, but the skip has always passed over a word after them, and the files follow it.
+    if (op == OP_NOCOMMAND155 || op == OP_NOCOMMAND156) {
+        Trig_ArgWord(l);
+        return;
+    }
     switch (Trig_ArgForm(op)) {
         case TRIGARGS_UNASSIGNED: Sys_Assert("Unknown command, need to update SkipCommand"); break;
         case TRIGARGS_NONE: break;
@@ -115,6 +120,7 @@ void SkipArgs(STrigList& l, uint16_t op) {
         case TRIGARGS_PUSHBACK: {
             Trig_ArgWord(l);
             const uint16_t n = Trig_ArgWord(l);
+            Trig_ArgAlign(l);
             for (uint16_t i = 0; i < n && !l.mStop; ++i)
                 Trig_ArgAlignedU32(l);
             break;
@@ -352,7 +358,7 @@ ETrigArgs Trig_ArgForm(uint16_t op) {
         case 193:
         case 194: return TRIGARGS_PUSHBACK;
         case 199: return TRIGARGS_CS;
-        default: return TRIGARGS_UNASSIGNED;  // 155 and 156 too: they take no word either way
+        default: return TRIGARGS_UNASSIGNED;  // 155 and 156 too: executed, they take no word
     }
 }
 
@@ -364,6 +370,10 @@ uint16_t Trig_ArgWord(STrigList& l) {
 }
 
 int16_t Trig_ArgSigned(STrigList& l) { return int16_t(Trig_ArgWord(l)); }
+
+void Trig_ArgAlign(STrigList& l) {
+    if (!l.mStop && !Trig_Align(l.r)) Stop(l);
+}
 
 uint32_t Trig_ArgAlignedU32(STrigList& l) {
     if (l.mStop) return 0;

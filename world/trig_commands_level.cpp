@@ -27,7 +27,6 @@ int16_t OTPushback2 = 0;
 
 namespace {
 constexpr int32_t ENDCODE_COMPLETE = 3, ENDCODE_FAILED = 9;
-constexpr size_t LEVEL_NAME_MAX = sizeof(SSaveGame::LevelName) - 1;
 
 void SetEndCode(int32_t code) {
     if (TrigFlow.mpEndCode) *TrigFlow.mpEndCode = code;
@@ -102,16 +101,13 @@ void LoadNewTrg(STrigList& l) {
     const char* pName = Trig_ArgString(l);
     if (!pName) return;
     Sys_Assert("LoadNewTrg(%s)", pName);
-    if (std::strlen(pName) > LEVEL_NAME_MAX) {
-        Sys_Assert("LoadNewTrg: level name %s is longer than %i characters, ignored", pName, int(LEVEL_NAME_MAX));
-        return;
-    }
     if (Utils_StringEqualNoCase(pName, GameState.LevelName)) {
         if (GetEndCode() == 0 && !MechList) Player_RestoreCarriedState();
         SetEndCode(ENDCODE_FAILED);
     } else {
         SetEndCode(ENDCODE_COMPLETE);
     }
+    // A longer name is cut to the 8 characters the level name holds.
     Utils_CopyString(pName, GameState.LevelName, int32_t(sizeof GameState.LevelName));
     ClearItemLists();
 }
@@ -144,6 +140,7 @@ void SendPushback(STrigList& l, bool second) {
     const int16_t value = Trig_ArgSigned(l);
     const uint16_t n = Trig_ArgWord(l);
     Sys_Assert("SendPushback = %i", value);
+    Trig_ArgAlign(l);  // the checksums are an aligned block, even when there are none
     for (uint16_t i = 0; i < n && !l.mStop; ++i) {
         const uint32_t checksum = Trig_ArgAlignedU32(l);
         if (l.mStop) break;

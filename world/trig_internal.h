@@ -71,6 +71,7 @@ struct STrigList {
 // Argument readers: a read past the end stops the list (and yields 0, null or no box).
 uint16_t Trig_ArgWord(STrigList& l);
 int16_t Trig_ArgSigned(STrigList& l);
+void Trig_ArgAlign(STrigList& l);           // moves to a multiple of 4 (the start of an A block)
 uint32_t Trig_ArgAlignedU32(STrigList& l);  // moves to a multiple of 4 first
 char* Trig_ArgString(STrigList& l);
 // The next box of a BOX list (corners << 12); false at the list's end marker.

@@ -40,7 +40,9 @@ uint32_t CrateChecksum(uint16_t node) {
     return r.u32();
 }
 
-void KillItem(CItem* p, int32_t loudly, bool baseHit) {
+// Loudly, the object is only hit with its own health, so that it dies by its own death handling; one
+// whose Hit does nothing lives on.
+void KillItem(CItem* p, int32_t loudly) {
     if (!loudly) {
         p->Kill();
         return;
@@ -49,14 +51,12 @@ void KillItem(CItem* p, int32_t loudly, bool baseHit) {
     hit.mFlags = 4;
     hit.mDamage = p->mHealth;
     p->Hit(&hit);
-    // Switches, fences, trip wires, pickups, debris and the bomb keep the base Hit, which does nothing.
-    if (baseHit && !p->IsDead()) p->Kill();
 }
 
-void KillInList(CItem* pList, uint16_t node, int32_t loudly, bool baseHit) {
+void KillInList(CItem* pList, uint16_t node, int32_t loudly) {
     CItemWalk walk(pList);
     while (CItem* p = walk.Next())
-        if (p->mNode == node) KillItem(p, loudly, baseHit);
+        if (p->mNode == node) KillItem(p, loudly);
 }
 }  // namespace
 
@@ -110,8 +110,9 @@ SCommandPoint* Trig_TriggerCommandPoint(uint32_t triggerId) {
         p->mTouched = 1;
         if (p->mTriggered) continue;
         Sys_Assert("\tCommandPoint Triggered: node %i", p->mNode);
-        // A dropped list leaves the point armed, so the zone fires again on its next touch.
-        if (Trig_QueueList(p->mNode, p->mpList)) p->mTriggered = 1;
+        // A request dropped by a full table still counts: the zone stays quiet while contact lasts.
+        Trig_QueueList(p->mNode, p->mpList);
+        p->mTriggered = 1;
         return p;
     }
     return nullptr;
@@ -229,13 +230,12 @@ void SendKillFromNode(uint16_t node, int32_t loudly) {
                     Effects_KillElectrolines(link);
                     break;
                 }
-                KillInList(BaddyList, link, loudly, false);
-                KillInList(ControlBaddyList, link, loudly, false);
-                KillInList(EnvironmentalObjectList, link, loudly, true);
+                for (CItem** ppList : NodeObjectLists)
+                    KillInList(*ppList, link, loudly);
                 break;
             }
             case NODE_POWERUP:
-            case NODE_POWERUP2: KillInList(PowerUpList, link, loudly, true); break;
+            case NODE_POWERUP2: KillInList(PowerUpList, link, loudly); break;
             case NODE_CRATE:
             case NODE_CRATE2: {
                 CBody* pItem = Spool_FindEnviroItem(CrateChecksum(link));
@@ -252,6 +252,7 @@ void SendKillFromNode(uint16_t node, int32_t loudly) {
 }
 
 bool Trig_SetRestart(const char* pName) {
+    RestartNode = NO_TRIGNODE;
     for (uint16_t i = 0; TrigFile && i < NumTrigNodes; ++i) {
         if (Trig_GetNodeKind(i) != NODE_RESTARTPOINT) continue;
         size_t at = Trig_PositionOffset(i);
@@ -264,7 +265,7 @@ bool Trig_SetRestart(const char* pName) {
         if (!Utils_StringEqualNoCase(pName, "re_start_death")) RestartReached = 1;
         return true;
     }
-    // No such point: the checkpoint already reached stays selected.
+    // No such point: no restart node is selected, and the next checkpoint shows no caption.
     Sys_Assert("Restart point %s not found", pName);
     return false;
 }

@@ -89,6 +89,7 @@ void Init_ConnectServices() {
     BaddyServices.mpFrameCount = &FrameCount;
     BaddyServices.mpLevelFrameCount = &LevelFrameCount;
     PickupServices.mpLevelFrameCount = &LevelFrameCount;
+    CamLevelFrameCount = &LevelFrameCount;
     TrigFlow = {&EndCode, Init_ClearItemLists};
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 CVector At(int32_t x, int32_t y, int32_t z) { return CVector(x * U, y * U, z * U); }
+bool SameQuat(const SQuat& a, const SQuat& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 }  // namespace
 
 class CameraTest : public CCollTest {
@@ -127,6 +128,40 @@ TEST_F(CameraTest, ShakesByKind) {
     }
     mpCam->Shake(4);
     EXPECT_TRUE(mCapture->Saw("Unknown EShakeType!"));
+}
+
+// The shake's phase is the level's frame count, not the camera's own count of updates.
+TEST_F(CameraTest, TheShakePhaseIsTheLevelFrameCount) {
+    uint32_t frame = 0;
+    const uint32_t* const pSaved = CamLevelFrameCount;
+    CamLevelFrameCount = &frame;
+    mpCam->SetMode(CAMMODE_HOLD);
+    Step();
+    mpCam->Shake(SHAKE_BIG);
+    // Frame 0: every sine is 0, so the view is the orientation however often the camera updates.
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        EXPECT_NE(mpCam->mShakeAmplitude.z, 0);
+        EXPECT_TRUE(SameQuat(mpCam->mView, mpCam->mOrientation)) << i;
+    }
+    // Frame 7: 600 x 7 = 4200, angle 104: the roll shakes.
+    frame = 7;
+    Step();
+    EXPECT_FALSE(SameQuat(mpCam->mView, mpCam->mOrientation));
+    CamLevelFrameCount = pSaved;
+}
+
+// A fixed camera looking along +X publishes a matrix whose forward column is +X.
+TEST_F(CameraTest, AFixedViewAlongXPublishesItsForward) {
+    mpHero->mPos = At(1000, 0, 0);
+    Step();
+    mpCam->SetFixedPos(At(0, -6, 0), 0);  // level with the look point: the focus plus (0, -6, 0)
+    Step();
+    EXPECT_EQ(mpCam->mPos, At(0, -6, 0));
+    EXPECT_NEAR(CameraMatrix.m[0][2], 4096, 8);
+    EXPECT_NEAR(CameraMatrix.m[1][2], 0, 8);
+    EXPECT_NEAR(CameraMatrix.m[2][2], 0, 8);
+    EXPECT_EQ(CameraPosition, CVector(0, -6, 0));
 }
 
 TEST_F(CameraTest, Modes) {
@@ -279,11 +314,33 @@ TEST_F(CameraTest, ChoosesACameraNodeFromTheTriggerNodes) {
     EXPECT_EQ(mpCam->mMode, CAMMODE_FIXEDORIENT);
     EXPECT_EQ(mpCam->mDesiredEye, At(0, -200, 1000));
 
-    // Seen from node 3 the first point lies 348 units off the view's centre on the negative side (the
-    // other 258 on the positive side): refused.
-    ASSERT_TRUE(load(NODE_POINT, 2000));
-    EXPECT_EQ(Cam_FindBestCameraNode(2, At(400, 0, 0), At(-1800, 0, 0)), 0);
-    EXPECT_EQ(Cam_FindBestCameraNode(2, At(300, 0, 0), At(-1800, 0, 0)), 3);
+    // Each point's yaw from the node, less the yaw to their midpoint, must be at most 341: a point any
+    // way off on the negative side passes.
+    struct SRow {
+        const char* pWhat;
+        int32_t z3;
+        CVector p0, p1;
+        int32_t node;
+    };
+    const SRow rows[] = {
+        {"348 off on the negative side, 258 on the positive", 2000, At(400, 0, 0), At(-1800, 0, 0), 3},
+        {"the positive side within 341", 2000, At(300, 0, 0), At(-1800, 0, 0), 3},
+        {"mirrored: 348 off on the positive side", 2000, At(-400, 0, 0), At(1800, 0, 0), 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        ASSERT_TRUE(load(NODE_POINT, row.z3));
+        EXPECT_EQ(Cam_FindBestCameraNode(2, row.p0, row.p1), row.node);
+    }
+    // One camera node at the origin: -471 to the first point, +40 to the second, 1650 units away.
+    STrgFile one;
+    one.mNodes = {Trg_Point({}, {0, 0, 5000}), Trg_Point({}, {0, 0, 0}, NODE_CAMERAPOINT)};
+    Trig_FreeTriggerFile();
+    ASSERT_TRUE(Trig_LoadTriggerImage("one.trg", Trg_WriteFile(one)));
+    mpCam->SetMode(CAMMODE_FOLLOW);
+    EXPECT_EQ(Cam_FindBestCameraNode(2, At(200, 0, -200), At(0, 0, -3000)), 1);
+    EXPECT_EQ(mpCam->mMode, CAMMODE_FIXEDORIENT);
+    EXPECT_EQ(mpCam->mDesiredEye, At(0, 0, 0));
     // With no node in range the camera stays as it is.
     mpCam->SetMode(CAMMODE_FOLLOW);
     EXPECT_EQ(Cam_FindBestCameraNode(1, At(5000, 0, 5000), At(0, 0, 0)), 0);

@@ -273,3 +273,92 @@ TEST_F(CollTest, GroundHeightWithin5000Units) {
     EXPECT_TRUE(Utils_GetFloorHeight(At(0, 0, 0), 10, 1000, &height, nullptr));
     EXPECT_NEAR(height, 100 * U, U / 4);
 }
+
+// A zone cell's bodies are pre-filtered by their model box as it stands at the body's position, not
+// turned or scaled with the body; the object list's pre-filter turns and scales it.
+TEST_F(CollTest, TheCellPreFilterUsesTheBoxUnrotatedAndUnscaled) {
+    struct SRow {
+        const char* pWhat;
+        CSVector angles;
+        bool scaled;
+        CVector a, b;
+    };
+    const SRow rows[] = {
+        // A quarter turn: the wall faces +X across z -100..100; the box as stored spans z -2..2 only.
+        {"a body turned a quarter", {0, 1024, 0}, false, At(500, 0, 50), At(-500, 0, 50)},
+        // Twice as wide: the wall reaches x = 150; the box as stored ends at x = 102.
+        {"a body scaled twice as wide", {0, 0, 0}, true, At(150, 0, 500), At(150, 0, -500)},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        Zone_ClearAll();
+        SetEnviro({WallModel(100)}, {At(0, 0, 0)});
+        mBodies[0].mAngles = row.angles;
+        if (row.scaled) {
+            mBodies[0].mFlags |= CBody::BODYFLAG_SCALED;
+            mBodies[0].mScale = CSVector(8192, 8192, 4096);
+        }
+        SLineCheck cell = Line(row.a, row.b);
+        EXPECT_EQ(Coll_CheckLine(&cell, 0), 0);
+        EXPECT_EQ(mBodies[0].mCheckStamp, cell.mStamp);  // stamped by the pre-filter
+        // The same body as an environmental object is turned or scaled by its pre-filter and hit.
+        EnviroRegion = -1;
+        CItem* pObject = AddObject(At(0, 0, 0));
+        pObject->mAngles = mBodies[0].mAngles;
+        pObject->mFlags |= mBodies[0].mFlags & CBody::BODYFLAG_SCALED;
+        pObject->mScale = mBodies[0].mScale;
+        SLineCheck listed = Line(row.a, row.b);
+        Coll_CheckItemList(EnvironmentalObjectList, &listed);
+        EXPECT_EQ(listed.mpHitItem, pObject);
+        delete pObject;
+    }
+}
+
+// A quad whose fourth corner index is at or past the vertex count is never hit, on either half.
+TEST_F(CollTest, AQuadWithAFourthCornerPastTheVerticesIsNeverHit) {
+    SPsxModel m;
+    for (SCorner c : {SCorner{-100, -100, 0}, SCorner{-100, 100, 0}, SCorner{100, -100, 0}, SCorner{100, 100, 0}})
+        m.vertices.push_back({c.x, c.y, c.z, 0});
+    m.normals.assign(4, {0, 0, 4096, 0});
+    m.bounds = {uint32_t(uint16_t(-100)) << 16 | 100, uint32_t(uint16_t(-100)) << 16 | 100, 0};
+    struct SRow {
+        uint8_t fourth;
+        CVector a, b;
+        int32_t hit;
+    };
+    const SRow rows[] = {
+        {3, At(-50, -50, 500), At(-50, -50, -500), 1}, {3, At(50, 50, 500), At(50, 50, -500), 1},
+        {4, At(-50, -50, 500), At(-50, -50, -500), 0}, {4, At(50, 50, 500), At(50, 50, -500), 0},
+        {255, At(-50, -50, 500), At(-50, -50, -500), 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(int(row.fourth));
+        SPsxFace f;
+        f.v = {0, 1, 2, row.fourth};
+        m.faces = {f};
+        Zone_ClearAll();
+        SetEnviro({Psx_WriteModel(m)}, {At(0, 0, 0)});
+        SLineCheck c = Line(row.a, row.b);
+        EXPECT_EQ(Coll_CheckLine(&c, 0), row.hit);
+    }
+}
+
+// When the stamp wraps, the stamps of the environment are cleared: a body last tested on stamp 1 is
+// tested again by the check that takes stamp 1 once more.
+TEST_F(CollTest, ABodyIsStillTestedWhenTheStampWraps) {
+    const uint16_t saved = CheckStamp;
+    SetEnviro({WallModel(100)}, {At(0, 0, 0)});
+    CheckStamp = 0;
+    SLineCheck first = Line(At(0, 0, 500), At(0, 0, -500));
+    ASSERT_EQ(first.mStamp, 1);
+    EXPECT_EQ(Coll_CheckLine(&first, 0), 1);
+    EXPECT_EQ(mBodies[0].mCheckStamp, 1);
+    SLineCheck other = {};
+    for (int i = 0; i < 65534; ++i)
+        Coll_InitLine(&other);
+    SLineCheck wrapped = Line(At(0, 0, 500), At(0, 0, -500));  // the 65535th
+    ASSERT_EQ(wrapped.mStamp, 1);
+    EXPECT_EQ(Coll_CheckLine(&wrapped, 0), 1);
+    EXPECT_EQ(wrapped.mpHitItem, &mBodies[0]);
+    CheckStamp = saved;
+}

@@ -4,6 +4,7 @@
 
 #include "core/config/cfg.h"
 #include "core/config/pcinput_bindings.h"
+#include "core/system/sys.h"
 #include "core/input/dxinput.h"
 #include "core/sound/speech.h"
 #include "hero/player.h"
@@ -73,13 +74,42 @@ TEST_F(CTrigTest, EveryOpcodeReadsTheSameArgumentsExecutedAndSkipped) {
             Module_UnloadByHash(LoadedModules->mCrc);
         Trig_ClearCommandPoints();
     }
-    // 155 and 156 pass over nothing either way.
+    // 155 and 156 are no commands: executed they pass over nothing, skipped they pass over one word.
     STrgFile f;
-    f.mNodes = {Trg_AutoExec(STrgList().Op(155).W(0x0096).Op(156))};
+    f.mNodes = {Trg_AutoExec(STrgList().Op(155).W(0x0096).Op(156).W(0x0096))};
     std::vector<uint32_t> offsets;
     ASSERT_TRUE(Load(f, &offsets));
-    EXPECT_EQ(Trig_SkipOneCommand(offsets[0] + 2), offsets[0] + 4);
-    EXPECT_EQ(Trig_ExecuteOneCommand(offsets[0] + 2, 0, 1), offsets[0] + 4);
+    for (uint32_t at : {offsets[0] + 2, offsets[0] + 6}) {
+        EXPECT_EQ(Trig_SkipOneCommand(at), at + 4);
+        EXPECT_EQ(Trig_ExecuteOneCommand(at, 0, 1), at + 2);
+    }
+}
+
+// SendPushback's checksums are an aligned block: the cursor moves to a multiple of 4 even for none.
+TEST_F(CTrigTest, SendPushbackAlignsItsCursorForAnyCount) {
+    for (uint16_t op : {uint16_t(193), uint16_t(194)}) {
+        for (size_t before : {size_t(0), size_t(1)}) {
+            SCOPED_TRACE(std::to_string(op) + " after " + std::to_string(before) + " words");
+            // The command point's list starts 4-aligned after its id; a TimeAttackComplete word first
+            // moves the opcode to 4k + 2.
+            STrgList list;
+            if (before) list.Op(150);
+            list.Op(op).W(5).W(0);
+            const size_t opAt = before * 2;
+            list.Op(195).W(77);
+            STrgFile f;
+            f.mNodes = {Trg_CommandPoint({}, 1, list)};
+            ASSERT_TRUE(Load(f));
+            const size_t listAt = size_t(Trig_FindCommandPoint(0)->mpList - TrigFile);
+            ASSERT_EQ(listAt % 4, 0u);
+            const size_t at = listAt + opAt;
+            const size_t next = (at + 6 + 3) & ~size_t(3);
+            EXPECT_EQ(Trig_SkipOneCommand(at), next);
+            EXPECT_EQ(Trig_ExecuteOneCommand(at, 0, 0), next);
+            Trig_ClearCommandPoints();
+            Trig_FreeTriggerFile();
+        }
+    }
 }
 
 TEST_F(CTrigTest, PulseAllowanceAndIfPulseCount) {
@@ -93,6 +123,8 @@ TEST_F(CTrigTest, PulseAllowanceAndIfPulseCount) {
         Trg_CommandPoint({}, 5, STrgList().Op(148).W(0).Op(150)),                        // 5: no Endif
         Trg_CommandPoint({}, 6, STrgList().Op(148).W(3).Op(126).S("abc").Op(155).W(0).Op(149).Op(150)),
         Trg_RestartPoint({3}, {0, 0, 0}, {0, 0, 0}, "r", STrgList()),  // 7: links, no command point
+        // 8: a skipped 155 passes over the Endif word; the block ends at the second Endif.
+        Trg_CommandPoint({}, 8, STrgList().Op(148).W(7).Op(155).Op(149).Op(195).W(77).Op(149)),
     };
     ASSERT_TRUE(Load(f));
     for (int i = 0; i < 3; ++i) {
@@ -122,6 +154,11 @@ TEST_F(CTrigTest, PulseAllowanceAndIfPulseCount) {
     EXPECT_FALSE(Traced("SpoolIn"));
     Trig_ExecuteCommandList(Trig_FindCommandPoint(6)->mpList, 2, 0);  // no command point: false
     EXPECT_TRUE(Traced("IfPulseCount command only valid for a command point"));
+    mCapture->Clear();
+    LetterboxSize = 0;
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(8)->mpList, 8, 0);
+    EXPECT_EQ(LetterboxSize, 0);
+    EXPECT_FALSE(Traced("Endif without if"));
 }
 
 TEST_F(CTrigTest, LevelFlowEndCodes) {
@@ -136,7 +173,8 @@ TEST_F(CTrigTest, LevelFlowEndCodes) {
         const char* pLevel;
         int32_t clears;
     };
-    const SRow rows[] = {{0, 3, "l1a1_t", 0}, {1, 9, "L1A1_T", 1}, {2, 3, "l1a2_t", 1}, {3, 0, "l1a1_t", 0}};
+    // A name longer than 8 characters is cut to 8 and is another level.
+    const SRow rows[] = {{0, 3, "l1a1_t", 0}, {1, 9, "L1A1_T", 1}, {2, 3, "l1a2_t", 1}, {3, 3, "l1a2_tlo", 1}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.node);
         GameState = DefaultGameState;
@@ -149,7 +187,6 @@ TEST_F(CTrigTest, LevelFlowEndCodes) {
         EXPECT_EQ(ItemListClears, row.clears);
         EXPECT_EQ(Recorded("Player_RestoreCarriedState"), row.endCode == 9);  // no hero
     }
-    EXPECT_TRUE(Traced("level name l1a2_tlong is longer than 8 characters"));
 }
 
 TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
@@ -258,6 +295,10 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
 }
 
 TEST_F(CTrigTest, WorldCommands) {
+    const uint32_t savedSky = SkyColour;
+    const int32_t savedClear = ClearColour, savedHandedOn = ClearColourHandedOn;
+    const uint8_t savedPickup = ClearColourPickup;
+    const uint8_t savedEnable[2] = {DrawBuffer[0].mClearEnable, DrawBuffer[1].mClearEnable};
     STrgFile f;
     f.mNodes = {Trg_AutoExec(STrgList()
                                  .Op(104)
@@ -270,6 +311,9 @@ TEST_F(CTrigTest, WorldCommands) {
                                  .W(2048)
                                  .Op(200)
                                  .W(0x12)
+                                 .W(0x3456)
+                                 .Op(202)
+                                 .W(0x0012)
                                  .W(0x3456)
                                  .Op(195)
                                  .W(30)
@@ -286,7 +330,10 @@ TEST_F(CTrigTest, WorldCommands) {
                                  .BoxEnd()),
                 Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "a", STrgList()),
                 Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "b", STrgList()),
-                Trg_CommandPoint({}, 9, STrgList().Op(140).S("a"))};
+                Trg_CommandPoint({}, 9, STrgList().Op(140).S("a")),
+                // An unknown name leaves no restart node, so the next one shows no caption.
+                Trg_CommandPoint({}, 10, STrgList().Op(140).S("nowhere")),
+                Trg_CommandPoint({}, 11, STrgList().Op(140).S("b"))};
     auto* pInside = new CItem;
     pInside->AddToList(&BaddyList);
     auto* pSuspended = new CItem;
@@ -305,6 +352,8 @@ TEST_F(CTrigTest, WorldCommands) {
     EXPECT_EQ(FogStartStep, 1000);
     EXPECT_EQ(FogEndStep, 1209);
     EXPECT_EQ(FogColour, 0x123456u);
+    EXPECT_EQ(SkyColour, 0x00123456u);
+    EXPECT_EQ(ClearColour, 0x00123456);
     EXPECT_EQ(LetterboxSize, 30);
     EXPECT_EQ(SuspendDistance, 9000u);
     EXPECT_TRUE(Recorded("Thug_Register"));
@@ -314,7 +363,12 @@ TEST_F(CTrigTest, WorldCommands) {
     EXPECT_FALSE(Recorded("Front_StoreRestartName"));
     Trig_ExecuteCommandList(TrigNodes[3] + 2, 3, 0);
     EXPECT_EQ(RestartNode, 1);
-    EXPECT_TRUE(Recorded("Front_StoreRestartName"));
+    EXPECT_EQ(Count("Front_StoreRestartName"), 1u);
+    Trig_ExecuteCommandList(TrigNodes[4] + 2, 4, 0);
+    EXPECT_EQ(RestartNode, NO_TRIGNODE);
+    Trig_ExecuteCommandList(TrigNodes[5] + 2, 5, 0);
+    EXPECT_EQ(RestartNode, 2);
+    EXPECT_EQ(Count("Front_StoreRestartName"), 1u);
     // The box killed the live one, deleted the suspended one and left the one outside.
     EXPECT_TRUE(pInside->IsDead());
     EXPECT_EQ(SuspendedList, nullptr);
@@ -322,6 +376,12 @@ TEST_F(CTrigTest, WorldCommands) {
     SuspendDistance = 13000;
     LetterboxSize = 0;
     FogColour = 0xFFFFFF;
+    SkyColour = savedSky;
+    ClearColour = savedClear;
+    ClearColourHandedOn = savedHandedOn;
+    ClearColourPickup = savedPickup;
+    DrawBuffer[0].mClearEnable = savedEnable[0];
+    DrawBuffer[1].mClearEnable = savedEnable[1];
 }
 
 // The object file's name is kept apart from the trigger file that named it, which the level's end frees.

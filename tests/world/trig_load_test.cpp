@@ -110,6 +110,8 @@ TEST_F(CTrigTest, MalformedFilesAreRefusedWithATrace) {
         {"no nodes", Patched(bytes, 8, {0, 0}), "Trigger file node count does not fit"},
         {"too many nodes", Patched(bytes, 8, {0xFF, 0x7F}), "Trigger file node count does not fit"},
         {"offset past the end", Patched(bytes, 12, {0xF0, 0xFF, 0, 0}), "node 0 lies outside the file"},
+        {"offset at the end", Patched(bytes, 12, {uint8_t(bytes.size()), uint8_t(bytes.size() >> 8), 0, 0}),
+         "node 0 lies outside the file"},
         {"odd offset", Patched(bytes, 12, {21, 0, 0, 0}), "node 0 lies outside the file"},
         {"offset into the table", Patched(bytes, 12, {12, 0, 0, 0}), "node 0 lies outside the file"},
         {"links past the end", Trg_WriteFile(badLinks), "the links of node 0 run past the end"},
@@ -124,6 +126,19 @@ TEST_F(CTrigTest, MalformedFilesAreRefusedWithATrace) {
         EXPECT_EQ(NumTrigNodes, 0);
         EXPECT_EQ(MemHeap[1].mUsed, used);  // the block was given back
     }
+}
+
+// The pause menu lists at most 20 restart points, the restarts keep at most 40.
+TEST_F(CTrigTest, TwentyOneRestartPointsListTwentyInTheMenu) {
+    STrgFile f;
+    for (int i = 0; i < 21; ++i)
+        f.mNodes.push_back(Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "r" + std::to_string(i), STrgList()));
+    ASSERT_TRUE(Load(f));
+    EXPECT_EQ(NumCheatRestarts, 20);
+    EXPECT_STREQ(CheatRestart[19], "r19");
+    EXPECT_TRUE(Traced("Too many restart points for restarts menu"));
+    EXPECT_EQ(NumRestartPoints, 21);
+    EXPECT_STREQ(RestartPoints[20], "r20");
 }
 
 TEST_F(CTrigTest, TheShrinkKeepsWhatLiesAfterTheTerminator) {

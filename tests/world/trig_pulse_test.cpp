@@ -55,7 +55,7 @@ TEST_F(CTrigTest, TwoPointsWithOneIdFireOnePerFrame) {
     EXPECT_EQ(Trig_TriggerCommandPoint(0x99), nullptr);
 }
 
-TEST_F(CTrigTest, TheSeventeenthListIsLostAndADroppedTouchStaysArmed) {
+TEST_F(CTrigTest, TheSeventeenthListIsLostAndItsPointStaysTriggered) {
     STrgFile f;
     std::vector<TrgNode> nodes;
     for (uint32_t i = 0; i < 17; ++i)
@@ -69,12 +69,21 @@ TEST_F(CTrigTest, TheSeventeenthListIsLostAndADroppedTouchStaysArmed) {
     for (SCommandPoint* p = CommandPointList; p; p = p->mpNext)
         if (p->mTriggerId == 0x110) pLast = p;
     ASSERT_NE(pLast, nullptr);
-    EXPECT_EQ(pLast->mTriggered, 0);  // it fires on its next touch
+    EXPECT_EQ(pLast->mTriggered, 1);  // its request is dropped, but the touch counts
+    Trig_RearmCommandPoints();
     Trig_ExecutePendingLists();
     EXPECT_EQ(Count("Training_SetTimeAttackComplete"), 16u);
     EXPECT_EQ(PendingCommandLists[0].mpList, nullptr);
+    // Still in contact on the next frame: it does not fire; after a frame without contact it does.
+    Trig_ClearTouched();
+    EXPECT_EQ(Trig_TriggerCommandPoint(0x110), nullptr);
+    Trig_RearmCommandPoints();
+    Trig_ClearTouched();
+    Trig_RearmCommandPoints();
     Trig_ClearTouched();
     EXPECT_EQ(Trig_TriggerCommandPoint(0x110), pLast);
+    Trig_ExecutePendingLists();
+    EXPECT_EQ(Count("Training_SetTimeAttackComplete"), 17u);
 }
 
 TEST_F(CTrigTest, AListQueuedDuringThePassRunsInTheSamePass) {
@@ -96,6 +105,7 @@ TEST_F(CTrigTest, PulsesSignalsActivateSuspendAndKills) {
         Trg_Point({0, 1, 3, 40}, {0, 0, 0}),                        // 2: links to both, a restart point and a bad index
         Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "r", STrgList()),  // 3
         Trg_Powerup(5, {}, {0, 0, 0}, 0, 1),                          // 4
+        Trg_Point({4}, {0, 0, 0}),                                    // 5: links to the pickup node
     };
     ASSERT_TRUE(Load(f));
     ASSERT_EQ(ListLength(EnvironmentalObjectList), 1u);
@@ -125,20 +135,34 @@ TEST_F(CTrigTest, PulsesSignalsActivateSuspendAndKills) {
     Trig_SendActivateOrSuspend(Trig_GetLinksPointer(2), 6);
     EXPECT_TRUE(Traced("Bad signaltype"));
     Trig_SendActivateOrSuspend(Trig_GetLinksPointer(2), 4);
-    // Quiet kill marks them dead; a loud one hits a baddy with its health and kills an object whose
-    // Hit does nothing.
+    // Quiet kill marks them dead; a loud one only hits, with flags 4 and the object's health, in every
+    // list: each dies by its own death handling, and one whose Hit does nothing lives on.
     SendKillFromNode(2, 0);
     for (CItem* p = EnvironmentalObjectList; p; p = p->Next())
         EXPECT_TRUE(p->IsDead());
     auto* pBaddy = new CNodeItem(0, &BaddyList);
     pBaddy->mHealth = 0;
     auto* pObject = new CNodeItem(1, &EnvironmentalObjectList);
+    pObject->mHealth = 30;
     SendKillFromNode(2, 1);
     EXPECT_EQ(pBaddy->mHitDamage, 0);
     EXPECT_EQ(pBaddy->mHitFlags, 4);
-    EXPECT_FALSE(pBaddy->IsDead());  // it dies by its own death handling
-    EXPECT_EQ(pObject->mHitDamage, 0);
-    EXPECT_TRUE(pObject->IsDead());
+    EXPECT_FALSE(pBaddy->IsDead());
+    EXPECT_EQ(pObject->mHitDamage, 30);
+    EXPECT_EQ(pObject->mHitFlags, 4);
+    EXPECT_FALSE(pObject->IsDead());
+    auto* pPickup = new CNodeItem(4, &PowerUpList);
+    pPickup->mHealth = 5;
+    auto* pPlain = new CItem;  // the base Hit does nothing
+    pPlain->mNode = 4;
+    pPlain->AddToList(&PowerUpList);
+    SendKillFromNode(5, 1);
+    EXPECT_EQ(pPickup->mHitDamage, 5);
+    EXPECT_EQ(pPickup->mHitFlags, 4);
+    EXPECT_FALSE(pPickup->IsDead());
+    EXPECT_FALSE(pPlain->IsDead());
+    SendKillFromNode(5, 0);
+    EXPECT_TRUE(pPlain->IsDead());
     SendKillFromNode(99, 0);
     EXPECT_TRUE(Traced("Bad node sent to SendKillFromNode"));
     // The pickup node creates its pickup (flag 4: it falls, ground word 0), which joins the power-ups.
@@ -164,9 +188,11 @@ TEST_F(CTrigTest, RestartSelectionAndResumption) {
     EXPECT_TRUE(Trig_SetRestart("First"));
     EXPECT_EQ(RestartNode, 0);
     EXPECT_EQ(RestartReached, 1);
+    // An unknown name leaves no restart node selected.
     EXPECT_FALSE(Trig_SetRestart("nowhere"));
-    EXPECT_EQ(RestartNode, 0);  // the checkpoint reached stays
+    EXPECT_EQ(RestartNode, NO_TRIGNODE);
     EXPECT_TRUE(Traced("Restart point nowhere not found"));
+    EXPECT_TRUE(Trig_SetRestart("first"));
     Trig_ExecuteRestart();
     EXPECT_TRUE(Traced("Tried to execute a restart with a NULL MechList"));
     CPlayer* pHero = new CPlayer;
