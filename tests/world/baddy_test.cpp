@@ -145,6 +145,8 @@ TEST_F(BaddyWorldTest, DieWithANodePulsesItsLinksOnce) {
         EXPECT_EQ(c->mPulseCount, 1) << c->mNode;
     EXPECT_EQ(points, 2);
     EXPECT_EQ(p->mNodePulsed, 1);
+    // The command points live on this test's heap: clear them before it goes.
+    Trig_ClearCommandPoints();
     Trig_FreeTriggerFile();
 }
 
