@@ -23,8 +23,8 @@ std::string WithExtension(const char* pName, const char* pExtension) {
     return name + pExtension;
 }
 
-void FreeAllVoices() {
-    for (int32_t v = 0; v < SFX_VOICES; ++v)
+void FreeStoppableVoices() {
+    for (int32_t v = 0; v < SFX_STOPPABLE_VOICES; ++v)
         DCSFX_FreeVoice(v);
 }
 
@@ -98,7 +98,7 @@ void DCSFX_FreeLevelBank() { DCSFX_UnloadBank(&LevelBank); }
 
 void DCSFX_LoadBankSamples(const char* pFile, SSoundBank* pBank) {
     if (pBank->mLoaded && std::strcmp(pBank->mName, pFile) == 0) return;
-    FreeAllVoices();
+    FreeStoppableVoices();
     if (pBank->mLoaded) {
         DXSOUND_FreeBank(pBank->mName, false);
         if (pBank == &GlobalBank && LevelBank.mLoaded) DCSFX_UnloadBank(&LevelBank);
@@ -171,7 +171,7 @@ void DCSFX_ParseSfxIndex(std::span<const uint8_t> file, const char* pFile, SSfxE
 }
 
 void DCSFX_UnloadBank(SSoundBank* pBank) {
-    FreeAllVoices();
+    FreeStoppableVoices();
     if (!pBank->mLoaded) return;
     DXSOUND_FreeBank(pBank->mName, false);
     if (pBank == &GlobalBank && LevelBank.mLoaded) DCSFX_UnloadBank(&LevelBank);
