@@ -7,6 +7,7 @@
 #include "core/file/file.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/dxsound.h"
+#include "core/sound/sound_names.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 
@@ -60,6 +61,8 @@ void DCSFX_Init() {
         v = SVoice{};
     VoiceCount = 0;
     NextVoice = 1;
+    // Which samples form each bank and which file each stream track plays: before any bank or line loads.
+    SoundNames_Load();
     // Read whole and let go again: they configure nothing on the PC.
     for (const char* pName : {"thehall.fpb", "amulti.fob"}) {
         uint32_t size = 0;
