@@ -3,8 +3,9 @@
 //
 // sounds.txt is plain text, one entry a line; '#' starts a comment, blank lines are ignored:
 //   bank <level> <slot> <name>   sample <name>.wav of AUDIO\ in slot <slot> (0-63) of the bank of level
-//                                number <level> (0-57: 0 "menu", 1 the global bank "vantor.kat", 2 "l1a1",
-//                                and on as the bank names number); "missing" keeps the slot empty
+//                                number <level> (0-57 as DXSOUND_LevelCodeToNumber gives them: 0 "menu",
+//                                1 the global bank "vantor.kat", 2 "l1a1", ...); "missing" keeps the slot
+//                                empty
 //   track <number> <name>        the file of Voice\ that stream track <number> (0-1263, line x 16 +
 //                                variant) plays; "blank.bik" for none
 // Numbers are decimal; a name is 1 to 27 (sample) or 31 (track) printable characters without '/', '\'
