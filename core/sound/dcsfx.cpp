@@ -211,7 +211,7 @@ void DCSFX_Stop(uint32_t mask) {
 }
 
 void DCSFX_StopAll() {
-    for (int32_t v = 0; v < SFX_VOICES; ++v)
+    for (int32_t v = 0; v < SFX_STOPPABLE_VOICES; ++v)
         DCSFX_FreeVoice(v);
 }
 

@@ -9,6 +9,8 @@
 #include "core/math/vector.h"
 
 constexpr int32_t SFX_VOICES = 32;
+// Stops, bank changes and the shutdown reach voices 0 to 23 only; 24 to 31 play on.
+constexpr int32_t SFX_STOPPABLE_VOICES = 24;
 constexpr int32_t SFX_ENTRIES = 64;
 constexpr uint32_t SFX_MAX_ASSETS = 147;
 constexpr uint32_t SFX_ASSET_ROOM = 148;

@@ -7,6 +7,7 @@
 #include "core/file/file.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/dxsound.h"
+#include "core/sound/sound_names.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 
@@ -23,8 +24,8 @@ std::string WithExtension(const char* pName, const char* pExtension) {
     return name + pExtension;
 }
 
-void FreeAllVoices() {
-    for (int32_t v = 0; v < SFX_VOICES; ++v)
+void FreeStoppableVoices() {
+    for (int32_t v = 0; v < SFX_STOPPABLE_VOICES; ++v)
         DCSFX_FreeVoice(v);
 }
 
@@ -60,6 +61,8 @@ void DCSFX_Init() {
         v = SVoice{};
     VoiceCount = 0;
     NextVoice = 1;
+    // Which samples form each bank and which file each stream track plays: before any bank or line loads.
+    SoundNames_Load();
     // Read whole and let go again: they configure nothing on the PC.
     for (const char* pName : {"thehall.fpb", "amulti.fob"}) {
         uint32_t size = 0;
@@ -98,7 +101,7 @@ void DCSFX_FreeLevelBank() { DCSFX_UnloadBank(&LevelBank); }
 
 void DCSFX_LoadBankSamples(const char* pFile, SSoundBank* pBank) {
     if (pBank->mLoaded && std::strcmp(pBank->mName, pFile) == 0) return;
-    FreeAllVoices();
+    FreeStoppableVoices();
     if (pBank->mLoaded) {
         DXSOUND_FreeBank(pBank->mName, false);
         if (pBank == &GlobalBank && LevelBank.mLoaded) DCSFX_UnloadBank(&LevelBank);
@@ -171,7 +174,7 @@ void DCSFX_ParseSfxIndex(std::span<const uint8_t> file, const char* pFile, SSfxE
 }
 
 void DCSFX_UnloadBank(SSoundBank* pBank) {
-    FreeAllVoices();
+    FreeStoppableVoices();
     if (!pBank->mLoaded) return;
     DXSOUND_FreeBank(pBank->mName, false);
     if (pBank == &GlobalBank && LevelBank.mLoaded) DCSFX_UnloadBank(&LevelBank);

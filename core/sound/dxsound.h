@@ -31,7 +31,7 @@ extern std::unique_ptr<IPlatSoundBuffer> PrimaryBuffer;
 extern std::unique_ptr<IPlatSoundBuffer> DXSoundSlots[DXSOUND_SLOTS];
 extern SDXSoundVoice DXSoundVoices[DXSOUND_VOICES];
 // Per level number, the sample names in slot order, ended by a null entry; "" is skipped without taking
-// a slot, "missing" takes a slot that stays empty. Game content: the lists hold the names our data has.
+// a slot, "missing" takes a slot that stays empty. Game content, filled by SoundNames_Load.
 extern const char* BankSampleNames[DXSOUND_LEVELS][DXSOUND_MAX_NAMES + 1];
 
 void DXSOUND_Init();

@@ -93,23 +93,11 @@ bool StartOrClose() {
     return false;
 }
 
-struct STrackNames {
-    char mNames[MUSIC_TRACKS][16];
-};
 }  // namespace
 
 const char* Music_GetTrackName(int32_t track) {
-    static const STrackNames* pNames = [] {
-        auto* p = new STrackNames;
-        for (int32_t t = 0; t < MUSIC_TRACKS; ++t) {
-            if (uint32_t(t % 16) < Speech_VariantCount(t / 16))
-                std::snprintf(p->mNames[t], sizeof p->mNames[t], "LINE%02d_%02d.bik", int(t / 16), int(t % 16));
-            else
-                std::snprintf(p->mNames[t], sizeof p->mNames[t], "%s", BLANK_TRACK);
-        }
-        return p;
-    }();
-    return track >= 0 && track < MUSIC_TRACKS ? pNames->mNames[track] : BLANK_TRACK;
+    const char* pName = track >= 0 && track < MUSIC_TRACKS ? StreamTrackNames[track] : nullptr;
+    return pName ? pName : BLANK_TRACK;
 }
 
 void Music_InitSound() {

@@ -37,6 +37,9 @@ void Music_Pause(int32_t pause);
 bool Music_IsFinished();
 void Music_SetVolume(int32_t volume);
 void Music_Pump();
+// The file of each track in Voice\, null for a track without a recording. Game content, filled by
+// SoundNames_Load at start-up, before any stream runs; read by the timer thread too.
+extern const char* StreamTrackNames[MUSIC_TRACKS];
 // "blank.bik" for a track that has no recording, and for any number outside 0 .. MUSIC_TRACKS - 1.
 const char* Music_GetTrackName(int32_t track);
 // The stream volume of a level -179 .. 0 (lower counts as -179): 0 .. 49152.

@@ -3,8 +3,9 @@
 // our own), small model files (the start-up's resident files, an environment room and an animated model),
 // the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
 // "vantor.kat" with a few short generated sounds; Vantor.cfg holds the settings of a first start with the
-// input layer's default bindings; Media.pkr holds the first logo movie (a second of a plain blue picture
-// with a steady tone); the other logos are missing and are skipped.
+// input layer's default bindings; sounds.txt names the global bank's samples; Media.pkr holds the first
+// logo movie (a second of a plain blue picture with a steady tone); the other logos are missing and are
+// skipped.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -72,10 +73,11 @@ SFntFix DemoFont(int32_t zoom, uint16_t ink) {
     return font;
 }
 
+const char* const GLOBAL_SAMPLES[] = {"vtstep1", "vtstep2", "vtstep3", "vtstep4", "crawl1"};
+
 // The global bank's first samples: four footsteps and a crawl, each a tenth of a second of a tone. The
 // bank's files go to the folder in use ("data\\"), the samples to "data\\AUDIO\\".
 void AddGlobalBank(CPkrWriter& archive) {
-    const char* const names[] = {"vtstep1", "vtstep2", "vtstep3", "vtstep4", "crawl1"};
     std::vector<SKatFix> assets;
     std::vector<SSfxFix> effects;
     std::vector<ByteVec> samples;
@@ -89,7 +91,7 @@ void AddGlobalBank(CPkrWriter& archive) {
     archive.Stored("vantor.kat", KatFix_File(assets)).Stored("vantor.sfx", SfxFix_File(effects));
     archive.Dir("data\\AUDIO\\");
     for (size_t i = 0; i < samples.size(); ++i)
-        archive.Stored(std::string(names[i]) + ".wav", samples[i]);
+        archive.Stored(std::string(GLOBAL_SAMPLES[i]) + ".wav", samples[i]);
 }
 // A platform that runs laps of the room on the line z = 0: it pushes the hero from one side to the
 // other, goes round him in front and pushes him back. Its push box is wider than its model, so the
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
         archive.Stored(name, bytes);
     archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
     AddGlobalBank(archive);
-    const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg";
+    const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", pkr.c_str());
         return 1;
@@ -187,6 +189,19 @@ int main(int argc, char** argv) {
     }
     if (!Fix_WriteFile(cfg, Fix_ConfigBytes(SFixConfig{}))) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", cfg.c_str());
+        return 1;
+    }
+    // The global bank is level number 1; the demo has no other bank and no recorded lines.
+    std::vector<SBankNameFix> banks;
+    for (uint32_t i = 0; i < std::size(GLOBAL_SAMPLES); ++i)
+        banks.push_back({1, i, GLOBAL_SAMPLES[i]});
+    const std::string header = "# Vantor demo data: the samples of each sound bank and the files of the stream tracks.\n"
+                               "# bank <level number> <slot> <sample name>, track <number> <file name>\n";
+    ByteVec soundsText(header.begin(), header.end());
+    const ByteVec lines = SoundNamesFix_File(banks, {});
+    soundsText.insert(soundsText.end(), lines.begin(), lines.end());
+    if (!Fix_WriteFile(sounds, soundsText)) {
+        std::fprintf(stderr, "make_demo_data: cannot write %s\n", sounds.c_str());
         return 1;
     }
     std::printf("make_demo_data: wrote %s\n", dir.c_str());

@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         Seed(dir, "trig_fuzz", "level", TriggerFile()) && Seed(dir, "trig_fuzz", "objects", ObjectsFile()) &&
         Seed(dir, "psx_fuzz", "anim", Demo_AnimFile()) && Seed(dir, "psx_fuzz", "sequencer", SequencerFile());
 
-    // The sound readers: a selector byte (0 WAV, 1 .kat, 2 .sfx) before the file.
+    // The sound readers: a selector byte (0 WAV, 1 .kat, 2 .sfx, 3 sounds.txt) before the file.
     auto soundSeed = [&](const char* pName, uint8_t reader, const ByteVec& file) {
         ByteVec bytes{reader};
         bytes.insert(bytes.end(), file.begin(), file.end());
@@ -254,7 +254,8 @@ int main(int argc, char** argv) {
     wavList.mData = WavFix_Sine(16, 2, 20, 9000, 10);
     ok = ok && soundSeed("wav8", 0, WavFix_File(wav8)) && soundSeed("wavlist", 0, WavFix_File(wavList)) &&
          soundSeed("kat", 1, KatFix_File({{0, 10, 22050, 16}, {10, 20, 11025, 8}})) &&
-         soundSeed("sfx", 2, SfxFix_File({{0, 1, 2, 60, 100, 0x1000, 300}, {SFXFIX_LOOP, 3, 4, 72, 50, 0xC00, 4}}));
+         soundSeed("sfx", 2, SfxFix_File({{0, 1, 2, 60, 100, 0x1000, 300}, {SFXFIX_LOOP, 3, 4, 72, 50, 0xC00, 4}})) &&
+         soundSeed("names", 3, SoundNamesFix_File({{1, 0, "vtstep1"}, {1, 2, "missing"}}, {{0, "L1A1_00.bik"}}));
     auto scriptSeed = [&](const char* pName, const char* pWords) {
         const CScriptAsm s(pWords);
         return Seed(dir, "script_fuzz", pName, ByteVec(s.Data().begin(), s.Data().end()));

@@ -210,3 +210,16 @@ TEST_F(PadTest, ForceSwitchedOffPlaysNothing) {
     Pad_Rumble(0, 10, 3, 0);
     EXPECT_TRUE(ForceLog().empty());
 }
+
+TEST(PadPortTest, PortsMapToTheirRecordBySixesAndEndAfterTheFourth) {
+    struct SRow {
+        int32_t port;
+        const SPCPadPort* pRecord;
+    };
+    const SRow rows[] = {
+        {0, &PCPadPorts[0]}, {5, &PCPadPorts[0]}, {6, &PCPadPorts[1]}, {8, &PCPadPorts[1]},
+        {23, &PCPadPorts[3]}, {24, nullptr},      {-1, nullptr},
+    };
+    for (const SRow& row : rows)
+        EXPECT_EQ(PCPAD_GetPortInfo(row.port), row.pRecord) << row.port;
+}

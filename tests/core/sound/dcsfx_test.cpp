@@ -199,28 +199,51 @@ TEST_F(DcsfxTest, OneShotVoicesAreReclaimedInRotationAndLoopsNever) {
     EXPECT_EQ(DCSFX_Play(1, 0x2000, 0), 1u << 2);
     EXPECT_EQ(VoiceCount, 31);
     DCSFX_StopAll();
-    EXPECT_EQ(VoiceCount, 0);
+    EXPECT_EQ(VoiceCount, 8);  // voices 24 to 31 play on, and are reclaimed like any one-shot
     for (int32_t i = 1; i <= 31; ++i)
         EXPECT_NE(DCSFX_Play(2, 0x2000, 0), 0u);
+    EXPECT_EQ(VoiceCount, 31);
     EXPECT_EQ(DCSFX_Play(1, 0x2000, 0), 0u);
     EXPECT_TRUE(Traced("SFX out of voices."));
 }
 
-TEST_F(DcsfxTest, StopAllAndALevelBankLoadStopEveryVoice) {
-    DCSFX_LoadGlobalBank("vantor.kat");
-    for (int32_t i = 1; i <= 31; ++i)
-        DCSFX_Play(2, 0x2000, 0);
-    DCSFX_StopAll();
-    for (int32_t v = 0; v < SFX_VOICES; ++v) {
-        EXPECT_EQ(Voices[v].mBusy, 0) << v;
-        EXPECT_EQ(DXSoundVoices[v].mpBuffer, nullptr) << v;
+TEST_F(DcsfxTest, StopAllAndBankChangesStopVoicesUpTo23AndLeaveTheRestPlaying) {
+    struct SRow {
+        const char* name;
+        void (*stop)();
+    };
+    const SRow rows[] = {
+        {"DCSFX_StopAll", [] { DCSFX_StopAll(); }},
+        {"a level bank load", [] { DCSFX_LoadLevelBank("menu"); }},
+        {"the level bank freed", [] { DCSFX_FreeLevelBank(); }},
+        {"the global bank unloaded", [] { DCSFX_UnloadBank(&GlobalBank); }},
+        {"another global bank", [] { DCSFX_LoadBankSamples("menu.kat", &GlobalBank); }},
+        {"the shutdown", [] { DCSFX_Shutdown(); }},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        DCSFX_Init();
+        DCSFX_LoadGlobalBank("vantor.kat");
+        DCSFX_LoadLevelBank("menu");
+        for (int32_t i = 1; i <= 31; ++i)
+            ASSERT_EQ(DCSFX_Play(1, 0x2000, 0), 1u << i);
+        row.stop();
+        for (int32_t v = 1; v < SFX_VOICES; ++v) {
+            const bool kept = v >= 24;
+            EXPECT_EQ(Voices[v].mBusy, kept ? 1 : 0) << v;
+            uint32_t status = 0;
+            const bool playing = DXSoundVoices[v].mpBuffer && DXSoundVoices[v].mpBuffer->GetStatus(status) == PLAT_OK &&
+                                 (status & PLATSB_STATUS_PLAYING) != 0;
+            EXPECT_EQ(playing, kept) << v;
+        }
+        EXPECT_EQ(VoiceCount, 8);
+        for (int32_t v = 24; v < SFX_VOICES; ++v)
+            DCSFX_FreeVoice(v);
     }
-    for (int32_t i = 1; i <= 31; ++i)
-        DCSFX_Play(2, 0x2000, 0);
-    DCSFX_LoadLevelBank("menu");
-    EXPECT_EQ(VoiceCount, 0);
-    EXPECT_EQ(DXSoundVoices[30].mpBuffer, nullptr);
-    // A stop walks the mask up to its first voice that is not busy.
+}
+
+TEST_F(DcsfxTest, AStopWalksItsMaskUpToTheFirstVoiceThatIsNotBusy) {
+    DCSFX_LoadGlobalBank("vantor.kat");
     const uint32_t a = DCSFX_Play(1, 0x2000, 0), b = DCSFX_Play(1, 0x2000, 0);
     DCSFX_Stop(a | b | 1u << 5);
     EXPECT_EQ(VoiceCount, 0);
@@ -300,6 +323,47 @@ TEST_F(DcsfxTest, PositionalLevelsAndPansFollowThePositionAndTheMonoSwitch) {
         DCSFX_Stop(mask);
     }
     EXPECT_TRUE(Traced("loading sound bank vantor.kat..."));
+}
+
+// Two level banks of one asset each (no sample files: their voices are silent), with indexes of five and of three effects.
+class DcsfxIndexTest : public CSoundTest {
+protected:
+    CPkrWriter Archive() override {
+        auto index = [](uint16_t count) {
+            std::vector<SSfxFix> records;
+            for (uint16_t i = 0; i < count; ++i)
+                records.push_back({0, 0, uint8_t(i), 60, 1000, 0x1000, uint16_t(300 + i)});
+            return SfxFix_File(records);
+        };
+        CPkrWriter w;
+        w.Dir("data\\")
+            .Stored("l1a1.kat", KatFix_File({{0, 0, 22050, 16}}))
+            .Stored("l1a1.sfx", index(5))
+            .Stored("l1a2.kat", KatFix_File({{0, 0, 22050, 16}}))
+            .Stored("l1a2.sfx", index(3));
+        return w;
+    }
+};
+
+TEST_F(DcsfxIndexTest, AShorterIndexLeavesNothingOfTheLongerOneBeforeIt) {
+    DCSFX_LoadLevelBank("l1a1");
+    ASSERT_EQ(LevelBank.mLoaded, 1u);
+    EXPECT_EQ(LevelSfxAliases[4], 304);
+    EXPECT_EQ(LevelSfx[4].mFlags, SFXFLAG_LEVELBANK | 1u << 4);
+    DCSFX_LoadLevelBank("l1a2");
+    ASSERT_EQ(LevelBank.mLoaded, 1u);
+    EXPECT_EQ(LevelSfx[2].mFlags, SFXFLAG_LEVELBANK | 1u << 2);
+    EXPECT_EQ(LevelSfxAliases[3], SFX_ALIAS_END);
+    for (int32_t entry = 3; entry < 5; ++entry) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(LevelSfx[entry].mFlags, 0u);
+        EXPECT_EQ(LevelSfx[entry].mNote, 0);
+        EXPECT_EQ(LevelSfx[entry].mVolumeScale, 0);
+        EXPECT_EQ(LevelSfx[entry].mRange, 0u);
+        EXPECT_EQ(LevelSfxAliases[entry], SFX_ALIAS_END);
+        EXPECT_EQ(DCSFX_Play(uint16_t(0x8000 | (300 + entry)), 0x2000, 0), 0u);
+    }
+    EXPECT_NE(DCSFX_Play(0x8000 | 302, 0x2000, 0), 0u);
 }
 
 // Archives whose sound files are damaged: each is refused with its trace, nothing past the bytes read.

@@ -82,6 +82,8 @@ protected:
         Traces().clear();
     }
     void TearDown() override {
+        for (int32_t v = 0; v < SFX_VOICES; ++v)
+            DCSFX_FreeVoice(v);  // the shutdown leaves voices 24 to 31 as they are
         DCSFX_Shutdown();
         StopDevice();
         File_Exit();

@@ -6,6 +6,7 @@
 #include "core/config/cfg.h"
 #include "core/sound/music.h"
 #include "core/sound/redbook.h"
+#include "core/sound/sound_names.h"
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
 #include "tests/core/sound/sound_fixture.h"
@@ -27,10 +28,21 @@ protected:
         Plat_SetBinkClock(RushingClock);
         MoviePlaying = 0;
         FileBusy = 0;
+        // The recordings of the archive below, as the game folder's list names them.
+        ASSERT_TRUE(Fix_WriteFile(SOUND_NAMES_FILE,
+                                  SoundNamesFix_File({}, {{0, "LINE00_00.bik"},
+                                                          {1, "LINE00_01.bik"},
+                                                          {16, "LINE01_00.bik"},
+                                                          {32, "LINE02_00.bik"},
+                                                          {48, "LINE03_00.bik"},
+                                                          {64, "LINE04_00.bik"},
+                                                          {80, "LINE05_00.bik"}})));
+        ASSERT_TRUE(SoundNames_Load());
         Speech_Init();
     }
     void TearDown() override {
         Speech_Close();
+        SoundNames_UseBuiltIn();
         MusicThreadMode = EMusicThreadMode::Thread;
         Plat_SetBinkClock(nullptr);
         Plat_SetBinkDecoder(EPlatBinkDecoder::FFmpeg);
