@@ -29,6 +29,7 @@ struct STapes {
     CTape<int32_t> mCameraX{"camera x"};
     CTape<int32_t> mEndCode{"end code"}, mPowerUps{"power-ups"};
     CTape<uint32_t> mPadHeld{"pad buttons held"};
+    CTape<uint32_t> mTicks{"tick count"};
     CTape<uint64_t> mShots{"screenshot hashes, by number"};
     int mExitCode = -1;
 };
@@ -36,7 +37,7 @@ struct STapes {
 bool operator==(const STapes& a, const STapes& b) {
     return a.mHeroX == b.mHeroX && a.mHeroZ == b.mHeroZ && a.mHeroHealth == b.mHeroHealth &&
            a.mCameraX == b.mCameraX && a.mEndCode == b.mEndCode && a.mPowerUps == b.mPowerUps &&
-           a.mPadHeld == b.mPadHeld && a.mShots == b.mShots;
+           a.mPadHeld == b.mPadHeld && a.mTicks == b.mTicks && a.mShots == b.mShots;
 }
 
 STapes* Recording = nullptr;
@@ -61,6 +62,7 @@ void SampleFrame(const char* pName) {
     for (int32_t b = 0; b < PAD_BUTTONS; ++b)
         if (Pads[0].mButtons[b].mHeld) held |= 1u << b;
     Recording->mPadHeld.Record(frame, held);
+    Recording->mTicks.Record(frame, TickCount.load());
 }
 
 uint64_t Fnv1a(const std::vector<char>& bytes) {
@@ -185,6 +187,12 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     for (const SRow& row : rows)
         EXPECT_EQ(tapes.mPadHeld.at(row.mFrame), row.mHeld) << "frame " << row.mFrame << ": " << tapes.mPadHeld;
     EXPECT_EQ(tapes.mPadHeld.changes(), 6u) << tapes.mPadHeld;
+    // The fixed tick: one tick a frame through the level's frames.
+    const std::vector<uint64_t>& frames = tapes.mTicks.frames();
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i] != frames[i - 1] + 1 || tapes.mTicks.values()[i] == 0) continue;
+        EXPECT_EQ(tapes.mTicks.delta(frames[i - 1], frames[i]), 1u) << "frame " << frames[i];
+    }
     // The two frames VANTOR_SHOTS names were shot.
     EXPECT_EQ(tapes.mShots.size(), 2u) << tapes.mShots;
 }

@@ -16,6 +16,7 @@
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "tests/fixtures/fixtures.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& path) {
@@ -236,4 +237,19 @@ TEST(FixedTickTest, StartUpMakesAClockThatMovesOnlyWhenWaitedOn) {
     Plat_Shutdown();
     Plat_SetFixedTick(false);
     Plat_SetTimer(std::move(previous));
+}
+
+// The start-up reads VANTOR_REPLAY: a bad trace stops it with the file and line at fault, and leaves the
+// platform down.
+TEST(TraceStartUpTest, ABadTraceStopsTheStart) {
+    CTempDir dir;
+    std::ofstream("bad.trace") << "VTRACE 1\n4 k1c\n3\n";
+    CTraceCapture capture;
+    ASSERT_EQ(setenv("VANTOR_REPLAY", "bad.trace", 1), 0);
+    const bool started = Plat_Startup(EPlatBackend::Null);
+    unsetenv("VANTOR_REPLAY");
+    EXPECT_FALSE(started);
+    EXPECT_STREQ(Plat_BackendName(), "none");
+    EXPECT_FALSE(Plat_ReplayActive());
+    EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"vantor: bad.trace: line 3: frames do not rise\n"}));
 }
