@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/plat_input_internal.h"
 #include "platform/plat_internal.h"
 #include "platform/startup.h"
 #include "platform/text.h"
@@ -40,6 +41,7 @@ uint64_t Plat_FramesDone() { return FramesDone; }
 
 void Plat_FrameDone() {
     uint64_t n = ++FramesDone;
+    PlatRecord_FrameDone(n);
     uint64_t limit = Limit();
     // An orderly quit, as if the window had been closed; posted once.
     if (limit != 0 && n == limit) {
@@ -57,6 +59,29 @@ const char* Plat_EnvSdlVideoDriver() {
     const char* p = std::getenv("SDL_VIDEODRIVER");
     return p && *p ? p : nullptr;
 }
+
+namespace {
+// -1 until the environment is read.
+std::atomic<int> FixedTick{-1};
+
+const char* EnvPath(const char* pName) {
+    const char* p = std::getenv(pName);
+    return p && *p ? p : nullptr;
+}
+}  // namespace
+
+bool Plat_FixedTick() {
+    if (FixedTick.load() < 0) {
+        const char* p = std::getenv("VANTOR_FIXED_TICK");
+        FixedTick = p && std::strcmp(p, "1") == 0 ? 1 : 0;
+    }
+    return FixedTick.load() == 1;
+}
+
+void Plat_SetFixedTick(bool on) { FixedTick = on ? 1 : 0; }
+
+const char* Plat_EnvReplayPath() { return EnvPath("VANTOR_REPLAY"); }
+const char* Plat_EnvRecordPath() { return EnvPath("VANTOR_RECORD"); }
 
 bool Plat_TraceEnabled() {
     static const bool on = [] {

@@ -27,6 +27,9 @@ SHub& Hub() {
     return hub;
 }
 SDeviceState& Device(EPlatInputDevice kind) { return Hub().mDevices[static_cast<int>(kind)]; }
+EPlatInputDevice KindOf(const SDeviceState& d) {
+    return static_cast<EPlatInputDevice>(&d - Hub().mDevices);
+}
 
 bool Folds(EPlatInputObject object) {
     return object == EPlatInputObject::AxisX || object == EPlatInputObject::AxisY ||
@@ -38,6 +41,7 @@ void Lose(SDeviceState& d) {
     d.mAcquired = false;
     d.mLost = true;
     d.mQueue.clear();
+    PlatRecord_DeviceLost(KindOf(d));
 }
 
 class CPlatForceEffect final : public IPlatForceEffect {
@@ -171,6 +175,7 @@ public:
         while (count < room && !d.mQueue.empty()) {
             SPlatInputEvent e = d.mQueue.front();
             d.mQueue.pop_front();
+            PlatRecord_Taken(mKind, e);
             if (mKind == EPlatInputDevice::Joystick &&
                 (e.mObject == EPlatInputObject::AxisX || e.mObject == EPlatInputObject::AxisY))
                 e.mValue = Scale(e.mValue);

@@ -39,3 +39,10 @@ void PlatInput_Push(EPlatInputDevice device, const SPlatInputEvent& event);
 void PlatInput_JoystickGone();
 // Drains the window's event source (the sdl backend's one queue), which feeds PlatInput_Push.
 void Plat_CollectWindowEvents();
+
+// The replay and the recorder (plat_replay.cpp): the rows whose frame has come are pushed into the queues
+// before a device is read; the recorder follows what the reads took and writes a row at each frame end.
+void PlatReplay_Feed();
+void PlatRecord_Taken(EPlatInputDevice device, const SPlatInputEvent& event);
+void PlatRecord_DeviceLost(EPlatInputDevice device);
+void PlatRecord_FrameDone(uint64_t frame);

@@ -113,3 +113,5 @@ int32_t PlatSdl_HatAngle(uint32_t hat);
 // Environment switches (read nowhere else).
 bool Plat_EnvWantsNull();
 const char* Plat_EnvSdlVideoDriver();  // SDL_VIDEODRIVER, null when unset
+const char* Plat_EnvReplayPath();      // VANTOR_REPLAY, null when unset or empty
+const char* Plat_EnvRecordPath();      // VANTOR_RECORD, null when unset or empty

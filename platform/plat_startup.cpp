@@ -1,13 +1,16 @@
 // Start and stop of the platform: the backend choice, the timer, the registry file. SDL is reached
 // only through the sdl backend's own functions.
 #include <climits>
+#include <string>
 
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/plat_display_internal.h"
 #include "platform/plat_input_internal.h"
 #include "platform/plat_internal.h"
+#include "platform/output.h"
 #include "platform/registry.h"
+#include "platform/replay.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -29,6 +32,12 @@ SPlatState& State() {
 }
 
 constexpr const char* REGISTRY_FILE = "Vantor.reg";
+
+// With the fixed tick the clock moves only when the game waits, one period a wait.
+std::unique_ptr<IPlatTimer> MakeTimer() {
+    if (Plat_FixedTick()) return std::make_unique<CManualTimer>();
+    return Plat_MakeThreadTimer();
+}
 }  // namespace
 
 bool Plat_Startup(EPlatBackend backend) {
@@ -45,7 +54,7 @@ bool Plat_Startup(EPlatBackend backend) {
     if (!window) window = Plat_MakeNullWindow();
     s.mpWindow = std::move(window);
 
-    if (!s.mpTimer) s.mpTimer = Plat_MakeThreadTimer();  // a timer installed by a test stays
+    if (!s.mpTimer) s.mpTimer = MakeTimer();  // a timer installed by a test stays
 
     char reg[NAME_MAX + 1];
     if (Plat_FindNameNoCase("", REGISTRY_FILE, reg, sizeof reg, EPlatFind::RegularFile))
@@ -54,6 +63,14 @@ bool Plat_Startup(EPlatBackend backend) {
         s.mRegistry.Clear();
 
     s.mStarted = true;
+    std::string error;
+    const char* pReplay = Plat_EnvReplayPath();
+    const char* pRecord = Plat_EnvRecordPath();
+    if ((pReplay && !Plat_StartReplay(pReplay, error)) || (pRecord && !Plat_StartRecording(pRecord, error))) {
+        Plat_OutputF(EOutput::Error, "vantor: %s\n", error.c_str());
+        Plat_Shutdown();
+        return false;
+    }
     return true;
 }
 
@@ -61,6 +78,7 @@ void Plat_Shutdown() {
     SPlatState& s = State();
     // The timer thread stops first: its callback may still look at what follows.
     s.mpTimer.reset();
+    Plat_StopReplayAndRecording();
     s.mpWindow.reset();  // destroys a remaining native window
     s.mRegistry.Clear();
     if (s.mSdlTried) PlatSdl_Quit();
@@ -83,7 +101,7 @@ IPlatWindow& Plat_Window() {
 
 IPlatTimer& Plat_Timer() {
     SPlatState& s = State();
-    if (!s.mpTimer) s.mpTimer = Plat_MakeThreadTimer();
+    if (!s.mpTimer) s.mpTimer = MakeTimer();
     return *s.mpTimer;
 }
 
@@ -98,6 +116,7 @@ std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer) {
 void Plat_CollectWindowEvents() {
     SPlatState& s = State();
     if (s.mStarted && s.mpWindow) s.mpWindow->Collect();
+    PlatReplay_Feed();
 }
 
 void Plat_PresentFrame(const SPlatLock& frame) {

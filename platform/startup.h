@@ -20,7 +20,10 @@ struct SPlatFaults {
 extern SPlatFaults PlatFaults;
 
 // Auto picks null when VANTOR_PLATFORM=null is set or no display can be opened; Sdl fails (false)
-// without a display. Also loads "Vantor.reg" from the current folder. A second start does nothing.
+// without a display. Also loads "Vantor.reg" from the current folder, and starts the input replay of
+// VANTOR_REPLAY=path and the recorder of VANTOR_RECORD=path (platform/replay.h); a bad trace or a file
+// that cannot be written fails the start (false), with the reason on the error channel. A second start
+// does nothing.
 // The null backend never calls SDL, neither here nor in Plat_Shutdown.
 bool Plat_Startup(EPlatBackend backend = EPlatBackend::Auto);
 // Releases everything, the timer too (also one installed by Plat_SetTimer). Harmless without a start.
@@ -40,6 +43,12 @@ void Plat_FrameDone();
 uint64_t Plat_FramesDone();
 void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
 bool Plat_TraceEnabled();
+
+// VANTOR_FIXED_TICK=1: the 60 Hz tick steps exactly once for each wait of one tick, with no timer
+// thread: the platform clock is a manual one that moves 16 ms a step, only when the game waits, so two
+// runs of the same data and input make the same frames. Read once; tests set it instead.
+bool Plat_FixedTick();
+void Plat_SetFixedTick(bool on);
 
 // VANTOR_SHOTS=N,M,... lists the frames whose end takes a screenshot: true when the frame now ending
 // (Plat_FramesDone() + 1) is listed. A malformed list asks for none.

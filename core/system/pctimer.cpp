@@ -25,6 +25,7 @@ struct STimerRecord {
 std::mutex TimerLock;
 STimerRecord TimerRecord;
 double TickAccumulator;  // real elapsed time in ticks since the timer started; never reset
+double FixedTickStep;    // with the fixed tick, the ticks a callback adds (one); else 0
 uint32_t TickBase;       // added to the accumulated count so that a rebase needs no burst
 std::atomic<bool> TimerRunning{false};
 bool ExitRegistered;
@@ -50,6 +51,7 @@ void PCTimer_Init() {
         TickAccumulator = 0;
         TickBase = TickCount.load();
         FallbackStarted = false;
+        FixedTickStep = Plat_FixedTick() ? 1.0 : 0.0;
     }
     IPlatTimer& timer = Plat_Timer();
     uint32_t capsMin = 0, capsMax = 0;
@@ -104,7 +106,9 @@ int PCTimer_Kill() {
 void PCTimer_Callback(uint32_t, void* pUser) {
     auto* pRecord = static_cast<STimerRecord*>(pUser);
     std::lock_guard lock(TimerLock);
-    TickAccumulator += pRecord->mPeriod * 60.0 / 1000.0;
+    // The fixed tick's clock moves a period only when a wait asks for the next tick, so each callback is
+    // exactly one tick.
+    TickAccumulator += FixedTickStep != 0 ? FixedTickStep : pRecord->mPeriod * 60.0 / 1000.0;
     RunDueTicks(uint32_t(TickAccumulator) + TickBase);
 }
 
