@@ -200,6 +200,28 @@ TEST_F(CSpoolTest, TexListsGiveNamesInCrAndCrLfFiles) {
         EXPECT_FALSE(row.mUsed);
 }
 
+TEST_F(CSpoolTest, TexListLinesAreReadAsHexThenPath) {
+    struct SRow {
+        const char* mLine;
+        const char* mName;
+        uint32_t mChecksum;
+    } const rows[] = {
+        {"c0de a\\plain.bmp", "plain.bmp", 0xC0DE},
+        {"  \t1f2e3d4c lead.bmp", "lead.bmp", 0x1F2E3D4C},
+        {"0xABCD prefixed.bmp", "prefixed.bmp", 0xABCD},
+        {" 0XBEEF x\\both.bmp", "both.bmp", 0xBEEF},
+        {"12tight.bmp", "tight.bmp", 0x12},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.mLine);
+        const std::string list = std::string(row.mLine) + "\r";
+        Mount({{"one.tex", ByteVec(list.begin(), list.end())}});
+        Spool_LoadTexNames(0, "one");
+        EXPECT_EQ(Spool_GetTextureChecksum(row.mName), row.mChecksum);
+        Spool_UnloadTexNames(0);
+    }
+}
+
 TEST_F(CSpoolTest, TexListsStopAtTheTableAndRefuseOversizedFiles) {
     std::vector<std::pair<uint32_t, std::string>> rows;
     for (uint32_t i = 0; i < 300; ++i)
