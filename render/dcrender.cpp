@@ -19,7 +19,7 @@ int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
 int32_t ViewScaleX = 6553, ViewScaleY = 4096;
 SRenderView RenderView;
 SViewPoint ViewPoint;
-uint8_t OTPushback = 0;
+int16_t OTPushback = 0;
 uint8_t RawModelDraw = 0;
 int32_t LetterboxSize = 0;
 

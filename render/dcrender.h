@@ -47,7 +47,7 @@ extern int32_t ConsoleScreenWidth, ConsoleScreenHeight;
 extern int32_t ViewScaleX, ViewScaleY;  // 4.12
 extern SRenderView RenderView;
 extern SViewPoint ViewPoint;
-extern uint8_t OTPushback;  // the depth layer of software-mode face classes
+extern int16_t OTPushback;  // the depth layer of software-mode face classes
 extern uint8_t RawModelDraw;
 extern int32_t LetterboxSize;  // bar height in console lines, 0 for none
 

@@ -142,6 +142,13 @@ SlicedImageBMP::~SlicedImageBMP() {
     mpPixels = nullptr;
 }
 
+void SlicedImageBMP::SetData(const uint8_t* pFile) {
+    // The most an 8-bit BMP of this picture's size holds: header, a full palette and the rows.
+    const size_t width = size_t(std::max(int32_t(mWidth), 0)) << mShift;
+    const size_t rowBytes = (width + 3) & ~size_t{3};
+    SetData(pFile, size_t(BMP_HEADER_BYTES) + 256 * 4 + rowBytes * size_t(std::max(int32_t(mHeight), 0)));
+}
+
 void SlicedImageBMP::SetData(const uint8_t* pFile, size_t size) {
     if (!pFile) return;
     int32_t rowWidth = 0, height = 0;

@@ -64,8 +64,9 @@ public:
     SlicedImageBMP(const char* pName, int32_t unused1, int32_t unused2, int32_t unused3, uint32_t flags);
     ~SlicedImageBMP() override;
 
-    // Only an 8-bit BMP image of this picture's size is taken; without its size nothing is read.
-    void SetData(const uint8_t* pPixels) override { SetData(pPixels, 0); }
+    // Only an 8-bit BMP image of this picture's size is taken. The slot's data carries no size: it is
+    // read as at most the bytes an 8-bit BMP of this picture's size can take.
+    void SetData(const uint8_t* pFile) override;
     void SetData(const uint8_t* pFile, size_t size);
 
     uint8_t* mpPixels = nullptr;  // game heap, owned

@@ -95,6 +95,9 @@ struct SPSXRegion {
     uint32_t mTextureCount = 0;
     uint32_t mPalettes16 = 0, mPalette16Count = 0;
     uint32_t mPalettes256 = 0, mPalette256Count = 0;
+    // The colours of the 16-colour palettes, then of the 256-colour ones, in file order: the file keeps
+    // them at any offset, the texture code reads them as 16-bit values.
+    std::vector<uint16_t> mPaletteColours;
     uint32_t mTextureRecords = 0, mTextureRecordCount = 0;  // R u32 record offsets
     std::vector<uint32_t> mModelOffsets;
     std::vector<SPsxFaceRef> mFaceTextures;

@@ -222,8 +222,6 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     const uint64_t recordTable = pos;
     if (pos + 4ull * records > size)
         return Refuse(pFile, "its table of %u texture records runs past the end of the file", records);
-    // The palettes are converted and read in place as 16-bit colours.
-    if ((palettes16 || palettes256) && (tail & 1)) return Refuse(pFile, "its palettes lie at an odd offset");
 
     std::vector<SPsxFaceRef> faceRefs;
     for (const SFaceTexture& t : faceTextures) {
@@ -242,8 +240,19 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
         if (c.mType == CHUNK_TEXANIMS && !CheckTexAnims(pFile, data, textures)) return false;
         if (c.mType == CHUNK_HIER && c.mLength < 2ull * models)
             return Refuse(pFile, "its hierarchy of %u bytes is short of %u models", c.mLength, models);
-        if (c.mType == CHUNK_RGBS && c.mLength % 4)
-            return Refuse(pFile, "its vertex colours of %u bytes are not whole 4-byte entries", c.mLength);
+    }
+
+    // The palettes may lie at any offset: their colours are read out into 16-bit storage of their own,
+    // 16-colour palettes first, each in file order.
+    std::vector<uint16_t> colours(size_t(palettes16) * 16 + size_t(palettes256) * 256);
+    CByteReader colourReader(image);
+    size_t next = 0;
+    for (uint32_t i = 0; i < palettes16 + palettes256; ++i) {
+        const bool small = i < palettes16;
+        colourReader.at(small ? palettes16At + uint64_t(PALETTE16_SIZE) * i + 4
+                              : palettes256At + uint64_t(PALETTE256_SIZE) * (i - palettes16) + 4);
+        for (uint32_t c = 0; c < (small ? 16u : 256u); ++c)
+            colours[next++] = colourReader.u16();
     }
 
     pOut->mItemCount = int32_t(items);
@@ -258,6 +267,7 @@ bool Spool_CheckPSX(const char* pFile, std::span<const uint8_t> image, SPSXRegio
     pOut->mPalette16Count = palettes16;
     pOut->mPalettes256 = uint32_t(palettes256At);
     pOut->mPalette256Count = palettes256;
+    pOut->mPaletteColours = std::move(colours);
     pOut->mTextureRecords = uint32_t(recordTable);
     pOut->mTextureRecordCount = records;
     pOut->mModelOffsets = std::move(offsets);
@@ -315,12 +325,11 @@ void LoadPalettes(SPSXRegion& r) {
     };
     const SKind kinds[] = {{r.mPalettes16, r.mPalette16Count, 16, PALETTE16_SIZE, PALETTE_KIND16},
                            {r.mPalettes256, r.mPalette256Count, 256, PALETTE256_SIZE, PALETTE_KIND256}};
+    uint16_t* pColours = r.mPaletteColours.data();
     for (const SKind& k : kinds)
-        for (uint32_t i = 0; i < k.mCount; ++i) {
-            uint8_t* p = r.mpImage + k.mAt + k.mSize * i;
-            const uint32_t id = Get_U32(p);
-            // The check put the palettes at an even offset of a heap block, so they are 16-bit aligned.
-            if (!Palette_Find(id)) Palette_Load(id, {reinterpret_cast<uint16_t*>(p + 4), k.mColours}, k.mKind);
+        for (uint32_t i = 0; i < k.mCount; ++i, pColours += k.mColours) {
+            const uint32_t id = Get_U32(r.mpImage + k.mAt + k.mSize * i);
+            if (!Palette_Find(id)) Palette_Load(id, {pColours, k.mColours}, k.mKind);
         }
 }
 
@@ -351,7 +360,7 @@ void WalkChunks(int32_t region) {
             case CHUNK_HIER: r.mHierarchy = data; break;
             case CHUNK_CHNK: r.mChnk = data; break;
             case CHUNK_RGBS:
-                r.mVertexColours = data;
+                r.mVertexColours = data.first(data.size() / 4 * 4);  // bytes after the last whole entry are not read
                 for (size_t i = 0; i + 4 <= data.size(); i += 4)
                     for (size_t c = 0; c < 3; ++c)
                         data[i + c] = VertexColourTable[data[i + c]];

@@ -67,14 +67,14 @@ uint8_t Corner(int32_t side) { return uint8_t(std::clamp(side - 1, 0, 255)); }  
 // A palette of at least the colours a texture kind reads: a 16-colour one is searched first, but an
 // 8-bit texture never takes a 16-colour palette.
 uint16_t* PaletteFor(uint32_t id, int32_t region, uint32_t kind) {
-    const SPSXRegion& r = PSXRegions[region];
+    SPSXRegion& r = PSXRegions[region];
+    uint16_t* pColours = r.mPaletteColours.data();
     if (kind == 16)
         for (uint32_t i = 0; i < r.mPalette16Count; ++i)
-            if (Get_U32(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i) == id)
-                return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i + 4);
+            if (Get_U32(r.mpImage + r.mPalettes16 + PALETTE16_SIZE * i) == id) return pColours + 16 * size_t(i);
+    pColours += 16 * size_t(r.mPalette16Count);
     for (uint32_t i = 0; i < r.mPalette256Count; ++i)
-        if (Get_U32(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i) == id)
-            return reinterpret_cast<uint16_t*>(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i + 4);
+        if (Get_U32(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i) == id) return pColours + 256 * size_t(i);
     Sys_Assert("Unable to find palette.");
     return nullptr;
 }

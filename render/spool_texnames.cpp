@@ -44,17 +44,21 @@ const char* ParseLine(const char* p, uint32_t* pChecksum, char (&name)[32], bool
     if (*pNext == '\r') ++pNext;
     if (*pNext == '\n') ++pNext;
     *pOk = false;
+    // As "%lx" reads it: blanks first, then the digits, with or without a leading 0x.
+    while (p < pEnd && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (pEnd - p > 2 && p[0] == '0' && (p[1] | 0x20) == 'x' && std::isxdigit(static_cast<unsigned char>(p[2]))) p += 2;
     uint32_t checksum = 0;
     int32_t digits = 0;
     for (; p < pEnd && std::isxdigit(static_cast<unsigned char>(*p)); ++p, ++digits)
         checksum =
             checksum << 4 | uint32_t(std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (*p | 0x20) - 'a' + 10);
     if (!digits) return pNext;
-    while (p < pEnd && (*p == ' ' || *p == '\t'))
+    while (p < pEnd && std::isspace(static_cast<unsigned char>(*p)))
         ++p;
     char path[PATH_LIMIT + 1];
     size_t length = 0;
-    while (p < pEnd && *p != ' ' && *p != '\t' && length < PATH_LIMIT)
+    while (p < pEnd && !std::isspace(static_cast<unsigned char>(*p)) && length < PATH_LIMIT)
         path[length++] = *p++;
     path[length] = 0;
     if (!length) return pNext;

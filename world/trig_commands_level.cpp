@@ -341,8 +341,8 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
         case 193:
         case 194: SendPushback(l, op == 194); return true;
         case 166:
-            OTPushback = uint8_t(Trig_ArgSigned(l));
-            Sys_Assert("SetOTPushback = %i", int8_t(OTPushback));
+            OTPushback = Trig_ArgSigned(l);
+            Sys_Assert("SetOTPushback = %i", OTPushback);
             return true;
         case 169:
             OTPushback2 = Trig_ArgSigned(l);

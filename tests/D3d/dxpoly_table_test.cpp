@@ -64,12 +64,17 @@ TEST_F(CDXPolyTest, ForcedBucketsAndTheirLimit) {
     SDXPoly* beyond = Poly(3, 1);
     DXPOLY_SubmitPoly(nearest, 0, 50, 0.9f);
     DXPOLY_SubmitPoly(farthest, 4096, 0, 0.0f);
-    DXPOLY_SubmitPoly(beyond, 4097, 0, 0.0f);
-    DXPOLY_SubmitPoly(beyond, 1 << 30, 0, 0.0f);
+    EXPECT_TRUE(capture.Traces().empty());
+    // Each refusal is seen on its own, so a later one cannot stand in for an earlier one let through.
+    for (int32_t bucket : {4097, 1 << 30}) {
+        SCOPED_TRACE(bucket);
+        capture.Clear();
+        DXPOLY_SubmitPoly(beyond, bucket, 0, 0.0f);
+        EXPECT_EQ(capture.Traces(), Lines{"Invalid forced slot number!"});
+    }
     EXPECT_EQ(OrderingTable[0], nearest);
     EXPECT_EQ(OrderingTable[4096], farthest);
     EXPECT_EQ(farthest->mpNext, nullptr);  // the refused polygon went nowhere
-    EXPECT_TRUE(capture.Saw("Invalid forced slot number!"));
     EXPECT_TRUE(Draws().empty());
 }
 

@@ -146,6 +146,14 @@ TEST_F(ImageTest, BitmapsFromFilesKeepTheirPixelsAndGiveBackTheirPaletteSlot) {
         eight.SetData(same.data(), same.size());
         EXPECT_NE(eight.mpPixels, pOld);
         EXPECT_GE(eight.mHandle, PCTEX_FIRST_FREE);
+        // The image's own slot reads data of the picture's size too.
+        mpCapture->Clear();
+        pOld = eight.mpPixels;
+        SlicedImage2& slot = eight;
+        slot.SetData(same.data());
+        EXPECT_TRUE(mpCapture->Traces().empty());
+        EXPECT_NE(eight.mpPixels, pOld);
+        EXPECT_GE(eight.mHandle, PCTEX_FIRST_FREE);
     }
     EXPECT_EQ(FreeSlots16(), slots);
     EXPECT_EQ(PCTEX_CountUsed(), textures);

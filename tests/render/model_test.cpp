@@ -475,6 +475,18 @@ TEST_F(CModelTest, NormalFlagsMustMatchTheirVerticesAndStitchNormalsAreLimited) 
     Convert(manyBytes);
     EXPECT_EQ(mCapture->Traces(), std::vector<std::string>{"More normals than planned for."});
     EXPECT_EQ(StitchNormals[255].y, 4096);
+
+    // A stitched normal beyond the vertices has no stitch index: it keeps its own direction.
+    mCapture->Clear();
+    for (SStitchNormal& s : StitchNormals)
+        s = {4096, 0, 0, 0};
+    SPsxModel extra = Model(Grid(1), {});
+    extra.normals.push_back({0, 0, 4096, VERTFLAG_STITCHED});
+    ByteVec extraBytes = Psx_WriteModel(extra);
+    const DCModel& out = Convert(extraBytes);
+    EXPECT_EQ(mCapture->Traces(), std::vector<std::string>{"Bad index for stitch normals."});
+    EXPECT_EQ(out.mpNormals[1].mX, 0.0f);
+    EXPECT_EQ(out.mpNormals[1].mZ, 1.0f);
 }
 
 TEST_F(CModelTest, ManyFacesStayWithinTheSharingTableAndTheOutputNumbers) {

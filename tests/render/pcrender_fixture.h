@@ -35,6 +35,10 @@ protected:
     }
 
     void SetUp() override {
+        mSavedHandedOn = ClearColourHandedOn;
+        mSavedPickup = ClearColourPickup;
+        mSavedClearColour = PCClearColour;
+        mSavedSceneClear = SceneClearColour;
         SoftRenderMode = 0;
         BrightnessLevel = 4;  // gamma 1.0
         PCRenderSubmit = Capture;
@@ -61,6 +65,11 @@ protected:
         SoftRenderMode = 0;
         Stub_StopRecording();
         mpTextures.reset();
+        // The clear colour the system layer handed on, and what the frames made of it.
+        ClearColourHandedOn = mSavedHandedOn;
+        ClearColourPickup = mSavedPickup;
+        PCClearColour = mSavedClearColour;
+        SceneClearColour = mSavedSceneClear;
     }
 
     // A device texture of the given size and flags in a slot, whichever renderer the test draws with.
@@ -74,4 +83,7 @@ protected:
 
     std::unique_ptr<CPCTexRig> mpTextures;
     std::unique_ptr<CTraceCapture> mpCapture;
+    int32_t mSavedHandedOn = -1;
+    uint8_t mSavedPickup = 0;
+    uint32_t mSavedClearColour = 0, mSavedSceneClear = 0;
 };

@@ -184,7 +184,6 @@ TEST_F(PCRenderSettingsTest, FogAndClearColourAreTakenAtTheNextFrame) {
 }
 
 TEST_F(PCRenderSettingsTest, NoClearColourHandedOnKeepsTheScenesOwn) {
-    const int32_t savedHandedOn = ClearColourHandedOn;
     DXPOLY_SetClearColour(0xFF000000);
     ClearColourHandedOn = -1;  // the system layer has not handed one on yet
     PCFogDirty = true;
@@ -192,7 +191,6 @@ TEST_F(PCRenderSettingsTest, NoClearColourHandedOnKeepsTheScenesOwn) {
     EXPECT_FALSE(PCFogDirty);
     EXPECT_EQ(SceneClearColour, 0xFF000000u);
     PCRender_EndFrame(0);
-    ClearColourHandedOn = savedHandedOn;
 }
 
 TEST_F(PCRenderSettingsTest, StartUpShutdownAndStubs) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "D3d/pctex.h"
 #include "core/config/cfg.h"
 #include "core/util/reader.h"
 #include "hero/player.h"
@@ -310,6 +311,15 @@ TEST_F(CSpoolTest, MalformedFilesAreRefusedAndLeaveTheRegionFree) {
              return Psx_WriteFile(f);
          },
          "bad.psx: model 1 face 0 is 5 words long (at least 8)"},
+        {"short face with only bit 0 set",
+         [] {
+             SPsxFile f = GoodFile();
+             SPsxModel m = Spool_QuadModel(0, 0x1);  // its texture word at byte 16 lies past a 4-word face
+             m.faces[0].lengthWords = 4;
+             f.models[1] = Psx_WriteModel(m);
+             return Psx_WriteFile(f);
+         },
+         "bad.psx: model 1 face 0 is 4 words long (at least 5)"},
         {"zero face length",
          [] {
              SPsxFile f = GoodFile();
@@ -399,13 +409,6 @@ TEST_F(CSpoolTest, MalformedFilesAreRefusedAndLeaveTheRegionFree) {
              return Psx_WriteFile(f);
          },
          "bad.psx: its hierarchy of 2 bytes is short of 2 models"},
-        {"vertex colours",
-         [] {
-             SPsxFile f = GoodFile();
-             f.chunks = {{PSX_CHUNK_RGBS, ByteVec(6, 0)}};
-             return Psx_WriteFile(f);
-         },
-         "bad.psx: its vertex colours of 6 bytes are not whole 4-byte entries"},
         {"too many texture animations",
          [] {
              SPsxFile f = GoodFile();
@@ -453,6 +456,60 @@ TEST_F(CSpoolTest, MalformedFilesAreRefusedAndLeaveTheRegionFree) {
     EXPECT_EQ(Spool_PSX("missing", 0), -1);
     EXPECT_TRUE(Traced("missing.psx: the file cannot be opened"));
     EXPECT_EQ(PSXRegions[1].mName[0], 0);
+}
+
+// The format has no alignment and no rule on a chunk's length beyond its bytes: a vertex-colour chunk
+// keeps its whole 4-byte entries, and palettes after an odd-length chunk are read where they lie.
+TEST_F(CSpoolTest, OddChunkLengthsAndUnalignedPalettesLoad) {
+    struct SRow {
+        const char* mWhat;
+        std::vector<SPsxChunk> mChunks;
+        uint32_t mTailParity;
+        size_t mColourBytes;
+    };
+    const SRow rows[] = {
+        {"vertex colours of 6 bytes",
+         {{PSX_CHUNK_HIER, ByteVec(4, 0)}, {PSX_CHUNK_RGBS, {10, 20, 30, 40, 50, 60}}},
+         0,
+         4},
+        {"palettes after a 3-byte chunk",
+         {{PSX_CHUNK_HIER, ByteVec(4, 0)}, {PSX_CHUNK_CHNK, {1, 2, 3}}, {PSX_CHUNK_RGBS, {10, 20, 30, 40}}},
+         1,
+         4},
+    };
+    Model_BuildColourTable(1.0f);  // as the display start-up leaves it
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.mWhat);
+        SPsxFile f = GoodFile();
+        f.palettes16[0].colours.assign(16, 0x801F);
+        f.palettes16[0].colours[1] = 0x83E0;
+        f.palettes256.push_back({9, std::vector<uint16_t>(256, 0x8421)});
+        f.textures.push_back(0xC1);
+        f.records.push_back({0, 256, 9, 1, 2, 2, ByteVec(4, 0)});
+        f.chunks = row.mChunks;
+        SPsxLayout layout;
+        const ByteVec bytes = Psx_WriteFile(f, &layout);
+        ASSERT_EQ(layout.tail % 2, row.mTailParity);
+        Mount({{"odd.psx", bytes}});
+        ASSERT_EQ(Spool_PSX("odd", 0), 0);
+        for (const std::string& trace : mCapture->Traces())
+            EXPECT_EQ(trace.find("odd.psx"), std::string::npos) << trace;
+        const SPSXRegion& r = PSXRegions[0];
+        ASSERT_EQ(r.mVertexColours.size(), row.mColourBytes);
+        EXPECT_EQ(r.mVertexColours[0], 10);
+        EXPECT_EQ(r.mVertexColours[3], 40);
+        const uint16_t* p16 = Spool_FindPalette(7, 0);
+        const uint16_t* p256 = Spool_FindPalette(9, 0);
+        ASSERT_NE(p16, nullptr);
+        ASSERT_NE(p256, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p16) % alignof(uint16_t), 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p256) % alignof(uint16_t), 0u);
+        EXPECT_EQ(p16[1] & 0x7FFF, 0x03E0);
+        EXPECT_EQ(p256[255] & 0x7FFF, 0x0421);
+        EXPECT_GE(Spool_FindTexture(0xC0)->mHandle, PCTEX_FIRST_FREE);
+        EXPECT_GE(Spool_FindTexture(0xC1)->mHandle, PCTEX_FIRST_FREE);
+        Spool_UnloadPSX("odd");
+    }
 }
 
 TEST_F(CSpoolTest, ModelsSharingTheirBytesArePatchedOnce) {

@@ -151,6 +151,8 @@ TEST_F(CSpoolTest, TextureRecordsOfEachKind) {
     f.records.push_back({0, 256, 0x55, 3, 4, 4, ByteVec(16, 0)});  // its palette is not in the file
     f.textures.push_back(0x14);
     f.records.push_back({0, 256, 9, 4, 300, 2, ByteVec(600, 0)});  // wider than 256
+    f.textures.push_back(0x15);
+    f.records.push_back({0, 256, 7, 5, 4, 4, ByteVec(16, 0)});  // id 7 is only a 16-colour palette
     Mount({{"kinds.psx", Psx_WriteFile(f)}});
     ASSERT_EQ(Spool_PSX("kinds", 0), 0);
     const STextureEntry* p4 = Spool_FindTexture(0x10);
@@ -164,7 +166,8 @@ TEST_F(CSpoolTest, TextureRecordsOfEachKind) {
     EXPECT_EQ(pNoPalette->mpPalette, nullptr);
     EXPECT_TRUE(Traced("Unable to find palette."));
     const STextureEntry* pWide = Spool_FindTexture(0x14);
-    EXPECT_EQ(pWide->mX1, 255);  // the corner stops at the 8-bit edge
+    EXPECT_EQ(pWide->mX1, 255);                      // the corner stops at the 8-bit edge
+    EXPECT_EQ(Spool_FindTexture(0x15)->mHandle, 0);  // 16 colours cannot serve 8-bit pixels
     EXPECT_EQ(Spool_FindPalette(9, 0)[0] & 0x7FFF, 0x0421 & 0x7FFF);
     EXPECT_EQ(Spool_FindPalette(0x77, 0), nullptr);
 }
@@ -195,6 +198,28 @@ TEST_F(CSpoolTest, TexListsGiveNamesInCrAndCrLfFiles) {
     Spool_UnloadPSX("b");
     for (const STexNameRow& row : TexNameTable)
         EXPECT_FALSE(row.mUsed);
+}
+
+TEST_F(CSpoolTest, TexListLinesAreReadAsHexThenPath) {
+    struct SRow {
+        const char* mLine;
+        const char* mName;
+        uint32_t mChecksum;
+    } const rows[] = {
+        {"c0de a\\plain.bmp", "plain.bmp", 0xC0DE},
+        {"  \t1f2e3d4c lead.bmp", "lead.bmp", 0x1F2E3D4C},
+        {"0xABCD prefixed.bmp", "prefixed.bmp", 0xABCD},
+        {" 0XBEEF x\\both.bmp", "both.bmp", 0xBEEF},
+        {"12tight.bmp", "tight.bmp", 0x12},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.mLine);
+        const std::string list = std::string(row.mLine) + "\r";
+        Mount({{"one.tex", ByteVec(list.begin(), list.end())}});
+        Spool_LoadTexNames(0, "one");
+        EXPECT_EQ(Spool_GetTextureChecksum(row.mName), row.mChecksum);
+        Spool_UnloadTexNames(0);
+    }
 }
 
 TEST_F(CSpoolTest, TexListsStopAtTheTableAndRefuseOversizedFiles) {

@@ -327,7 +327,11 @@ TEST_F(CTrigTest, WorldCommands) {
                                  .SL({"a", "b"})
                                  .Op(133)
                                  .Box({-10, -10, -10, 10, 10, 10})
-                                 .BoxEnd()),
+                                 .BoxEnd()
+                                 .Op(166)
+                                 .W(300)
+                                 .Op(169)
+                                 .W(0xFED4)),
                 Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "a", STrgList()),
                 Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "b", STrgList()),
                 Trg_CommandPoint({}, 9, STrgList().Op(140).S("a")),
@@ -342,6 +346,8 @@ TEST_F(CTrigTest, WorldCommands) {
     auto* pOutside = new CItem;
     pOutside->mPos.x = 20 << 12;
     pOutside->AddToList(&BaddyList);
+    const auto savedPushback = OTPushback;
+    const int16_t savedPushback2 = OTPushback2;
     RestartNode = NO_TRIGNODE;
     FogStart = 1000;
     FogEnd = 2000;
@@ -373,6 +379,13 @@ TEST_F(CTrigTest, WorldCommands) {
     EXPECT_TRUE(pInside->IsDead());
     EXPECT_EQ(SuspendedList, nullptr);
     EXPECT_FALSE(pOutside->IsDead());
+    // Both depth layers are signed 16-bit values.
+    EXPECT_EQ(OTPushback, 300);
+    EXPECT_EQ(OTPushback2, -300);
+    EXPECT_TRUE(Traced("SetOTPushback = 300"));
+    EXPECT_TRUE(Traced("SetOTPushback2 = -300"));
+    OTPushback = savedPushback;
+    OTPushback2 = savedPushback2;
     SuspendDistance = 13000;
     LetterboxSize = 0;
     FogColour = 0xFFFFFF;
