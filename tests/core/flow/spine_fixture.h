@@ -46,6 +46,9 @@ protected:
         PlatFaults = {};
         Stub_SetHook(NoteCleanup);
 
+        mClearColour = ClearColour;
+        mClearColourHandedOn = ClearColourHandedOn;
+        mClearColourPickup = ClearColourPickup;
         mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();  // the camera's update reads it every frame
 
@@ -81,7 +84,15 @@ protected:
             Module_UnloadByHash(LoadedModules->mCrc);
         Plat_Shutdown();
         mHeap.reset();
+        // The frame's clear colour is read by the renderer's tests in the same process.
+        ClearColour = mClearColour;
+        ClearColourHandedOn = mClearColourHandedOn;
+        ClearColourPickup = mClearColourPickup;
     }
+
+    int32_t mClearColour = 0;
+    int32_t mClearColourHandedOn = 0;
+    uint8_t mClearColourPickup = 0;
 
     static std::vector<std::string>& Traces() { return CTraceCapture::Log(); }
     static bool Traced(const std::string& text) {
