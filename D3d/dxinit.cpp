@@ -7,7 +7,7 @@
 #include "D3d/dxerror.h"
 #include "D3d/dxinit_internal.h"
 #include "D3d/dxpoly.h"
-#include "core/sound/dxsound.h"
+#include "D3d/dxsound.h"
 #include "core/system/sys.h"
 #include "platform/output.h"
 #include "render/model.h"

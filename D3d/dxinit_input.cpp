@@ -1,6 +1,6 @@
 // The input object of the DirectX start-up, made on the platform's input layer.
 #include "D3d/dxinit.h"
-#include "core/input/dxinput.h"
+#include "D3d/dxinput.h"
 
 PlatResult DXINIT_CreateInputObject(void*, SDXInputObject*& pOut) {
     pOut = nullptr;

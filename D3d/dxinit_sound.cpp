@@ -1,7 +1,7 @@
 // The sound object of the display start-up: the platform's sound device, its cooperative level and
 // capabilities, and its release.
 #include "D3d/dxinit.h"
-#include "core/sound/dxsound.h"
+#include "D3d/dxsound.h"
 
 PlatResult DXINIT_CreateSoundObject(SDXSoundObject*& pOut) {
     pOut = nullptr;

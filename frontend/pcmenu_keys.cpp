@@ -1,5 +1,5 @@
 // The menu keys as the movie player asks for them: Return, Escape and Space from the keyboard's state.
-#include "core/input/dxinput.h"
+#include "D3d/dxinput.h"
 #include "frontend/front.h"
 
 namespace {

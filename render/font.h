@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "world/item.h"
+#include "core/memory/class.h"
 
 class SlicedImage2;
 

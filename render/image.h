@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "world/item.h"
+#include "core/memory/class.h"
 
 // Flags of an image (its constructor's last argument).
 enum : uint32_t {

@@ -2,8 +2,8 @@
 // turn and move, with the item, camera, index and file printed over the frame.
 #include <cstdio>
 
+#include "D3d/dxinput.h"
 #include "D3d/dxpoly.h"
-#include "core/input/dxinput.h"
 #include "core/math/matrix.h"
 #include "core/system/winshell.h"
 #include "render/dcrender.h"

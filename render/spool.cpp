@@ -25,6 +25,11 @@ CBody* EnviroList = nullptr;
 const uint8_t* EnviroModelChecksums = nullptr;
 int16_t EnviroItemIndex[256][MAXITEMSPERCHECKSUM];
 int32_t GrenadeExplosionRegion = -1, XenBurnRegion = -1, FireDomeRegion = -1, FireRingRegion = -1;
+// Recorded by the start-up as it loads the resident files.
+uint8_t HeroRegion = 0xFF;
+int32_t ArmourRegion = -1;
+uint8_t ItemsRegion = 0xFF;
+int32_t RingRegion = -1;
 
 namespace {
 constexpr size_t NAME_LIMIT = 32;

@@ -124,7 +124,7 @@ extern int32_t GrenadeExplosionRegion, XenBurnRegion, FireDomeRegion, FireRingRe
 extern uint8_t ScratchBuffer[SCRATCH_BUFFER_SIZE];
 extern int32_t SpoolLoadingRegion;  // the region Spool_PSX is filling, -1 between loads
 
-// Regions the start-up keeps (owned by the start-up sequence).
+// Regions of the resident files, recorded by the start-up as it loads them.
 extern uint8_t HeroRegion;
 extern int32_t ArmourRegion;
 extern uint8_t ItemsRegion;

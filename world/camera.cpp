@@ -19,6 +19,7 @@ SCamParam FollowYaw{0};
 int32_t FollowDistance = 200, FollowElevation = 300;
 CVector FocusOffset;
 CItem* BossCamTarget = nullptr;
+int32_t BossCamStationaryRadius = 0;
 const uint32_t* CamLevelFrameCount = nullptr;
 
 namespace {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "world/baddy.h"
+#include "world/object_types.h"
 
 class CSmokeJet;
 
@@ -134,11 +135,6 @@ enum EScriptWord : uint16_t {
     V_PLAYER_Y = 0x2151,
     V_PLAYER_Z = 0x2152,
 };
-
-constexpr uint16_t SCRIPTONLYBADDY = 203;
-constexpr uint16_t PLATFORM = 402;
-constexpr uint16_t THRAKUL = 314;
-constexpr uint16_t XENOFORM = 324;
 
 class CScriptOnlyBaddy : public CBaddy {
 public:

@@ -13,7 +13,8 @@
 #include "render/dcrender.h"
 #include "render/spool.h"
 #include "world/camera.h"
-#include "world/pickup.h"
+#include "world/objects/levelscript.h"
+#include "world/objects/pickup.h"
 #include "world/script.h"
 #include "world/trig.h"
 

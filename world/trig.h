@@ -169,7 +169,6 @@ void Zone_Build(int32_t zone, std::span<uint8_t> data);  // the environment file
 void Zone_Clear(int32_t zone);
 
 // ---- What the baddies read of their nodes, and the water they swim in. ----
-extern int32_t WaterLevel;  // 20.12 y of the water surface
 // The bytes of node n, from its kind word up to the next node (or the file's end); empty for an index
 // outside the table.
 std::span<const uint8_t> Trig_GetNodeData(int32_t node);

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "D3d/dxinput.h"
 #include "bosses/bosses.h"
 #include "core/config/pcinput_bindings.h"
-#include "core/input/dxinput.h"
 #include "core/modules/module.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"

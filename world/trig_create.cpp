@@ -5,6 +5,7 @@
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "world/item.h"
+#include "world/object_types.h"
 #include "world/trig_internal.h"
 #include "world/trig_services.h"
 
@@ -21,50 +22,49 @@ enum ECreateBy : uint8_t {
 
 struct SObjectType {
     int16_t mType;
-    const char* mpName;
     ECreateBy mBy;
     const char* mpModule;
 };
 
 const SObjectType ObjectTypes[] = {
-    {203, "SCRIPTONLYBADDY", BY_DIRECT, nullptr},
-    {303, "EM", BY_MODULE, "em"},
-    {304, "THUG", BY_MODULE_VARIANT, "thug"},
-    {305, "HOSTAGE", BY_MODULE_VARIANT, "hostage"},
-    {306, "POLICE", BY_MODULE_VARIANT, "cop"},
-    {307, "BRONT", BY_MODULE, "bront"},
-    {308, "DOCKRU", BY_MODULE, "dockru"},
-    {309, "SUPERDOCKRU", BY_MODULE, "superkru"},
-    {310, "VESPATOR", BY_MODULE, "vespator"},
-    {311, "PHANTAZE", BY_MODULE, "phantaze"},
-    {312, "HENCHMAN", BY_MODULE_VARIANT, "thug"},
-    {313, "VRASK", BY_MODULE, "vrask"},
-    {314, "THRAKUL", BY_MODULE, "thrakul"},
-    {315, "HOSTAGE", BY_MODULE_VARIANT, "hostage"},
-    {316, "ORVIL", BY_MODULE, "orvil"},
-    {317, "GEKMAN", BY_MODULE, "gekman"},
-    {318, "BADDYCHOPPER", BY_MODULE, "chopper"},
-    {319, "VELVIX", BY_MODULE, "velvix"},
-    {320, "SWAT", BY_MODULE_VARIANT, "cop"},
-    {322, "SEARCHLIGHT", BY_MODULE_NODE, "chopper"},
-    {323, "SNIPERTARGET", BY_MODULE_NODE, "chopper"},
-    {324, "XENOFORM", BY_MODULE, "xenny"},
-    {325, "TURRET", BY_MODULE, "turret"},
-    {326, "GEKKAR", BY_MODULE, "gekkar"},
-    {327, "VTCLONE", BY_MODULE, "vtclone"},
-    {328, "PYREL", BY_MODULE, "pyrel"},
-    {401, "MANIPOB", BY_DIRECT, nullptr},
-    {402, "PLATFORM", BY_DIRECT, nullptr},
-    {403, "LEVER", BY_NOTHING, nullptr},
-    {404, "LASERFENCE", BY_DIRECT, nullptr},
-    {405, "TRIPWIRE", BY_DIRECT, nullptr},
-    {407, "SWITCH", BY_DIRECT, nullptr},
-    {408, "LASERBEAM", BY_DIRECT, nullptr},
-    {409, "ELECTROLINE", BY_ELECTROLINE, nullptr},
-    {411, "XENNYDROPLET", BY_MODULE_NO_OBJECT, "xenny"},
-    {412, "PUNCHOB", BY_MODULE, "xenny"},
-    {600, "L1A3BOMB", BY_DIRECT, nullptr},
-    {719, "TIDEWEND", BY_MODULE, "tidewend"},
+    {SCRIPTONLYBADDY, BY_DIRECT, nullptr},
+    {EM, BY_MODULE, "em"},
+    {THUG, BY_MODULE_VARIANT, "thug"},
+    {HOSTAGE, BY_MODULE_VARIANT, "hostage"},
+    {POLICE, BY_MODULE_VARIANT, "cop"},
+    {BRONT, BY_MODULE, "bront"},
+    {DOCKRU, BY_MODULE, "dockru"},
+    {SUPERDOCKRU, BY_MODULE, "superkru"},
+    {VESPATOR, BY_MODULE, "vespator"},
+    {PHANTAZE, BY_MODULE, "phantaze"},
+    {HENCHMAN, BY_MODULE_VARIANT, "thug"},
+    {VRASK, BY_MODULE, "vrask"},
+    {THRAKUL, BY_MODULE, "thrakul"},
+    {HOSTAGE2, BY_MODULE_VARIANT, "hostage"},
+    {ORVIL, BY_MODULE, "orvil"},
+    {GEKMAN, BY_MODULE, "gekman"},
+    {BADDYCHOPPER, BY_MODULE, "chopper"},
+    {VELVIX, BY_MODULE, "velvix"},
+    {SWAT, BY_MODULE_VARIANT, "cop"},
+    {SEARCHLIGHT, BY_MODULE_NODE, "chopper"},
+    {SNIPERTARGET, BY_MODULE_NODE, "chopper"},
+    {XENOFORM, BY_MODULE, "xenny"},
+    {TURRET, BY_MODULE, "turret"},
+    {GEKKAR, BY_MODULE, "gekkar"},
+    {VTCLONE, BY_MODULE, "vtclone"},
+    {PYREL, BY_MODULE, "pyrel"},
+    {MANIPOB, BY_DIRECT, nullptr},
+    {PLATFORM, BY_DIRECT, nullptr},
+    {LEVER, BY_NOTHING, nullptr},
+    {LASERFENCE, BY_DIRECT, nullptr},
+    {TRIPWIRE, BY_DIRECT, nullptr},
+    {SWITCH, BY_DIRECT, nullptr},
+    {LASERBEAM, BY_DIRECT, nullptr},
+    {ELECTROLINE, BY_ELECTROLINE, nullptr},
+    {XENNYDROPLET, BY_MODULE_NO_OBJECT, "xenny"},
+    {PUNCHOB, BY_MODULE, "xenny"},
+    {L1A3BOMB, BY_DIRECT, nullptr},
+    {TIDEWEND, BY_MODULE, "tidewend"},
 };
 
 const SObjectType* FindType(int16_t type) {
@@ -75,14 +75,14 @@ const SObjectType* FindType(int16_t type) {
 
 CItem* CreateDirect(int16_t type, const uint8_t* pData, uint16_t node) {
     switch (type) {
-        case 203: return ScriptOnlyBaddy_Create(pData, node);
-        case 401: return ManipOb_Create(pData, node);
-        case 402: return Platform_Create(pData, node);
-        case 404: return LaserFence_Create(pData, node, true);
-        case 405: return TripWire_Create(pData, node);
-        case 407: return Switch_Create(pData, node);
-        case 408: return LaserFence_Create(pData, node, false);
-        case 600: return L1a3Bomb_Create(pData, node);
+        case SCRIPTONLYBADDY: return ScriptOnlyBaddy_Create(pData, node);
+        case MANIPOB: return ManipOb_Create(pData, node);
+        case PLATFORM: return Platform_Create(pData, node);
+        case LASERFENCE: return LaserFence_Create(pData, node, true);
+        case TRIPWIRE: return TripWire_Create(pData, node);
+        case SWITCH: return Switch_Create(pData, node);
+        case LASERBEAM: return LaserFence_Create(pData, node, false);
+        case L1A3BOMB: return L1a3Bomb_Create(pData, node);
         default: return nullptr;
     }
 }
@@ -99,7 +99,7 @@ CItem* CreateFromObjectNode(uint16_t node, uint32_t* pSeen) {
         return nullptr;
     }
     const bool seed = Trig_GetNodeKind(node) == NODE_SEEDOBJECT;
-    Sys_Assert("\tCreating %s %s", pType->mpName, seed ? "(Seedable)" : "(Normal)");
+    Sys_Assert("\tCreating %s %s", ObjectType_Name(uint16_t(type)), seed ? "(Seedable)" : "(Normal)");
     // The data starts with the position, which every class reads.
     if (dataAt + 12 > TrigFileSize) {
         Sys_Assert("Object data of node %i past the end of the file", node);

@@ -9,6 +9,7 @@
 #include "hero/player.h"
 #include "render/spool.h"
 #include "world/item.h"
+#include "world/object_types.h"
 #include "world/trig_internal.h"
 
 SCommandPoint* CommandPointHash[COMMANDPOINT_HASH_SIZE] = {};
@@ -20,7 +21,6 @@ uint8_t RestartReached = 0;
 uint16_t EndLevelNode = NO_TRIGNODE;
 
 namespace {
-constexpr int16_t OBJTYPE_ELECTROLINE = 409;
 
 void ClearPending() {
     for (SPendingList& e : PendingCommandLists)
@@ -226,7 +226,7 @@ void SendKillFromNode(uint16_t node, int32_t loudly) {
             case NODE_SEEDOBJECT: {
                 CByteReader r = Trig_FileReader();
                 r.at(Trig_NodeOffset(link) + 2);
-                if (r.s16() == OBJTYPE_ELECTROLINE) {
+                if (r.s16() == ELECTROLINE) {
                     Effects_KillElectrolines(link);
                     break;
                 }

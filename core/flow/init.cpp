@@ -6,6 +6,7 @@
 #include "D3d/dxinit.h"
 #include "core/file/file.h"
 #include "core/flow/main.h"
+#include "core/flow/module_table.h"
 #include "core/input/pad.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
@@ -29,7 +30,7 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/item.h"
-#include "world/pickup.h"
+#include "world/objects/pickup.h"
 #include "world/trig.h"
 #include "world/zone.h"
 
@@ -82,6 +83,7 @@ void StopStreams() {
 }  // namespace
 
 void Init_ConnectServices() {
+    Module_SetTable(ModuleTable);
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

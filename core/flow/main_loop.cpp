@@ -21,6 +21,7 @@
 #include "render/wibble.h"
 #include "world/camera.h"
 #include "world/item.h"
+#include "world/object_types.h"
 #include "world/trig.h"
 
 uint32_t FrameCount = 0;
@@ -34,17 +35,17 @@ CCamera* FirstCamera() { return static_cast<CCamera*>(CameraList); }
 
 void DrawClassExtras() {
     for (CItem* p = ControlBaddyList; p; p = p->Next()) {
-        if (p->mType == 322) static_cast<CSearchlight*>(p)->Render();
-        if (p->mType == 323) static_cast<CSniperTarget*>(p)->Render();
+        if (p->mType == SEARCHLIGHT) static_cast<CSearchlight*>(p)->Render();
+        if (p->mType == SNIPERTARGET) static_cast<CSniperTarget*>(p)->Render();
     }
     for (CItem* p = BaddyList; p; p = p->Next()) {
-        if (p->mType == 321) {
+        if (p->mType == CHOPPERTARGET) {
             static_cast<CChopperTarget*>(p)->Render();
-        } else if (p->mType == 308) {
+        } else if (p->mType == DOCKRU) {
             static_cast<CDocKru*>(p)->DrawArms();
-        } else if (p->mType == 309) {
+        } else if (p->mType == SUPERDOCKRU) {
             static_cast<CSuperKru*>(p)->DrawArms();
-        } else if (p->mType == 310) {
+        } else if (p->mType == VESPATOR) {
             if (CCamera* pCam = FirstCamera()) {
                 if (pCam->mMode == CAMMODE_BOSSSEE) {
                     pCam->mSeeThrough = 1;

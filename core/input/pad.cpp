@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/input/dxinput.h"
+#include "D3d/dxinput.h"
 #include "core/input/pcinput.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"

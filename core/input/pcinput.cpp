@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "D3d/dxinit.h"
+#include "D3d/dxinput.h"
 #include "D3d/dxpoly.h"
-#include "core/input/dxinput.h"
 #include "core/system/sys.h"
 #include "platform/startup.h"
 #include "platform/timer.h"

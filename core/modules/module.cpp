@@ -2,29 +2,17 @@
 #include "core/modules/module.h"
 
 #include <cstring>
+#include <span>
 
-#include "bosses/bosses.h"
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
-#include "enemies/enemies.h"
-#include "frontend/front.h"
 #include "world/item.h"
-#include "world/levelscript.h"
 
-const SModuleEntry ModuleTable[NUM_MODULES] = {
-    {"thug", Thug_Register},         {"l2a1lsc", Level_L2a1Init},     {"vespator", Vespator_Register},
-    {"orvil", Grimsby_Register},     {"velvix", Velvix_Register},     {"hostage", Hostage_Register},
-    {"cop", Cop_Register},           {"chopper", Chopper_Register},   {"bront", Bront_Register},
-    {"vrask", Vrask_Register},       {"gekman", Gekman_Register},     {"l5a4lsc", nullptr},
-    {"l5a5lsc", Level_L5a5Init},     {"l5a6lsc", Level_L5a6Init},     {"l5a7lsc", Level_L5a7Init},
-    {"l6a1lsc", Level_L6a1Init},     {"l6a2lsc", Level_L6a2Init},     {"l6a3lsc", Level_L6a3Init},
-    {"em", ElsaMarn_Register},       {"xenny", Xenny_Register},       {"vtclone", Clone_Register},
-    {"phantaze", Phantaze_Register}, {"turret", Turret_Register},     {"dockru", Kru_Register},
-    {"thrakul", Thrakul_Register},   {"tidewend", Tidewend_Register}, {"superkru", SuperKru_Register},
-    {"training", Training_Register}, {"pyrel", Pyrel_Register},       {"shell", Shell_Register},
-    {"gekkar", Gekkar_Register},
-};
+// The game's table of modules, handed in by the start-up: this layer cannot name the modules above it.
+static std::span<const SModuleEntry> ModuleTableInUse;
+
+void Module_SetTable(std::span<const SModuleEntry> table) { ModuleTableInUse = table; }
 
 SCodeModule* LoadedModules = nullptr;
 
@@ -50,7 +38,7 @@ void Module_Load(const char* pName, int32_t) {
     p->mpNext = LoadedModules;
     if (LoadedModules) LoadedModules->mpPrevious = p;
     LoadedModules = p;
-    for (const SModuleEntry& e : ModuleTable) {
+    for (const SModuleEntry& e : ModuleTableInUse) {
         if (std::strcmp(e.mName, pName) == 0) {
             if (e.mpInit) e.mpInit(p);
             return;

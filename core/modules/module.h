@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // User functions take two pointer-sized arguments (records and output slots are passed through them).
 using ModuleUserFn = intptr_t (*)(intptr_t a, intptr_t b);
@@ -23,9 +24,11 @@ struct SModuleEntry {
     char mName[16];
     ModuleInitFn mpInit;  // null: the entry has no init
 };
-constexpr int NUM_MODULES = 31;
-extern const SModuleEntry ModuleTable[NUM_MODULES];
 extern SCodeModule* LoadedModules;  // newest first
+
+// The table Module_Load finds names in (the game's, core/flow/module_table.h); until it is set every load
+// is refused as a name not in it.
+void Module_SetTable(std::span<const SModuleEntry> table);
 
 void Module_Load(const char* pName, int32_t flag);
 intptr_t Module_Call(const char* pName, int32_t slot, intptr_t a, intptr_t b);

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "D3d/dxinit.h"
+#include "D3d/dxsound.h"
 #include "D3d/pcmovie.h"
 #include "core/config/cfg.h"
 #include "core/input/pad.h"
 #include "core/save/savegame.h"
-#include "core/sound/dxsound.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "core/system/winshell.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "D3d/dxsound.h"
 #include "core/probe/utils_probe.h"
 #include "core/sound/ambient.h"
-#include "core/sound/dxsound.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "hero/player.h"

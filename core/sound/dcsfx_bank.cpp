@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "D3d/dxsound.h"
 #include "core/file/file.h"
 #include "core/sound/dcsfx.h"
-#include "core/sound/dxsound.h"
 #include "core/sound/sound_names.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"

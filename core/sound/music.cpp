@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "D3d/dxinit.h"
-#include "core/sound/dxsound.h"
+#include "D3d/dxsound.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "core/system/winshell.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "D3d/dxsound.h"
 #include "core/file/hostfs.h"
-#include "core/sound/dxsound.h"
 #include "core/sound/music.h"
 #include "core/system/sys.h"
 #include "platform/files.h"
@@ -77,9 +77,11 @@ std::vector<std::string_view> Tokens(std::string_view line) {
     std::vector<std::string_view> tokens;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         if (i > start) tokens.push_back(line.substr(start, i - start));
     }
     return tokens;
@@ -136,7 +138,8 @@ void PointTablesAtText() {
     const SNameText& text = NameText;
     for (int32_t level = 0; level < DXSOUND_LEVELS; ++level) {
         int32_t end = DXSOUND_MAX_NAMES;
-        while (end > 0 && !text.mSamples[level][end - 1][0]) --end;
+        while (end > 0 && !text.mSamples[level][end - 1][0])
+            --end;
         for (int32_t slot = 0; slot < end; ++slot)
             BankSampleNames[level][slot] = text.mSamples[level][slot][0] ? text.mSamples[level][slot] : MISSING_SAMPLE;
     }

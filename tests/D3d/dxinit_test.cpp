@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "D3d/dxerror.h"
 
-#include "core/sound/dxsound.h"
+#include "D3d/dxsound.h"
 #include "render/model.h"
 #include "tests/D3d/dxinit_fixture.h"
 

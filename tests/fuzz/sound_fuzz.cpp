@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "D3d/dxsound.h"
 #include "core/sound/dcsfx.h"
-#include "core/sound/dxsound.h"
 #include "core/sound/music.h"
 #include "core/sound/sound_names.h"
 #include "platform/output.h"

@@ -4,6 +4,7 @@
 // without reading outside the file.
 #include <cstdint>
 
+#include "core/flow/module_table.h"
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
@@ -29,6 +30,7 @@ bool Start() {
     Palette_Init();
     static CPCTexRig rig;
     Spool_Init();
+    Module_SetTable(ModuleTable);  // the trigger commands load modules by name
     TrigFlow = {&EndCode, nullptr};
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/flow/module_table.h"
 #include "tests/fixtures/trace_capture.h"
 
 namespace {
@@ -30,6 +31,7 @@ class COutputOnFailure : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     Capture_Install();
+    Module_SetTable(ModuleTable);  // as the game's start-up hands it on
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

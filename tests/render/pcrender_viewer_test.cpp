@@ -1,7 +1,7 @@
 // The debug model viewer: what it looks at, where its camera starts, and how the keys turn and move it.
 #include <optional>
 
-#include "core/input/dxinput.h"
+#include "D3d/dxinput.h"
 #include "core/memory/mem.h"
 #include "render/dcrender.h"
 #include "render/spool.h"

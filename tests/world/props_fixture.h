@@ -15,11 +15,11 @@
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "tests/world/trig_fixture.h"
-#include "world/background.h"
 #include "world/coll.h"
-#include "world/manipob.h"
-#include "world/pickup.h"
-#include "world/switch.h"
+#include "world/objects/background.h"
+#include "world/objects/manipob.h"
+#include "world/objects/pickup.h"
+#include "world/objects/switch.h"
 
 constexpr int32_t UNIT = 4096;
 

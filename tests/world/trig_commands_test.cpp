@@ -2,11 +2,11 @@
 // skipped, the IfPulseCount block, the node-link commands, and commands against recorders.
 #include <cstring>
 
+#include "D3d/dxinput.h"
 #include "core/config/cfg.h"
 #include "core/config/pcinput_bindings.h"
-#include "core/system/sys.h"
-#include "core/input/dxinput.h"
 #include "core/sound/speech.h"
+#include "core/system/sys.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/text.h"
@@ -300,44 +300,43 @@ TEST_F(CTrigTest, WorldCommands) {
     const uint8_t savedPickup = ClearColourPickup;
     const uint8_t savedEnable[2] = {DrawBuffer[0].mClearEnable, DrawBuffer[1].mClearEnable};
     STrgFile f;
-    f.mNodes = {Trg_AutoExec(STrgList()
-                                 .Op(104)
-                                 .W(1)
-                                 .W(2)
-                                 .W(4)
-                                 .Op(104)
-                                 .W(5)
-                                 .W(6000)
-                                 .W(2048)
-                                 .Op(200)
-                                 .W(0x12)
-                                 .W(0x3456)
-                                 .Op(202)
-                                 .W(0x0012)
-                                 .W(0x3456)
-                                 .Op(195)
-                                 .W(30)
-                                 .Op(170)
-                                 .W(9000)
-                                 .Op(189)
-                                 .S("thug")
-                                 .Op(140)
-                                 .S("b")
-                                 .Op(2)
-                                 .SL({"a", "b"})
-                                 .Op(133)
-                                 .Box({-10, -10, -10, 10, 10, 10})
-                                 .BoxEnd()
-                                 .Op(166)
-                                 .W(300)
-                                 .Op(169)
-                                 .W(0xFED4)),
-                Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "a", STrgList()),
-                Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "b", STrgList()),
-                Trg_CommandPoint({}, 9, STrgList().Op(140).S("a")),
-                // An unknown name leaves no restart node, so the next one shows no caption.
-                Trg_CommandPoint({}, 10, STrgList().Op(140).S("nowhere")),
-                Trg_CommandPoint({}, 11, STrgList().Op(140).S("b"))};
+    f.mNodes = {
+        Trg_AutoExec(STrgList()
+                         .Op(104)
+                         .W(1)
+                         .W(2)
+                         .W(4)
+                         .Op(104)
+                         .W(5)
+                         .W(6000)
+                         .W(2048)
+                         .Op(200)
+                         .W(0x12)
+                         .W(0x3456)
+                         .Op(202)
+                         .W(0x0012)
+                         .W(0x3456)
+                         .Op(195)
+                         .W(30)
+                         .Op(170)
+                         .W(9000)
+                         .Op(189)
+                         .S("thug")
+                         .Op(140)
+                         .S("b")
+                         .Op(2)
+                         .SL({"a", "b"})
+                         .Op(133)
+                         .Box({-10, -10, -10, 10, 10, 10})
+                         .BoxEnd()
+                         .Op(166)
+                         .W(300)
+                         .Op(169)
+                         .W(0xFED4)),
+        Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "a", STrgList()),
+        Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "b", STrgList()), Trg_CommandPoint({}, 9, STrgList().Op(140).S("a")),
+        // An unknown name leaves no restart node, so the next one shows no caption.
+        Trg_CommandPoint({}, 10, STrgList().Op(140).S("nowhere")), Trg_CommandPoint({}, 11, STrgList().Op(140).S("b"))};
     auto* pInside = new CItem;
     pInside->AddToList(&BaddyList);
     auto* pSuspended = new CItem;

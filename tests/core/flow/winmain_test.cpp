@@ -1,13 +1,13 @@
 // The window shell and a whole run of the game on the null platform: start-up order, the logo step,
 // the shell, the level loop, the dispatch and the shutdown.
 #include "D3d/dxinit.h"
+#include "D3d/dxinput.h"
+#include "D3d/dxsound.h"
 #include "D3d/pctex.h"
-#include "core/input/dxinput.h"
 #include "core/input/pad.h"
 #include "core/input/pcinput.h"
 #include "core/movie/movie.h"
 #include "core/sound/dcsfx.h"
-#include "core/sound/dxsound.h"
 #include "core/sound/speech.h"
 #include "render/dcrender.h"
 #include "render/palette.h"

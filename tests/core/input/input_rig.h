@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "D3d/dxinit.h"
-#include "core/input/dxinput.h"
+#include "D3d/dxinput.h"
 #include "core/input/pad.h"
 #include "core/input/pcinput.h"
 #include "core/system/pctimer.h"

@@ -1,4 +1,5 @@
 // Code modules by name and slot, over the 31-entry table.
+#include "core/flow/module_table.h"
 #include "core/util/utils.h"
 #include "tests/core/flow/spine_fixture.h"
 

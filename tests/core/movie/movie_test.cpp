@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "D3d/dxinit.h"
+#include "D3d/dxinput.h"
 #include "D3d/pcmovie.h"
 #include "core/config/cfg.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
-#include "core/input/dxinput.h"
 #include "core/input/pad.h"
 #include "core/movie/movie.h"
 #include "core/save/savegame.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "D3d/dxinit.h"
+#include "D3d/dxsound.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
 #include "core/sound/ambient.h"
 #include "core/sound/dcsfx.h"
-#include "core/sound/dxsound.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/pkr_writer.h"

@@ -1,0 +1,35 @@
+// The display names of the keyboard's key codes, as the binding menu, the training hints and the name entry
+// show them; codes without a name carry their number between dots (a few of them misprinted, kept as shown).
+#include "D3d/dxinput.h"
+
+const char* const KeyNames[DXINPUT_KEYS] = {
+    "NULL",      "ESC",       "1",          "2",         "3",         "4",       "5",       "6",       "7",
+    "8",         "9",         "0",          "DASH",      "EQUAL",     "BACK",    "TAB",     "Q",       "W",
+    "E",         "R",         "T",          "Y",         "U",         "I",       "O",       "P",       "LBRACE",
+    "RBRACE",    "RETURN",    "LCTRL",      "A",         "S",         "D",       "F",       "G",       "H",
+    "J",         "K",         "L",          "COLON",     "QUOTE",     "TILDE",   "LSHIFT",  "BKSLASH", "Z",
+    "X",         "C",         "V",          "B",         "N",         "M",       "COMMA",   "PERIOD",  "SLASH",
+    "RSHIFT",    "STAR",      "LALT",       "SPACE",     "CAPSLOCK",  "F1",      "F2",      "F3",      "F4",
+    "F5",        "F6",        "F7",         "F8",        "F9",        "F10",     "NUMLOCK", "SCROLL",  "PAD7",
+    "PAD8",      "PAD9",      "PADMINUS",   "PAD4",      "PAD5",      "PAD6",    "PADPLUS", "PAD1",    "PAD2",
+    "PAD3",      "PAD0",      "PadDel",     ".54.",      ".55.",      "OEM_102", "F11",     "F12",     ".59.",
+    ".5A.",      ".5B.",      ".5C.",       ".5D.",      ".5E.",      ".5F.",    ".60",     ".61.",    ".62.",
+    ".63.",      "F13",       "F14",        "F15",       ".64.",      ".68",     ".69.",    ".6A.",    ".6B.",
+    ".6C.",      ".6D.",      ".6E.",       ".6F.",      "KANA",      ".71.",    ".72.",    "ABNT_C1", ".74.",
+    ".75.",      ".76.",      ".77.",       ".78.",      ".79.",      "CONVERT", ".7B.",    ".7C.",    ".7D.",
+    "NOCONVERT", ".7F.",      ".80.",       ".81.",      ".82.",      "YEN",     "ABNT_C2", ".85.",    ".86.",
+    ".87.",      ".88.",      ".89.",       ".8A.",      ".8B.",      ".8C.",    "PADEQ",   ".8E.",    ".8F.",
+    "PREVTRK",   "AT",        "COLON",      "UNDERLINE", "KANJI",     "STOP",    "AX",      ".97.",    ".98.",
+    "NEXTTRK",   ".9A.",      ".9B.",       "PADENTR",   "RCTRL",     ".9E.",    "MUTE",    "CALC",    "PLAYPAUSE",
+    ".A2.",      "MEDIASTOP", ".A4.",       ".A5.",      ".A6.",      ".A7.",    ".A8.",    ".A9.",    "VOLDOWN",
+    ".AB.",      ".AC.",      ".AD.",       ".AE.",      "VOLUMEUP",  ".B0.",    ".B1.",    "WEBHOME", "PADCOMMA",
+    ".B4.",      "PADSLASH",  ".B6.",       "SYSRQ",     "RALT",      ".B0.",    ".BA.",    ".BB.",    ".BC.",
+    ".BD.",      ".BE.",      ".BF.",       ".C0.",      ".C1.",      ".C2.",    ".C3.",    ".C4.",    "PAUSE",
+    ".C6.",      "HOME",      "UP",         "PGUP",      ".CA.",      "LEFT",    ".CC.",    "RIGHT",   ".CE.",
+    "END",       "DOWN",      "PGDOWN",     "INS",       "DEL",       ".D4.",    ".D5.",    ".D6.",    ".D7.",
+    ".D8.",      ".D9.",      ".DA.",       "LWIN",      "RWIN",      "APPS",    ".DE.",    "POWER",   "SLEEP",
+    ".E1.",      ".E2.",      ".E3.",       "WAKE",      "WEBSEARCH", "WEBFAV",  "WEBREF",  ".E8.",    "WEBSTOP",
+    "WEBFWD",    "WEBBACK",   "MYCOMPUTER", "MAIL",      "MEDIASLCT", ".EF.",    ".F0.",    ".F1.",    ".F2.",
+    ".F3.",      ".F4.",      ".F5.",       ".F6.",      ".F7.",      ".F8.",    ".F9.",    ".FA.",    ".FB.",
+    ".FC.",      ".FD.",      ".FE.",       ".FF.",
+};
