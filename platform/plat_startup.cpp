@@ -1,6 +1,7 @@
 // Start and stop of the platform: the backend choice, the timer, the registry file. SDL is reached
 // only through the sdl backend's own functions.
 #include <climits>
+#include <csignal>
 
 #include "platform/display.h"
 #include "platform/files.h"
@@ -22,6 +23,7 @@ struct SPlatState {
     std::unique_ptr<CPlatWindowBase> mpWindow;
     std::unique_ptr<IPlatTimer> mpTimer;
     CPlatRegistry mRegistry;
+    struct sigaction mPreviousXfsz = {};
 };
 SPlatState& State() {
     static SPlatState state;
@@ -53,6 +55,13 @@ bool Plat_Startup(EPlatBackend backend) {
     else
         s.mRegistry.Clear();
 
+    // A write past the file-size limit then fails with EFBIG, as a full disk does, instead of killing
+    // the game half-way through a screenshot or a save.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &s.mPreviousXfsz);
+
     s.mStarted = true;
     return true;
 }
@@ -65,6 +74,7 @@ void Plat_Shutdown() {
     s.mRegistry.Clear();
     if (s.mSdlTried) PlatSdl_Quit();
     s.mSdlTried = false;
+    if (s.mStarted) sigaction(SIGXFSZ, &s.mPreviousXfsz, nullptr);
     s.mStarted = false;
 }
 
