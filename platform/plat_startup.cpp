@@ -1,6 +1,7 @@
 // Start and stop of the platform: the backend choice, the timer, the registry file. SDL is reached
 // only through the sdl backend's own functions.
 #include <climits>
+#include <csignal>
 #include <string>
 
 #include "platform/display.h"
@@ -25,6 +26,7 @@ struct SPlatState {
     std::unique_ptr<CPlatWindowBase> mpWindow;
     std::unique_ptr<IPlatTimer> mpTimer;
     CPlatRegistry mRegistry;
+    struct sigaction mPreviousXfsz = {};
 };
 SPlatState& State() {
     static SPlatState state;
@@ -62,6 +64,13 @@ bool Plat_Startup(EPlatBackend backend) {
     else
         s.mRegistry.Clear();
 
+    // A write past the file-size limit then fails with EFBIG, as a full disk does, instead of killing
+    // the game half-way through a screenshot or a save.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &s.mPreviousXfsz);
+
     s.mStarted = true;
     std::string error;
     const char* pReplay = Plat_EnvReplayPath();
@@ -83,6 +92,7 @@ void Plat_Shutdown() {
     s.mRegistry.Clear();
     if (s.mSdlTried) PlatSdl_Quit();
     s.mSdlTried = false;
+    if (s.mStarted) sigaction(SIGXFSZ, &s.mPreviousXfsz, nullptr);
     s.mStarted = false;
 }
 

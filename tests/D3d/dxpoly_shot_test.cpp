@@ -2,9 +2,14 @@
 // files, and the numbering that never replaces an earlier shot.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
+#include "platform/startup.h"
 #include "tests/D3d/dxpoly_fakes.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/trace_capture.h"
@@ -169,4 +174,35 @@ TEST_F(CDXPolyTest, ScreenshotLockFailures) {
     EXPECT_EQ(Log(), (Lines{"Lock 1 readonly"}));
     EXPECT_EQ(Stub_Log(), (Lines{"DXINIT_ReportD3DError D3d\\DXPoly 887601c2", "DXINIT_FatalExit 887601c2"}));
     EXPECT_FALSE(std::filesystem::exists("scrn0002.bmp"));
+}
+
+// A file-size limit below the shot's size makes the write fail as a full disk would: the failure is
+// traced, no temporary file stays, and the game takes the next shot once there is room.
+TEST_F(CDXPolyTest, AShotPastTheFileSizeLimitFailsAndTheGameGoesOn) {
+    CTempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CTraceCapture capture;
+        Plat_Startup(EPlatBackend::Null);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t before = limit.rlim_cur;
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DXPOLY_SaveScreenshot();
+        if (!capture.Saw("SaveSurfaceAsBMP: cannot write scrn0001.bmp: File too large\r\n")) _exit(1);
+        if (capture.Saw("Saved Screenshot 1.")) _exit(2);
+        if (std::filesystem::exists("scrn0001.bmp.tmp") || std::filesystem::exists("scrn0001.bmp")) _exit(3);
+        limit.rlim_cur = before;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DXPOLY_SaveScreenshot();
+        if (!capture.Saw("Saved Screenshot 2.\r\n") || Fix_ReadFile("scrn0002.bmp").size() != 54u + 1920 * 480)
+            _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the shot ended the game with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no trace, 2: reported as saved, 3: a file left, 4: no next shot";
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/bink.h"
@@ -142,9 +143,9 @@ TEST_F(PlatBinkTest, FFmpegDecodesAWrittenFileFromABoundedView) {
     ASSERT_FALSE(nut.empty());
     // The file sits inside a larger one, as a member of an archive does.
     CTempDir dir;
-    ByteVec archive(777, 0x5A);
-    archive.insert(archive.end(), nut.begin(), nut.end());
-    archive.resize(archive.size() + 333, 0x5A);
+    // Filled in place rather than grown by insert, whose reallocation gcc 12 at -O3 misreads as out of bounds.
+    ByteVec archive(777 + nut.size() + 333, 0x5A);
+    std::copy(nut.begin(), nut.end(), archive.begin() + 777);
     Fix_WriteFile("archive", archive);
     int fd = open("archive", O_RDONLY);
     ASSERT_GE(fd, 0);

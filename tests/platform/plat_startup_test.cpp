@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +23,21 @@ TEST(PlatStartup, StartTwiceAndStopTwiceAreHarmless) {
     Plat_Shutdown();
     Plat_Shutdown();
     EXPECT_STREQ(Plat_BackendName(), "none");
+}
+
+// While the platform runs, a write past the file-size limit fails instead of ending the process; the
+// shut-down gives the signal back its earlier handling.
+TEST(PlatStartup, FileSizeSignalIsIgnoredWhileStarted) {
+    Plat_Shutdown();
+    struct sigaction before;
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &before), 0);
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+    struct sigaction now;
+    sigaction(SIGXFSZ, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    Plat_Shutdown();
+    sigaction(SIGXFSZ, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
 }
 
 // The null backend leaves SDL alone: it starts no subsystem and shuts down none it did not start.
