@@ -20,7 +20,10 @@ STextureEntry* Bit_FrameTexture(const uint8_t* pFrame);
 uint32_t Bit_AnimFrameCount(const uint8_t* pFirstFrame);
 
 struct SPCPerspVertex;
-// Where the quad draw hands its quads: the back end's PCRender_DrawTexQuad unless a test records them.
+// Where the quad draw selects textures and hands its quads: the back end's PCRender_SetTexture and
+// PCRender_DrawTexQuad unless a test records them.
+using BitSetTextureFn = void (*)(int32_t handle, int32_t transIndex);
 using BitTexQuadFn = void (*)(const SPCPerspVertex& a, const SPCPerspVertex& b, const SPCPerspVertex& c,
                               const SPCPerspVertex& d);
+extern BitSetTextureFn BitSetTexture;
 extern BitTexQuadFn BitDrawTexQuad;

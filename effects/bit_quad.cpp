@@ -45,6 +45,7 @@ uint32_t ToArgb(uint32_t colour, uint32_t alpha) {
 }
 }  // namespace
 
+BitSetTextureFn BitSetTexture = PCRender_SetTexture;
 BitTexQuadFn BitDrawTexQuad = PCRender_DrawTexQuad;
 
 CQuadBit::CQuadBit() { AddToList(&QuadBitList); }
@@ -126,7 +127,7 @@ void Bit_DrawQuadBits(CBit** ppList) {
         }
         int32_t trans = 0;
         if (pQuad->mQuadFlags & CQuadBit::QUAD_TRANSLUCENT) trans = additive ? 2 : 1;
-        PCRender_SetTexture(pQuad->mpTexture ? int32_t(pQuad->mpTexture->mHandle) : UNTEXTURED_HANDLE, trans);
+        BitSetTexture(pQuad->mpTexture ? int32_t(pQuad->mpTexture->mHandle) : UNTEXTURED_HANDLE, trans);
         BitDrawTexQuad(v[0], v[1], v[2], v[3]);
         BitDrawTexQuad(v[0], v[2], v[1], v[3]);
     }

@@ -48,30 +48,20 @@ public:
     CBit* mpChild = nullptr;  // an owned bit its destructor deletes
 };
 
-class CBitTest : public ::testing::Test {
-protected:
-    static constexpr size_t HEAP_SIZE = 1 << 20;
-
-    static std::vector<SRecordedQuad>& Quads() {
-        static std::vector<SRecordedQuad> quads;
-        return quads;
-    }
-    static void RecordQuad(const SPCPerspVertex& a, const SPCPerspVertex& b, const SPCPerspVertex& c,
-                           const SPCPerspVertex& d) {
-        Quads().push_back({{a, b, c, d}, PCCurrentTexture, PCCurrentTransIndex});
-    }
-
-    void SetUp() override {
-        mHeap.emplace(HEAP_SIZE);
+// The bit lists fresh on a heap the test has made, the quads' draws recorded; everything put back when it
+// goes, its bits deleted.
+class CBitRig {
+public:
+    CBitRig() {
         mpOldTable = BitDisplayTable;
         BitDisplayTable = nullptr;
         Bit_Init();
         BitDrawTexQuad = RecordQuad;
+        BitSetTexture = RecordTexture;
         Quads().clear();
         BitCalls().clear();
-        mCapture.emplace();
     }
-    void TearDown() override {
+    ~CBitRig() {
         for (CBit** pp : {&NonRenderedBitList, &TextBoxList, &FlatBitList, &Linked2EndedBitList, &PixelList,
                           &PolyLineList, &GPolyLineList, &QuadBitList, &GenPolyList, &ChunkBitList, &GlowList,
                           &GlassList, &GLineList, &SpecialDisplayList})
@@ -83,8 +73,43 @@ protected:
         BitDisplayTable = mpOldTable;
         NumBits = 0;
         BitDrawTexQuad = PCRender_DrawTexQuad;
+        BitSetTexture = PCRender_SetTexture;
         for (const uint8_t*& p : BitTextureGroups)
             p = nullptr;
+    }
+    CBitRig(const CBitRig&) = delete;
+    CBitRig& operator=(const CBitRig&) = delete;
+
+    static std::vector<SRecordedQuad>& Quads() {
+        static std::vector<SRecordedQuad> quads;
+        return quads;
+    }
+
+private:
+    static inline int32_t SelectedTexture = -1, SelectedTrans = -1;
+    static void RecordTexture(int32_t handle, int32_t trans) {
+        SelectedTexture = handle;
+        SelectedTrans = trans;
+    }
+    static void RecordQuad(const SPCPerspVertex& a, const SPCPerspVertex& b, const SPCPerspVertex& c,
+                           const SPCPerspVertex& d) {
+        Quads().push_back({{a, b, c, d}, SelectedTexture, SelectedTrans});
+    }
+    CBitDisplayTable* mpOldTable = nullptr;
+};
+
+class CBitTest : public ::testing::Test {
+protected:
+    static constexpr size_t HEAP_SIZE = 1 << 20;
+
+    static std::vector<SRecordedQuad>& Quads() { return CBitRig::Quads(); }
+    void SetUp() override {
+        mHeap.emplace(HEAP_SIZE);
+        mRig.emplace();
+        mCapture.emplace();
+    }
+    void TearDown() override {
+        mRig.reset();
         mCapture.reset();
         mHeap.reset();
     }
@@ -97,6 +122,6 @@ protected:
     bool Traced(const std::string& text) const { return mCapture->Saw(text); }
 
     std::optional<CFixHeap> mHeap;
+    std::optional<CBitRig> mRig;
     std::optional<CTraceCapture> mCapture;
-    CBitDisplayTable* mpOldTable = nullptr;
 };
