@@ -11,11 +11,71 @@ struct SDomeRingView {
     int32_t mFire;
 };
 extern SDomeRingView* ActiveDomeRing;
-extern void* BitDisplayTable;  // the bit lists' display-list table, made by Bit_Init
 
-// The effects' texture groups: each the first frame of a texture animation, null until bound; group
-// 13 is "LoadIcon".
+struct STextureEntry;
+
+// ---- The bit base class and the fourteen bit lists. ----
+
+// A display-list effect: made with new, it links itself at the head of its kind's list, lives by its own
+// update and is deleted by the reap at the end of the frame in which it died. An owner that keeps a
+// pointer to a bit sets mProtected and deletes it itself. Every bit comes zero-filled from the game heap;
+// new gives null, and the bit is not made, when the heap has no room. Main thread only.
+class CBit {
+public:
+    CBit();
+    virtual ~CBit();
+    CBit(const CBit&) = delete;
+    CBit& operator=(const CBit&) = delete;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+
+    virtual void Update() {}
+    void Die();  // refused for a protected bit: its owner still holds it
+    void SetPosition(const CVector& position);
+    // Every unlink goes through RemoveFromList, so a destructor that deletes further bits of a list being
+    // reaped keeps the walk on live bits.
+    void AddToList(CBit** ppList);
+    void RemoveFromList(CBit** ppList);
+
+    CBit* mpPrev = nullptr;
+    CBit* mpNext = nullptr;
+    int16_t mAge = 0;        // frames
+    uint16_t mLifetime = 0;  // frames or ticks, as each class compares it
+    CVector mPos;            // 20.12
+    CVector mVel;            // per frame, 20.12
+    CVector mAcc;            // per frame, 20.12
+    uint8_t mDampShift[3] = {1, 1, 1};
+    uint8_t mDead = 0;
+    uint16_t mDepthBias = 0;  // whole units taken from the view depth by the gouraud-line draw
+    uint8_t mProtected = 0;
+    uint8_t mType = 0;  // 9: an electroline
+};
+
+extern CBit *NonRenderedBitList, *TextBoxList, *FlatBitList, *Linked2EndedBitList, *PixelList, *PolyLineList,
+    *GPolyLineList, *QuadBitList, *GenPolyList, *ChunkBitList, *GlowList, *GlassList, *GLineList,
+    *SpecialDisplayList;
+extern int32_t NumBits;  // bits alive: constructors add one, destructors take one
+
+// The display table: up to 32 lists, each drawn by its function in slot order.
+using BitDrawFn = void (*)(CBit** ppList);
+constexpr uint32_t BIT_DISPLAY_SLOTS = 32;
+constexpr uint32_t BIT_DISPLAY_FULL = 666;  // the next-free index of a full table
+struct SBitDisplaySlot {
+    CBit** mppList;  // null: the slot is free
+    BitDrawFn mpDraw;
+};
+struct CBitDisplayTable {
+    uint32_t mNextFree;
+    SBitDisplaySlot mSlots[BIT_DISPLAY_SLOTS];
+};
+extern CBitDisplayTable* BitDisplayTable;  // made by Bit_Init, freed by Bit_DeleteDisplayTable
+void Bit_RegisterList(CBitDisplayTable* pTable, CBit** ppList, BitDrawFn pDraw);
+
+// The effects' texture groups: each the first frame of a texture animation (8 bytes a frame: x and y
+// offsets, width, height, the texture's entry word; the u32 before it is the frame count), null while no
+// loaded model file holds it.
 constexpr int32_t BIT_TEXTURE_GROUPS = 29;
+constexpr int32_t BIT_GROUP_SHADOW = 0;
 constexpr int32_t BIT_GROUP_LOADICON = 13;
 extern const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS];
 void Bit_LoadTextureGroups();
@@ -26,8 +86,89 @@ void Bit_Reap();
 void Bit_Display();
 void Bit_DeleteAll();
 void Bit_DeleteDisplayTable();
-// The two work areas start-up hands on (BIT_SCRATCH_SIZE bytes each): the effect draws and the model
-// line check use them inside single calls. Null until set.
+void Bit_DrawSpecialBits(CBit** ppList);
+void Bit_DrawQuadBits(CBit** ppList);
+// Takes the amount from each of red, green and blue (0x00BBGGRR), none below 0; the top byte stays.
+void Bit_FadeColour(uint32_t& colour, int32_t amount);
+
+// A bit that draws itself, linked into SpecialDisplayList.
+class CSpecialDisplayBit : public CBit {
+public:
+    CSpecialDisplayBit();
+    ~CSpecialDisplayBit() override;
+    virtual void Draw() {}
+};
+
+// An undrawn controller, emitter or timer in NonRenderedBitList.
+class CNonRenderedBit : public CBit {
+public:
+    CNonRenderedBit();
+    ~CNonRenderedBit() override;
+};
+
+// The base of the sprite bits: a colour word, a texture animation with its current frame, a frame step
+// and a world size. Its subclasses link themselves.
+class CTexturedBit : public CBit {
+public:
+    CTexturedBit();
+    ~CTexturedBit() override;
+    void SetFrameStep(int16_t step) { mFrameStep = step; }
+    void SetSize(int16_t size) { mSize = size; }
+    void SetSemiTransparent() { mColour |= 0x02000000u; }
+    void SetGrey(int32_t level);
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetAnim(int32_t group);
+    void SetTexture(uint32_t checksum);
+    void SetTexture(STextureEntry* pEntry);
+    void SetFrame(int8_t frame);
+    int32_t FadeOut(int32_t dieWhenBlack);  // 1 when already black
+
+    int16_t mFadeStep = 0;
+    int16_t mSizeStep = 0;
+    uint32_t mColour = 0x2C808080u;  // primitive code 0x2C, grey 128
+    uint8_t mDeleteAnimOnDestruction = 0;
+    const uint8_t* mpPSXAnim = nullptr;  // first frame
+    const uint8_t* mpCurrentFrame = nullptr;
+    uint8_t mDrawFlags = 0;
+    uint8_t mNumFrames = 0;
+    int8_t mFrame = 0;
+    uint8_t mFrameFraction = 0;  // with mFrame an 8.8 frame position
+    int16_t mFrameStep = 128;    // 8.8 frames an update
+    int16_t mSize = 400;
+};
+
+// A free four-cornered polygon in world space, drawn from both sides; in QuadBitList.
+class CQuadBit : public CBit {
+public:
+    CQuadBit();
+    ~CQuadBit() override;
+
+    void SetTexture(int32_t group, int32_t frame);  // group 0 frame 0: the texture "Shadow2"
+    void SetTexture(const char* pAnimName, int32_t frame);
+    void SetTexturePointer(STextureEntry* pEntry) { mpTexture = pEntry; }
+    void SetTextureByChecksum(uint32_t checksum);
+    void SetTextureByName(const char* pName);
+    void SetCorners(const CVector& c0, const CVector& c1, const CVector& c2, const CVector& c3);
+    void SetAdditive() { mQuadFlags |= QUAD_TRANSLUCENT | QUAD_ADDITIVE; }
+    void SetSemiTransparent() { mQuadFlags = (mQuadFlags | QUAD_TRANSLUCENT) & ~QUAD_ADDITIVE; }
+    void SetOpaque() { mQuadFlags &= ~QUAD_TRANSLUCENT; }
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetGrey(int32_t level);
+    // Half-sizes in whole units; the normal in 4.12.
+    void SetFromNormal(const CVector& centre, const CSVector& normal, int32_t halfA, int32_t halfB);
+    void SetFromNormalAndRoll(const CVector& centre, const CSVector& normal, int32_t halfA, int32_t halfB,
+                              int32_t roll);
+    void SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight);
+
+    static constexpr uint32_t QUAD_TRANSLUCENT = 0x40, QUAD_ADDITIVE = 0x80;
+    CVector mCorner[3];  // corners 1 to 3; corner 0 is mPos
+    STextureEntry* mpTexture = nullptr;
+    uint32_t mQuadFlags = 0;
+    uint32_t mColour = 0x808080u;  // 0x00BBGGRR
+};
+
+// The start-up's two work areas (BIT_SCRATCH_SIZE bytes each): the effect draws and the model line check
+// use them inside single calls. Null until set.
 constexpr size_t BIT_SCRATCH_SIZE = 4096;
 extern void* BitScratchAreas[2];
 void Bit_SetScratchAreas(void* pFirst, void* pSecond);
@@ -52,29 +193,6 @@ void Bit_ClearTextBoxes();
 
 // ---- What the items use: the ground shadow quad and the pieces of a burst model. ----
 
-// A four-cornered polygon bit, linked into the quad-bit list by its constructor; deleted by its owner
-// through the virtual destructor.
-class CQuadBit {
-public:
-    CQuadBit();
-    virtual ~CQuadBit();
-    CQuadBit(const CQuadBit&) = delete;
-    CQuadBit& operator=(const CQuadBit&) = delete;
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* p);
-
-    void SetTexture(int32_t group, int32_t frame);  // group 0 frame 0: the shadow texture
-    void SetSemiTransparent();
-    void SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight);
-    void SetGrey(int32_t level);  // 0..128
-
-    uint8_t mProtected = 0;  // not deleted by the bit lists' cleanup; its owner deletes it
-    uint16_t mShadow = 0;
-    int32_t mGrey = 128;
-    CVector mCentre;
-    int32_t mHalfWidth = 0;
-};
-
 // One flying piece of a burst item: a face of its model with the model's world-space vertices.
 class CBurstPiece : public CQuadBit {
 public:
@@ -85,43 +203,25 @@ public:
 // ---- What the baddies and their scripts make: sparks, explosions, smoke jets, glows, debris. ----
 class CItem;
 
-extern int32_t NumBits;  // live bits of every kind
 void Bit_SetSparkAngles(const CSVector& angles);
 void Bit_SetSparkSpread(const CVector& spread);
 void Bit_SetSparkSize(int32_t size);
 void Bit_SetSparkRGB(int32_t r, int32_t g, int32_t b);
 void Bit_SetSparkFade(int32_t r, int32_t g, int32_t b);
 
-// Effect bits link themselves into their lists, which own them.
-class CEffectBit {
-public:
-    CEffectBit() = default;
-    CEffectBit(const CEffectBit&) = delete;
-    CEffectBit& operator=(const CEffectBit&) = delete;
-    virtual ~CEffectBit() = default;
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* p);
-    void Die();  // dead: deleted at the end of the frame
-    uint8_t mProtected = 0;
-    uint8_t mDead = 0;
-    int16_t mAge = 0;  // frames
-    int16_t mLife = 0;
-    CVector mPos;  // 20.12
-    CVector mVel;
-};
-class CSpark : public CEffectBit {
+class CSpark : public CBit {
 public:
     CSpark(const CVector& position, int32_t speed, int32_t gravity, int32_t lifetime);
 };
-class CBitGroup : public CEffectBit {
+class CBitGroup : public CBit {
 public:
     CBitGroup(const CVector& position, int32_t count, int32_t flag, int32_t flagWord);
 };
-class CBigExplosionPart : public CEffectBit {
+class CBigExplosionPart : public CBit {
 public:
     CBigExplosionPart(const CVector& position, const char* pTexture, const int32_t words[9]);
 };
-class CSmokeJet : public CEffectBit {
+class CSmokeJet : public CBit {
 public:
     CSmokeJet(const CVector& position, const CSVector& angles, const int32_t params[7], uint32_t checksum);
 };
@@ -138,16 +238,8 @@ void Screen_StartFade(int32_t r, int32_t g, int32_t b, int32_t frames, int32_t p
 // Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.
 void Fx_ShatterItem(CItem* pItem, int32_t mode, int32_t hide);
 
-// An undrawn bit with an update of its own; Die marks it for the bit lists to delete.
-class CNonRenderedBit : public CEffectBit {
-public:
-    CNonRenderedBit();
-    ~CNonRenderedBit() override;
-    virtual void Update();
-};
-
 // A ribbon of points whose owner writes each point's position and colour word (0x00BBGGRR).
-class GouraudRibbon : public CEffectBit {
+class GouraudRibbon : public CBit {
 public:
     struct SPoint {
         CVector mPos;
@@ -162,7 +254,7 @@ public:
 };
 
 // An undrawn emitter of moving smoke sprites; each sprite gets mSpriteValue.
-class CSmokeEmitter : public CEffectBit {
+class CSmokeEmitter : public CBit {
 public:
     CSmokeEmitter(const CVector& position, int32_t duration, int32_t sprites, int32_t r, int32_t g, int32_t b,
                   int32_t s0, int32_t s1, int32_t s2, int32_t s3);
@@ -170,13 +262,11 @@ public:
 };
 
 // ---- What the world's props make: rings, beams, lines, sprites, flashes, dust and blasts. ----
-struct STextureEntry;
-
 // A textured ring of sectors about the bit's position.
-class CSmokeRing : public CEffectBit {
+class CSmokeRing : public CBit {
 public:
     CSmokeRing(int32_t sectors, uint32_t textureChecksum);
-    virtual void Update();
+    void Update() override;
     void SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth);
     void SetRGB(int32_t r, int32_t g, int32_t b);
 
@@ -184,12 +274,12 @@ public:
     int32_t mBandWidth = 0;
 };
 // An undrawn bit that plays one positional sound at the position.
-class CSfxBit : public CEffectBit {
+class CSfxBit : public CBit {
 public:
     explicit CSfxBit(const CVector& position);
 };
 // The laser fence's wavy beam.
-class CWavyBeam : public CEffectBit {
+class CWavyBeam : public CBit {
 public:
     CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t unused, int32_t segments, int32_t unused2, int32_t width,
               const int32_t waves[6]);
@@ -200,7 +290,7 @@ struct SPolyLineSegment {
     CVector mEnd;
     uint8_t mR = 0, mG = 0, mB = 0;
 };
-class CPolyLine : public CEffectBit {
+class CPolyLine : public CBit {
 public:
     explicit CPolyLine(int32_t segments);
     ~CPolyLine() override;
@@ -210,11 +300,11 @@ public:
     SPolyLineSegment* mpSegments = nullptr;  // null when the heap had no room
 };
 // A camera-facing textured sprite with an update of its own.
-class CFlatBit : public CEffectBit {
+class CFlatBit : public CBit {
 public:
     CFlatBit();
     ~CFlatBit() override;
-    virtual void Update();
+    void Update() override;
     void SetTexture(STextureEntry* pTexture);
     void SetAnim(int32_t group);  // a texture group's animation
     void StepAnim();

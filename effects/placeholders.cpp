@@ -6,14 +6,7 @@
 
 int32_t ExplosionTrackerCount = 0;
 SDomeRingView* ActiveDomeRing = nullptr;
-void* BitDisplayTable = nullptr;
 
-void Bit_Init() { Stub_Record("Bit_Init"); }
-void Bit_UpdateAll() { Stub_Record("Bit_UpdateAll"); }
-void Bit_Reap() { Stub_Record("Bit_Reap"); }
-void Bit_Display() { Stub_Record("Bit_Display"); }
-void Bit_DeleteAll() { Stub_Record("Bit_DeleteAll"); }
-void Bit_DeleteDisplayTable() { Stub_Record("Bit_DeleteDisplayTable"); }
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 void Screen_UpdateFade() { Stub_Record("Screen_UpdateFade"); }
 void Screen_DrawFade() { Stub_Record("Screen_DrawFade"); }
@@ -24,38 +17,34 @@ void Screen_GreyOutFrame() { Stub_Record("Screen_GreyOutFrame"); }
 void Screen_DrawTargetMarker() { Stub_Record("Screen_DrawTargetMarker"); }
 void Screen_DrawWorldMarker() { Stub_Record("Screen_DrawWorldMarker"); }
 
-// The texture groups the Spool manager reads and asks to rebind.
-const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS] = {};
-void Bit_LoadTextureGroups() { Stub_Record("Bit_LoadTextureGroups"); }
+// The draws of the bit lists not built yet.
+void Bit_DrawTextBoxes(CBit**) { Stub_Record("Bit_DrawTextBoxes"); }
+void Bit_DrawFlatBits(CBit**) { Stub_Record("Bit_DrawFlatBits"); }
+void Bit_DrawLinked2EndedBits(CBit**) { Stub_Record("Bit_DrawLinked2EndedBits"); }
+void Bit_DrawPixels(CBit**) { Stub_Record("Bit_DrawPixels"); }
+void Bit_DrawPolyLines(CBit**) { Stub_Record("Bit_DrawPolyLines"); }
+void Bit_DrawGPolyLines(CBit**) { Stub_Record("Bit_DrawGPolyLines"); }
+void Bit_DrawChunkBits(CBit**) { Stub_Record("Bit_DrawChunkBits"); }
+void Bit_DrawGlows(CBit**) { Stub_Record("Bit_DrawGlows"); }
+void Bit_DrawGlass(CBit**) { Stub_Record("Bit_DrawGlass"); }
+void Bit_DrawGLines(CBit**) { Stub_Record("Bit_DrawGLines"); }
 
-// ---- The shadow quad and the burst pieces of the items. ----
-CQuadBit::CQuadBit() { Stub_Record("CQuadBit::CQuadBit"); }
-CQuadBit::~CQuadBit() { Stub_Record("CQuadBit::~CQuadBit"); }
-void* CQuadBit::operator new(size_t size) noexcept { return Mem_NewObject(size); }
-void CQuadBit::operator delete(void* p) { Mem_DeleteObject(p); }
-void CQuadBit::SetTexture(int32_t, int32_t) { Stub_Record("CQuadBit::SetTexture"); }
-void CQuadBit::SetSemiTransparent() { Stub_Record("CQuadBit::SetSemiTransparent"); }
-// Keeps what it was given, so that the shadow's placing can be checked before the quads are drawn.
-void CQuadBit::SetFromAngles(const CVector& centre, const CSVector&, int32_t halfWidth, int32_t) {
-    mCentre = centre;
-    mHalfWidth = halfWidth;
+// ---- The shadow quad's placing and the burst pieces of the items. ----
+void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight) {
+    Stub_RecordCall("CQuadBit::SetFromAngles",
+                    {centre.x, centre.y, centre.z, angles.x, angles.y, angles.z, halfWidth, halfHeight});
 }
-void CQuadBit::SetGrey(int32_t level) { mGrey = level; }
 CBurstPiece::CBurstPiece(const uint8_t*, const CVector*, const CVector&, int32_t) {
     Stub_Record("CBurstPiece::CBurstPiece");
 }
 CBurstPiece::~CBurstPiece() = default;
 
 // ---- What the baddies and their scripts make. ----
-int32_t NumBits = 0;
 void Bit_SetSparkAngles(const CSVector&) { Stub_Record("Bit_SetSparkAngles"); }
 void Bit_SetSparkSpread(const CVector&) { Stub_Record("Bit_SetSparkSpread"); }
 void Bit_SetSparkSize(int32_t) { Stub_Record("Bit_SetSparkSize"); }
 void Bit_SetSparkRGB(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkRGB"); }
 void Bit_SetSparkFade(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkFade"); }
-void* CEffectBit::operator new(size_t size) noexcept { return Mem_NewObject(size); }
-void CEffectBit::operator delete(void* p) { Mem_DeleteObject(p); }
-void CEffectBit::Die() { mDead = 1; }
 CSpark::CSpark(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CSpark::CSpark"); }
 CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CBitGroup::CBitGroup"); }
 CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
@@ -82,9 +71,6 @@ void Bit_ClearTextBoxes() { Stub_Record("Bit_ClearTextBoxes"); }
 
 // ---- What the platforms and the turret make. The ribbon keeps its points, which its owner writes. ----
 void Fx_ShatterItem(CItem*, int32_t mode, int32_t hide) { Stub_RecordCall("Fx_ShatterItem", {mode, hide}); }
-CNonRenderedBit::CNonRenderedBit() { Stub_Record("CNonRenderedBit::CNonRenderedBit"); }
-CNonRenderedBit::~CNonRenderedBit() = default;
-void CNonRenderedBit::Update() {}
 GouraudRibbon::GouraudRibbon(int32_t points, int32_t) {
     Stub_RecordCall("GouraudRibbon::GouraudRibbon", {points});
     if (points <= 0) return;

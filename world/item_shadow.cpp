@@ -19,7 +19,7 @@ void CItem::UpdateShadow() {
         if (!mpShadow) return;
         mpShadow->SetTexture(0, 0);
         mpShadow->SetSemiTransparent();
-        mpShadow->mShadow = SHADOW_WORD;
+        mpShadow->mDepthBias = SHADOW_WORD;
         mpShadow->mProtected = 1;
     }
     mpShadow->SetFromAngles(mShadowPos, CSVector(0, SHADOW_YAW, 0), mShadowSize, mShadowSize);

@@ -86,8 +86,9 @@ TEST_F(CSpoolTest, EntriesWithoutATextureReturnToTheFreeList) {
 TEST_F(CSpoolTest, AMissedLookupGivesTheLoadIconOutsideALoad) {
     Mount({{"bits.psx", SequencerFile()}});
     ASSERT_EQ(Spool_PSX("bits", 0), 0);
-    EXPECT_EQ(Spool_FindTexture(0x999), nullptr);  // no default bound yet
-    ASSERT_EQ(Spool_CreateAnimAccess("LOADICON", &BitTextureGroups[BIT_GROUP_LOADICON]), 0);
+    // The file's animation "LoadIcon" was bound as the effects' group when the file was loaded.
+    ASSERT_NE(BitTextureGroups[BIT_GROUP_LOADICON], nullptr);
+    EXPECT_EQ(BitTextureGroups[BIT_GROUP_LOADICON], Spool_FindPSXAnim("LoadIcon"));
     STextureEntry* pIcon = Spool_FindTexture(0x1C0);
     EXPECT_EQ(Spool_DefaultTexture(), pIcon);
     mCapture->Clear();

@@ -19,29 +19,30 @@ TEST_F(ItemShadowTest, TheShadowFadesWithHeight) {
         int16_t height;
         int32_t grey;
     };
-    const SRow rows[] = {{0, 128}, {100, 64}, {199, 0}, {200, 0}, {350, 0}, {-50, 160}};
+    const std::vector<SRow> rows = {{0, 128}, {100, 64}, {199, 0}, {200, 0}, {350, 0}, {-50, 160}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.height);
         p->mHeightAboveGround = row.height;
         Frame(&MiscList);
         ASSERT_NE(p->mpShadow, nullptr);
-        EXPECT_EQ(p->mpShadow->mGrey, row.grey);
+        EXPECT_EQ(p->mpShadow->mColour, uint32_t(row.grey & 0xFF) * 0x010101u);
     }
-    EXPECT_EQ(p->mpShadow->mShadow, 32);
+    EXPECT_EQ(p->mpShadow->mDepthBias, 32);
     EXPECT_EQ(p->mpShadow->mProtected, 1);
-    EXPECT_EQ(p->mpShadow->mCentre, p->mShadowPos);
-    EXPECT_EQ(p->mpShadow->mHalfWidth, 40);
-    EXPECT_EQ(Count("CQuadBit::CQuadBit"), 1u);  // made once
+    EXPECT_EQ(Count("CQuadBit::SetFromAngles(20480,28672,36864,0,-4096,0,40,40)"), rows.size());
+    EXPECT_EQ(QuadBitList, p->mpShadow);  // made once
+    EXPECT_EQ(p->mpShadow->mpNext, nullptr);
     // Without the flag the next update deletes the quad.
     p->mItemFlags &= ~CItem::ITEMFLAG_SHADOW;
     Frame(&MiscList);
     EXPECT_EQ(p->mpShadow, nullptr);
-    EXPECT_EQ(Count("CQuadBit::~CQuadBit"), 1u);
+    EXPECT_EQ(QuadBitList, nullptr);
     // An item deleted with its shadow deletes the quad.
     p->EnableShadow();
     Frame(&MiscList);
+    EXPECT_NE(QuadBitList, nullptr);
     delete p;
-    EXPECT_EQ(Count("CQuadBit::~CQuadBit"), 2u);
+    EXPECT_EQ(QuadBitList, nullptr);
 }
 
 SPsxFace Face(uint8_t a, uint8_t b, uint8_t c, uint8_t d, bool triangle) {
@@ -142,7 +143,7 @@ TEST_F(ItemShadowTest, CancelSpeechWithinThreeHundredTicks) {
         uint32_t line;
         size_t stops;
     };
-    const SRow rows[] = {{1299, 12, 1}, {1300, 12, 0}, {1100, 13, 0}};
+    const std::vector<SRow> rows = {{1299, 12, 1}, {1300, 12, 0}, {1100, 13, 0}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.tick);
         SpeechPlaying = 1;

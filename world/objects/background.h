@@ -43,9 +43,9 @@ public:
     CItem** mppTargets = nullptr;  // &MechList: the blast is aimed at the hero
     uint16_t mStrength = 0;
     uint16_t mRadius = 0;  // whole units
-    CEffectBit* mpOwnedBit = nullptr;
+    CBit* mpOwnedBit = nullptr;
     CVector mExplosiveVec;
-    CEffectBit* mpAttached = nullptr;
+    CBit* mpAttached = nullptr;
     int32_t mHasEnvObject = 0;
     CItem* mpEnvObject = nullptr;
     int32_t mEnvArg = 0;

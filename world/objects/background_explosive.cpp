@@ -95,18 +95,18 @@ CShockRing::CShockRing(const CVector& centre, const CVector& velocity, int16_t g
     : CSmokeRing(SECTORS, TEXTURE), mGrow(grow), mWidthGrow(widthGrow) {
     mPos = centre;
     mVel = velocity;
-    mLife = life;
+    mLifetime = uint16_t(life);
     SetGeometry(centre, 0, 0);
 }
 
 void CShockRing::Update() {
     ++mAge;
-    if (mAge > mLife) {
+    if (mAge > mLifetime) {
         Die();
         return;
     }
     mPos += mVel;
     SetGeometry(mPos, mRadius + mGrow, mBandWidth + mWidthGrow);
-    const int32_t v = (mLife - mAge) * 255 / mLife;
+    const int32_t v = (mLifetime - mAge) * 255 / mLifetime;
     SetRGB(v, v, v / 2);
 }

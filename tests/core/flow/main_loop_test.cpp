@@ -3,6 +3,7 @@
 #include "core/sound/ambient.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
+#include "effects/bit.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
@@ -41,6 +42,29 @@ void AddSpy(CItem** ppList, const char* pName) {
         pHead->RemoveFromList(ppList);
         pHead->AddToList(ppList);
     }
+}
+
+// Effect bits that name the bit passes in the log: the controller's update notes the update pass and
+// makes a dead bit, whose deletion notes the reap; the self-drawing bit notes the draw.
+class CReapSpyBit : public CNonRenderedBit {
+public:
+    CReapSpyBit() { mDead = 1; }
+    ~CReapSpyBit() override { Stub_Record("Bit_Reap"); }
+};
+class CUpdateSpyBit : public CNonRenderedBit {
+public:
+    void Update() override {
+        Stub_Record("Bit_UpdateAll");
+        new CReapSpyBit;
+    }
+};
+class CDrawSpyBit : public CSpecialDisplayBit {
+public:
+    void Draw() override { Stub_Record("Bit_Display"); }
+};
+void AddBitSpies() {
+    (new CUpdateSpyBit)->mProtected = 1;
+    (new CDrawSpyBit)->mProtected = 1;
 }
 
 // A suspended item near the hero, and whether it was back in its list when the effect bits updated.
@@ -105,9 +129,15 @@ protected:
         Sys_InitDisplay();
         PCTimer_Init();
         Front_StartLevel(&GameState, 0, 0);  // a hero and a camera
+        Bit_Init();
+        AddBitSpies();
     }
     void TearDown() override {
         Stub_SetHook(nullptr);
+        for (CBit** ppList : {&NonRenderedBitList, &SpecialDisplayList})
+            while (*ppList)
+                delete *ppList;
+        Bit_DeleteDisplayTable();
         Sys_FreeDrawBuffers();
         CSpineTest::TearDown();
     }
@@ -194,6 +224,17 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Screen_DrawWorldMarker",
         "CPlayer::DrawTargetReticle",
         "Hud_DrawWaterTint",
+        // the bit lists, in the display table's order; the self-drawing bits last
+        "Bit_DrawTextBoxes",
+        "Bit_DrawFlatBits",
+        "Bit_DrawLinked2EndedBits",
+        "Bit_DrawPixels",
+        "Bit_DrawPolyLines",
+        "Bit_DrawGPolyLines",
+        "Bit_DrawChunkBits",
+        "Bit_DrawGlows",
+        "Bit_DrawGlass",
+        "Bit_DrawGLines",
         "Bit_Display",
         "Pause_DrawMenus",
         "Screen_DrawFade",

@@ -14,6 +14,7 @@
 #include "render/pcrender.h"
 #include "render/text.h"
 #include "render/wibble.h"
+#include "effects/bit.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 
@@ -31,6 +32,7 @@ int LevelPolls = 0;
 int FramesFoundClosed = 0;
 // Whether the renderer's defaults were set when the front end started.
 bool RenderDefaultsAtFront = false;
+int32_t BitsAtFront = 0, BitsAtPanel = 0;
 bool RenderDefaultsSet() {
     return ViewScaleX == 6553 && WibbleSineTable[15][16] == ((Math_Sin(1024) * 15) >> 4) && FogEnd == 8048;
 }
@@ -38,6 +40,9 @@ void RunHook(const char* pName) {
     CSpineTest::NoteCleanup(pName);
     std::string name = pName;
     if (name == "Front_Init") RenderDefaultsAtFront = RenderDefaultsSet();
+    // The bit lists start between the front end and the panel: their start sets the bit count to 0.
+    if (name == "Front_Init") BitsAtFront = NumBits;
+    if (name == "Panel_Init") BitsAtPanel = NumBits;
     // The pad poll reads the menu pointer.
     if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
         FirstPoll = {true,
@@ -166,6 +171,8 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     FogEnd = 0;
     std::fill(&WibbleSineTable[0][0], &WibbleSineTable[0][0] + WIBBLE_ROWS * WIBBLE_STEPS, int16_t(0));
     Stub_SetHook(RunHook);
+    NumBits = -77;
+    BitsAtFront = BitsAtPanel = 0;
     Plat_SetFrameLimit(120);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
@@ -180,8 +187,9 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
     EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Front_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Front_Init", "Bit_Init", "Panel_Init"}),
-              (std::vector<std::string>{"Front_Init", "Bit_Init", "Panel_Init"}));
+    EXPECT_EQ(Calls({"Front_Init", "Panel_Init"}), (std::vector<std::string>{"Front_Init", "Panel_Init"}));
+    EXPECT_EQ(BitsAtFront, -77);
+    EXPECT_EQ(BitsAtPanel, 0);
     // The movie sound was bound to the sound device and speech opened; each cleanup reopened it.
     EXPECT_EQ(MovieSoundReady, 1);
     EXPECT_EQ(SpeechOpen.load(), 1);  // the final cleanup reopened it

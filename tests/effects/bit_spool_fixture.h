@@ -1,0 +1,24 @@
+// The bit lists over the Spool manager: model files with texture animations under the groups' names,
+// served from an archive, and the bit lists fresh for each test.
+#pragma once
+
+#include <optional>
+
+#include "tests/effects/bit_fixture.h"
+#include "tests/render/spool_fixture.h"
+
+class CBitSpoolTest : public CSpoolTest {
+protected:
+    void SetUp() override {
+        CSpoolTest::SetUp();
+        mRig.emplace();
+    }
+    void TearDown() override {
+        mRig.reset();
+        CSpoolTest::TearDown();
+    }
+    static std::vector<SRecordedQuad>& Quads() { return CBitRig::Quads(); }
+    static const char* Group(int32_t i) { return BitTextureGroupNames[i]; }
+
+    std::optional<CBitRig> mRig;
+};
