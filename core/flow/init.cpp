@@ -18,6 +18,7 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/pack.h"

@@ -3,6 +3,7 @@
 #include "core/sound/ambient.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
+#include "effects/screen.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
@@ -83,7 +84,7 @@ void FrameStateHook(const char* pName) {
     FrameOpenAt.push_back(PCRender_InFrame());
     ZoneHook(pName);
     if (std::strcmp(pName, "Panel_Display") == 0) HAtPanel = RenderView.mProjectionDistance;
-    if (std::strcmp(pName, "Screen_DrawTargetMarker") == 0) HAtMarker = RenderView.mProjectionDistance;
+    if (std::strcmp(pName, "CPlayer::DrawTargetReticle") == 0) HAtMarker = RenderView.mProjectionDistance;
     if (std::strcmp(pName, "Bit_UpdateAll") == 0)
         ResumedBeforeBits = MiscList == ResumeSpy && !(ResumeSpy->mItemFlags & CItem::ITEMFLAG_SUSPENDED);
 }
@@ -108,6 +109,8 @@ protected:
     }
     void TearDown() override {
         Stub_SetHook(nullptr);
+        ScreenWipe = {};
+        WaterEffectFlag = 0;
         Sys_FreeDrawBuffers();
         CSpineTest::TearDown();
     }
@@ -153,9 +156,16 @@ TEST_F(MainLoopTest, FrameOrder) {
     ZoneClearedBeforeHero = ZoneRearmedAfterHero = false;
     AmbientLastTick = 0xABCD;
     Pads[0].mButtons[3].mPressed = 1;  // a latch left from before the level: the level's pad reset clears it
+    WaterEffectFlag = 1;               // left on by the level before
+    ScreenWipe = {};
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_EQ(WaterEffectFlag, 0);
+    // The level's one wipe started at 8 units a frame and took its first step in the frame's draw.
+    EXPECT_EQ(ScreenWipe.mRunning, 1);
+    EXPECT_EQ(ScreenWipe.mExtent, 8);
+    EXPECT_EQ(ScreenWipe.mSpeed, (8 << 12) + 3072);
     EXPECT_TRUE(ResumedBeforeBits);
     EXPECT_EQ(Pads[0].mButtons[3].mPressed, 0);
     // The character maps were rebuilt, the message aged (by 2 at its first update) and was drawn.
@@ -167,11 +177,9 @@ TEST_F(MainLoopTest, FrameOrder) {
     Pads[0] = {};
     const std::vector<std::string> expected = {
         "Player_StoreStartPosition",
-        // the draw frame opens; the pads are reset
-        "Screen_StartBoxWipe",
+        // the draw frame opens; the pads are reset; the box wipe starts
         // Main_Update: the pad poll reads the menu pointer
         "PcMenu_ReadMouse",
-        "Screen_UpdateFade",
         "Update(MechList)",
         "Update(PowerUpList)",
         "Update(BulletList)",
@@ -188,15 +196,10 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Pause_Update",
         // Main_Draw
         "Update(CameraList)",
-        "Screen_DrawBoxWipe",
         "Panel_Display",
-        "Screen_DrawTargetMarker",
-        "Screen_DrawWorldMarker",
         "CPlayer::DrawTargetReticle",
-        "Hud_DrawWaterTint",
         "Bit_Display",
         "Pause_DrawMenus",
-        "Screen_DrawFade",
     };
     EXPECT_EQ(Stub_Log(), expected);
     // Touched flags are cleared just before the hero's update and the untouched point re-armed after it.
@@ -221,7 +224,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Screen_StartBoxWipe")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("PcMenu_ReadMouse")) << expected[i];
     // The level's end stopped speech, which starts the gap after a line.
     EXPECT_EQ(SpeechGap.load(), SPEECH_GAP_TICKS);
     EXPECT_EQ(SpeechIdle.load(), 1);
