@@ -173,14 +173,6 @@ constexpr size_t BIT_SCRATCH_SIZE = 4096;
 extern void* BitScratchAreas[2];
 void Bit_SetScratchAreas(void* pFirst, void* pSecond);
 void Fx_ShatterNewFrame();
-void Screen_UpdateFade();
-void Screen_DrawFade();
-void Screen_ResetFade();
-void Screen_StartBoxWipe(int32_t a, int32_t b);
-void Screen_DrawBoxWipe();
-void Screen_GreyOutFrame();
-void Screen_DrawTargetMarker();
-void Screen_DrawWorldMarker();
 
 // ---- What the trigger system uses. ----
 void Effects_CreateElectroline(uint16_t node);
@@ -232,7 +224,6 @@ void Effects_RuinEnvItem(uint32_t checksum);
 void Effects_Debris(const CVector& position, uint32_t value);
 void Effects_Electrify(CItem* pItem);
 void Effects_StopElectrify(CItem* pItem);
-void Screen_StartFade(int32_t r, int32_t g, int32_t b, int32_t frames, int32_t priority, int32_t mode);
 
 // ---- What the platforms and the turret make. ----
 // Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.

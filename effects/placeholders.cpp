@@ -8,14 +8,6 @@ int32_t ExplosionTrackerCount = 0;
 SDomeRingView* ActiveDomeRing = nullptr;
 
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
-void Screen_UpdateFade() { Stub_Record("Screen_UpdateFade"); }
-void Screen_DrawFade() { Stub_Record("Screen_DrawFade"); }
-void Screen_ResetFade() { Stub_Record("Screen_ResetFade"); }
-void Screen_StartBoxWipe(int32_t, int32_t) { Stub_Record("Screen_StartBoxWipe"); }
-void Screen_DrawBoxWipe() { Stub_Record("Screen_DrawBoxWipe"); }
-void Screen_GreyOutFrame() { Stub_Record("Screen_GreyOutFrame"); }
-void Screen_DrawTargetMarker() { Stub_Record("Screen_DrawTargetMarker"); }
-void Screen_DrawWorldMarker() { Stub_Record("Screen_DrawWorldMarker"); }
 
 // The draws of the bit lists not built yet.
 void Bit_DrawTextBoxes(CBit**) { Stub_Record("Bit_DrawTextBoxes"); }
@@ -59,7 +51,6 @@ void Effects_RuinEnvItem(uint32_t) { Stub_Record("Effects_RuinEnvItem"); }
 void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
 void Effects_Electrify(CItem*) { Stub_Record("Effects_Electrify"); }
 void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
-void Screen_StartFade(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { Stub_Record("Screen_StartFade"); }
 // ---- What the trigger system reaches. ----
 void Effects_CreateElectroline(uint16_t node) { Stub_RecordCall("Effects_CreateElectroline", {node}); }
 void Effects_KillElectrolines(uint16_t node) { Stub_RecordCall("Effects_KillElectrolines", {node}); }

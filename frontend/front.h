@@ -25,7 +25,6 @@ extern int32_t ReturnToTitle;
 extern int32_t DemoPlay;
 extern uint8_t ElsewhenContest;
 extern int32_t TrainingResultShown;
-extern int32_t WaterEffect;
 extern int32_t HudLetterboxSize;
 extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
@@ -55,7 +54,6 @@ void Panel_Init();
 void Panel_Display();
 // Colour bars, ramps and overlays through the draw back end, shown until the front end draws.
 void Front_DrawTestCard();
-void Hud_DrawWaterTint();
 void PcMenu_FreeCursor();
 // The menu keys: true when a key of the mask is down (pressed = 0) or was pressed in the latest read
 // (pressed = 1). Of the mask only the keyboard's Return, Escape and Space are read.

@@ -17,7 +17,6 @@ int32_t ReturnToTitle = 0;
 int32_t DemoPlay = 0;
 uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
-int32_t WaterEffect = 0;
 int32_t HudLetterboxSize = 0;
 uint8_t CheatAlternativeStart = 0;
 CMenu* pYesNoMenu = nullptr;
@@ -68,7 +67,6 @@ void Panel_Display() {
     Stub_Record("Panel_Display");
     if (!EnviroList) Front_DrawTestCard();
 }
-void Hud_DrawWaterTint() { Stub_Record("Hud_DrawWaterTint"); }
 void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }
 
 // The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once

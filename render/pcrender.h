@@ -153,6 +153,13 @@ int32_t PCRender_StubVideoSetup();
 int32_t PCRender_StubSetCallback();
 int32_t PCRender_StubVideoShutdown();
 int32_t PCRender_StubReturnZero();
+// The console's frame-buffer read and write of a rectangle of 15-bit pixels, two to a word: the PC
+// back end keeps no such frame buffer, so both only trace that they did nothing.
+struct SConsoleRect {
+    int16_t x, y, w, h;
+};
+void StoreImage(const SConsoleRect* pRect, uint32_t* pWords);
+void LoadImage(const SConsoleRect* pRect, const uint32_t* pWords);
 
 // What the display start-up and its mode changes call.
 // The display's size, kept here for the draw calls (the clip rectangle keeps its values from load).

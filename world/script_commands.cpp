@@ -8,6 +8,7 @@
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/dcrender.h"

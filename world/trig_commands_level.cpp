@@ -10,6 +10,7 @@
 #include "core/save/savegame.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
+#include "effects/screen.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
@@ -388,7 +389,7 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
         case 102:
         case 103:
             Sys_Assert(op == 102 ? "WaterEffectOn" : "WaterEffectOff");
-            WaterEffect = op == 102;
+            WaterEffectFlag = op == 102;
             return true;
         case 195: {
             const uint16_t size = Trig_ArgWord(l);

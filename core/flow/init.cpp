@@ -19,6 +19,7 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/pack.h"

@@ -17,6 +17,7 @@
 #include "core/util/stublog.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "platform/startup.h"

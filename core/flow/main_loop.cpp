@@ -11,6 +11,7 @@
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
 #include "hero/player.h"
@@ -152,7 +153,7 @@ void Main_LevelLoop() {
     PCTimer_RebaseTicks(0);
     LevelFrameCount = 0;
     Pad_ResetAll();
-    WaterEffect = 0;
+    WaterEffectFlag = 0;
     FrameCount = 0;
     if (ReturnToTitle) {
         FogColour = 0xFFFFFF;
@@ -165,7 +166,7 @@ void Main_LevelLoop() {
     EndCode = ENDCODE_RUNNING;
     if (DemoPlay) Rand_Seed(DEMO_SEED);  // a demo replays the same random sequence
     Utils_WaitTicks(1);
-    Screen_StartBoxWipe(32, 8);
+    Screen_StartBoxWipe(8);
 
     while (EndCode == ENDCODE_RUNNING) {
         uint32_t frameStart = TickCount.load();

@@ -7,6 +7,7 @@
 #include "core/config/pcinput_bindings.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
+#include "effects/screen.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/text.h"
@@ -397,6 +398,29 @@ TEST_F(CTrigTest, WorldCommands) {
 }
 
 // The object file's name is kept apart from the trigger file that named it, which the level's end frees.
+TEST_F(CTrigTest, TheWaterCommandsSwitchTheWaterTint) {
+    struct SRow {
+        const char* mName;
+        STrgList mList;
+        uint8_t mBefore, mAfter;
+    };
+    const SRow rows[] = {
+        {"on", STrgList().Op(102), 0, 1},
+        {"off", STrgList().Op(103), 1, 0},
+        {"on, then off", STrgList().Op(102).Op(103), 0, 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.mName);
+        WaterEffectFlag = row.mBefore;
+        STrgFile f;
+        f.mNodes = {Trg_AutoExec(row.mList)};
+        ASSERT_TRUE(Load(f));
+        EXPECT_EQ(WaterEffectFlag, row.mAfter);
+        Trig_FreeTriggerFile();
+    }
+    WaterEffectFlag = 0;
+}
+
 TEST_F(CTrigTest, TheObjectFileNameOutlivesItsTriggerFile) {
     STrgFile f;
     f.mNodes = {Trg_AutoExec(STrgList().Op(142).S("demoanim"))};  // SetObjFile

@@ -1,4 +1,5 @@
 // The end-code dispatch of the game main: cleanup kind, restart point, next step and shell arguments.
+#include "effects/screen.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/trg_writer.h"
 #include "world/camera.h"
@@ -6,7 +7,7 @@
 
 namespace {
 const std::vector<std::string> DispatchCalls = {
-    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Screen_GreyOutFrame", "Front_GameOver",
+    "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Front_GameOver",
     "Front_StartLevel",     "CPlayer::CPlayer",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
 }  // namespace
@@ -18,6 +19,8 @@ void NoteRestart(const char* pName) { CSpineTest::NoteCleanup(pName); }
 class DispatchTest : public CSpineTest {};
 
 TEST_F(DispatchTest, EndCodeTable) {
+    // greyed: the last frame was greyed out (its rows went through the console frame-buffer calls);
+    // countdownAfter: what is left of the hold the grey-out sets, all of it when nothing waited.
     struct SRow {
         int32_t endCode;
         std::vector<std::string> calls;
@@ -25,24 +28,34 @@ TEST_F(DispatchTest, EndCodeTable) {
         EMainStep next;
         SShellArgs args;
         bool restartNameKept;
+        bool greyed;
+        uint32_t countdownAfter;
     };
     const SRow rows[] = {
-        {2, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_GameOver"}, true, MAINSTEP_FRONTEND, {0, 0}, false},
-        {9, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_GameOver"}, true, MAINSTEP_FRONTEND, {0, 0}, false},
+        {2, {"Init_LevelCleanup(0)", "Front_GameOver"}, true, MAINSTEP_FRONTEND, {0, 0}, false, true, 0},
+        {9, {"Init_LevelCleanup(0)", "Front_GameOver"}, true, MAINSTEP_FRONTEND, {0, 0}, false, true, 0},
         {3,
-         {"Init_LevelCleanup(0)", "Screen_GreyOutFrame", "Front_UpdateUnlocks", "Front_AskSaveProgress",
-          "Front_StartLevel"},
+         {"Init_LevelCleanup(0)", "Front_UpdateUnlocks", "Front_AskSaveProgress", "Front_StartLevel"},
          false,
          MAINSTEP_PLAY,
          {0, 0},
-         false},
-        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, true},
-        {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
-        {8, {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, false},
-        {10, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {1, 0}, false},
-        {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
-        {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
-        {0, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},
+         false,
+         true,
+         0},
+        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, true, false, 0},
+        {7, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false, true, 0x1E005A},
+        {8,
+         {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer"},
+         false,
+         MAINSTEP_PLAY,
+         {0, 0},
+         false,
+         false,
+         0},
+        {10, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {1, 0}, false, true, 0x1E005A},
+        {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false, false, 0},
+        {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true, false, 0},
+        {0, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true, false, 0},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.endCode);
@@ -74,6 +87,9 @@ TEST_F(DispatchTest, EndCodeTable) {
                                        [](const std::string& c) { return c == "CPlayer::CPlayer"; }),
                         calls.end());
         EXPECT_EQ(calls, row.calls);
+        EXPECT_EQ(Traced("stubbed out: StoreImage"), row.greyed);
+        EXPECT_EQ(WaitCountdown.load(), row.countdownAfter);
+        WaitCountdown = 0;
         EXPECT_EQ(RestartReached, row.restartReachedKept ? 1 : 0);
         EXPECT_EQ(ShellArgs.mToTraining, row.args.mToTraining);
         EXPECT_EQ(ShellArgs.mCreditsFirst, row.args.mCreditsFirst);
@@ -88,6 +104,17 @@ TEST_F(DispatchTest, EndCodeTable) {
             while (*pp)
                 delete *pp;
     }
+}
+
+TEST_F(DispatchTest, LevelCleanupEndsTheFade) {
+    for (int32_t kind : {CLEANUP_LEVEL, CLEANUP_RESTART}) {
+        SCOPED_TRACE(kind);
+        Screen_StartFade(255, 0, 0, 255, 3, 0);
+        Init_LevelCleanup(kind);
+        EXPECT_EQ(ScreenFade.mFramesLeft, 0);
+        EXPECT_EQ(ScreenFade.mPriority, 0);
+    }
+    ScreenFade = {};
 }
 
 TEST_F(DispatchTest, CompletionCounting) {

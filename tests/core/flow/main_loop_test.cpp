@@ -4,6 +4,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
@@ -107,7 +108,7 @@ void FrameStateHook(const char* pName) {
     FrameOpenAt.push_back(PCRender_InFrame());
     ZoneHook(pName);
     if (std::strcmp(pName, "Panel_Display") == 0) HAtPanel = RenderView.mProjectionDistance;
-    if (std::strcmp(pName, "Screen_DrawTargetMarker") == 0) HAtMarker = RenderView.mProjectionDistance;
+    if (std::strcmp(pName, "CPlayer::DrawTargetReticle") == 0) HAtMarker = RenderView.mProjectionDistance;
     if (std::strcmp(pName, "Bit_UpdateAll") == 0)
         ResumedBeforeBits = MiscList == ResumeSpy && !(ResumeSpy->mItemFlags & CItem::ITEMFLAG_SUSPENDED);
 }
@@ -134,6 +135,8 @@ protected:
     }
     void TearDown() override {
         Stub_SetHook(nullptr);
+        ScreenWipe = {};
+        WaterEffectFlag = 0;
         for (CBit** ppList : {&NonRenderedBitList, &SpecialDisplayList})
             while (*ppList)
                 delete *ppList;
@@ -183,9 +186,16 @@ TEST_F(MainLoopTest, FrameOrder) {
     ZoneClearedBeforeHero = ZoneRearmedAfterHero = false;
     AmbientLastTick = 0xABCD;
     Pads[0].mButtons[3].mPressed = 1;  // a latch left from before the level: the level's pad reset clears it
+    WaterEffectFlag = 1;               // left on by the level before
+    ScreenWipe = {};
     Stub_StartRecording();
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_EQ(WaterEffectFlag, 0);
+    // The level's one wipe started at 8 units a frame and took its first step in the frame's draw.
+    EXPECT_EQ(ScreenWipe.mRunning, 1);
+    EXPECT_EQ(ScreenWipe.mExtent, 8);
+    EXPECT_EQ(ScreenWipe.mSpeed, (8 << 12) + 3072);
     EXPECT_TRUE(ResumedBeforeBits);
     EXPECT_EQ(Pads[0].mButtons[3].mPressed, 0);
     // The character maps were rebuilt, the message aged (by 2 at its first update) and was drawn.
@@ -197,11 +207,9 @@ TEST_F(MainLoopTest, FrameOrder) {
     Pads[0] = {};
     const std::vector<std::string> expected = {
         "Player_StoreStartPosition",
-        // the draw frame opens; the pads are reset
-        "Screen_StartBoxWipe",
+        // the draw frame opens; the pads are reset; the box wipe starts
         // Main_Update: the pad poll reads the menu pointer
         "PcMenu_ReadMouse",
-        "Screen_UpdateFade",
         "Update(MechList)",
         "Update(PowerUpList)",
         "Update(BulletList)",
@@ -218,12 +226,8 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Pause_Update",
         // Main_Draw
         "Update(CameraList)",
-        "Screen_DrawBoxWipe",
         "Panel_Display",
-        "Screen_DrawTargetMarker",
-        "Screen_DrawWorldMarker",
         "CPlayer::DrawTargetReticle",
-        "Hud_DrawWaterTint",
         // the bit lists, in the display table's order; the self-drawing bits last
         "Bit_DrawTextBoxes",
         "Bit_DrawFlatBits",
@@ -237,7 +241,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Bit_DrawGLines",
         "Bit_Display",
         "Pause_DrawMenus",
-        "Screen_DrawFade",
     };
     EXPECT_EQ(Stub_Log(), expected);
     // Touched flags are cleared just before the hero's update and the untouched point re-armed after it.
@@ -262,7 +265,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         return size_t(std::find(expected.begin(), expected.end(), pName) - expected.begin());
     };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(FrameOpenAt[i], i >= at("Screen_StartBoxWipe")) << expected[i];
+        EXPECT_EQ(FrameOpenAt[i], i >= at("PcMenu_ReadMouse")) << expected[i];
     // The level's end stopped speech, which starts the gap after a line.
     EXPECT_EQ(SpeechGap.load(), SPEECH_GAP_TICKS);
     EXPECT_EQ(SpeechIdle.load(), 1);

@@ -105,13 +105,13 @@ protected:
     }
 
 public:
-    // A stub hook that marks each level cleanup in the log where it resets the fade, as one entry
-    // "Init_LevelCleanup(kind)", its kind told by its effects so far: the resident marks dropped (3,
-    // seen by the placeholder it calls), the restart name cleared with the level's data (0), or neither
-    // (2). Tests with hooks of their own call it from theirs.
+    // A stub hook that marks each level cleanup in the log where it resets the gravity, its last
+    // placeholder call, as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the
+    // resident marks dropped (3, seen by the placeholder it calls), the restart name cleared with the
+    // level's data (0), or neither (2). Tests with hooks of their own call it from theirs.
     static void NoteCleanup(const char* pName) {
         static bool inside = false;
-        if (inside || std::strcmp(pName, "Screen_ResetFade") != 0) return;
+        if (inside || std::strcmp(pName, "Player_SetGravity") != 0) return;
         auto& log = Stub_Log();
         bool final = false;
         for (auto it = log.rbegin(); it != log.rend() && !it->starts_with("Init_LevelCleanup"); ++it)
@@ -124,23 +124,20 @@ public:
     }
 
 protected:
-    // The recorded calls, keeping only those named in the filter, in order; a cleanup's calls from its
-    // fade reset to its gravity reset are left out.
+    // The recorded calls, keeping only those named in the filter, in order; a cleanup's panel and
+    // gravity resets, just before its mark, are left out.
     static std::vector<std::string> Calls(const std::vector<std::string>& filter) {
-        std::vector<std::string> out;
-        bool inCleanup = false;
-        for (const std::string& c : Stub_Log()) {
-            if (c.starts_with("Init_LevelCleanup")) {
-                inCleanup = true;
-                if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);
-                continue;
-            }
-            if (inCleanup) {
-                if (c == "Player_SetGravity") inCleanup = false;
-                continue;
-            }
-            if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);
+        const std::vector<std::string>& log = Stub_Log();
+        std::vector<bool> skipped(log.size(), false);
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (!log[i].starts_with("Init_LevelCleanup")) continue;
+            size_t j = i;
+            for (const char* pName : {"Player_SetGravity", "Panel_Init"})
+                if (j > 0 && log[j - 1] == pName) skipped[--j] = true;
         }
+        std::vector<std::string> out;
+        for (size_t i = 0; i < log.size(); ++i)
+            if (!skipped[i] && std::find(filter.begin(), filter.end(), log[i]) != filter.end()) out.push_back(log[i]);
         return out;
     }
 
