@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"  // GamePaused, TrainingEndActive
@@ -19,6 +20,26 @@ struct SLevelInfo {
 
 constexpr int NUMLEVELS = 34;
 extern const SLevelInfo LevelTable[NUMLEVELS + 1];  // ends with an empty row
+constexpr int32_t NUMCOSTUMES = 10;
+
+// The record as the save slots store it: 188 bytes, little-endian, field by field.
+constexpr uint32_t SAVEGAME_SIZE = 188;
+static_assert(sizeof(SSaveGame) == SAVEGAME_SIZE);
+void Front_WriteSaveGame(const SSaveGame& state, std::span<uint8_t, SAVEGAME_SIZE> out);
+// False, with *pOut untouched, when the bytes are fewer than a record.
+bool Front_ReadSaveGame(std::span<const uint8_t> bytes, SSaveGame* pOut);
+// The check word over bytes 4..187: rotate left by one and add each 32-bit word, then set bit 0.
+uint32_t Front_CalcCheck(std::span<const uint8_t, SAVEGAME_SIZE> bytes);
+uint32_t Front_CalcCheck(const SSaveGame& state);
+
+// The live controls follow GameState.Difficulty: kid mode (0) has its own controls.
+extern uint8_t KidModeControls;
+// The backup device's readiness at the previous look, which the pause logic compares against.
+extern uint8_t BackupReadyPrev;
+// Copies the difficulty, pad buttons and picture offset from GameState, and the live audio levels into it.
+void Front_SyncOptions();
+int32_t Front_GetNumCostumes();
+void Front_CreateYesNoMenu();
 
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;

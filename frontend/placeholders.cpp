@@ -25,10 +25,7 @@ CMenu* pYesNoMenu = nullptr;
 void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }
 void CMenu_Delete(CMenu*) { Stub_Record("CMenu::~CMenu"); }
 
-void Front_Init() {
-    Stub_Record("Front_Init");
-    GameState = DefaultGameState;
-}
+void Front_CreateYesNoMenu() { Stub_Record("Front_CreateYesNoMenu"); }
 
 // What the placeholder screens answer and were asked, for the tests of the game main.
 int32_t FrontStub_GameOverResult = 0;

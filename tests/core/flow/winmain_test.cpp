@@ -37,7 +37,7 @@ bool RenderDefaultsSet() {
 void RunHook(const char* pName) {
     CSpineTest::NoteCleanup(pName);
     std::string name = pName;
-    if (name == "Front_Init") RenderDefaultsAtFront = RenderDefaultsSet();
+    if (name == "Front_CreateYesNoMenu") RenderDefaultsAtFront = RenderDefaultsSet();
     // The pad poll reads the menu pointer.
     if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
         FirstPoll = {true,
@@ -179,9 +179,9 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_TRUE(FirstPoll.mMouse);
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
-    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Front_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Front_Init", "Bit_Init", "Panel_Init"}),
-              (std::vector<std::string>{"Front_Init", "Bit_Init", "Panel_Init"}));
+    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Front_CreateYesNoMenu") - log.begin()));
+    EXPECT_EQ(Calls({"Front_CreateYesNoMenu", "Bit_Init", "Panel_Init"}),
+              (std::vector<std::string>{"Front_CreateYesNoMenu", "Bit_Init", "Panel_Init"}));
     // The movie sound was bound to the sound device and speech opened; each cleanup reopened it.
     EXPECT_EQ(MovieSoundReady, 1);
     EXPECT_EQ(SpeechOpen.load(), 1);  // the final cleanup reopened it
