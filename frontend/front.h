@@ -104,21 +104,9 @@ extern int32_t CompassTimer;  // frames the compass stays on screen
 void Panel_SetCompassTarget(const CVector& position);
 void Panel_ClearCompassTarget();
 
-// ---- What the level scripts use of the HUD: textured quads in the 512 x 240 HUD space, and the level
-// countdown the HUD steps every frame while it runs (set by the bomb and the level scripts). ----
-struct STextureEntry;
-struct SHudQuad {
-    int16_t mX[4], mY[4];  // corners: top-left, top-right, bottom-left, bottom-right
-    uint8_t mU[4], mV[4];
-    uint32_t mColour;
-};
-// A quad from the primitive buffer (colour 128, 128, 128; texture coordinates from the texture); null
-// when the buffer is full.
-SHudQuad* Hud_NewTexturedQuad(const STextureEntry* pTexture, int32_t flags);
-// Corners at x, y with the width times 1.6 and the height (the texture's size when 0).
-void Hud_SetQuadRect(int32_t x, int32_t y, SHudQuad* pQuad, const STextureEntry* pTexture, int32_t width,
-                     int32_t height);
-void Hud_DrawTexturePolyFrame(float layer, SHudQuad* pQuad, const STextureEntry* pTexture, int32_t flags);
+// ---- What the level scripts use of the HUD: the 2-D quads, and the level countdown the HUD steps every
+// frame while it runs (set by the bomb and the level scripts). ----
+#include "frontend/hud/hud_draw.h"
 
 extern uint8_t HudCountdownShown;    // the HUD draws the countdown as a clock
 extern uint8_t HudCountdownRunning;  // the HUD steps it

@@ -111,19 +111,6 @@ int32_t CompassTimer = 0;
 void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
 void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }
 
-// ---- What the level scripts use of the HUD. The quad is one scratch record, cleared for every caller. ----
-static SHudQuad HudScratchQuad;
-SHudQuad* Hud_NewTexturedQuad(const STextureEntry*, int32_t) {
-    Stub_Record("Hud_NewTexturedQuad");
-    HudScratchQuad = SHudQuad{};
-    return &HudScratchQuad;
-}
-void Hud_SetQuadRect(int32_t x, int32_t y, SHudQuad*, const STextureEntry*, int32_t width, int32_t height) {
-    Stub_RecordCall("Hud_SetQuadRect", {x, y, width, height});
-}
-void Hud_DrawTexturePolyFrame(float layer, SHudQuad*, const STextureEntry*, int32_t) {
-    Stub_RecordCall("Hud_DrawTexturePolyFrame", {int64_t(layer)});
-}
 // ---- The level countdown: the bomb sets it; the HUD will step it. ----
 uint8_t HudCountdownShown = 0;
 uint8_t HudCountdownRunning = 0;
