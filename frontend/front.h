@@ -77,17 +77,9 @@ void Panel_Display();
 // Colour bars, ramps and overlays through the draw back end, shown until the front end draws.
 void Front_DrawTestCard();
 void Hud_DrawWaterTint();
-void PcMenu_FreeCursor();
-// The menu keys: true when a key of the mask is down (pressed = 0) or was pressed in the latest read
-// (pressed = 1). Of the mask only the keyboard's Return, Escape and Space are read.
-constexpr uint32_t PCMENU_KEY_RETURN = 0x1000000;
-constexpr uint32_t PCMENU_KEY_ESCAPE = 0x2000000;
-constexpr uint32_t PCMENU_KEY_SPACE = 0x4000000;
-bool PcMenu_KeyPressed(uint32_t mask, int32_t pressed, int32_t latch);
+#include "frontend/pcmenu.h"
 // A console-era call with no PC meaning.
 void ClearImage();
-// The menu pointer's reader, once a pad poll: true when the cursor moved since the previous read.
-bool PcMenu_ReadMouse();
 // The eight live button options (four button masks, four further assignments) that Pad_Init copies.
 extern int16_t ButtonOptions[8];
 

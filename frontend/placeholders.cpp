@@ -66,7 +66,6 @@ void Panel_Display() {
     if (!EnviroList) Front_DrawTestCard();
 }
 void Hud_DrawWaterTint() { Stub_Record("Hud_DrawWaterTint"); }
-void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }
 
 // The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once
 // the window is closed), sets QuitRequested.
@@ -99,10 +98,6 @@ void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
 void ClearImage() { Stub_Record("ClearImage"); }
 // Read by the pads.
 int16_t ButtonOptions[8] = {};
-bool PcMenu_ReadMouse() {
-    Stub_Record("PcMenu_ReadMouse");
-    return false;
-}
 
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 uint8_t CheatInvulnerable = 0;

@@ -45,6 +45,8 @@ protected:
         Plat_SetFrameLimit(0);
         PlatFaults = {};
         Stub_SetHook(NoteCleanup);
+        // The pad polls are watched as the calls of the menu pointer's reader.
+        PcMenuReadObserver = [] { Stub_Record("PcMenu_ReadMouse"); };
 
         mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();  // the camera's update reads it every frame
@@ -73,6 +75,7 @@ protected:
     }
 
     void TearDown() override {
+        PcMenuReadObserver = nullptr;
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();

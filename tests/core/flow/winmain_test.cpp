@@ -213,9 +213,10 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(MoviePlaying.load(), 0);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(
-        Calls({"Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel", "PcMenu_FreeCursor"}),
+        Calls({"Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel"}),
         (std::vector<std::string>{"Init_LevelCleanup(0)", "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)",
-                                  "Shell_Main", "Init_LevelCleanup(3)", "PcMenu_FreeCursor"}));
+                                  "Shell_Main", "Init_LevelCleanup(3)"}));
+    EXPECT_EQ(MenuCursorImage, nullptr);
     // The start-up fonts were asked for (the test's data holds none) and no font is left at the end.
     EXPECT_TRUE(Traced("File not found"));
     for (const CFont* pFont : FontSlots)
