@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"  // GamePaused, TrainingEndActive
@@ -19,6 +20,26 @@ struct SLevelInfo {
 
 constexpr int NUMLEVELS = 34;
 extern const SLevelInfo LevelTable[NUMLEVELS + 1];  // ends with an empty row
+constexpr int32_t NUMCOSTUMES = 10;
+
+// The record as the save slots store it: 188 bytes, little-endian, field by field.
+constexpr uint32_t SAVEGAME_SIZE = 188;
+static_assert(sizeof(SSaveGame) == SAVEGAME_SIZE);
+void Front_WriteSaveGame(const SSaveGame& state, std::span<uint8_t, SAVEGAME_SIZE> out);
+// False, with *pOut untouched, when the bytes are fewer than a record.
+bool Front_ReadSaveGame(std::span<const uint8_t> bytes, SSaveGame* pOut);
+// The check word over bytes 4..187: rotate left by one and add each 32-bit word, then set bit 0.
+uint32_t Front_CalcCheck(std::span<const uint8_t, SAVEGAME_SIZE> bytes);
+uint32_t Front_CalcCheck(const SSaveGame& state);
+
+// The live controls follow GameState.Difficulty: kid mode (0) has its own controls.
+extern uint8_t KidModeControls;
+// The backup device's readiness at the previous look, which the pause logic compares against.
+extern uint8_t BackupReadyPrev;
+// Copies the difficulty, pad buttons and picture offset from GameState, and the live audio levels into it.
+void Front_SyncOptions();
+int32_t Front_GetNumCostumes();
+void Front_CreateYesNoMenu();
 
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
@@ -54,17 +75,9 @@ void Panel_Init();
 void Panel_Display();
 // Colour bars, ramps and overlays through the draw back end, shown until the front end draws.
 void Front_DrawTestCard();
-void PcMenu_FreeCursor();
-// The menu keys: true when a key of the mask is down (pressed = 0) or was pressed in the latest read
-// (pressed = 1). Of the mask only the keyboard's Return, Escape and Space are read.
-constexpr uint32_t PCMENU_KEY_RETURN = 0x1000000;
-constexpr uint32_t PCMENU_KEY_ESCAPE = 0x2000000;
-constexpr uint32_t PCMENU_KEY_SPACE = 0x4000000;
-bool PcMenu_KeyPressed(uint32_t mask, int32_t pressed, int32_t latch);
+#include "frontend/pcmenu.h"
 // A console-era call with no PC meaning.
 void ClearImage();
-// The menu pointer's reader, once a pad poll: true when the cursor moved since the previous read.
-bool PcMenu_ReadMouse();
 // The eight live button options (four button masks, four further assignments) that Pad_Init copies.
 extern int16_t ButtonOptions[8];
 
@@ -81,21 +94,9 @@ extern int32_t CompassTimer;  // frames the compass stays on screen
 void Panel_SetCompassTarget(const CVector& position);
 void Panel_ClearCompassTarget();
 
-// ---- What the level scripts use of the HUD: textured quads in the 512 x 240 HUD space, and the level
-// countdown the HUD steps every frame while it runs (set by the bomb and the level scripts). ----
-struct STextureEntry;
-struct SHudQuad {
-    int16_t mX[4], mY[4];  // corners: top-left, top-right, bottom-left, bottom-right
-    uint8_t mU[4], mV[4];
-    uint32_t mColour;
-};
-// A quad from the primitive buffer (colour 128, 128, 128; texture coordinates from the texture); null
-// when the buffer is full.
-SHudQuad* Hud_NewTexturedQuad(const STextureEntry* pTexture, int32_t flags);
-// Corners at x, y with the width times 1.6 and the height (the texture's size when 0).
-void Hud_SetQuadRect(int32_t x, int32_t y, SHudQuad* pQuad, const STextureEntry* pTexture, int32_t width,
-                     int32_t height);
-void Hud_DrawTexturePolyFrame(float layer, SHudQuad* pQuad, const STextureEntry* pTexture, int32_t flags);
+// ---- What the level scripts use of the HUD: the 2-D quads, and the level countdown the HUD steps every
+// frame while it runs (set by the bomb and the level scripts). ----
+#include "frontend/hud/hud_draw.h"
 
 extern uint8_t HudCountdownShown;    // the HUD draws the countdown as a clock
 extern uint8_t HudCountdownRunning;  // the HUD steps it

@@ -24,10 +24,7 @@ CMenu* pYesNoMenu = nullptr;
 void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }
 void CMenu_Delete(CMenu*) { Stub_Record("CMenu::~CMenu"); }
 
-void Front_Init() {
-    Stub_Record("Front_Init");
-    GameState = DefaultGameState;
-}
+void Front_CreateYesNoMenu() { Stub_Record("Front_CreateYesNoMenu"); }
 
 // What the placeholder screens answer and were asked, for the tests of the game main.
 int32_t FrontStub_GameOverResult = 0;
@@ -67,7 +64,6 @@ void Panel_Display() {
     Stub_Record("Panel_Display");
     if (!EnviroList) Front_DrawTestCard();
 }
-void PcMenu_FreeCursor() { Stub_Record("PcMenu_FreeCursor"); }
 
 // The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once
 // the window is closed), sets QuitRequested.
@@ -100,10 +96,6 @@ void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
 void ClearImage() { Stub_Record("ClearImage"); }
 // Read by the pads.
 int16_t ButtonOptions[8] = {};
-bool PcMenu_ReadMouse() {
-    Stub_Record("PcMenu_ReadMouse");
-    return false;
-}
 
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 uint8_t CheatInvulnerable = 0;
@@ -112,19 +104,6 @@ int32_t CompassTimer = 0;
 void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
 void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }
 
-// ---- What the level scripts use of the HUD. The quad is one scratch record, cleared for every caller. ----
-static SHudQuad HudScratchQuad;
-SHudQuad* Hud_NewTexturedQuad(const STextureEntry*, int32_t) {
-    Stub_Record("Hud_NewTexturedQuad");
-    HudScratchQuad = SHudQuad{};
-    return &HudScratchQuad;
-}
-void Hud_SetQuadRect(int32_t x, int32_t y, SHudQuad*, const STextureEntry*, int32_t width, int32_t height) {
-    Stub_RecordCall("Hud_SetQuadRect", {x, y, width, height});
-}
-void Hud_DrawTexturePolyFrame(float layer, SHudQuad*, const STextureEntry*, int32_t) {
-    Stub_RecordCall("Hud_DrawTexturePolyFrame", {int64_t(layer)});
-}
 // ---- The level countdown: the bomb sets it; the HUD will step it. ----
 uint8_t HudCountdownShown = 0;
 uint8_t HudCountdownRunning = 0;

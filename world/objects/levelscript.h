@@ -39,9 +39,9 @@ int32_t Level_L6a1PoolHeight(int32_t pool);
 uint32_t Level_PursuitTime(int32_t difficulty);
 uint32_t Level_PursuitPace(int32_t difficulty);
 
-struct SHudQuad;
+struct STexQuadPrim;
 // Widens a quad by zoom (4096 = its own size again on each side) and lowers the bottom texture row by 1.
-void Level_ZoomQuad(SHudQuad* pQuad, int32_t zoom);
+void Level_ZoomQuad(STexQuadPrim* pQuad, int32_t zoom);
 
 // The panels' cached textures (null until found; forgotten by the unloads), in their name order.
 struct STextureEntry;

@@ -44,18 +44,18 @@ bool LookUp(STextureEntry** ppCache, const char* pName) {
 }
 
 // The quad's corners from HUD space to the screen, texture coordinates 0 and 1, opaque.
-void DrawOnScreen(const SHudQuad& q, const STextureEntry* pTexture, float layer) {
-    PCRender_SetTexture(pTexture->mHandle, 1);
-    const float sx = float(PCScreenWidth) / 512.0f, sy = float(PCScreenHeight) / 240.0f;
+void DrawOnScreen(const STexQuadPrim& q, const STextureEntry* pTexture, float layer) {
+    HudBackEnd.mpSetTexture(pTexture->mHandle, 1);
+    const uint32_t colour = 0xFF000000u | uint32_t(q.r) << 16 | uint32_t(q.g) << 8 | q.b;
     SPCScreenVertex v[4];
     for (int32_t i = 0; i < 4; ++i)
-        v[i] = {float(q.mX[i]) * sx, float(q.mY[i]) * sy, float(i & 1), float(i >> 1), q.mColour | 0xFF000000u};
-    PCRender_DrawQuad(v[0], v[1], v[2], v[3], layer);
+        v[i] = {Hud_ScreenX(q.mCorners[i].x), Hud_ScreenY(q.mCorners[i].y), float(i & 1), float(i >> 1), colour};
+    HudBackEnd.mpDrawQuad(v[0], v[1], v[2], v[3], layer);
 }
 
 // A new quad placed at x, y and zoomed; null when none could be had.
-SHudQuad* PlaceQuad(const STextureEntry* pTexture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t zoom) {
-    SHudQuad* pQuad = Hud_NewTexturedQuad(pTexture, 0);
+STexQuadPrim* PlaceQuad(const STextureEntry* pTexture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t zoom) {
+    STexQuadPrim* pQuad = Hud_NewTexturedQuad(pTexture);
     if (!pQuad) return nullptr;
     Hud_SetQuadRect(x, y, pQuad, pTexture, w, h);
     if (zoom) Level_ZoomQuad(pQuad, zoom);
@@ -84,15 +84,16 @@ void Level_ResetPursuitCues() {
         CueSpoken[i] = CueFollowedUp[i] = false;
 }
 
-void Level_ZoomQuad(SHudQuad* pQuad, int32_t zoom) {
-    const int32_t dx = ((pQuad->mX[1] - pQuad->mX[0]) * zoom) >> 12;
-    const int32_t dy = ((pQuad->mY[2] - pQuad->mY[0]) * zoom) >> 12;
+void Level_ZoomQuad(STexQuadPrim* pQuad, int32_t zoom) {
+    STexQuadCorner* c = pQuad->mCorners;
+    const int32_t dx = ((c[1].x - c[0].x) * zoom) >> 12;
+    const int32_t dy = ((c[2].y - c[0].y) * zoom) >> 12;
     for (int32_t i = 0; i < 4; ++i) {
-        pQuad->mX[i] = int16_t(pQuad->mX[i] + ((i & 1) ? dx : -dx));
-        pQuad->mY[i] = int16_t(pQuad->mY[i] + ((i & 2) ? dy : -dy));
+        c[i].x = int16_t(c[i].x + ((i & 1) ? dx : -dx));
+        c[i].y = int16_t(c[i].y + ((i & 2) ? dy : -dy));
     }
-    --pQuad->mV[2];
-    --pQuad->mV[3];
+    --c[2].v;
+    --c[3].v;
 }
 
 intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
@@ -126,10 +127,10 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
     const int32_t x = int32_t((s - n) / Level_PursuitPace(Difficulty)) + shift + 144;
     const int32_t y = HudLetterboxSize + 11;
 
-    const SHudQuad* pPursuer = nullptr;
-    SHudQuad pursuer{};
+    const STexQuadPrim* pPursuer = nullptr;
+    STexQuadPrim pursuer{};
     if (STextureEntry* pTex = LevelPursuitTextures[PURSUER]) {
-        if (SHudQuad* pQuad = PlaceQuad(pTex, x, y, 20, 26, zoom)) {
+        if (STexQuadPrim* pQuad = PlaceQuad(pTex, x, y, 20, 26, zoom)) {
             pursuer = *pQuad;
             pPursuer = &pursuer;
             DrawOnScreen(pursuer, pTex, 1.0f);
@@ -137,7 +138,7 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
     }
     if (STextureEntry* pTex = LevelPursuitTextures[CIVILIAN]) {
         if (n >= 32) {
-            if (const SHudQuad* pQuad = PlaceQuad(pTex, 446, y, 20, 26, civilianSwell))
+            if (const STexQuadPrim* pQuad = PlaceQuad(pTex, 446, y, 20, 26, civilianSwell))
                 DrawOnScreen(*pQuad, pTex, 2.0f);
         } else if (pPursuer) {
             DrawOnScreen(*pPursuer, pTex, 2.0f);
@@ -146,12 +147,12 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
     const int32_t barY = HudLetterboxSize + 23;
     if (STextureEntry* pTex = LevelPursuitTextures[BAR]) {
         for (int32_t bx = 138; bx <= 462; bx += 18)
-            if (const SHudQuad* pQuad = PlaceQuad(pTex, bx, barY, 12, 10, 0)) DrawOnScreen(*pQuad, pTex, 4.0f);
+            if (const STexQuadPrim* pQuad = PlaceQuad(pTex, bx, barY, 12, 10, 0)) DrawOnScreen(*pQuad, pTex, 4.0f);
     }
     if (STextureEntry* pTex = LevelPursuitTextures[BAR_LEFT])
-        if (const SHudQuad* pQuad = PlaceQuad(pTex, 133, barY, 4, 8, 0)) DrawOnScreen(*pQuad, pTex, 3.0f);
+        if (const STexQuadPrim* pQuad = PlaceQuad(pTex, 133, barY, 4, 8, 0)) DrawOnScreen(*pQuad, pTex, 3.0f);
     if (STextureEntry* pTex = LevelPursuitTextures[BAR_RIGHT])
-        if (const SHudQuad* pQuad = PlaceQuad(pTex, 480, barY, 4, 8, 0)) DrawOnScreen(*pQuad, pTex, 3.0f);
+        if (const STexQuadPrim* pQuad = PlaceQuad(pTex, 480, barY, 4, 8, 0)) DrawOnScreen(*pQuad, pTex, 3.0f);
     return 0;
 }
 
@@ -165,7 +166,7 @@ void Level_L2a1Unload() {
 namespace {
 void DrawPiece(STextureEntry* pTexture, int32_t x, int32_t y, int32_t w, int32_t h, float layer) {
     if (!pTexture) return;
-    SHudQuad* pQuad = Hud_NewTexturedQuad(pTexture, 0);
+    STexQuadPrim* pQuad = Hud_NewTexturedQuad(pTexture);
     if (!pQuad) return;
     Hud_SetQuadRect(x, y, pQuad, pTexture, w, h);
     Hud_DrawTexturePolyFrame(layer, pQuad, pTexture, 0);

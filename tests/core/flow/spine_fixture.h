@@ -45,6 +45,8 @@ protected:
         Plat_SetFrameLimit(0);
         PlatFaults = {};
         Stub_SetHook(NoteCleanup);
+        // The pad polls are watched as the calls of the menu pointer's reader.
+        PcMenuReadObserver = [] { Stub_Record("PcMenu_ReadMouse"); };
 
         mClearColour = ClearColour;
         mClearColourHandedOn = ClearColourHandedOn;
@@ -76,6 +78,7 @@ protected:
     }
 
     void TearDown() override {
+        PcMenuReadObserver = nullptr;
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();

@@ -39,9 +39,9 @@ bool RenderDefaultsSet() {
 void RunHook(const char* pName) {
     CSpineTest::NoteCleanup(pName);
     std::string name = pName;
-    if (name == "Front_Init") RenderDefaultsAtFront = RenderDefaultsSet();
+    if (name == "Front_CreateYesNoMenu") RenderDefaultsAtFront = RenderDefaultsSet();
     // The bit lists start between the front end and the panel: their start sets the bit count to 0.
-    if (name == "Front_Init") BitsAtFront = NumBits;
+    if (name == "Front_CreateYesNoMenu") BitsAtFront = NumBits;
     if (name == "Panel_Init") BitsAtPanel = NumBits;
     // The pad poll reads the menu pointer.
     if (name == "PcMenu_ReadMouse" && !FirstPoll.mSeen)
@@ -186,8 +186,9 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_TRUE(FirstPoll.mMouse);
     EXPECT_TRUE(FirstPoll.mPadsStarted);
     const auto& log = Stub_Log();
-    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Front_Init") - log.begin()));
-    EXPECT_EQ(Calls({"Front_Init", "Panel_Init"}), (std::vector<std::string>{"Front_Init", "Panel_Init"}));
+    EXPECT_LT(FirstPoll.mAt, size_t(std::find(log.begin(), log.end(), "Front_CreateYesNoMenu") - log.begin()));
+    EXPECT_EQ(Calls({"Front_CreateYesNoMenu", "Panel_Init"}),
+              (std::vector<std::string>{"Front_CreateYesNoMenu", "Panel_Init"}));
     EXPECT_EQ(BitsAtFront, -77);
     EXPECT_EQ(BitsAtPanel, 0);
     // The movie sound was bound to the sound device and speech opened; each cleanup reopened it.
@@ -221,9 +222,10 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(MoviePlaying.load(), 0);
     // Shell, one level of 120 frames, the dispatch, the shell again, the final cleanup, the shutdown.
     EXPECT_EQ(
-        Calls({"Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel", "PcMenu_FreeCursor"}),
+        Calls({"Init_LevelCleanup(0)", "Init_LevelCleanup(3)", "Shell_Main", "Front_StartLevel"}),
         (std::vector<std::string>{"Init_LevelCleanup(0)", "Shell_Main", "Front_StartLevel", "Init_LevelCleanup(0)",
-                                  "Shell_Main", "Init_LevelCleanup(3)", "PcMenu_FreeCursor"}));
+                                  "Shell_Main", "Init_LevelCleanup(3)"}));
+    EXPECT_EQ(MenuCursorImage, nullptr);
     // The start-up fonts were asked for (the test's data holds none) and no font is left at the end.
     EXPECT_TRUE(Traced("File not found"));
     for (const CFont* pFont : FontSlots)

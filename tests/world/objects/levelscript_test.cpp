@@ -9,6 +9,7 @@
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/spool.h"
+#include "tests/fixtures/hud_recorder.h"
 #include "tests/world/trig_fixture.h"
 #include "world/objects/levelscript.h"
 #include "world/objects/moving_platform.h"
@@ -127,10 +128,13 @@ TEST_F(LevelScriptTest, PursuitPulseGoesOnceAndPortraitFollowsTheCountdown) {
         int32_t mX;
     } rows[] = {{12660, 144}, {6330, 281}, {32, 418}, {31, 419}, {0, 451}};
     for (const auto& r : rows) {
-        Stub_StartRecording();
+        CHudRecorder rec;
         HudCountdownFrames = r.mFrames;
         Call("l2a1lsc", 1);
-        EXPECT_EQ(Count("Hud_SetQuadRect(" + std::to_string(r.mX) + ",11,20,26)"), 1u) << r.mFrames;
+        // The portrait is 20 x 1.6 wide; a zoom widens it about its centre.
+        const auto quads = rec.Quads();
+        ASSERT_EQ(quads.size(), 1u) << r.mFrames;
+        EXPECT_FLOAT_EQ(quads[0].Left() + quads[0].Width() / 2, float(r.mX + 16)) << r.mFrames;
     }
     Stub_StartRecording();
     HudCountdownFrames = 0;
@@ -143,13 +147,19 @@ TEST_F(LevelScriptTest, PursuitPulseGoesOnceAndPortraitFollowsTheCountdown) {
 }
 
 TEST_F(LevelScriptTest, ZoomWidensTheQuadOnEverySide) {
-    SHudQuad q{{100, 120, 100, 120}, {10, 10, 36, 36}, {0, 0, 0, 0}, {0, 0, 9, 9}, 0};
+    STexQuadPrim q{};
+    const int16_t xs[4] = {100, 120, 100, 120}, ys[4] = {10, 10, 36, 36};
+    for (int i = 0; i < 4; ++i) {
+        q.mCorners[i].x = xs[i];
+        q.mCorners[i].y = ys[i];
+        q.mCorners[i].v = i < 2 ? 0 : 9;
+    }
     Level_ZoomQuad(&q, 3968);  // n = 31
-    EXPECT_EQ(q.mX[0], 100 - 19);
-    EXPECT_EQ(q.mX[1], 120 + 19);
-    EXPECT_EQ(q.mY[0], 10 - 25);
-    EXPECT_EQ(q.mY[3], 36 + 25);
-    EXPECT_EQ(q.mV[2], 8);
+    EXPECT_EQ(q.mCorners[0].x, 100 - 19);
+    EXPECT_EQ(q.mCorners[1].x, 120 + 19);
+    EXPECT_EQ(q.mCorners[0].y, 10 - 25);
+    EXPECT_EQ(q.mCorners[3].y, 36 + 25);
+    EXPECT_EQ(q.mCorners[2].v, 8);
 }
 
 TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndEveryFrameAtZero) {
@@ -166,18 +176,26 @@ TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndEveryFrameAt
         uint32_t mFrames;
         int32_t mX;
     } rows[] = {{9000, 36}, {4500, 229}, {1, 422}};
+    // The car: 26 x 1.6 wide, 10 high, at (x, 211).
+    const auto cars = [](const CHudRecorder& rec, int32_t x) {
+        size_t n = 0;
+        for (const SHudDraw& q : rec.Quads())
+            n += q.Left() == float(x) && q.Top() == 211.0f && q.Width() == 42.0f && q.Height() == 10.0f;
+        return n;
+    };
     for (const auto& r : rows) {
-        Stub_StartRecording();
+        CHudRecorder rec;
         HudCountdownFrames = r.mFrames;
         Call("l5a5lsc", 1);
-        EXPECT_EQ(Count("Hud_SetQuadRect(" + std::to_string(r.mX) + ",211,26,10)"), 1u) << r.mFrames;
+        EXPECT_EQ(cars(rec, r.mX), 1u) << r.mFrames;
     }
     Stub_StartRecording();
     HudCountdownFrames = 0;
+    CHudRecorder rec;
     for (int32_t i = 0; i < 3; ++i)
         Call("l5a5lsc", 1);
     EXPECT_EQ(Bombs(), 3u) << "the end pulse goes on every frame at 0";
-    EXPECT_EQ(Count("Hud_SetQuadRect(422,211,26,10)"), 0u);
+    EXPECT_EQ(cars(rec, 422), 0u);
     EndLevelNode = NO_TRIGNODE;
 }
 
