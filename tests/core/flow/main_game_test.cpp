@@ -7,7 +7,7 @@
 namespace {
 const std::vector<std::string> DispatchCalls = {
     "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Screen_GreyOutFrame", "Front_GameOver",
-    "Front_StartLevel",     "CPlayer::CPlayer",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
+    "Front_StartLevel",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
 }  // namespace
 
@@ -36,9 +36,9 @@ TEST_F(DispatchTest, EndCodeTable) {
          MAINSTEP_PLAY,
          {0, 0},
          false},
-        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, true},
+        {6, {"Init_LevelCleanup(2)"}, false, MAINSTEP_PLAY, {0, 0}, true},
         {7, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
-        {8, {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, false},
+        {8, {"Init_LevelCleanup(0)", "Front_StartLevel"}, false, MAINSTEP_PLAY, {0, 0}, false},
         {10, {"Init_LevelCleanup(0)", "Screen_GreyOutFrame"}, false, MAINSTEP_FRONTEND, {1, 0}, false},
         {11, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false},
         {4, {}, false, MAINSTEP_SHUTDOWN, {0, 0}, true},

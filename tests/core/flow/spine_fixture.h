@@ -125,7 +125,7 @@ protected:
                 continue;
             }
             if (inCleanup) {
-                if (c == "Player_SetGravity") inCleanup = false;
+                if (c == "Panel_Init") inCleanup = false;  // the cleanup's last recorded step
                 continue;
             }
             if (std::find(filter.begin(), filter.end(), c) != filter.end()) out.push_back(c);
