@@ -90,6 +90,8 @@ void CPlayer::StateJump(int32_t) {
 }
 
 void CPlayer::StateFall(int32_t) {
+    // The tick count is 16-bit: 480 ticks still fall, 481 restart the level, with or without health.
+    if (mFallTicks > FALL_RESTART_TICKS) Player_SetEndCode(8);
     if (mHealth <= 0) {
         if (TryLandFromFall()) Die(0);
         return;
@@ -97,8 +99,6 @@ void CPlayer::StateFall(int32_t) {
     if (TryLandFromFall() || TryCatchWall() || TryCatchCeiling() || TryDiveAttack() || TryWebSwing() ||
         TryZipLineUp() || TryZipLineUpInAir())
         return;
-    // The tick count is 16-bit: 480 ticks still fall, 481 restart the level.
-    if (mFallTicks > FALL_RESTART_TICKS) Player_SetEndCode(8);
     if (mAnimDone && (mAnim == 215 || mAnim == 127)) SetMove(216, 0, -1);
     if (HitRecently(this, PS_FALL) && HasGroundBelow()) {
         SetMove(175, 0, -1);
