@@ -1,57 +1,61 @@
-// Placeholders for the hero, not built yet: a hero that only links itself into MechList. Deleted by
-// the work that builds the hero.
+// Placeholders for the hero's parts not built yet: each records its call and fires nothing, so the
+// states that would start them never run.
 #include <string>
 
 #include "core/util/stublog.h"
 #include "hero/player.h"
 
-uint8_t RespawnRequested = 0;
 int32_t WebDomeCount = 0;
+uint8_t CutSceneSkipRequest = 0;
 
-// Not drawn: it has no model of its own until the hero exists.
-CPlayer::CPlayer() {
-    Stub_Record("CPlayer::CPlayer");
-    mFlags |= BODYFLAG_HIDDEN;
-    AddToList(&MechList);
-}
-CPlayer::~CPlayer() = default;
-void CPlayer::Respawn() {
-    Stub_Record("CPlayer::Respawn");
-    RespawnRequested = 0;
-}
+// ---- Action starters of the hero: the wall, ceiling, attack, web and crawl-edge starters. ----
+bool CPlayer::TryStickToWall() { return false; }
+bool CPlayer::TryCatchCeiling() { return false; }
+bool CPlayer::TryCatchWall() { return false; }
+bool CPlayer::TryAttack() { return false; }
+bool CPlayer::TryWebAttack() { return false; }
+bool CPlayer::TryLeapAttack() { return false; }
+bool CPlayer::TryZipLineUp() { return false; }
+bool CPlayer::TryCrawlTransition() { return false; }
+bool CPlayer::TryCrawlOverEdge() { return false; }
+bool CPlayer::StartFenceClimb() { return false; }
+void CPlayer::UpdatePunchTrails() {}
+
+// ---- Jump, fall, landing, swing and zip starters: the swing, zip and dive starters. ----
+bool CPlayer::TryWebSwing() { return false; }
+bool CPlayer::TryZipLineUpInAir() { return false; }
+bool CPlayer::TryDiveAttack() { return false; }
+
+// ---- Motion against the environment: hanging from the swing web and crawling. ----
+void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }
+void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
+
+// ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
+void CPlayer::UpdateTargetMarker() {}
+void CPlayer::UpdateThreatArrows() {}
+void CPlayer::ScanThreats() {}
+void CPlayer::EnterTargetMode() { Stub_Record("CPlayer::EnterTargetMode"); }
+void CPlayer::LeaveTargetMode() { mInTargetMode = 0; }
+void CPlayer::UpdateTargetMode() {}
+void CPlayer::DrawThreatArrows() {}
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
-int32_t CPlayer::GetHeading() {
-    Stub_Record("CPlayer::GetHeading");
-    return 0;
-}
 
-// ---- What the trigger system reaches. ----
-void CPlayer::Die(int32_t how) { Stub_RecordCall("CPlayer::Die", {how}); }
-void CPlayer::SetIgnoreInput(int32_t frames) { Stub_RecordCall("CPlayer::SetIgnoreInput", {frames}); }
-void CPlayer::SetCamAngleLock(int32_t lock) { Stub_RecordCall("CPlayer::SetCamAngleLock", {lock}); }
-void CPlayer::StartCutScene(const uint8_t* pList) {
+// ---- Hero input and the cut-scene executor: the executor. ----
+void CPlayer::RunCutScene() { Stub_Record("CPlayer::RunCutScene"); }
+const uint8_t* CPlayer::StartCutScene(const uint8_t* pList) {
     Stub_RecordCall("CPlayer::StartCutScene", {pList[0] | pList[1] << 8});
+    return pList;
 }
-void CPlayer::SetRestartOrientation(int16_t yaw) { Stub_RecordCall("CPlayer::SetRestartOrientation", {yaw}); }
-void Costume_LoadBodyParts(int32_t costume) { Stub_RecordCall("Costume_LoadBodyParts", {costume}); }
-void Player_SetCamValue(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    Stub_RecordCall("Player_SetCamValue", {a, b, c, d, e});
-}
-void Player_SetLookAroundCamValue(int32_t a, int32_t b, int32_t c) {
-    Stub_RecordCall("Player_SetLookAroundCamValue", {a, b, c});
-}
-void Player_RestoreCarriedState() { Stub_Record("Player_RestoreCarriedState"); }
+void CPlayer::EndSkippedCutScene() { Stub_Record("CPlayer::EndSkippedCutScene"); }
+
+// ---- The hero object: the fight quips. ----
+void CPlayer::PlayFightQuip(uint16_t type) { Stub_RecordCall("CPlayer::PlayFightQuip", {type}); }
 void Player_ResetDefeatCount() { Stub_Record("Player_ResetDefeatCount"); }
 
-CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
-void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
-
-void Player_StoreStartPosition() { Stub_Record("Player_StoreStartPosition"); }
-void Player_SetGravity(const int32_t*) { Stub_Record("Player_SetGravity"); }
+// ---- Costumes of the hero. ----
+void Costume_LoadBodyParts(int32_t costume) { Stub_RecordCall("Costume_LoadBodyParts", {costume}); }
 void Costume_SaveEnvColours(int32_t) { Stub_Record("Costume_SaveEnvColours"); }
 void Costume_FreeEnvColours() { Stub_Record("Costume_FreeEnvColours"); }
-
-// The costume services the model files call.
 char CostumeModelNames[COSTUMES][32] = {"vantor", "vantor", "vantor", "vantor", "vantor",
                                         "vantor", "vantor", "vantor", "vantor", "vantor"};
 int32_t ActiveCostume = 1;
@@ -59,46 +63,12 @@ int32_t CostumeTextureRegion = -1;
 void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
 
-// ---- What the baddies and their scripts use of the hero. ----
-uint8_t CutSceneSkipRequest = 0;
+// ---- Trap web and impact webs. ----
+CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
+void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
+
+// ---- Swing web, web lines and the segment-versus-model test. ----
 int32_t Web_TestSegmentModel(CItem*, const CVector&, const CVector&, SSegmentHit*, int32_t) {
     Stub_Record("Web_TestSegmentModel");
     return 0;
 }
-bool Player_CeilingCheck(int32_t, int32_t) {
-    Stub_Record("Player_CeilingCheck");
-    return false;
-}
-
-// What the movie player calls.
-void CPlayer::StopLoopSound() { Stub_Record("CPlayer::StopLoopSound"); }
-
-// ---- What the level scripts, platforms and the turret use of the hero. ----
-CVector PlayerGravity(0, 0x8000, 0);
-int32_t CPlayer::Hit(HITINFO* pHit) {
-    Stub_RecordCall("CPlayer::Hit", {pHit->mFlags, pHit->mKind, pHit->mDamage});
-    return 1;
-}
-void Player_SetLevelModuleHook(const char* pName, uint32_t mask) {
-    const std::string call =
-        "Player_SetLevelModuleHook(" + std::string(pName ? pName : "null") + "," + std::to_string(mask) + ")";
-    Stub_Record(call.c_str());
-}
-// ---- What the props call: every supply is taken. ----
-bool CPlayer::AddHealth(int32_t amount) {
-    Stub_RecordCall("CPlayer::AddHealth", {amount});
-    return true;
-}
-bool CPlayer::AddWebFluid(int32_t amount) {
-    Stub_RecordCall("CPlayer::AddWebFluid", {amount});
-    return true;
-}
-bool CPlayer::GiveFireWebCartridge() {
-    Stub_Record("CPlayer::GiveFireWebCartridge");
-    return true;
-}
-bool CPlayer::SetArmour(int32_t on) {
-    Stub_RecordCall("CPlayer::SetArmour", {on});
-    return true;
-}
-void CPlayer::LaserFenceContact(CItem*) { Stub_Record("CPlayer::LaserFenceContact"); }

@@ -1,47 +1,197 @@
-// The hero as the game main needs it.
+// The hero: the one object the player controls, a superitem at the head of MechList, and the hero's
+// services the rest of the game calls. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "core/input/pad.h"
+#include "core/math/matrix.h"
+#include "world/coll.h"
 #include "world/item.h"
 
 struct STextureEntry;
+class CQuadBit;
+
+constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
+constexpr int32_t MAX_ANIMS = 300;
+
+// The one-hot state word.
+enum EPlayerState : uint32_t {
+    PS_STAND = 0x1,
+    PS_JUMP = 0x2,
+    PS_FALL = 0x4,
+    PS_LAND = 0x8,
+    PS_MOVE = 0x10,
+    PS_TAKEOFF = 0x40,
+    PS_DEAD = 0x80,
+    PS_ZIP = 0x100,
+    PS_SWINGFIRED = 0x200,
+    PS_SWING = 0x400,
+    PS_ATTACK = 0x800,
+    PS_CRAWLIN = 0x1000,
+    PS_CRAWLOUT = 0x2000,
+    PS_TRAPSHOT = 0x4000,
+    PS_PULLSHOT = 0x8000,
+    PS_BALLSHOT = 0x10000,
+    PS_PULLING = 0x20000,
+    PS_ZIPUP = 0x40000,
+    PS_STICKWALL = 0x80000,
+    PS_PICKUP = 0x100000,
+    PS_THROW = 0x200000,
+    PS_TURNABOUT = 0x400000,
+    PS_KNOCKDOWN = 0x800000,
+    PS_DIVE = 0x1000000,
+    PS_WEBGRAB = 0x2000000,
+    PS_GRABKICK = 0x4000000,
+    PS_GRABPUNCH = 0x8000000,
+    PS_SEIZED = 0x10000000,
+    PS_DOME = 0x20000000,
+    PS_CUTPAUSE = 0x40000000,
+    PS_SWITCH = 0x80000000,
+};
 
 // The hero: a superitem, the head of MechList.
 class CPlayer : public CSuper {
 public:
     CPlayer();
     ~CPlayer() override;
-    void Respawn();
+
+    // Virtual operations, slots 1 to 4.
+    void Kill() override;
+    void Update() override;
+    int32_t Hit(HITINFO* pHit) override;
+    void OnSuspend() override;
+
+    // The state function and what it calls.
+    void UpdateStates();
+    void (CPlayer::*mpUpdateState)() = &CPlayer::UpdateStates;
+    int32_t AnimFollowOn();
+    void RunStateBranch(int32_t ended);
+    void StateStand(int32_t ended);
+    void StateJump(int32_t ended);
+    void StateFall(int32_t ended);
+    void StateLand(int32_t ended);
+    void StateMove(int32_t ended);
+    void StateTakeOff(int32_t ended);
+    void StateDead(int32_t ended);
+    void StateTurnAbout(int32_t ended);
+    void StateKnockDown(int32_t ended);
+    void AfterStates();
+
+    // Starters and reactions.
+    void SetIdleAnim();
+    bool TryMove(bool allowStart);
+    bool TryJump();
+    bool TryFall();
+    bool TryLandFromFall();
+    void SelectHandParts(int32_t bits);
+    void Die(int32_t forced);
+    bool KnockOffWall();
+    bool TryStickToWall();
+    bool TryCatchCeiling();
+    bool TryCatchWall();
+    bool TryAttack();
+    bool TryWebAttack();
+    bool TryLeapAttack();
+    bool TryZipLineUp();
+    bool TryWebSwing();
+    bool TryZipLineUpInAir();
+    bool TryDiveAttack();
+    bool TryCrawlTransition();
+    bool TryCrawlOverEdge();
+    bool StartFenceClimb();
+    void UpdatePunchTrails();
+
+    // Motion.
+    void MoveStep();
+    void MoveOnSwingWeb();
+    void MoveCrawling();
+    void UpdateGround();
+    void UpdateShadow();
+    void SetMotionScale(int32_t target);
+
+    // Moves and animation sounds.
+    void SetMove(int32_t anim, int32_t first, int32_t last);
+    void PlayAnimSounds();
+    void ResetAnimSounds(int32_t anim);
+
+    // Orientation and the camera.
+    void SetOrientation(bool useGiven, const CVector& forward);
+    int32_t GetHeading();
+    void SetHeading(int32_t angle, int32_t fast);
+    void FaceTowards(const CVector& point);
+    void ClearTurn();
+    void AlignCamera(int32_t frames);
+    void PushOutOfWalls(int32_t distance);
+    void StartFightTimer();
+    void SetGroundCamera(int32_t frames);
+    void SetWallCamera(int32_t frames);
+    void SetCeilingCamera(int32_t frames);
+    void SetWebLineCamera(int32_t frames);
+    void SetFallCamera(int32_t frames);
+    void ApplyCamPreset(int32_t preset, int32_t frames);
+
+    // Input.
+    void UpdateCutScene();
+    void RunCutScene();
+    const uint8_t* StartCutScene(const uint8_t* pList);  // the list lives in the trigger file
+    void EndSkippedCutScene();
+
+    // Targeting, threats and the reticle (built elsewhere).
+    void UpdateTargetMarker();
+    void UpdateThreatArrows();
+    void ScanThreats();
+    void EnterTargetMode();
+    void LeaveTargetMode();
+    void UpdateTargetMode();
+    void DrawThreatArrows();
     void DrawTargetReticle();
-    void Die(int32_t how);
+
+    // What the rest of the game calls.
+    void Reset(const CVector& up);
+    void Respawn();
     void SetIgnoreInput(int32_t frames);
     void SetCamAngleLock(int32_t lock);
-    void StartCutScene(const uint8_t* pList);  // the list lives in the trigger file
     void SetRestartOrientation(int16_t yaw);
-
-    // Settings the trigger commands write.
-    uint16_t mRGB = 0;
-    uint16_t mShadowRGB = 0;
-    uint16_t mSenseKind = 0;
-    uint16_t mSenseFrames = 0;
-    int16_t mMotionAngleOffset = 0;
-    uint16_t mDropDamageMin = 0;
-    uint16_t mDropDamageMax = 0;
-    uint8_t mCutSceneSkipAllowed = 0;
-    uint16_t mFootStepBank = 0;
     void StopLoopSound();  // silences the fight music
-
-    // What the renderer reads: touching a ceiling, and the armour worn (drawn from ArmourRegion).
-    uint8_t mOnCeiling = 0;
-    uint8_t mArmourOn = 0;
+    bool AddHealth(int32_t amount);  // false when full or dead
+    bool AddWebFluid(int32_t amount);  // 4096 = one cartridge; false when full
+    bool UseWebFluid(int32_t amount);
+    bool GiveFireWebCartridge();  // false when refused
+    bool SetArmour(int32_t on);   // false when refused
+    void LaserFenceContact(CItem* pFence);
+    bool CanBeHit() const;
+    bool HasGroundBelow();
+    int32_t GetCircleRadius();
+    bool GetHeldBaddyPosition(CVector* pOut, int32_t* pHeading);
+    void SetCameraLookTarget(CItem* pItem);
+    void PlayFightQuip(uint16_t type);
+    void RenewFightHeat(int32_t ticks);
+    CItem* GetTarget();
+    CItem* GetCarried();
+    void DropCarried(const CVector& velocity);
 
     // The heading as a 12-bit angle (in the wall's frame when on a wall).
-    int32_t GetHeading();
-
-    uint8_t mOnWall = 0;
-    uint8_t mHideRequest = 0;  // keeps the hero see-through while set (its own close-up modes)
-    CItem* mpCarried = nullptr;
+    // ---- Fields. ----
+    uint8_t mCutSceneSkipAllowed = 0;  // the running cut scene may be skipped
+    uint32_t mSkipSnapNode = 0;
+    uint8_t mInCutScene = 0;
+    int32_t mCutSceneTicks = 0;
+    uint8_t mCutSceneListActive = 0;
+    const uint8_t* mpCutSceneCmd = nullptr;
+    SPadButton mCutSceneButtons[PAD_BUTTONS] = {};
+    int32_t mFootStepBank = 0;
+    int32_t* mpSoundCues = nullptr;  // the current animation's cue list, or null
+    int32_t mLastFootstep = -1;
+    uint8_t mFightStarted = 0;
+    int32_t mFightStartHealth = 0;
+    uint32_t mFightStartTick = 0;
+    int32_t mHitImmuneTicks = 0;
+    uint8_t mPickupSoundArmed = 1;
+    uint32_t mLastHitTick = 0;
+    uint32_t mLastHitState = 0;
+    uint8_t mElectrified = 0;
+    int32_t mElectrifyTicks = 0;
 
     // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
     int32_t mFightersEngaged = 0;    // enemies engaged with the hero
@@ -54,24 +204,133 @@ public:
     int32_t mFightMusicFade = 0x1000;  // 4.12
     uint8_t mFightMusicFadeDown = 0;
     uint8_t mFightMusicFadeUp = 0;
-    uint8_t mTargetModeAllowed = 1;  // 0: target mode cannot start
 
-    // What the level scripts, platforms and the turret use.
-    int32_t Hit(HITINFO* pHit) override;
-    bool AddHealth(int32_t amount);  // false when full or dead
-    uint32_t mMotionScale = 208;
-    uint8_t mStealth = 0;        // enemies and turrets leave the hero alone while set
+    uint8_t mCamPresetDone = 0;
+    int32_t mCamPreset = -1;
+    int32_t mHeadingDelta = 0;
+    uint8_t mOnWebLine = 0;
+    uint8_t mFallFromWeb = 0;
+    uint8_t mRecoverToFall = 0;
+    uint8_t mZipBlocked = 0;
+    uint8_t mCamAligned = 0;
+    uint8_t mFirstFrameDone = 0;
+    int32_t mSwitchesOn = 0;
+    int32_t mTargetHoldTicks = 0;
+    uint32_t mMotionScale = 208;  // the light level
+    int32_t mLitLevel = -1;       // the level the lighting block was last computed for
+    int32_t mShadowRGB = 160;
+    int32_t mRGB = 256;
+    uint8_t mTranslucent = 0;
+    uint32_t mTrailColour = 0x202040;
+    int32_t mBoostedStrikes = 0;
+    int32_t mFistGlow = 0;
+    uint32_t mWebFistTick = 0;
+    SMemHandle mhFistGlow[2] = {{nullptr, 0}, {nullptr, 0}};
+    int32_t mPickupsCollected = 0;
+    int32_t mWebFluid = 4096;
+    int32_t mNumCartridges = 0;
+    uint32_t mLastCartridgeTick = 0;
+    uint32_t mLastHealTick = 0;
+    uint32_t mWebLoopVoice = 0;
+    uint8_t mFireWeb = 0;
+    uint8_t mArmourOn = 0;  // the renderer draws the armour from ArmourRegion while set
+    int32_t mArmour = 0;
+    uint8_t mOnWall = 0;
+    uint8_t mOnCeiling = 0;
+    uint8_t mInTargetMode = 0;
+    uint8_t mTargetModeAllowed = 1;  // 0: target mode cannot start
+    uint8_t mCamAngleLock = 0;
+    int32_t mStickHoldRamp = 0;
+    uint8_t mWebKind = 0;
+    uint8_t mHeadLook = 0;
+    int32_t mLastAnim = -1;
+    CQuadBit* mpShadowQuad = nullptr;
+    CQuadBit* mpCeilingShadowQuad = nullptr;
+    uint8_t mShadowVisible = 0;
+    CVector mSurfaceUp;
+    uint8_t mCrawling = 0;
+    uint8_t mOnEdgeFace = 0;
+    uint8_t mCrawlStepUndone = 0;
+    uint8_t mOnFence = 0;
+    uint8_t mCamAutoFollow = 1;
+    uint8_t mWallPushTicks = 0;
+    uint8_t mCeilingInvert = 0, mWallInvert = 0;
+    uint8_t mCanMove = 1;
+    uint8_t mNoSteer = 0;
+    uint8_t mNoAirTurn = 0;
+    SLineCheck mWallCheck = {};
+    SLineCheck mHeadCheck = {};
+    int32_t mFallGraceFrames = 0;
+    int32_t mWallProbeAngle = 0;
+    CVector mWallProbe{0, 0, 32 << 12};
+    CVector mForward{0, 0, -4096};  // 4.12; points from the face to the back
+    CVector mSide{-4096, 0, 0};
+    CVector mUp{0, -4096, 0};
+    SMatrix mOrient{};        // columns side, -normal, forward
+    CVector mStoredNormal;    // the normal the orientation was last built from
+    int32_t mYawOffset = 0;   // a pending turn of the orientation, 12-bit
+    CVector mStartPosition;
+    CSVector mStartRotation;
+    CVector mGroundPoint;
+    CSVector mShadowNormal{0, -4096, 0};
     CItem* mpStandOn = nullptr;  // the platform the hero stands on
-    // What the props read and call: facing, health, scores, the supplies the pickups add to.
-    CSVector mForward;  // 4.12 unit vector; mUp is the item's
+    SMemHandle mhTarget{nullptr, 0};
+    SMemHandle mhCarried{nullptr, 0};
+    SMemHandle mhCameraLookTarget{nullptr, 0};
+    SMemHandle mhGrabbed{nullptr, 0};
+    int16_t mTurnTarget = 0;
+    int16_t mTurnRate = 0;
+    int32_t mTurnTicks = 0;
+    int32_t mAirTurnFactor = 1;
+    uint32_t mLookNode = 0;
+    SPad* mpInput = nullptr;
+    uint8_t mFreeShot = 0;
+    int32_t mIgnoreInputFrames = 15;
+    uint16_t mSavedAnimSpeed = 0;
+    uint32_t mState = 0;  // one-hot state word
+    int32_t mStateStep = 0;
+    uint8_t mFrozen = 0;
+    int32_t mFreezeTicks = 0;
+    int8_t mStickX = 0, mStickY = 0;
+    int8_t mPrevStickX = 0, mPrevStickY = 0;
+    int16_t mStickAngle = 0;
+    int16_t mMotionAngleOffset = 0;
+    int32_t mFallStartY = 0;
+    uint32_t mFallStartTick = 0;
+    int32_t mDropDamageMin = 0;
+    int32_t mDropDamageMax = 0;
+    int32_t mJumpSpeed = 0, mJumpHold = 0, mJumpRise = 0;
+    uint8_t mRunningJump = 0, mJumpReleased = 0;
+    uint16_t mFallTicks = 0;
+    uint16_t mIdleTicks = 0;
+    uint16_t mFootHeight = 96;
+    uint16_t mBodyRadius = 70;
+    int32_t mMoveRamp = 0;
+    int32_t mSenseKind = 0;
+    int32_t mSenseFrames = 0;
+    uint32_t mhSenseSound = 0;
+    SMemHandle mhSenseMarker{nullptr, 0};
+    uint32_t mLastHurtSoundTick = 0;
     int16_t mMaxHealth = 100;
-    uint32_t mState = 0;               // one-hot state word
-    int32_t mPickupScore = 0;          // training pick-ups
-    int32_t mTargetScore = 0;          // training target switches
-    bool AddWebFluid(int32_t amount);  // 4096 = one cartridge; false when full
-    bool GiveFireWebCartridge();       // false when refused
-    bool SetArmour(int32_t on);        // false when refused
-    void LaserFenceContact(CItem* pFence);
+    uint8_t mCircleTarget = 0;
+    int32_t mCircleRadius = 0;
+    int32_t mDeathTicks = 0;
+    int32_t mAnimEnded = -1;  // the animation that ended this frame, handled or not
+    int32_t mPrevVelY = 0;
+
+    // Read by others and not yet the hero's own business.
+    uint8_t mHideRequest = 0;  // keeps the hero see-through while set (its own close-up modes)
+    uint8_t mStealth = 0;      // enemies and turrets leave the hero alone while set
+    int32_t mPickupScore = 0;  // training pick-ups
+    int32_t mTargetScore = 0;  // training target switches
+    uint32_t mSenseFramesUnused = 0;
+    // The hero's lighting block: three light directions, a colour matrix and a back colour.
+    struct SLighting {
+        int16_t mLights[9];
+        int16_t mColours[9];
+        int32_t mBack[3];
+    };
+    SLighting mLighting = {};
 };
 
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
@@ -83,18 +342,38 @@ public:
 
 extern uint8_t RespawnRequested;
 extern int32_t WebDomeCount;
+extern uint8_t CutSceneSkipped;
+extern uint8_t CompassDisplay;  // the HUD shows the compass while set
+
+// Five presets of five values (offset x, y, z, distance, height); preset 3 does not exist.
+extern int16_t PlayerCamPresets[6][5];
+extern int32_t PlayerLookAroundValues[3];
+
+// Read and written only by the hero's creation and destruction: the hero's fields of GameState.
+struct SCarriedState {
+    int32_t mWebFluid = 0;
+    int32_t mCartridges = 0;
+    int32_t mArmourPoints = 0;
+    uint8_t mArmourOn = 0;
+    uint8_t mTranslucent = 0;
+};
+SCarriedState Player_ReadCarriedState();
+void Player_WriteCarriedState(const SCarriedState& state);
 
 void Player_StoreStartPosition();
 void Player_SetGravity(const int32_t* pGravity);
 void Costume_SaveEnvColours(int32_t region);
 void Costume_FreeEnvColours();
 void Costume_LoadBodyParts(int32_t costume);
-void Player_SetCamValue(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
-void Player_SetLookAroundCamValue(int32_t a, int32_t b, int32_t c);
+void Player_SetCamValue(int32_t type, int32_t param, int32_t value, int32_t frames, int32_t apply);
+void Player_SetLookAroundCamValue(int32_t type, int32_t param, int32_t value);
 // The carried state (health, fluid ...) saved at the level's start, put back into GameState.
 void Player_RestoreCarriedState();
 // The level's count of defeated enemies, kept by the fight quips.
 void Player_ResetDefeatCount();
+int32_t Player_ScaleByDifficulty(int32_t value);
+// The running costume, 1..10.
+int32_t Player_CostumeNumber();
 
 // Costumes as the model files see them: the hero's model file per costume and the suit textures.
 constexpr int32_t COSTUMES = 10;
@@ -118,4 +397,6 @@ extern uint8_t CutSceneSkipRequest;
 // ---- What the level scripts and the platforms use of the hero. ----
 // The hero's update calls Module_Call(name, slot, 0, 0) for each slot whose mask bit is set; null clears.
 void Player_SetLevelModuleHook(const char* pName, uint32_t mask);
+extern const char* LevelModuleHookName;  // null: no hook
+extern uint32_t LevelModuleHookMask;
 extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down

@@ -129,7 +129,7 @@ void CCamera::Place() {
 
 void CCamera::SeeThrough(const SMatrix& r) {
     CPlayer* pHero = Hero();
-    const CItem* pCarried = pHero ? pHero->mpCarried : nullptr;
+    const CItem* pCarried = pHero ? pHero->GetCarried() : nullptr;
     int32_t kept = 0;
     for (int32_t i = 0; i < mHiddenCount; ++i) {
         SHidden& h = mHidden[i];

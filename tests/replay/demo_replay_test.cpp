@@ -35,9 +35,9 @@ struct STapes {
 };
 
 bool operator==(const STapes& a, const STapes& b) {
-    return a.mHeroX == b.mHeroX && a.mHeroZ == b.mHeroZ && a.mHeroHealth == b.mHeroHealth &&
-           a.mCameraX == b.mCameraX && a.mEndCode == b.mEndCode && a.mPowerUps == b.mPowerUps &&
-           a.mPadHeld == b.mPadHeld && a.mTicks == b.mTicks && a.mShots == b.mShots;
+    return a.mHeroX == b.mHeroX && a.mHeroZ == b.mHeroZ && a.mHeroHealth == b.mHeroHealth && a.mCameraX == b.mCameraX &&
+           a.mEndCode == b.mEndCode && a.mPowerUps == b.mPowerUps && a.mPadHeld == b.mPadHeld && a.mTicks == b.mTicks &&
+           a.mShots == b.mShots;
 }
 
 STapes* Recording = nullptr;
@@ -93,6 +93,11 @@ protected:
             Recording = nullptr;
             CSpineTest::TearDown();
             CSpineTest::SetUp();
+            // The follow camera's parameters live for the whole process in the game, carried from level
+            // to level: a second game in one process starts them afresh.
+            mCamera.Restore();
+        } else {
+            mCamera.Save();
         }
         const std::filesystem::path dir = mDir.path() / ("run" + std::to_string(mRuns++));
         const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
@@ -144,8 +149,22 @@ protected:
 
     static std::filesystem::path DemoTrace() { return std::filesystem::path(VANTOR_REPLAY_DIR) / "demo.trace"; }
 
+    struct SFollowCamera {
+        SCamParam mDistXZ, mDistY, mOffsetX, mOffsetY, mOffsetZ, mYaw;
+        int32_t mDistance = 0, mElevation = 0;
+        void Save() {
+            *this = {FollowDistXZ,  FollowDistY, FollowOffsetX,  FollowOffsetY,
+                     FollowOffsetZ, FollowYaw,   FollowDistance, FollowElevation};
+        }
+        void Restore() const {
+            FollowDistXZ = mDistXZ, FollowDistY = mDistY, FollowOffsetX = mOffsetX, FollowOffsetY = mOffsetY;
+            FollowOffsetZ = mOffsetZ, FollowYaw = mYaw, FollowDistance = mDistance, FollowElevation = mElevation;
+        }
+    };
+
     CTempDir mDir;
     int mRuns = 0;
+    SFollowCamera mCamera;
 };
 
 TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
@@ -154,9 +173,11 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     ASSERT_EQ(tapes.mExitCode, 0);
     ASSERT_FALSE(tapes.mHeroX.empty());
 
-    // The scripted platform pushes the stand-in along the room's line z = 0, and the camera follows him.
+    // The scripted platform pushes the hero along the room's line z = 0, and the camera follows him; he
+    // leaves the line only once the pads steer him.
     EXPECT_GT(tapes.mHeroX.delta(), 0) << tapes.mHeroX;
-    EXPECT_EQ(tapes.mHeroZ.changes(), 0u) << tapes.mHeroZ;
+    EXPECT_EQ(tapes.mHeroZ.delta(3, 30), 0) << tapes.mHeroZ;
+    EXPECT_TRUE(tapes.mHeroZ.changed()) << tapes.mHeroZ;
     EXPECT_TRUE(tapes.mCameraX.changed()) << tapes.mCameraX;
     EXPECT_EQ(tapes.mCameraX.delta() > 0, tapes.mHeroX.delta() > 0) << tapes.mCameraX;
     // Nothing hurts him, the level's pickup waits where it was dropped, and the level runs to the end.
@@ -203,7 +224,9 @@ TEST_F(DemoReplayTest, TheSameTraceGivesTheSameTapesAndAChangedTraceDoesNot) {
     Run(DemoTrace(), second);
     ASSERT_EQ(first.mExitCode, 0);
     ASSERT_EQ(second.mExitCode, 0);
-    EXPECT_TRUE(first == second) << first.mHeroX << "\n" << second.mHeroX << "\n" << first.mShots << "\n"
+    EXPECT_TRUE(first == second) << first.mHeroX << "\n"
+                                 << second.mHeroX << "\n"
+                                 << first.mShots << "\n"
                                  << second.mShots;
     EXPECT_EQ(first.mShots, second.mShots);
 

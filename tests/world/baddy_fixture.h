@@ -16,6 +16,15 @@
 #include "tests/fixtures/trace_capture.h"
 #include "world/baddy.h"
 
+// The hero, noting each hit it takes as "CPlayer::Hit(flags,kind,damage)" and taking it.
+class CRecordingHero : public CPlayer {
+public:
+    int32_t Hit(HITINFO* pHit) override {
+        Stub_RecordCall("CPlayer::Hit", {pHit->mFlags, pHit->mKind, pHit->mDamage});
+        return 1;
+    }
+};
+
 struct SFakeWorld {
     bool mFloor = true;        // a floor at y = FloorY everywhere
     int32_t mFloorY = 0;       // 20.12
@@ -68,7 +77,7 @@ protected:
         };
         BaddyServices.mpFrameCount = &mWorld.mFrameCount;
         BaddyServices.mpLevelFrameCount = &mWorld.mLevelFrameCount;
-        mpHero = new CPlayer();
+        mpHero = new CRecordingHero();
         mpHero->mHealth = 100;
         mpHero->mPos = CVector(0, 0, 5000 << 12);
         mCapture.emplace();

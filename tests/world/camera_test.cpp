@@ -262,6 +262,7 @@ TEST_F(CameraTest, SwingsRoundACornerToTheHerosHeading) {
         SetEnviro(models, at);
         if (row.headingBlocked) mBodies[2].mAngles = CSVector(0, 2048, 0);  // facing the hero
         mpPlayer->mVel = CVector();
+        mpPlayer->mForward = CVector(0, 0, 4096);  // heading 0
         mpPlayer->mOnWall = 0;
         mpCam->SetAngle(2048, 0);
         Step(60);

@@ -186,7 +186,9 @@ TEST_F(CTrigTest, LevelFlowEndCodes) {
         EXPECT_EQ(FakeEndCode, row.endCode);
         EXPECT_STREQ(GameState.LevelName, row.pLevel);
         EXPECT_EQ(ItemListClears, row.clears);
-        EXPECT_EQ(Recorded("Player_RestoreCarriedState"), row.endCode == 9);  // no hero
+        if (row.endCode == 9) {
+            EXPECT_EQ(GameState.WebFluid, DefaultGameState.WebFluid);  // no hero: the backup is put back
+        }
     }
 }
 

@@ -195,12 +195,13 @@ TEST_F(CTrigTest, RestartSelectionAndResumption) {
     EXPECT_TRUE(Trig_SetRestart("first"));
     Trig_ExecuteRestart();
     EXPECT_TRUE(Traced("Tried to execute a restart with a NULL MechList"));
+    Math_BuildSinCosTable();
     CPlayer* pHero = new CPlayer;
     Trig_QueueList(0, TrigDefaultCrateList);
     Trig_ExecuteRestart();
     EXPECT_EQ(pHero->mPos.x, 10 << 12);
     EXPECT_EQ(pHero->mPos.z, 30 << 12);
-    EXPECT_TRUE(Recorded("CPlayer::SetRestartOrientation(512)"));
+    EXPECT_NEAR(pHero->GetHeading(), 2048 + 512, 4);  // the node's heading turns the hero
     EXPECT_TRUE(Traced("*** Executing Restart Node: first ***"));
     EXPECT_EQ(EndLevelNode, 7);
     EXPECT_EQ(PendingCommandLists[0].mpList, nullptr);

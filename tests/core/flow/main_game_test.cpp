@@ -8,7 +8,7 @@
 namespace {
 const std::vector<std::string> DispatchCalls = {
     "Init_LevelCleanup(0)", "Init_LevelCleanup(2)", "Init_LevelCleanup(3)",  "Front_GameOver",
-    "Front_StartLevel",     "CPlayer::CPlayer",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
+    "Front_StartLevel",     "Front_AskSaveProgress", "Front_UpdateUnlocks",
 };
 }  // namespace
 
@@ -42,10 +42,10 @@ TEST_F(DispatchTest, EndCodeTable) {
          false,
          true,
          0},
-        {6, {"Init_LevelCleanup(2)", "CPlayer::CPlayer"}, false, MAINSTEP_PLAY, {0, 0}, true, false, 0},
+        {6, {"Init_LevelCleanup(2)"}, false, MAINSTEP_PLAY, {0, 0}, true, false, 0},
         {7, {"Init_LevelCleanup(0)"}, false, MAINSTEP_FRONTEND, {0, 0}, false, true, 0x1E005A},
         {8,
-         {"Init_LevelCleanup(0)", "Front_StartLevel", "CPlayer::CPlayer"},
+         {"Init_LevelCleanup(0)", "Front_StartLevel"},
          false,
          MAINSTEP_PLAY,
          {0, 0},

@@ -206,7 +206,6 @@ TEST_F(MainLoopTest, FrameOrder) {
     Font_UnloadAll();
     Pads[0] = {};
     const std::vector<std::string> expected = {
-        "Player_StoreStartPosition",
         // the draw frame opens; the pads are reset; the box wipe starts
         // Main_Update: the pad poll reads the menu pointer
         "PcMenu_ReadMouse",

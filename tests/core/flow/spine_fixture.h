@@ -108,17 +108,21 @@ protected:
     }
 
 public:
-    // A stub hook that marks each level cleanup in the log where it resets the gravity, its last
+    // A stub hook that marks each level cleanup in the log where it resets the panel, its last
     // placeholder call, as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the
     // resident marks dropped (3, seen by the placeholder it calls), the restart name cleared with the
-    // level's data (0), or neither (2). Tests with hooks of their own call it from theirs.
+    // level's data (0), or neither (2). The start-up's panel reset, after the front end's start, is no
+    // cleanup. Tests with hooks of their own call it from theirs.
     static void NoteCleanup(const char* pName) {
         static bool inside = false;
-        if (inside || std::strcmp(pName, "Player_SetGravity") != 0) return;
+        if (inside || std::strcmp(pName, "Panel_Init") != 0) return;
         auto& log = Stub_Log();
         bool final = false;
-        for (auto it = log.rbegin(); it != log.rend() && !it->starts_with("Init_LevelCleanup"); ++it)
+        for (auto it = log.rbegin() + 1;
+             it < log.rend() && !it->starts_with("Init_LevelCleanup") && *it != "Panel_Init"; ++it) {
+            if (*it == "Front_CreateYesNoMenu") return;
             final |= *it == "Costume_FreeEnvColours";
+        }
         inside = true;
         Stub_Record(final                           ? "Init_LevelCleanup(3)"
                     : GameState.RestartName[0] == 0 ? "Init_LevelCleanup(0)"

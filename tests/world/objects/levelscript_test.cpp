@@ -58,7 +58,8 @@ TEST_F(LevelScriptTest, EachModuleRegistersItsSlotsWithTheHero) {
                 {"l6a1lsc", false}, {"l6a2lsc", false}, {"l6a3lsc", false}};
     for (const SRow& row : rows) {
         Module_Load(row.mName, 1);
-        EXPECT_EQ(Count("Player_SetLevelModuleHook(" + std::string(row.mName) + ",1)"), 1u) << row.mName;
+        EXPECT_STREQ(LevelModuleHookName, row.mName);
+        EXPECT_EQ(LevelModuleHookMask, 1u) << row.mName;
         const SCodeModule* p = LoadedModules;
         ASSERT_NE(p, nullptr);
         EXPECT_NE(p->mpUser[0], nullptr) << row.mName;

@@ -209,7 +209,10 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     EXPECT_EQ(HudCountdownFrames, 7260u);
     EXPECT_EQ(HudCountdownRunning, 1);
     EXPECT_EQ(HudCountdownRate, 4096u);
-    // Thrown onto a floor: it lands once, the countdown doubles its rate.
+    // Thrown onto a floor: it lands once, the countdown doubles its rate. The hero's axes are cleared, so
+    // the throw is the plain drop.
+    mpHero->mUp = CVector();
+    mpHero->mForward = CVector();
     p->Break();
     mFakes.mFloor = true;
     mFakes.mFloorY = p->mPos.y + 50 * UNIT;

@@ -5,6 +5,7 @@
 #include "core/math/matrix.h"
 #include "hero/player.h"
 #include "tests/fixtures/script_asm.h"
+#include "tests/world/baddy_fixture.h"
 #include "tests/world/trig_fixture.h"
 #include "world/objects/moving_platform.h"
 
@@ -153,6 +154,9 @@ TEST_F(PlatformTest, PushBoxMovesTheHeroOnlyWhenThePlatformMoves) {
 
 TEST_F(PlatformTest, ContactHurtsOrHealsTheHero) {
     CPlatform* p = Make("C_END");
+    delete mpHero;
+    mpHero = new CRecordingHero();
+    mpHero->mHealth = 50;
     Stub_StartRecording();
     p->mContactValue = 12;
     p->ContactPlayer();
@@ -161,7 +165,7 @@ TEST_F(PlatformTest, ContactHurtsOrHealsTheHero) {
     p->mContactValue = 0;
     p->ContactPlayer();
     EXPECT_EQ(Count("CPlayer::Hit(4,0,12)"), 1u);
-    EXPECT_EQ(Count("CPlayer::AddHealth(5)"), 1u);
+    EXPECT_EQ(mpHero->mHealth, 55);  // healed by 5
 }
 
 TEST_F(PlatformTest, UntouchedFramesCountUpdatesAfterTheHeroLeaves) {

@@ -136,7 +136,6 @@ TEST_F(SwitchTest, LaserFencesHaveAtLeastFourSegmentsAndBurnOnlyOnContact) {
         Frame(&ControlBaddyList);
         ASSERT_EQ(mpHero->mHits.size(), 1u);
         EXPECT_EQ(mpHero->mHits[0].mDamage, 10);
-        EXPECT_EQ(Recorded("CPlayer::LaserFenceContact"), row.type == 404);
         mpHero->mPos = CVector(500 * UNIT, 0, 300 * UNIT);  // outside the box
         Frame(&ControlBaddyList);
         EXPECT_EQ(mpHero->mHits.size(), 1u);
