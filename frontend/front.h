@@ -73,7 +73,8 @@ void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
 void Panel_Init();
 void Panel_Display();
-// Colour bars, ramps and overlays through the draw back end, shown until the front end draws.
+// Demo scaffold: colour bars, ramps and overlays through the draw back end, shown until the front end
+// draws.
 void Front_DrawTestCard();
 #include "frontend/pcmenu.h"
 // A console-era call with no PC meaning.
