@@ -3,6 +3,7 @@
 #include "platform/plat_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -252,7 +253,8 @@ struct SSpanContext {
     bool mVector;  // the span may take the four-pixel loop
 };
 
-bool VectorSpans = true;  // main thread only; tests switch it off to compare
+// Set by tests between frames, read by the drawing threads.
+std::atomic<bool> VectorSpans{true};
 
 // The attributes at the centre of the span's first pixel.
 PLATRASTER_INLINE void SpanStart(const STriangleSetup& su, int64_t y, int64_t xl, float (&a)[A_COUNT]) {
@@ -674,7 +676,7 @@ constexpr bool VECTOR_FORM = MOD && (FMT == FMT_565 || FMT == FMT_8888) && BL !=
 
 bool VectorFits(const SSpanContext& c) {
     const SSampler& s = c.mSampler;
-    return VectorSpans && c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
+    return VectorSpans.load(std::memory_order_relaxed) && c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
            vec::AxisFits(s.mWidth, s.mMaskU, s.mModeU) && vec::AxisFits(s.mHeight, s.mMaskV, s.mModeV);
 }
 #endif
@@ -772,7 +774,7 @@ void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t val
 
 int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
 
-void PlatRaster_SetVectorSpans(bool on) { VectorSpans = on; }
+void PlatRaster_SetVectorSpans(bool on) { VectorSpans.store(on, std::memory_order_relaxed); }
 
 uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& f) {
     return Decode(texel, Channel(f.mAlphaMask), 255) << 24 | Decode(texel, Channel(f.mRedMask), 0) << 16 |
