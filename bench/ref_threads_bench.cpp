@@ -27,6 +27,7 @@ struct SScenePoly {
     uint32_t mCount = 0;
     int32_t mTexture = -1;
     EBenchBlend mBlend = EBenchBlend::Opaque;
+    bool mTextureAlpha = true;  // false: the alpha is the diffuse one alone, as the game draws most polygons
 };
 
 struct SSceneTexture {
@@ -64,6 +65,7 @@ SScene Captured(const std::vector<SDXPoly>& polys) {
         q.mCount = std::min(p.mVertexCount, DXPOLY_MAX_VERTICES);
         std::copy(p.mVertices, p.mVertices + q.mCount, q.mVertices);
         q.mBlend = p.BlendMode() == 0 ? EBenchBlend::Opaque : EBenchBlend::Alpha;
+        q.mTextureAlpha = (p.StateFlags() & DXPOLYFLAG_TEXALPHA) != 0;
         if (p.mpTexture) {
             auto it = std::find(seen.begin(), seen.end(), p.mpTexture);
             if (it == seen.end()) {
@@ -193,7 +195,11 @@ struct STarget {
         d.BeginScene();
         int32_t texture = -2;
         EBenchBlend blend = EBenchBlend::Additive;
+        int textureAlpha = -1;
         for (const SScenePoly& p : mPolys) {
+            if (int{p.mTextureAlpha} != textureAlpha)
+                d.SetTextureStageState(0, TS::AlphaOp,
+                                       (textureAlpha = p.mTextureAlpha) ? PLATTOP_MODULATE : PLATTOP_SELECTARG2);
             if (p.mTexture != texture)
                 d.SetTexture(0, (texture = p.mTexture) < 0 ? nullptr : mTextures[static_cast<size_t>(texture)].get());
             if (p.mBlend != blend) {

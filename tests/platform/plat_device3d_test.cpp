@@ -457,13 +457,16 @@ namespace {
 // number of threads.
 class BenchmarkFrame : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(BenchmarkFrame, IsTheSameEverywhere) {
-    CRefThreads use(GetParam());
+// The benchmark frame's first polygons: alphaFromDiffuse draws them as the game draws polygons without
+// texture alpha (the colour modulated, the alpha the diffuse one).
+uint64_t BenchmarkHash(bool alphaFromDiffuse) {
     const SBenchScene scene = Bench_MakeScene();
     CDisplayRig rig(BENCH_WIDTH, BENCH_HEIGHT, 16, true);
-    ASSERT_TRUE(rig.Ok());
+    EXPECT_TRUE(rig.Ok());
+    if (!rig.Ok()) return 0;
     IPlatDevice3D& d = rig.Device();
     GameStates(d, true);
+    if (alphaFromDiffuse) d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
     std::vector<std::unique_ptr<IPlatSurface>> textures;
     for (const auto& texels : scene.mTextures)
         textures.push_back(
@@ -482,13 +485,24 @@ TEST_P(BenchmarkFrame, IsTheSameEverywhere) {
     }
     d.EndScene();
     SPlatLock lock;
-    ASSERT_EQ(rig.Back().Lock(lock, true, true), PLAT_OK);
+    EXPECT_EQ(rig.Back().Lock(lock, true, true), PLAT_OK);
+    if (!lock.mpPixels) return 0;
     uint64_t hash = 1469598103934665603ull;
     for (uint32_t y = 0; y < lock.mHeight; ++y)
         for (uint32_t x = 0; x < lock.mWidth * 2; ++x)
             hash = (hash ^ lock.mpPixels[y * lock.mPitch + x]) * 1099511628211ull;
     rig.Back().Unlock();
-    EXPECT_EQ(hash, 10277886204674835822ull);
+    return hash;
+}
+
+TEST_P(BenchmarkFrame, IsTheSameEverywhere) {
+    CRefThreads use(GetParam());
+    EXPECT_EQ(BenchmarkHash(false), 10277886204674835822ull);
+}
+
+TEST_P(BenchmarkFrame, IsTheSameEverywhereWithTheDiffuseAlpha) {
+    CRefThreads use(GetParam());
+    EXPECT_EQ(BenchmarkHash(true), 18080495811165725764ull);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, BenchmarkFrame, ::testing::ValuesIn(THREAD_COUNTS),
