@@ -45,31 +45,45 @@ public:
                 mWorkers.emplace_back([this, index] { Worker(index); });
             }
         }
+        uint32_t generation;
         {
             std::lock_guard<std::mutex> l(mLock);
+            generation = ++mGeneration;
             mpJob = pJob;
             mpContext = pContext;
             mBands = bands;
             mHelpers = helpers;
-            mBusy = helpers;
-            mNext.store(0, std::memory_order_relaxed);
-            ++mGeneration;
+            mFinished = 0;
+            mNext.store(uint64_t{generation} << 32, std::memory_order_relaxed);
         }
         mWake.notify_all();
-        Work(pJob, pContext, bands);
-        // Every helper called for must have left the job before its context goes away.
+        Work(generation, pJob, pContext, bands);
+        // Done when every band is: a helper that wakes later finds the generation gone and claims nothing.
         std::unique_lock<std::mutex> l(mLock);
-        mDone.wait(l, [this] { return mBusy == 0; });
+        mDone.wait(l, [&] { return mFinished == bands; });
     }
 
 private:
-    void Work(FPlatRefBandJob pJob, void* pContext, uint32_t bands) {
-        for (uint32_t b; (b = mNext.fetch_add(1, std::memory_order_relaxed)) < bands;)
-            pJob(pContext, b);
+    // Claims and draws bands of this generation until none is left.
+    void Work(uint32_t generation, FPlatRefBandJob pJob, void* pContext, uint32_t bands) {
+        uint32_t finished = 0;
+        uint64_t next = mNext.load(std::memory_order_relaxed);
+        for (;;) {
+            const uint32_t band = static_cast<uint32_t>(next);
+            if (next >> 32 != generation || band >= bands) break;
+            if (!mNext.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) continue;
+            pJob(pContext, band);
+            ++finished;
+            next = mNext.load(std::memory_order_relaxed);
+        }
+        if (finished == 0) return;
+        std::lock_guard<std::mutex> l(mLock);
+        mFinished += finished;
+        if (mFinished == bands) mDone.notify_one();
     }
 
     void Worker(uint32_t index) {
-        uint64_t seen = 0;
+        uint32_t seen = 0;
         std::unique_lock<std::mutex> l(mLock);
         for (;;) {
             mWake.wait(l, [&] { return mQuit || (mGeneration != seen && index < mHelpers); });
@@ -79,9 +93,8 @@ private:
             void* const pContext = mpContext;
             const uint32_t bands = mBands;
             l.unlock();
-            Work(pJob, pContext, bands);
+            Work(seen, pJob, pContext, bands);
             l.lock();
-            if (--mBusy == 0) mDone.notify_one();
         }
     }
 
@@ -90,13 +103,14 @@ private:
     std::condition_variable mWake, mDone;
     // Under mLock:
     bool mQuit = false;
-    uint64_t mGeneration = 0;
+    uint32_t mGeneration = 0;
     FPlatRefBandJob mpJob = nullptr;
     void* mpContext = nullptr;
     uint32_t mBands = 0;
-    uint32_t mHelpers = 0;  // workers 0 .. mHelpers - 1 take part in the current job
-    uint32_t mBusy = 0;     // of those, how many have not yet left it
-    std::atomic<uint32_t> mNext{0};
+    uint32_t mHelpers = 0;   // workers 0 .. mHelpers - 1 are called to the current job
+    uint32_t mFinished = 0;  // bands of the current job drawn
+    // The generation (high half) and its next unclaimed band (low half).
+    std::atomic<uint64_t> mNext{0};
 };
 
 CBandPool& Pool() {
