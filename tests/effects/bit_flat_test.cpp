@@ -71,7 +71,8 @@ TEST_F(BitFlatTest, TheDrawCullsSizesTurnsAndMirrorsSprites) {
 TEST_F(BitFlatTest, AnOpaqueBlendCodeDrawsOpaqueAndAFramelessSpriteIsSkipped) {
     CFlatBit* pOpaque = Sprite(400, 1000);
     pOpaque->mBlendCode = 0;
-    new CFlatBit;  // no animation: nothing to show, and nothing read
+    CFlatBit* pFrameless = new CFlatBit;  // no animation: nothing to show, and nothing read
+    pFrameless->mPos = CVector(0, 0, 1000 * U);
     Draw();
     ASSERT_EQ(Quads().size(), 1u);
     EXPECT_EQ(Quads()[0].mTrans, 0);
