@@ -127,6 +127,39 @@ TEST_F(BitTrailTest, TheStripRestartsFromItsOwnFirstEndAfterASkippedSegment) {
     }
 }
 
+TEST_F(BitTrailTest, TheFlagsMirrorOrTurnTheTextureAndTheCloseFlagEndsOnTheChainsFirstEdge) {
+    CLinked2EndedBit* p = Segment(CVector(-100, 0, 1000), CVector(100, 20, 1000), 0x10);
+    Draw();
+    ASSERT_EQ(Quads().size(), 1u);
+    const SRecordedQuad plain = Quads()[0];
+    // Corners by texture corner: start+, end+, start-, end- unflagged.
+    enum { S_PLUS, E_PLUS, S_MINUS, E_MINUS };
+    struct SRow {
+        uint8_t flags;
+        int32_t order[4];
+    };
+    const SRow rows[] = {{0x01, {S_MINUS, E_MINUS, S_PLUS, E_PLUS}},
+                         {0x02, {E_MINUS, E_PLUS, S_MINUS, S_PLUS}},
+                         {0x03, {E_PLUS, E_MINUS, S_PLUS, S_MINUS}}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(int(row.flags));
+        p->mDrawFlags = uint8_t(0x10 | row.flags);
+        Draw();
+        ASSERT_EQ(Quads().size(), 1u);
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(Quads()[0].mV[i].x, plain.mV[row.order[i]].x) << i;
+            EXPECT_FLOAT_EQ(Quads()[0].mV[i].y, plain.mV[row.order[i]].y) << i;
+        }
+    }
+    delete p;
+    Segment(CVector(100, 20, 1000), CVector(-100, 0, 1000), 0x20);  // made first: drawn second
+    Segment(CVector(-100, 0, 1000), CVector(100, 20, 1000), 0x10);
+    Draw();
+    ASSERT_EQ(Quads().size(), 2u);
+    EXPECT_FLOAT_EQ(Quads()[1].mV[1].x, Quads()[0].mV[0].x) << "closes on the chain's first edge";
+    EXPECT_FLOAT_EQ(Quads()[1].mV[3].y, Quads()[0].mV[2].y);
+}
+
 TEST_F(BitTrailTest, AFirstBitWithoutTheStartFlagStartsFromItsOwnFirstEnd) {
     CLinked2EndedBit* p = Segment(CVector(-100, 50, 1000), CVector(100, 50, 1000));
     Draw();
