@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override {
         Fix_DeleteAllItems();
+        PSXRegions[HERO_REGION].mpHookTable = nullptr;
         GameState = mSavedState;
         Difficulty = mSavedDifficulty;
         TrigFlow = mSavedFlow;
@@ -67,6 +68,15 @@ protected:
         r.mHasAnims = 1;
         r.mAnims = std::span<uint8_t>(mHeroAnims);
         r.mAnimType = 42;
+        r.mItemCount = 1;  // one part a frame
+        r.mPartCount = 1;
+        r.mpHookTable = nullptr;
+    }
+
+    // Hooks on the hero's one part, in model units (a sixteenth of a unit).
+    void SetHeroHooks(const std::vector<SPsxHook>& hooks) {
+        mHeroHooks = PsxAnim_WriteHookTable(hooks);
+        PSXRegions[HERO_REGION].mpHookTable = mHeroHooks.data() + 4;
     }
 
     // A floor at y = 0 over x -1500..500 (beyond it the pit), and a wall facing +Z at z = -1500.
@@ -104,6 +114,7 @@ protected:
     }
 
     std::vector<uint8_t> mHeroAnims;
+    std::vector<uint8_t> mHeroHooks;
     SSaveGame mSavedState{};
     int32_t mSavedDifficulty = 0;
     STrigFlow mSavedFlow{};
