@@ -79,12 +79,25 @@ protected:
         PSXRegions[HERO_REGION].mpHookTable = mHeroHooks.data() + 4;
     }
 
-    // A floor at y = 0 over x -1500..500 (beyond it the pit), and a wall facing +Z at z = -1500.
-    void SetLevel() {
+    // Faces wind against their normals, as the model files store them. A floor at y = 0 over x -1500..500 (beyond it the pit), and a wall facing +Z at z = -1500. The full
+    // level adds a step 40 units high over x -1000..0, z 600..1000, and a wall facing +X at x = -1500 that
+    // makes a corner with the first.
+    void SetLevel(bool full = false) {
         const ByteVec floor = FaceModel({{{-1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, -1500}, {1000, 0, 1500}}},
                                         {0, -4096, 0});
         const ByteVec wall = WallModel(1500);
-        SetEnviro({floor, wall}, {CVector(-500 * U, 0, 0), CVector(0, 0, -1500 * U)});
+        if (!full) {
+            SetEnviro({floor, wall}, {CVector(-500 * U, 0, 0), CVector(0, 0, -1500 * U)});
+            return;
+        }
+        const ByteVec top = FaceModel({{{-500, 0, -200}, {-500, 0, 200}, {500, 0, -200}, {500, 0, 200}}}, {0, -4096, 0});
+        const ByteVec riserIn = FaceModel({{{-500, -40, 0}, {500, -40, 0}, {-500, 0, 0}, {500, 0, 0}}}, {0, 0, -4096});
+        const ByteVec riserOut = FaceModel({{{-500, -40, 0}, {-500, 0, 0}, {500, -40, 0}, {500, 0, 0}}}, {0, 0, 4096});
+        const ByteVec side =
+            FaceModel({{{0, -1500, -1500}, {0, -1500, 1500}, {0, 1500, -1500}, {0, 1500, 1500}}}, {4096, 0, 0});
+        SetEnviro({floor, wall, top, riserIn, riserOut, side},
+                  {CVector(-500 * U, 0, 0), CVector(0, 0, -1500 * U), CVector(-500 * U, -40 * U, 800 * U),
+                   CVector(-500 * U, 0, 600 * U), CVector(-500 * U, 0, 1000 * U), CVector(-1500 * U, 0, 0)});
     }
 
     CPlayer* MakeHero(const CVector& pos) {

@@ -205,6 +205,33 @@ TEST_F(CHeroTest, MotionCases) {
     delete p;
 }
 
+TEST_F(CHeroTest, ASecondWallInTheSecondPassStopsTheStepButNotTheRise) {
+    SetLevel(true);
+    // In the corner of the two walls, rising: the slide off the first runs into the second.
+    const CVector start(-1470 * U, -100 * U, -1440 * U);
+    CPlayer* p = MakeHero(start);
+    p->mVel = CVector(-16 * U, -8 * U, -16 * U);
+    p->mVelDecay = {31, 31, 31};
+    p->mFrames = 2;
+    p->MoveStep();
+    EXPECT_TRUE(p->mContact & CONTACT_WALL);
+    EXPECT_EQ(p->mPos.x, start.x);
+    EXPECT_EQ(p->mPos.z, start.z);
+    EXPECT_EQ(p->mPos.y, start.y + p->mVel.y);
+    EXPECT_LT(p->mVel.y, -7 * U);
+    // The same slide with only the first wall in the way goes on along it.
+    delete p;
+    SetLevel();
+    p = MakeHero(start);
+    p->mVel = CVector(-16 * U, -8 * U, -16 * U);
+    p->mVelDecay = {31, 31, 31};
+    p->mFrames = 2;
+    p->MoveStep();
+    EXPECT_LT(p->mPos.x, start.x);
+    EXPECT_EQ(p->mPos.z, start.z);
+    delete p;
+}
+
 TEST_F(CHeroTest, CameraPresets) {
     CPlayer* p = MakeHero(CVector());
     auto* pCam = new CCamera(p);
