@@ -156,13 +156,16 @@ TEST_F(CHeroTest, AnEnemyOnTheHerosCentreDoesNotPushHim) {
     SetLevel();
     CPlayer* p = MakeHero(CVector(-500 * U, -96 * U, 0));
     Frame(p, {}, 0);
+    Frame(p, {}, 2);  // settled on the floor: standing still from here on
     auto* pEnemy = new CItem;
     pEnemy->mRadius = 100;
     pEnemy->mPos = p->mPos;
     pEnemy->AddToList(&BaddyList);
-    Frame(p, {}, 2);
+    Frame(p, {}, 4);
+    EXPECT_EQ(p->mPos, pEnemy->mPos);
     EXPECT_EQ(p->mState, PS_STAND);
     EXPECT_EQ(p->mVel.x, 0);
+    EXPECT_EQ(p->mVel.z, 0);
 }
 
 TEST_F(CHeroTest, CirclingWithoutARadiusLeavesTheStepAlone) {
@@ -258,7 +261,7 @@ TEST_F(CHeroTest, CameraPresets) {
     EXPECT_EQ(p->mCamPreset, 1);
 }
 
-TEST_F(CHeroTest, TheSenseGoesOnWithoutRoomForItsMarker) {
+TEST_F(CHeroTest, TheSenseAndFistGlowsGoOnWithoutRoomForTheirMarkers) {
     CPlayer* p = MakeHero(CVector(0, -100 * U, 0));
     p->mSenseFrames = 100;
     // Fill the heap so the marker cannot be made.
@@ -266,8 +269,11 @@ TEST_F(CHeroTest, TheSenseGoesOnWithoutRoomForItsMarker) {
     for (size_t size : {4096u, 256u, 16u})
         while (void* b = Mem_NewObject(size))
             blocks.push_back(b);
+    p->mBoostedStrikes = 5;  // the fist glows want room too
     Frame(p, {}, 0);
     EXPECT_EQ(Mem_GetHandlePtr(p->mhSenseMarker), nullptr);
+    EXPECT_EQ(Mem_GetHandlePtr(p->mhFistGlow[0]), nullptr);
+    EXPECT_EQ(Mem_GetHandlePtr(p->mhFistGlow[1]), nullptr);
     EXPECT_GT(p->mSenseFrames, 0);
     for (void* b : blocks)
         Mem_DeleteObject(b);
