@@ -208,6 +208,25 @@ TEST_F(CHeroTest, MotionCases) {
     delete p;
 }
 
+TEST_F(CHeroTest, SixTicksReachTwiceAsFarForWalls) {
+    SetLevel();
+    // 120 units from the wall: beyond the reach of 70 units (and its eighth), within 70 + 2 x 35.
+    struct SRow {
+        int32_t ticks;
+        bool wall;
+    } rows[] = {{2, false}, {4, false}, {6, true}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.ticks);
+        CPlayer* p = MakeHero(CVector(0, -100 * U, -1380 * U));
+        p->mVel = CVector(0, 0, -U);
+        p->mVelDecay = {31, 31, 31};
+        p->mFrames = row.ticks;
+        p->MoveStep();
+        EXPECT_EQ(bool(p->mContact & CONTACT_WALL), row.wall);
+        delete p;
+    }
+}
+
 TEST_F(CHeroTest, ASecondWallInTheSecondPassStopsTheStepButNotTheRise) {
     SetLevel(true);
     // In the corner of the two walls, rising: the slide off the first runs into the second.
