@@ -108,6 +108,7 @@ public:
     void MoveCrawling();
     void UpdateGround();
     void UpdateShadow();
+    bool HasShadowHooks() const;
     void SetMotionScale(int32_t target);
 
     // Moves and animation sounds.

@@ -9,6 +9,8 @@
 #include "effects/bit.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
+#include "render/m3dutils.h"
+#include "render/spool.h"
 #include "world/camera.h"
 #include "world/objects/moving_platform.h"
 
@@ -228,13 +230,14 @@ void CPlayer::UpdateGround() {
                 if (!mpCeilingShadowQuad && (mpCeilingShadowQuad = new CQuadBit) != nullptr) {
                     mpCeilingShadowQuad->mProtected = 1;
                     mpCeilingShadowQuad->SetTexture(0, 0);
+                    mpCeilingShadowQuad->SetAdditive();
                 }
                 if (mpCeilingShadowQuad) mpCeilingShadowQuad->SetFromAngles(c.mHitPoint, c.mHitNormal, 32, 32);
                 ceilingShadow = true;
             }
         }
     } else {
-        mGroundPoint = mPos + mUp * mFootHeight;
+        mGroundPoint = mPos - mUp * mFootHeight;
         mShadowNormal = mGroundNormal;
         const CVector toCam = (cam - mGroundPoint) >> 12;
         mShadowVisible = toCam.x * mGroundNormal.x + toCam.y * mGroundNormal.y + toCam.z * mGroundNormal.z >= 0;
@@ -262,9 +265,40 @@ void CPlayer::UpdateShadow() {
     int32_t grey = int32_t(mMotionScale) / 8 + 32;
     if (mOnWall) grey /= 2;
     mpShadowQuad->SetGrey(grey);
-    // The quad spans the body's reach on the ground about its centre.
-    const int32_t half = 16;
-    mpShadowQuad->SetFromAngles(mGroundPoint, mShadowNormal, half, half);
+
+    // The rectangle covers the hands and feet as seen in the surface frame, never less than 16 units about
+    // the origin; it lies at the ground point's height in that frame.
+    SMatrix toSurface;
+    Math_TransposeMatrix(mOrient, toSurface);
+    int32_t minX = -16, maxX = 16, minZ = -16, maxZ = 16;
+    if (HasShadowHooks()) {
+        for (int32_t hook : {0, 1, 5, 6}) {
+            CVector at, local;
+            M3dUtils_GetHookPosition(&at, this, hook);
+            Math_ApplyMatrixLong(toSurface, (at - mPos) >> 12, local);
+            minX = std::min(minX, local.x);
+            maxX = std::max(maxX, local.x);
+            minZ = std::min(minZ, local.z);
+            maxZ = std::max(maxZ, local.z);
+        }
+    }
+    CVector ground;
+    Math_ApplyMatrixLong(toSurface, (mGroundPoint - mPos) >> 12, ground);
+    CVector corners[4];
+    const CVector local[4] = {CVector(minX, ground.y, minZ), CVector(maxX, ground.y, minZ),
+                              CVector(minX, ground.y, maxZ), CVector(maxX, ground.y, maxZ)};
+    for (int32_t i = 0; i < 4; ++i) {
+        Math_ApplyMatrixLong(mOrient, local[i], corners[i]);
+        corners[i] = (corners[i] << 12) + mPos;
+    }
+    mpShadowQuad->SetCorners(corners[0], corners[1], corners[2], corners[3]);
+}
+
+// Hooks 0, 1, 5 and 6 are the hands and feet; a model without them keeps the least shadow.
+bool CPlayer::HasShadowHooks() const {
+    if (mRegion >= MAXPSXS) return false;
+    const uint8_t* pTable = PSXRegions[mRegion].mpHookTable;
+    return pTable && (pTable[-2] | pTable[-1] << 8) > 6;
 }
 
 bool Player_CeilingCheck(int32_t min, int32_t max) {

@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override {
         Fix_DeleteAllItems();
+        PSXRegions[HERO_REGION].mpHookTable = nullptr;
         GameState = mSavedState;
         Difficulty = mSavedDifficulty;
         TrigFlow = mSavedFlow;
@@ -67,14 +68,36 @@ protected:
         r.mHasAnims = 1;
         r.mAnims = std::span<uint8_t>(mHeroAnims);
         r.mAnimType = 42;
+        r.mItemCount = 1;  // one part a frame
+        r.mPartCount = 1;
+        r.mpHookTable = nullptr;
     }
 
-    // A floor at y = 0 over x -1500..500 (beyond it the pit), and a wall facing +Z at z = -1500.
-    void SetLevel() {
+    // Hooks on the hero's one part, in model units (a sixteenth of a unit).
+    void SetHeroHooks(const std::vector<SPsxHook>& hooks) {
+        mHeroHooks = PsxAnim_WriteHookTable(hooks);
+        PSXRegions[HERO_REGION].mpHookTable = mHeroHooks.data() + 4;
+    }
+
+    // Faces wind against their normals, as the model files store them. A floor at y = 0 over x -1500..500 (beyond it the pit), and a wall facing +Z at z = -1500. The full
+    // level adds a step 40 units high over x -1000..0, z 600..1000, and a wall facing +X at x = -1500 that
+    // makes a corner with the first.
+    void SetLevel(bool full = false) {
         const ByteVec floor = FaceModel({{{-1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, -1500}, {1000, 0, 1500}}},
                                         {0, -4096, 0});
         const ByteVec wall = WallModel(1500);
-        SetEnviro({floor, wall}, {CVector(-500 * U, 0, 0), CVector(0, 0, -1500 * U)});
+        if (!full) {
+            SetEnviro({floor, wall}, {CVector(-500 * U, 0, 0), CVector(0, 0, -1500 * U)});
+            return;
+        }
+        const ByteVec top = FaceModel({{{-500, 0, -200}, {-500, 0, 200}, {500, 0, -200}, {500, 0, 200}}}, {0, -4096, 0});
+        const ByteVec riserIn = FaceModel({{{-500, -40, 0}, {500, -40, 0}, {-500, 0, 0}, {500, 0, 0}}}, {0, 0, -4096});
+        const ByteVec riserOut = FaceModel({{{-500, -40, 0}, {-500, 0, 0}, {500, -40, 0}, {500, 0, 0}}}, {0, 0, 4096});
+        const ByteVec side =
+            FaceModel({{{0, -1500, -1500}, {0, -1500, 1500}, {0, 1500, -1500}, {0, 1500, 1500}}}, {4096, 0, 0});
+        SetEnviro({floor, wall, top, riserIn, riserOut, side},
+                  {CVector(-500 * U, 0, 0), CVector(0, 0, -1500 * U), CVector(-500 * U, -40 * U, 800 * U),
+                   CVector(-500 * U, 0, 600 * U), CVector(-500 * U, 0, 1000 * U), CVector(-1500 * U, 0, 0)});
     }
 
     CPlayer* MakeHero(const CVector& pos) {
@@ -104,6 +127,7 @@ protected:
     }
 
     std::vector<uint8_t> mHeroAnims;
+    std::vector<uint8_t> mHeroHooks;
     SSaveGame mSavedState{};
     int32_t mSavedDifficulty = 0;
     STrigFlow mSavedFlow{};

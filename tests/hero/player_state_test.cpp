@@ -156,13 +156,16 @@ TEST_F(CHeroTest, AnEnemyOnTheHerosCentreDoesNotPushHim) {
     SetLevel();
     CPlayer* p = MakeHero(CVector(-500 * U, -96 * U, 0));
     Frame(p, {}, 0);
+    Frame(p, {}, 2);  // settled on the floor: standing still from here on
     auto* pEnemy = new CItem;
     pEnemy->mRadius = 100;
     pEnemy->mPos = p->mPos;
     pEnemy->AddToList(&BaddyList);
-    Frame(p, {}, 2);
+    Frame(p, {}, 4);
+    EXPECT_EQ(p->mPos, pEnemy->mPos);
     EXPECT_EQ(p->mState, PS_STAND);
     EXPECT_EQ(p->mVel.x, 0);
+    EXPECT_EQ(p->mVel.z, 0);
 }
 
 TEST_F(CHeroTest, CirclingWithoutARadiusLeavesTheStepAlone) {
@@ -205,6 +208,52 @@ TEST_F(CHeroTest, MotionCases) {
     delete p;
 }
 
+TEST_F(CHeroTest, SixTicksReachTwiceAsFarForWalls) {
+    SetLevel();
+    // 120 units from the wall: beyond the reach of 70 units (and its eighth), within 70 + 2 x 35.
+    struct SRow {
+        int32_t ticks;
+        bool wall;
+    } rows[] = {{2, false}, {4, false}, {6, true}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.ticks);
+        CPlayer* p = MakeHero(CVector(0, -100 * U, -1380 * U));
+        p->mVel = CVector(0, 0, -U);
+        p->mVelDecay = {31, 31, 31};
+        p->mFrames = row.ticks;
+        p->MoveStep();
+        EXPECT_EQ(bool(p->mContact & CONTACT_WALL), row.wall);
+        delete p;
+    }
+}
+
+TEST_F(CHeroTest, ASecondWallInTheSecondPassStopsTheStepButNotTheRise) {
+    SetLevel(true);
+    // In the corner of the two walls, rising: the slide off the first runs into the second.
+    const CVector start(-1470 * U, -100 * U, -1440 * U);
+    CPlayer* p = MakeHero(start);
+    p->mVel = CVector(-16 * U, -8 * U, -16 * U);
+    p->mVelDecay = {31, 31, 31};
+    p->mFrames = 2;
+    p->MoveStep();
+    EXPECT_TRUE(p->mContact & CONTACT_WALL);
+    EXPECT_EQ(p->mPos.x, start.x);
+    EXPECT_EQ(p->mPos.z, start.z);
+    EXPECT_EQ(p->mPos.y, start.y + p->mVel.y);
+    EXPECT_LT(p->mVel.y, -7 * U);
+    // The same slide with only the first wall in the way goes on along it.
+    delete p;
+    SetLevel();
+    p = MakeHero(start);
+    p->mVel = CVector(-16 * U, -8 * U, -16 * U);
+    p->mVelDecay = {31, 31, 31};
+    p->mFrames = 2;
+    p->MoveStep();
+    EXPECT_LT(p->mPos.x, start.x);
+    EXPECT_EQ(p->mPos.z, start.z);
+    delete p;
+}
+
 TEST_F(CHeroTest, CameraPresets) {
     CPlayer* p = MakeHero(CVector());
     auto* pCam = new CCamera(p);
@@ -231,7 +280,7 @@ TEST_F(CHeroTest, CameraPresets) {
     EXPECT_EQ(p->mCamPreset, 1);
 }
 
-TEST_F(CHeroTest, TheSenseGoesOnWithoutRoomForItsMarker) {
+TEST_F(CHeroTest, TheSenseAndFistGlowsGoOnWithoutRoomForTheirMarkers) {
     CPlayer* p = MakeHero(CVector(0, -100 * U, 0));
     p->mSenseFrames = 100;
     // Fill the heap so the marker cannot be made.
@@ -239,8 +288,11 @@ TEST_F(CHeroTest, TheSenseGoesOnWithoutRoomForItsMarker) {
     for (size_t size : {4096u, 256u, 16u})
         while (void* b = Mem_NewObject(size))
             blocks.push_back(b);
+    p->mBoostedStrikes = 5;  // the fist glows want room too
     Frame(p, {}, 0);
     EXPECT_EQ(Mem_GetHandlePtr(p->mhSenseMarker), nullptr);
+    EXPECT_EQ(Mem_GetHandlePtr(p->mhFistGlow[0]), nullptr);
+    EXPECT_EQ(Mem_GetHandlePtr(p->mhFistGlow[1]), nullptr);
     EXPECT_GT(p->mSenseFrames, 0);
     for (void* b : blocks)
         Mem_DeleteObject(b);

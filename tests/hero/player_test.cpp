@@ -53,6 +53,14 @@ TEST_F(CHeroTest, CarriedStateIsClampedAndRoundTripsByEndCode) {
     EXPECT_EQ(p->mWebFluid, 4096);
     EXPECT_EQ(p->mNumCartridges, 10);
     delete p;
+    // Armour beyond what the suit holds on this difficulty (100 on normal) is cut down to it.
+    GameState.ArmourOn = 1;
+    GameState.ArmourPoints = 30000;
+    p = MakeHero(CVector());
+    EXPECT_EQ(p->mArmourOn, 1);
+    EXPECT_EQ(p->mArmour, 100);
+    delete p;
+    GameState.ArmourOn = 0;
     GameState.WebFluid = -7;
     GameState.WebCartridges = -3;
     GameState.CurrentCostume = 5;  // costume 6 carries 2 spares at most
@@ -148,22 +156,26 @@ TEST_F(CHeroTest, AnElectricHitElectrifiesAndTheCheatsStayClear) {
 
 TEST_F(CHeroTest, FallDamage) {
     struct SRow {
-        int32_t min, max, fall, health;
+        int32_t min, max, fall, maxHealth, health;
         int32_t healthAfter;
         uint32_t state;
         int32_t anim;
     } rows[] = {
-        {400, 1200, 800, 300, 150, PS_LAND, 213},
-        {400, 1200, 400, 300, 300, PS_LAND, 213},  // the damage-free height
+        {400, 1200, 800, 300, 300, 150, PS_LAND, 213},
+        {400, 1200, 400, 300, 300, 300, PS_LAND, 213},  // the damage-free height
         // No ramp when max is not above min: the whole health, no more.
-        {400, 400, 500, 300, 0, PS_DEAD, 182},
-        {400, 300, 500, 300, 0, PS_DEAD, 182},
+        {400, 400, 500, 300, 300, 0, PS_DEAD, 182},
+        {400, 300, 500, 300, 300, 0, PS_DEAD, 182},
+        // 150 due with 100 left: the damage is what he has, not more.
+        {400, 1200, 800, 300, 100, 0, PS_DEAD, 182},
+        // A steep ramp over a long fall would not fit a hit's 16 bits.
+        {400, 401, 20000, 300, 300, 0, PS_DEAD, 182},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.max);
         CPlayer* p = MakeHero(CVector());
         p->mIgnoreInputFrames = 0;
-        p->mMaxHealth = int16_t(row.health);
+        p->mMaxHealth = int16_t(row.maxHealth);
         p->mHealth = int16_t(row.health);
         p->mDropDamageMin = row.min;
         p->mDropDamageMax = row.max;
