@@ -39,7 +39,6 @@ extern uint8_t BackupReadyPrev;
 // Copies the difficulty, pad buttons and picture offset from GameState, and the live audio levels into it.
 void Front_SyncOptions();
 int32_t Front_GetNumCostumes();
-void Front_CreateYesNoMenu();
 
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
@@ -49,10 +48,11 @@ extern int32_t TrainingResultShown;
 extern int32_t HudLetterboxSize;
 extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
-class CMenu;
-extern CMenu* pYesNoMenu;
-void CMenu_DeleteZoomBox(CMenu* pMenu);
-void CMenu_Delete(CMenu* pMenu);
+#include "frontend/menu.h"
+// Set by the level loop while a level runs; the menus read it for their keys and depth.
+extern uint8_t LevelRunning;
+// Called with its name by each of the front end's calls that the game main's tests watch.
+extern void (*FrontCallObserver)(const char* pName);
 
 void Front_Init();
 void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing);
@@ -62,7 +62,6 @@ const SLevelInfo* Front_GetLevel(const char* pLevelName);
 void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
-void Front_UseNormalFont();
 void Front_PlaySceneMovie(int32_t scene);
 void Training_SetTimeAttackComplete();
 

@@ -19,12 +19,6 @@ uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
 int32_t HudLetterboxSize = 0;
 uint8_t CheatAlternativeStart = 0;
-CMenu* pYesNoMenu = nullptr;
-
-void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }
-void CMenu_Delete(CMenu*) { Stub_Record("CMenu::~CMenu"); }
-
-void Front_CreateYesNoMenu() { Stub_Record("Front_CreateYesNoMenu"); }
 
 // What the placeholder screens answer and were asked, for the tests of the game main.
 int32_t FrontStub_GameOverResult = 0;
@@ -49,7 +43,6 @@ int32_t Front_GameOver() {
 void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
 void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
 void Front_StoreRestartName() { Stub_Record("Front_StoreRestartName"); }
-void Front_UseNormalFont() { Stub_Record("Front_UseNormalFont"); }
 void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
