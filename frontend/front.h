@@ -45,7 +45,6 @@ extern int32_t ReturnToTitle;
 extern int32_t DemoPlay;
 extern uint8_t ElsewhenContest;
 extern int32_t TrainingResultShown;
-extern int32_t HudLetterboxSize;
 extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
 #include "frontend/menu.h"
@@ -70,8 +69,6 @@ void Pause_DrawMenus();
 void Pause_DrawEmblem();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
-void Panel_Init();
-void Panel_Display();
 // Colour bars, ramps and overlays through the draw back end, shown until the front end draws.
 void Front_DrawTestCard();
 #include "frontend/pcmenu.h"
@@ -89,16 +86,5 @@ void Training_Register(SCodeModule* pModule);
 extern uint8_t CheatInvulnerable;
 // The hero's proportion cheats, read by the superitem draw.
 extern uint8_t StickVantorMode, ToonVantorMode, PulsatingHeadMode;
-extern int32_t CompassTimer;  // frames the compass stays on screen
-void Panel_SetCompassTarget(const CVector& position);
-void Panel_ClearCompassTarget();
 
-// ---- What the level scripts use of the HUD: the 2-D quads, and the level countdown the HUD steps every
-// frame while it runs (set by the bomb and the level scripts). ----
-#include "frontend/hud/hud_draw.h"
-
-extern uint8_t HudCountdownShown;    // the HUD draws the countdown as a clock
-extern uint8_t HudCountdownRunning;  // the HUD steps it
-extern uint32_t HudCountdownFrames;  // ticks left
-extern uint32_t HudCountdownStart;   // GameTicks of the last step
-extern uint32_t HudCountdownRate;    // 4096: one tick per tick
+#include "frontend/hud/panel.h"
