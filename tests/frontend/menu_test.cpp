@@ -266,3 +266,59 @@ TEST_F(CMenuTest, YesNoMenuIsNoThenYes) {
     CMenu_Delete(pYesNoMenu);
     pYesNoMenu = nullptr;
 }
+
+TEST_F(CMenuTest, TitleBarShadesFromBlueToBlackAndMirrorsForANegativeWidth) {
+    Front_DrawTitleBar(10, 20, 100, 12);
+    EXPECT_TRUE(mRecorder->Quads().empty());
+    EXPECT_TRUE(mCapture.Saw("Missing title bar texture"));
+    CHudAnims anims(3, 1, {});
+    anims.Name(0, TITLE_BAR_TEXTURE);
+    struct SRow {
+        int32_t mWidth;
+        uint8_t mLevelRunning;
+        float mLayer;
+        float mSecondX;  // the x of the second corner handed on
+    };
+    const SRow rows[] = {{100, 0, -2.0f, 110}, {100, 1, 2.0f, 110}, {-100, 1, 2.0f, 10}};
+    for (const SRow& row : rows) {
+        mRecorder->Clear();
+        LevelRunning = row.mLevelRunning;
+        Front_DrawTitleBar(10, 20, row.mWidth, 12);
+        const auto quads = mRecorder->Quads();
+        ASSERT_EQ(quads.size(), 1u);
+        const SHudDraw& q = quads[0];
+        EXPECT_EQ(q.mHandle, 100);
+        EXPECT_EQ(q.mLayer, row.mLayer);
+        EXPECT_EQ(q.mV[0].y, 23.0f);
+        EXPECT_EQ(q.mV[1].x, row.mSecondX) << row.mWidth;
+        EXPECT_EQ(q.mV[0].mColour, 0xDF40407Bu) << "the left corners 64,64,123 at the top's alpha";
+    }
+    LevelRunning = 0;
+}
+
+TEST_F(CMenuTest, MenuKeysGiveAcceptOverBackAndPauseWithEscapeOnlyInALevel) {
+    struct SRow {
+        uint8_t mKey;
+        uint8_t mLevelRunning;
+        bool mAccept, mBack, mAny, mPause;
+    };
+    const SRow rows[] = {
+        {28, 0, true, false, true, false},
+        {1, 0, false, true, true, false},
+        {1, 1, true, false, true, true},
+    };
+    for (const SRow& row : rows) {
+        LevelRunning = row.mLevelRunning;
+        Key(row.mKey, true);
+        Poll();
+        bool accept = false, back = false, any = false, pause = false;
+        Front_ReadMenuKeys(&accept, &back, &any, &pause);
+        EXPECT_EQ(accept, row.mAccept) << int(row.mKey) << " " << int(row.mLevelRunning);
+        EXPECT_EQ(back, row.mBack) << int(row.mKey);
+        EXPECT_EQ(any, row.mAny) << int(row.mKey);
+        EXPECT_EQ(pause, row.mPause) << int(row.mKey);
+        Key(row.mKey, false);
+        Poll();
+    }
+    LevelRunning = 0;
+}
