@@ -82,6 +82,7 @@ protected:
     void TearDown() override {
         PcMenuReadObserver = nullptr;
         FrontCallObserver = nullptr;
+        pYesNoMenu = nullptr;  // it lived on the test's heap
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();
