@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/input/pad.h"
+#include "core/math/matrix.h"
 #include "frontend/front.h"
 #include "frontend/menu.h"
 #include "render/font.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         CInputTest::SetUp();
         mHeap.emplace(1 << 20);
+        Math_BuildSinCosTable();  // the selected line's pulse reads it
         mSavedFont = CurrentFont;
         mSavedScale = TextScale;
         mSavedAlign = TextAlign;

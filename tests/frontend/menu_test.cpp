@@ -322,3 +322,22 @@ TEST_F(CMenuTest, MenuKeysGiveAcceptOverBackAndPauseWithEscapeOnlyInALevel) {
     }
     LevelRunning = 0;
 }
+
+TEST_F(CMenuTest, PulsingSelectionSwingsBetweenItsColoursAndBrightens) {
+    CMenu* pMenu = MakeMenu(2);
+    pMenu->mPulse = 1;
+    struct SRow {
+        uint16_t mPhase;
+        uint32_t mColour;
+    };
+    // A quarter turn gives about the selected colour, three quarters about the normal one, each x 350 / 256.
+    const SRow rows[] = {{1024, 0xADADADu}, {3072, 0x5C5290u}};
+    for (const SRow& row : rows) {
+        mRecorder->Clear();
+        pMenu->mPulsePhase = row.mPhase;
+        pMenu->Draw();
+        EXPECT_EQ(mRecorder->mDraws.at(0).mColour, row.mColour) << row.mPhase;
+        EXPECT_EQ(pMenu->mPulsePhase, row.mPhase + 200);
+    }
+    delete pMenu;
+}

@@ -301,3 +301,41 @@ TEST_F(PanelTest, CompassHighlightDropsByTwoAndStopsAtZero) {
     CameraMatrix = savedMatrix;
     CameraPosition = savedPosition;
 }
+
+TEST_F(PanelTest, TimerBackgroundIsMiscFrameNineteenTwiceMirrored) {
+    CountdownShown = 1;
+    CountdownTicks = 600;
+    Frame();
+    std::vector<SHudDraw> halves;
+    for (const SHudDraw& d : mRecorder->Quads())
+        if (d.mHandle == VT_HANDLE + 7 + 19) halves.push_back(d);
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(halves[0].Left(), 219.0f);
+    EXPECT_EQ(halves[1].Left(), 261.0f);
+    EXPECT_EQ(halves[0].mLayer, 0.6f);
+    EXPECT_EQ(halves[0].mTrans, 1);
+    EXPECT_LT(halves[0].mV[0].u, halves[0].mV[1].u);
+    EXPECT_GT(halves[1].mV[0].u, halves[1].mV[1].u);
+}
+
+TEST_F(PanelTest, BusyHeroHidesThePanelButACutSceneCanKeepTheCompass) {
+    Panel_SetCompassTarget(CVector(0, 0, 1000 << 12));
+    struct SRow {
+        int32_t mIgnore;
+        uint8_t mCompassInCutScene;
+        bool mPanel, mCompass;
+    };
+    const SRow rows[] = {{0, 0, true, true}, {5, 0, false, false}, {5, 1, false, true}};
+    for (const SRow& row : rows) {
+        mpHero->mIgnoreInputFrames = row.mIgnore;
+        HudCompassInCutScene = row.mCompassInCutScene;
+        Frame();
+        bool panel = false, compass = false;
+        for (const SHudDraw& d : mRecorder->Quads()) {
+            panel |= d.mHandle == VT_HANDLE + 3;
+            compass |= d.mHandle == VT_HANDLE + 5;
+        }
+        EXPECT_EQ(panel, row.mPanel) << row.mIgnore << " " << int(row.mCompassInCutScene);
+        EXPECT_EQ(compass, row.mCompass) << row.mIgnore << " " << int(row.mCompassInCutScene);
+    }
+}
