@@ -137,6 +137,99 @@ public:
     int16_t mSize = 400;
 };
 
+// A camera-facing textured sprite at mPos, in FlatBitList; its size on screen follows the distance. Draw
+// flags: 0x01 mirrored, 0x08 drawn even when larger than 512 pixels.
+class CFlatBit : public CTexturedBit {
+public:
+    CFlatBit();
+    ~CFlatBit() override;
+    // The 8.8 frame position on by mFrameStep, round to frame 0 past the last.
+    void StepAnim();
+    static constexpr uint8_t FLAT_MIRRORED = 0x01, FLAT_ANY_SIZE = 0x08;
+    static constexpr uint8_t BLEND_ADDITIVE = 32;
+    uint16_t mAngle = 0;      // 12-bit, on screen
+    uint16_t mScaleX = 4096;  // 4.12
+    uint16_t mScaleY = 4096;  // 4.12
+    uint8_t mBlendCode = BLEND_ADDITIVE;  // any other value draws opaque
+};
+// Grows by mGrowRate a tick up to mTargetSize, then dies.
+class CGrowingFlatBit : public CFlatBit {
+public:
+    CGrowingFlatBit(const CVector& position, int32_t r, int32_t g, int32_t b, int16_t startSize, int32_t targetSize,
+                    int32_t growRate);
+    void Update() override;
+    int32_t mTargetSize = 0;
+    int32_t mGrowRate = 0;  // its low 16 bits, signed
+    uint32_t mLastTick = 0;
+};
+// Steps through a texture group: dies at mEndFrame with mDieAtEnd, else loops, or holds the last frame
+// when mEndFrame is -2.
+class CAnimFlatBit : public CFlatBit {
+public:
+    CAnimFlatBit(const CVector& position, int32_t group, int16_t size, int32_t semiTransparent, int32_t dieAtEnd,
+                 int32_t endFrame);
+    void Update() override;
+    int32_t mDieAtEnd = 0;
+    int32_t mEndFrame = 0;
+};
+// Moves by mVel, shrinks by mSizeStep and fades by mFadeStep each update, flickering through its frames.
+class CMovingFlatBit : public CFlatBit {
+public:
+    CMovingFlatBit(const CVector& position, const CVector& velocity, int32_t group, int32_t size, int16_t sizeStep,
+                   int16_t fadeStep);
+    void Update() override;
+};
+// A damped particle under gravity with a random lifetime.
+class CSprayFlatBit : public CFlatBit {
+public:
+    CSprayFlatBit(const CVector& position, int32_t r, int32_t g, int32_t b, int32_t group, int32_t size,
+                  int32_t semiTransparent, int32_t spread, int32_t gravity, int32_t lifetimeRange);
+    void Update() override;
+};
+void Bit_DrawFlatBits(CBit** ppList);
+
+// A texture stretched between two world points, in Linked2EndedBitList; consecutive ones draw as one
+// strip. Draw flags: 0x01 mirrored, 0x02 turned a quarter, 0x10 starts a chain, 0x20 closes it.
+class CLinked2EndedBit : public CTexturedBit {
+public:
+    CLinked2EndedBit();
+    ~CLinked2EndedBit() override;
+    static constexpr uint8_t END_MIRRORED = 0x01, END_TURNED = 0x02, END_CHAIN_START = 0x10, END_CHAIN_CLOSE = 0x20;
+    CVector mEnd0, mEnd1;
+};
+class CBitTrailSegment : public CLinked2EndedBit {
+public:
+    void Update() override;
+};
+// An undrawn controller of a ribbon of protected segments that follows the point its owner adds each frame.
+class CBitTrail : public CNonRenderedBit {
+public:
+    // A spacing below 1, a negative count or a ring that would not fit is refused: a trail of no segments.
+    CBitTrail(const CVector& start, int32_t segments, int32_t spacing, int32_t segmentGroup, int32_t firstGroup,
+              int16_t size, int32_t semiTransparent);
+    ~CBitTrail() override;
+    void SetSize(int16_t size);
+    void AddPoint(const CVector& point);
+    int32_t mNumSegments = 0;
+    int32_t mPointsPerSegment = 0;  // ring steps a segment spans
+    int32_t mNumPoints = 0;         // ring size
+    int32_t mHeadIndex = 0;         // the newest position
+    CVector* mpPoints = nullptr;
+    CBitTrailSegment** mpSegments = nullptr;
+    int32_t mReleased = 0;  // set by the owner when it lets the trail go; it then fades and dies
+};
+// A trail bright at its newest end and dim at its oldest that fades out once released.
+class CFadingBitTrail : public CBitTrail {
+public:
+    CFadingBitTrail(const CVector& start, int32_t segments, int32_t r, int32_t g, int32_t b);
+    void Update() override;
+};
+void Bit_DrawLinked2EndedBits(CBit** ppList);
+void Bit_DrawPixels(CBit** ppList);
+void Bit_DrawPolyLines(CBit** ppList);
+void Bit_DrawGPolyLines(CBit** ppList);
+void Bit_DrawGLines(CBit** ppList);
+
 // A free four-cornered polygon in world space, drawn from both sides; in QuadBitList.
 class CQuadBit : public CBit {
 public:
@@ -195,15 +288,38 @@ public:
 // ---- What the baddies and their scripts make: sparks, explosions, smoke jets, glows, debris. ----
 class CItem;
 
+// A coloured square of 1 to 15 virtual-screen pixels at one world point, in PixelList.
+class CPixel : public CBit {
+public:
+    CPixel();
+    ~CPixel() override;
+    uint32_t mColour = 0;     // 0x00BBGGRR, primitive code on top: 0x68 a pixel, 0x60 a square; 0x02 semi-transparent
+    uint32_t mPixelSize = 0;  // width low, height high; the draw uses the low 4 bits
+};
+
+// What each new spark copies: direction (pitch, yaw, roll), spread per angle, size, colour and fade.
+struct SSparkSettings {
+    int16_t mAngles[3];
+    int16_t mSpread[3];
+    uint32_t mSize;
+    int32_t mSemiTransparent;
+    uint8_t mRGB[3];
+    uint8_t mFade[3];
+};
+extern SSparkSettings SparkSettings;
+constexpr SSparkSettings SPARK_START_SETTINGS = {{0, 0, 0}, {0, 0, 0}, 1, 1, {128, 128, 128}, {4, 4, 4}};
 void Bit_SetSparkAngles(const CSVector& angles);
-void Bit_SetSparkSpread(const CVector& spread);
-void Bit_SetSparkSize(int32_t size);
+void Bit_SetSparkSpread(const CVector& spread);  // each component as a signed 16-bit value
+void Bit_SetSparkSize(int32_t size);              // below 16
 void Bit_SetSparkRGB(int32_t r, int32_t g, int32_t b);
 void Bit_SetSparkFade(int32_t r, int32_t g, int32_t b);
 
-class CSpark : public CBit {
+// A pixel thrown along the spark direction, damped, falling and fading, with a random lifetime in frames.
+class CSpark : public CPixel {
 public:
-    CSpark(const CVector& position, int32_t speed, int32_t gravity, int32_t lifetime);
+    CSpark(const CVector& position, int32_t speed, int32_t gravity, int32_t lifetimeRange);
+    void Update() override;
+    uint8_t mFadeRGB[3] = {0, 0, 0};
 };
 class CBitGroup : public CBit {
 public:
@@ -217,8 +333,9 @@ class CSmokeJet : public CBit {
 public:
     CSmokeJet(const CVector& position, const CSVector& angles, const int32_t params[7], uint32_t checksum);
 };
-void Bit_SpawnFlatBitRing(const CVector& point, int32_t count, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
-                          int32_t f);
+// count moving sprites sent out evenly round the centre at speed whole units a frame.
+void Bit_SpawnFlatBitRing(const CVector& centre, int32_t count, int32_t speed, int32_t group, int32_t size,
+                          int32_t sizeStep, int32_t fadeStep, int32_t depthBias);
 void Effects_GlowBurst(const CVector& position, const int32_t words[6]);
 void Effects_RuinEnvItem(uint32_t checksum);
 void Effects_Debris(const CVector& position, uint32_t value);
@@ -244,12 +361,16 @@ public:
     int32_t mWidth = 0;
 };
 
-// An undrawn emitter of moving smoke sprites; each sprite gets mSpriteValue.
-class CSmokeEmitter : public CBit {
+// An undrawn emitter of rising smoke sprites, mPerFrame an update for mLifetime updates (0xFFFF: until
+// deleted); each sprite takes the emitter's mDepthBias.
+class CSmokeEmitter : public CNonRenderedBit {
 public:
-    CSmokeEmitter(const CVector& position, int32_t duration, int32_t sprites, int32_t r, int32_t g, int32_t b,
-                  int32_t s0, int32_t s1, int32_t s2, int32_t s3);
-    uint16_t mSpriteValue = 100;
+    CSmokeEmitter(const CVector& position, int32_t duration, int32_t perFrame, int32_t r, int32_t g, int32_t b,
+                  int32_t riseMin, int32_t riseRange, int32_t sizeMin, int32_t sizeRange);
+    void Update() override;
+    int32_t mPerFrame = 0;
+    uint8_t mSmokeRGB[3] = {0, 0, 0};
+    int32_t mRiseMin = 0, mRiseRange = 0, mSizeMin = 0, mSizeRange = 0;
 };
 
 // ---- What the world's props make: rings, beams, lines, sprites, flashes, dust and blasts. ----
@@ -276,36 +397,52 @@ public:
               const int32_t waves[6]);
     void SetEnds(const CVector& start, const CVector& end);
 };
-// A flat polyline: its start point and, per segment, the end point and colour, written by the owner.
-struct SPolyLineSegment {
-    CVector mEnd;
-    uint8_t mR = 0, mG = 0, mB = 0;
+// A point of a line chain: its position (20.12) and the colour word of the segment ending there.
+struct SPolyLinePoint {
+    CVector mPos;
+    uint32_t mColour;  // 0x00BBGGRR, primitive code on top (0x02 semi-transparent)
 };
+constexpr int32_t POLYLINE_MAX_POINTS = 99;
+// A flat-coloured chain from mStart through its points, in PolyLineList; the owner writes the points.
 class CPolyLine : public CBit {
 public:
-    explicit CPolyLine(int32_t segments);
+    explicit CPolyLine(int32_t points);  // 1 to 99; any other count makes a line of no points
     ~CPolyLine() override;
     void SetSemiTransparent();
+    int32_t mNumPoints = 0;
+    SPolyLinePoint* mpPoints = nullptr;  // null when refused or the heap had no room
     CVector mStart;
-    int32_t mSegmentCount = 0;
-    SPolyLineSegment* mpSegments = nullptr;  // null when the heap had no room
 };
-// A camera-facing textured sprite with an update of its own.
-class CFlatBit : public CBit {
+// A chain shaded from point to point, in GPolyLineList; mLineColour is the colour at mStart.
+class CGPolyLine : public CBit {
 public:
-    CFlatBit();
-    ~CFlatBit() override;
-    void Update() override;
-    void SetTexture(STextureEntry* pTexture);
-    void SetAnim(int32_t group);  // a texture group's animation
-    void StepAnim();
+    explicit CGPolyLine(int32_t points);  // 1 to 99, as CPolyLine
+    ~CGPolyLine() override;
     void SetSemiTransparent();
-    void SetRGB(int32_t r, int32_t g, int32_t b);
-    void SetPosition(const CVector& position);
-    uint16_t mAngle = 0;
-    int32_t mGrey = 128;
-    int32_t mScale = 4096;
-    int32_t mSize = 0;
+    void SetLine(const CVector& start, const CVector& end);
+    int32_t mNumPoints = 0;
+    SPolyLinePoint* mpPoints = nullptr;
+    CVector mStart;
+    uint32_t mLineColour = 0x50FFFFFFu;
+};
+// One shaded line between two points, in GLineList, kept mDepthBias whole units short of the near limit.
+class CGLine : public CBit {
+public:
+    CGLine();
+    ~CGLine() override;
+    void SetStartRGB(int32_t r, int32_t g, int32_t b);
+    void SetEndRGB(int32_t r, int32_t g, int32_t b);
+    uint32_t mStartColour = 0x50808080u;
+    uint32_t mEndColour = 0x55808080u;
+    CVector mEnd0, mEnd1;
+};
+// A falling streak: its head moves by the velocity each tick and its tail is last update's head; it lives
+// mLifetime ticks.
+class CMovingGLine : public CGLine {
+public:
+    CMovingGLine(const CVector& position, const CVector& velocity, int32_t lifetime, int32_t gravity);
+    void Update() override;
+    uint32_t mLastTick = 0;
 };
 void Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points,
                        int32_t flicker, int32_t life);

@@ -11,15 +11,9 @@ void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
 // The draws of the bit lists not built yet.
 void Bit_DrawTextBoxes(CBit**) { Stub_Record("Bit_DrawTextBoxes"); }
-void Bit_DrawFlatBits(CBit**) { Stub_Record("Bit_DrawFlatBits"); }
-void Bit_DrawLinked2EndedBits(CBit**) { Stub_Record("Bit_DrawLinked2EndedBits"); }
-void Bit_DrawPixels(CBit**) { Stub_Record("Bit_DrawPixels"); }
-void Bit_DrawPolyLines(CBit**) { Stub_Record("Bit_DrawPolyLines"); }
-void Bit_DrawGPolyLines(CBit**) { Stub_Record("Bit_DrawGPolyLines"); }
 void Bit_DrawChunkBits(CBit**) { Stub_Record("Bit_DrawChunkBits"); }
 void Bit_DrawGlows(CBit**) { Stub_Record("Bit_DrawGlows"); }
 void Bit_DrawGlass(CBit**) { Stub_Record("Bit_DrawGlass"); }
-void Bit_DrawGLines(CBit**) { Stub_Record("Bit_DrawGLines"); }
 
 // ---- The shadow quad's placing and the burst pieces of the items. ----
 void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight) {
@@ -32,20 +26,11 @@ CBurstPiece::CBurstPiece(const uint8_t*, const CVector*, const CVector&, int32_t
 CBurstPiece::~CBurstPiece() = default;
 
 // ---- What the baddies and their scripts make. ----
-void Bit_SetSparkAngles(const CSVector&) { Stub_Record("Bit_SetSparkAngles"); }
-void Bit_SetSparkSpread(const CVector&) { Stub_Record("Bit_SetSparkSpread"); }
-void Bit_SetSparkSize(int32_t) { Stub_Record("Bit_SetSparkSize"); }
-void Bit_SetSparkRGB(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkRGB"); }
-void Bit_SetSparkFade(int32_t, int32_t, int32_t) { Stub_Record("Bit_SetSparkFade"); }
-CSpark::CSpark(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CSpark::CSpark"); }
 CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CBitGroup::CBitGroup"); }
 CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
     Stub_Record("CBigExplosionPart::CBigExplosionPart");
 }
 CSmokeJet::CSmokeJet(const CVector&, const CSVector&, const int32_t*, uint32_t) { Stub_Record("CSmokeJet::CSmokeJet"); }
-void Bit_SpawnFlatBitRing(const CVector&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    Stub_Record("Bit_SpawnFlatBitRing");
-}
 void Effects_GlowBurst(const CVector&, const int32_t*) { Stub_Record("Effects_GlowBurst"); }
 void Effects_RuinEnvItem(uint32_t) { Stub_Record("Effects_RuinEnvItem"); }
 void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
@@ -72,14 +57,6 @@ GouraudRibbon::~GouraudRibbon() {
     if (mpPoints) Mem_Delete(mpPoints);
 }
 void GouraudRibbon::SetWidth(int32_t width) { mWidth = width; }
-CFlatBit::~CFlatBit() = default;
-void CFlatBit::Update() {}
-void CFlatBit::SetAnim(int32_t group) { Stub_RecordCall("CTexturedBit::SetAnim", {group}); }
-void CFlatBit::StepAnim() {}
-CSmokeEmitter::CSmokeEmitter(const CVector& p, int32_t duration, int32_t sprites, int32_t r, int32_t g, int32_t b,
-                             int32_t, int32_t, int32_t, int32_t) {
-    Stub_RecordCall("CSmokeEmitter::CSmokeEmitter", {p.x >> 12, p.y >> 12, p.z >> 12, duration, sprites, r, g, b});
-}
 
 // ---- What the world's props make. The ring keeps the geometry it is given, which its owner reads. ----
 CSmokeRing::CSmokeRing(int32_t sectors, uint32_t checksum) {
@@ -100,25 +77,6 @@ CWavyBeam::CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t, int32_t segments,
 void CWavyBeam::SetEnds(const CVector& a, const CVector& b) {
     Stub_RecordCall("CWavyBeam::SetEnds", {a.x, a.y, a.z, b.x, b.y, b.z});
 }
-CPolyLine::CPolyLine(int32_t segments) {
-    Stub_RecordCall("CPolyLine::CPolyLine", {segments});
-    if (segments <= 0) return;
-    mpSegments = static_cast<SPolyLineSegment*>(Mem_NewAligned(sizeof(SPolyLineSegment) * size_t(segments), 0, 1, 0, 1));
-    if (mpSegments) {
-        mSegmentCount = segments;
-        for (int32_t i = 0; i < segments; ++i)
-            mpSegments[i] = SPolyLineSegment{};
-    }
-}
-CPolyLine::~CPolyLine() {
-    if (mpSegments) Mem_Delete(mpSegments);
-}
-void CPolyLine::SetSemiTransparent() { Stub_Record("CPolyLine::SetSemiTransparent"); }
-CFlatBit::CFlatBit() { Stub_Record("CFlatBit::CFlatBit"); }
-void CFlatBit::SetTexture(STextureEntry*) { Stub_Record("CFlatBit::SetTexture"); }
-void CFlatBit::SetSemiTransparent() { Stub_Record("CFlatBit::SetSemiTransparent"); }
-void CFlatBit::SetRGB(int32_t r, int32_t g, int32_t b) { Stub_RecordCall("CFlatBit::SetRGB", {r, g, b}); }
-void CFlatBit::SetPosition(const CVector& p) { Stub_RecordCall("CFlatBit::SetPosition", {p.x, p.y, p.z}); }
 void Effects_GlowFlash(const CVector&, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points, int32_t flicker,
                        int32_t life) {
     Stub_RecordCall("Effects_GlowFlash", {radius, r, g, b, points, flicker, life});

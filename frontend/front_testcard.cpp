@@ -1,6 +1,7 @@
-// The picture the game shows until the front end's own screens draw: colour bars, a grey ramp, a
-// shaded triangle, translucent overlays and two lines of text in the selected font, all through the
-// draw back end, so a headless run's screenshot shows that frames and text reach the screen.
+// Demo scaffold, not game code: the picture a frame without a level shows until the front end's own
+// screens draw (colour bars, a grey ramp, a shaded triangle, translucent overlays and two lines of text
+// in the selected font, all through the draw back end), so a headless run's screenshot shows that
+// frames and text reach the screen. It goes when the shell's screens are built.
 #include <iterator>
 
 #include "frontend/front.h"

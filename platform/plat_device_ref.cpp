@@ -1,9 +1,13 @@
 // The reference 3D device: keeps the render and texture-stage states and draws triangle fans into its
-// back buffer on the CPU (plat_raster.cpp).
+// back buffer on the CPU (plat_raster.cpp). A scene's clears and fans are queued and drawn at its end in
+// bands of rows, one thread a band; each band sees every command in submission order and a triangle's
+// pixels do not depend on the rows it is clipped to, so any number of threads gives the same bits.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
+#include "platform/plat_device_ref_internal.h"
 #include "platform/plat_display_internal.h"
 #include "platform/plat_raster.h"
 
@@ -16,6 +20,21 @@ uint32_t FloatBits(float f) {
     std::memcpy(&u, &f, 4);
     return u;
 }
+
+// One queued clear or fan. Rows [mRowFirst, mRowLast] hold every pixel it can touch.
+struct SQueued {
+    bool mClear = false;
+    bool mTextured = false;
+    SPlatRasterState mState;
+    SPlatRasterTexture mTexture;
+    uint32_t mFirst = 0, mCount = 0;  // the fan's vertices in the queue's vertex list
+    int32_t mRowFirst = 0, mRowLast = 0;
+    uint32_t mClearFlags = 0, mArgb = 0;
+    float mDepth = 0;
+};
+
+// Bands per thread: more than one evens out rows of unequal cost.
+constexpr uint32_t BANDS_PER_THREAD = 3;
 
 class CRefDevice final : public IPlatDevice3D {
 public:
@@ -55,6 +74,10 @@ public:
         mViewport.mHeight = mpTarget->mHeight;
     }
 
+    ~CRefDevice() override { Flush(); }
+    CRefDevice(const CRefDevice&) = delete;
+    CRefDevice& operator=(const CRefDevice&) = delete;
+
     PlatResult GetCaps(SPlatDeviceCaps& out) override {
         out = SPlatDeviceCaps{};
         PlatResult r = PlatDisp_Injected("GetCaps");
@@ -91,11 +114,14 @@ public:
         if (r < 0) return r;
         if (mInScene) return PLATERR_SCENE_IN_SCENE;
         if (mpTarget->mLost) return PLATERR_SURFACELOST;
+        Flush();
         mInScene = true;
         return r;
     }
 
     PlatResult EndScene() override {
+        // Whatever the answer, what was drawn is in the target once the call returns.
+        Flush();
         PlatResult r = PlatDisp_Injected("EndScene");
         if (r < 0) return r;
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
@@ -109,8 +135,16 @@ public:
         if (flags & ~(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER | PLATCLEAR_STENCIL)) return PLATERR_INVALIDPARAMS;
         if ((flags & PLATCLEAR_ZBUFFER) && !mpDepth) return PLATERR_INVALIDPARAMS;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost)) return PLATERR_SURFACELOST;
-        SPlatRasterTarget tg = Target();
-        PlatRaster_Clear(State(), tg, flags & PLATCLEAR_TARGET, argb, flags & PLATCLEAR_ZBUFFER, depth);
+        SQueued& q = mQueue.emplace_back();
+        q.mClear = true;
+        q.mState = State();
+        q.mRowFirst = q.mState.mY0;
+        q.mRowLast = q.mState.mY1 - 1;
+        q.mClearFlags = flags;
+        q.mArgb = argb;
+        q.mDepth = depth;
+        // Outside a scene nothing else comes to draw it.
+        if (!mInScene) Flush();
         return r;
     }
 
@@ -168,18 +202,38 @@ public:
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost)) return PLATERR_SURFACELOST;
         if (count < 3) return r;
-        const SPlatRasterState st = State();
-        const SPlatRasterTarget tg = Target();
-        SPlatRasterTexture tex;
-        const SPlatRasterTexture* pTex = nullptr;
+        SQueued q;
+        q.mState = State();
         if (mpTexture) {
-            Decode(*mpTexture);
-            tex = {mpTexture->mDecoded.data(), mpTexture->mWidth, mpTexture->mHeight};
-            pTex = &tex;
+            // Queued fans read the decoded texels: they are drawn before a new decode replaces them.
+            if (!Decoded(*mpTexture)) {
+                Flush();
+                Decode(*mpTexture);
+            }
+            if (mKeep.empty() || mKeep.back() != mpTexture) mKeep.push_back(mpTexture);
+            q.mTextured = true;
+            q.mTexture = {mpTexture->mDecoded.data(), mpTexture->mWidth, mpTexture->mHeight};
         }
-        // Triangle i of a fan is (v[i], v[i + 1], v[0]): its first vertex gives the flat colour.
-        for (uint32_t i = 1; i + 1 < count; ++i)
-            PlatRaster_Triangle(st, tg, pTex, pVertices[i], pVertices[i + 1], pVertices[0]);
+        float top = pVertices[0].y, bottom = top;
+        for (uint32_t i = 1; i < count; ++i) {
+            top = std::min(top, pVertices[i].y);
+            bottom = std::max(bottom, pVertices[i].y);
+        }
+        // A margin of two rows covers vertex snapping; a bad y leaves the whole viewport (and the
+        // rasteriser drops the triangle).
+        q.mRowFirst = q.mState.mY0;
+        q.mRowLast = q.mState.mY1 - 1;
+        if (std::isfinite(top) && std::isfinite(bottom)) {
+            q.mRowFirst = static_cast<int32_t>(
+                std::max<int64_t>(q.mRowFirst, PlatRaster_FloatToInt(std::floor(static_cast<double>(top))) - 2));
+            q.mRowLast = static_cast<int32_t>(
+                std::min<int64_t>(q.mRowLast, PlatRaster_FloatToInt(std::floor(static_cast<double>(bottom))) + 2));
+        }
+        if (q.mRowFirst > q.mRowLast) return r;
+        q.mFirst = static_cast<uint32_t>(mVertices.size());
+        q.mCount = count;
+        mVertices.insert(mVertices.end(), pVertices, pVertices + count);
+        mQueue.push_back(q);
         return r;
     }
 
@@ -247,8 +301,12 @@ private:
         return tg;
     }
 
+    static bool Decoded(const SPlatSurfaceCore& t) {
+        return t.mDecodedVersion == t.mVersion && t.mDecoded.size() == size_t{t.mWidth} * t.mHeight;
+    }
+
     static void Decode(SPlatSurfaceCore& t) {
-        if (t.mDecodedVersion == t.mVersion && t.mDecoded.size() == size_t{t.mWidth} * t.mHeight) return;
+        if (Decoded(t)) return;
         t.mDecoded.resize(size_t{t.mWidth} * t.mHeight);
         for (uint32_t y = 0; y < t.mHeight; ++y) {
             const uint8_t* row = t.mMemory.data() + static_cast<size_t>(y) * t.mPitch;
@@ -261,6 +319,50 @@ private:
         t.mDecodedVersion = t.mVersion;
     }
 
+    struct SBandJob {
+        const CRefDevice* mpDevice;
+        SPlatRasterTarget mTarget;
+        uint32_t mBandRows;
+    };
+
+    static void DrawBand(void* pContext, uint32_t band) {
+        const SBandJob& job = *static_cast<const SBandJob*>(pContext);
+        const int64_t rows = job.mBandRows;
+        const int32_t y0 = static_cast<int32_t>(band * rows);
+        const int32_t y1 = static_cast<int32_t>(std::min<int64_t>((band + 1) * rows, job.mTarget.mHeight));
+        const CRefDevice& d = *job.mpDevice;
+        for (const SQueued& q : d.mQueue) {
+            if (q.mRowLast < y0 || q.mRowFirst >= y1) continue;
+            SPlatRasterState st = q.mState;
+            st.mY0 = std::max(st.mY0, y0);
+            st.mY1 = std::min(st.mY1, y1);
+            if (q.mClear) {
+                PlatRaster_Clear(st, job.mTarget, q.mClearFlags & PLATCLEAR_TARGET, q.mArgb,
+                                 q.mClearFlags & PLATCLEAR_ZBUFFER, q.mDepth);
+                continue;
+            }
+            // Triangle i of a fan is (v[i], v[i + 1], v[0]): its first vertex gives the flat colour.
+            const SPlatTLVertex* v = d.mVertices.data() + q.mFirst;
+            const SPlatRasterTexture* pTex = q.mTextured ? &q.mTexture : nullptr;
+            for (uint32_t i = 1; i + 1 < q.mCount; ++i)
+                PlatRaster_Triangle(st, job.mTarget, pTex, v[i], v[i + 1], v[0]);
+        }
+    }
+
+    // Draws the queue into the target as it is now and empties it (keeping its memory).
+    void Flush() {
+        if (mQueue.empty()) return;
+        SBandJob job{this, Target(), 0};
+        const uint32_t height = job.mTarget.mHeight;
+        const uint32_t threads = std::max<uint32_t>(1, std::min(PlatRef_Threads(), height));
+        const uint32_t bands = threads == 1 ? 1 : std::min(height, threads * BANDS_PER_THREAD);
+        job.mBandRows = (height + bands - 1) / bands;
+        if (height != 0) PlatRef_RunBands((height + job.mBandRows - 1) / job.mBandRows, threads, &DrawBand, &job);
+        mQueue.clear();
+        mVertices.clear();
+        mKeep.clear();
+    }
+
     EPlatDevice3DKind mKind;
     std::shared_ptr<SPlatSurfaceCore> mpTarget;
     std::shared_ptr<SPlatSurfaceCore> mpDepth;
@@ -269,6 +371,10 @@ private:
     std::array<uint32_t, STAGE_STATES> mStage{};
     SPlatViewport mViewport;
     bool mInScene = false;
+    // The scene's commands so far; their memory is kept from frame to frame.
+    std::vector<SQueued> mQueue;
+    std::vector<SPlatTLVertex> mVertices;
+    std::vector<std::shared_ptr<SPlatSurfaceCore>> mKeep;  // the textures queued fans read
 };
 }  // namespace
 

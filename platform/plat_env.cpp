@@ -15,6 +15,7 @@
 
 namespace {
 std::atomic<uint64_t> FramesDone{0};
+PlatFrameObserver FrameObserver = nullptr;
 std::atomic<uint64_t> FrameLimit{0};
 std::atomic<bool> LimitRead{false};
 
@@ -39,9 +40,12 @@ void Plat_SetFrameLimit(uint64_t frames) {
 
 uint64_t Plat_FramesDone() { return FramesDone; }
 
+void Plat_SetFrameObserver(PlatFrameObserver pObserver) { FrameObserver = pObserver; }
+
 void Plat_FrameDone() {
     uint64_t n = ++FramesDone;
     PlatRecord_FrameDone(n);
+    if (FrameObserver) FrameObserver(n);
     uint64_t limit = Limit();
     // An orderly quit, as if the window had been closed; posted once.
     if (limit != 0 && n == limit) {

@@ -3,6 +3,7 @@
 #include "platform/plat_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -244,6 +245,7 @@ struct SSpanContext {
     bool mTexel, mPerspective;
     SSampler mSampler;
     uint32_t mColourOp, mColourArg1, mColourArg2, mAlphaOp, mAlphaArg1, mAlphaArg2;
+    bool mDiffuseAlpha;  // modulated spans: the alpha is the diffuse one, not its product with the texel's
     bool mAlphaTest;
     uint32_t mAlphaPass, mAlphaRef;
     bool mBlend;
@@ -252,7 +254,8 @@ struct SSpanContext {
     bool mVector;  // the span may take the four-pixel loop
 };
 
-bool VectorSpans = true;  // main thread only; tests switch it off to compare
+// Set by tests between frames, read by the drawing threads.
+std::atomic<bool> VectorSpans{true};
 
 // The attributes at the centre of the span's first pixel.
 PLATRASTER_INLINE void SpanStart(const STriangleSetup& su, int64_t y, int64_t xl, float (&a)[A_COUNT]) {
@@ -323,7 +326,8 @@ PLATRASTER_INLINE void Span(const SSpanContext& c, const STriangleSetup& su, int
             const uint32_t tr = (texel >> 16) & 0xFF, tgc = (texel >> 8) & 0xFF, tb = texel & 0xFF, ta = texel >> 24;
             uint32_t sr, sg, sb, sa;
             if constexpr (MOD) {
-                sr = Mul255(tr, dr), sg = Mul255(tgc, dg), sb = Mul255(tb, db), sa = Mul255(ta, da);
+                sr = Mul255(tr, dr), sg = Mul255(tgc, dg), sb = Mul255(tb, db);
+                sa = c.mDiffuseAlpha ? da : Mul255(ta, da);
             } else {
                 sr = Combine(c.mColourOp, Arg(c.mColourArg1, dr, tr), Arg(c.mColourArg2, dr, tr));
                 sg = Combine(c.mColourOp, Arg(c.mColourArg1, dg, tgc), Arg(c.mColourArg2, dg, tgc));
@@ -628,6 +632,11 @@ void SpanVector(const SSpanContext& c, const STriangleSetup& su, int64_t y, int6
             texHi = vec::High(t);
         }
         __m128i lo = vec::Mul255(texLo, diffuseLo), hi = vec::Mul255(texHi, diffuseHi);
+        if (c.mDiffuseAlpha) {
+            const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+            lo = vec::Select(alphaLanes, diffuseLo, lo);
+            hi = vec::Select(alphaLanes, diffuseHi, hi);
+        }
 
         if constexpr (BL != EBlendKind::Off) {
             __m128i dest = vec::Load<BPP>(colour, lanes);
@@ -674,7 +683,7 @@ constexpr bool VECTOR_FORM = MOD && (FMT == FMT_565 || FMT == FMT_8888) && BL !=
 
 bool VectorFits(const SSpanContext& c) {
     const SSampler& s = c.mSampler;
-    return VectorSpans && c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
+    return VectorSpans.load(std::memory_order_relaxed) && c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
            vec::AxisFits(s.mWidth, s.mMaskU, s.mModeU) && vec::AxisFits(s.mHeight, s.mMaskV, s.mModeV);
 }
 #endif
@@ -772,7 +781,7 @@ void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t val
 
 int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
 
-void PlatRaster_SetVectorSpans(bool on) { VectorSpans = on; }
+void PlatRaster_SetVectorSpans(bool on) { VectorSpans.store(on, std::memory_order_relaxed); }
 
 uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& f) {
     return Decode(texel, Channel(f.mAlphaMask), 255) << 24 | Decode(texel, Channel(f.mRedMask), 0) << 16 |
@@ -917,8 +926,12 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     const auto texArg = [](uint32_t arg1, uint32_t arg2) {
         return (arg1 == PLATTA_TEXTURE) != (arg2 == PLATTA_TEXTURE);
     };
-    const bool mod = st.mColourOp == PLATTOP_MODULATE && st.mAlphaOp == PLATTOP_MODULATE &&
-                     texArg(st.mColourArg1, st.mColourArg2) && texArg(st.mAlphaArg1, st.mAlphaArg2);
+    // The alpha may also be the diffuse one alone (the game's polygons without texture alpha).
+    const bool diffuseAlpha = (st.mAlphaOp == PLATTOP_SELECTARG1 && st.mAlphaArg1 != PLATTA_TEXTURE) ||
+                              (st.mAlphaOp == PLATTOP_SELECTARG2 && st.mAlphaArg2 != PLATTA_TEXTURE);
+    const bool mod = st.mColourOp == PLATTOP_MODULATE && texArg(st.mColourArg1, st.mColourArg2) &&
+                     ((st.mAlphaOp == PLATTOP_MODULATE && texArg(st.mAlphaArg1, st.mAlphaArg2)) || diffuseAlpha);
+    cx.mDiffuseAlpha = diffuseAlpha;
     EBlendKind bl = EBlendKind::General;
     if (!st.mBlend)
         bl = EBlendKind::Off;

@@ -42,6 +42,10 @@ std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer);
 void Plat_FrameDone();
 uint64_t Plat_FramesDone();
 void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
+// Called at every frame end with that frame's number, after the recorder: what tests sample their
+// per-frame tapes with. Null for none; main thread only.
+using PlatFrameObserver = void (*)(uint64_t frame);
+void Plat_SetFrameObserver(PlatFrameObserver pObserver);
 bool Plat_TraceEnabled();
 
 // VANTOR_FIXED_TICK=1: the 60 Hz tick steps exactly once for each wait of one tick, with no timer

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include "platform/device3d.h"
 #include "platform/display.h"
 #include "tests/fixtures/bmp_image.h"
 #include "tests/fixtures/display_rig.h"
+#include "tests/platform/plat_ref_threads.h"
 
 namespace {
 using RS = EPlatRenderState;
@@ -186,10 +189,14 @@ const SGoldenRow GOLDEN_ROWS[] = {
      }},
 };
 
-class GoldenFrame : public ::testing::TestWithParam<SGoldenRow> {};
+// Every picture at several thread counts: each must give the bytes of one thread.
+const uint32_t THREAD_COUNTS[] = {1, 2, 3, 7, 16};
+
+class GoldenFrame : public ::testing::TestWithParam<std::tuple<SGoldenRow, uint32_t>> {};
 
 TEST_P(GoldenFrame, MatchesItsGoldenPicture) {
-    const SGoldenRow& row = GetParam();
+    const SGoldenRow& row = std::get<0>(GetParam());
+    CRefThreads use(std::get<1>(GetParam()));
     CDisplayRig rig(40, 30, row.mBits, row.mDepth);
     ASSERT_TRUE(rig.Ok());
     IPlatDevice3D& d = rig.Device();
@@ -202,8 +209,12 @@ TEST_P(GoldenFrame, MatchesItsGoldenPicture) {
     EXPECT_TRUE(diff.empty()) << diff;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, GoldenFrame, ::testing::ValuesIn(GOLDEN_ROWS),
-                         [](const auto& info) { return std::string(info.param.mName); });
+INSTANTIATE_TEST_SUITE_P(Reference, GoldenFrame,
+                         ::testing::Combine(::testing::ValuesIn(GOLDEN_ROWS), ::testing::ValuesIn(THREAD_COUNTS)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).mName) + "_threads" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // Draws into a 16x16 32-bit target and returns how often each pixel was written (additive 1/255 steps).
 std::vector<uint32_t> Coverage(const std::vector<std::vector<SPlatTLVertex>>& fans) {
@@ -442,13 +453,20 @@ TEST(ReferenceDevice, ATextureReleasedWhileSetStaysUsable) {
 #include "bench/bench_scene.h"
 
 namespace {
-// The first polygons of the benchmark frame: the picture's hash is the same on every machine.
-TEST(ReferenceDevice, BenchmarkFrameIsTheSameEverywhere) {
+// The first polygons of the benchmark frame: the picture's hash is the same on every machine, at any
+// number of threads.
+class BenchmarkFrame : public ::testing::TestWithParam<uint32_t> {};
+
+// The benchmark frame's first polygons: alphaFromDiffuse draws them as the game draws polygons without
+// texture alpha (the colour modulated, the alpha the diffuse one).
+uint64_t BenchmarkHash(bool alphaFromDiffuse) {
     const SBenchScene scene = Bench_MakeScene();
     CDisplayRig rig(BENCH_WIDTH, BENCH_HEIGHT, 16, true);
-    ASSERT_TRUE(rig.Ok());
+    EXPECT_TRUE(rig.Ok());
+    if (!rig.Ok()) return 0;
     IPlatDevice3D& d = rig.Device();
     GameStates(d, true);
+    if (alphaFromDiffuse) d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
     std::vector<std::unique_ptr<IPlatSurface>> textures;
     for (const auto& texels : scene.mTextures)
         textures.push_back(
@@ -467,12 +485,26 @@ TEST(ReferenceDevice, BenchmarkFrameIsTheSameEverywhere) {
     }
     d.EndScene();
     SPlatLock lock;
-    ASSERT_EQ(rig.Back().Lock(lock, true, true), PLAT_OK);
+    EXPECT_EQ(rig.Back().Lock(lock, true, true), PLAT_OK);
+    if (!lock.mpPixels) return 0;
     uint64_t hash = 1469598103934665603ull;
     for (uint32_t y = 0; y < lock.mHeight; ++y)
         for (uint32_t x = 0; x < lock.mWidth * 2; ++x)
             hash = (hash ^ lock.mpPixels[y * lock.mPitch + x]) * 1099511628211ull;
     rig.Back().Unlock();
-    EXPECT_EQ(hash, 10277886204674835822ull);
+    return hash;
 }
+
+TEST_P(BenchmarkFrame, IsTheSameEverywhere) {
+    CRefThreads use(GetParam());
+    EXPECT_EQ(BenchmarkHash(false), 10277886204674835822ull);
+}
+
+TEST_P(BenchmarkFrame, IsTheSameEverywhereWithTheDiffuseAlpha) {
+    CRefThreads use(GetParam());
+    EXPECT_EQ(BenchmarkHash(true), 18080495811165725764ull);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, BenchmarkFrame, ::testing::ValuesIn(THREAD_COUNTS),
+                         [](const auto& info) { return "threads" + std::to_string(info.param); });
 }  // namespace

@@ -29,6 +29,7 @@ struct SRasterRow {
     bool mGouraud;
     bool mAlphaTest;
     uint32_t mZFunc;
+    uint32_t mAlphaOp = PLATTOP_MODULATE;  // or PLATTOP_SELECTARG2: the diffuse alpha alone
 };
 
 const SRasterRow ROWS[] = {
@@ -42,6 +43,10 @@ const SRasterRow ROWS[] = {
     {"565_mirror", 16, 16, PLATTFG_LINEAR, PLATTADDRESS_MIRROR, 16, true, true, false, PLATCMP_LESSEQUAL},
     {"565_wrap_odd_size", 16, 16, PLATTFG_LINEAR, PLATTADDRESS_WRAP, 12, true, true, false, PLATCMP_LESSEQUAL},
     {"565_alpha_test", 16, 16, PLATTFG_LINEAR, PLATTADDRESS_CLAMP, 16, true, true, true, PLATCMP_LESSEQUAL},
+    {"565_diffuse_alpha", 16, 16, PLATTFG_LINEAR, PLATTADDRESS_CLAMP, 16, true, true, false, PLATCMP_LESSEQUAL,
+     PLATTOP_SELECTARG2},
+    {"8888_diffuse_alpha", 32, 24, PLATTFG_LINEAR, PLATTADDRESS_WRAP, 16, true, true, false, PLATCMP_LESSEQUAL,
+     PLATTOP_SELECTARG2},
 };
 
 uint32_t Next(uint32_t& s) { return Bench_Next(s); }
@@ -126,7 +131,7 @@ SFrame Draw(const SRasterRow& row, bool vector) {
     d.SetTextureStageState(0, TS::ColourOp, PLATTOP_MODULATE);
     d.SetTextureStageState(0, TS::ColourArg1, PLATTA_TEXTURE);
     d.SetTextureStageState(0, TS::ColourArg2, PLATTA_DIFFUSE);
-    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_MODULATE);
+    d.SetTextureStageState(0, TS::AlphaOp, row.mAlphaOp);
     d.SetTextureStageState(0, TS::AlphaArg1, PLATTA_TEXTURE);
     d.SetTextureStageState(0, TS::AlphaArg2, PLATTA_DIFFUSE);
     d.SetTextureStageState(0, TS::AddressU, row.mAddress);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/flow/main.h"
 #include "core/input/pad.h"
 #include "core/util/rand.h"
 #include "platform/input.h"
@@ -42,11 +43,9 @@ bool operator==(const STapes& a, const STapes& b) {
 
 STapes* Recording = nullptr;
 
-// At the end of each frame's drawing: everything has moved, the camera too.
-void SampleFrame(const char* pName) {
-    CSpineTest::NoteCleanup(pName);
-    if (!Recording || std::strcmp(pName, "Pause_DrawMenus") != 0) return;
-    const uint64_t frame = Plat_FramesDone() + 1;
+// At the end of each frame of a running level: everything has moved, the camera too.
+void SampleFrame(uint64_t frame) {
+    if (!Recording || !LevelRunning) return;
     if (MechList) {
         Recording->mHeroX.Record(frame, MechList->mPos.x >> 12);
         Recording->mHeroZ.Record(frame, MechList->mPos.z >> 12);
@@ -79,7 +78,7 @@ class DemoReplayTest : public CSpineTest {
 protected:
     void TearDown() override {
         Recording = nullptr;
-        Stub_SetHook(nullptr);
+        Plat_SetFrameObserver(nullptr);
         Plat_SetFixedTick(false);
         Plat_SetScreenshotFrames(nullptr);
         Plat_ResetInputScript();
@@ -112,10 +111,10 @@ protected:
         ASSERT_TRUE(Plat_StartReplay(trace.c_str(), error)) << error;
         Rand_Seed(SEED);
         Recording = &out;
-        Stub_SetHook(SampleFrame);
+        Plat_SetFrameObserver(SampleFrame);
         out.mExitCode = WinMain(nullptr, nullptr, "", 0);
         Recording = nullptr;
-        Stub_SetHook(NoteCleanup);
+        Plat_SetFrameObserver(nullptr);
 
         std::vector<std::filesystem::path> shots;
         for (const auto& entry : std::filesystem::directory_iterator(dir))

@@ -31,7 +31,7 @@ CTripWire::CTripWire(const uint8_t*, uint16_t node) {
     mpLine = new CPolyLine(1);
     if (!mpLine) return;
     mpLine->mStart = mPos;
-    if (mpLine->mpSegments) mpLine->mpSegments[0].mEnd = mEnd;
+    if (mpLine->mpPoints) mpLine->mpPoints[0].mPos = mEnd;
     SetColour(mRGB[0], mRGB[1], mRGB[2]);
     mpLine->SetSemiTransparent();
     mpLine->mProtected = 1;
@@ -40,11 +40,9 @@ CTripWire::CTripWire(const uint8_t*, uint16_t node) {
 CTripWire::~CTripWire() { delete mpLine; }
 
 void CTripWire::SetColour(uint8_t r, uint8_t g, uint8_t b) {
-    if (!mpLine || !mpLine->mpSegments) return;
-    SPolyLineSegment& s = mpLine->mpSegments[0];
-    s.mR = r;
-    s.mG = g;
-    s.mB = b;
+    if (!mpLine || !mpLine->mpPoints) return;
+    uint32_t& colour = mpLine->mpPoints[0].mColour;
+    colour = (colour & 0xFF000000u) | r | uint32_t(g) << 8 | uint32_t(b) << 16;
 }
 
 void CTripWire::Update() {

@@ -351,7 +351,7 @@ int32_t CTurretTracer::Fire(const CVector& start, const CSVector& angles) {
         mHasImpact = 1;
         mLastImpact = end;
         if (check.mHitNormal.y < 0) {
-            if (auto* pSmoke = new CSmokeEmitter(dust, 1, 2, 128, 0, 0, 5, 20, 1000, 700)) pSmoke->mSpriteValue = 0;
+            if (auto* pSmoke = new CSmokeEmitter(dust, 1, 2, 128, 0, 0, 5, 20, 1000, 700)) pSmoke->mDepthBias = 0;
         }
     }
     const CVector step = (end - start) / (POINTS - 1);
@@ -407,8 +407,8 @@ CTurretSmoke::CTurretSmoke(const CVector& position, const CVector& velocity) {
     mVel = velocity;
     SetAnim(1);
     SetSemiTransparent();
-    mGrey = 64;
-    mScale = 128;
+    SetGrey(64);
+    mScaleX = mScaleY = 128;
     mSize = 768;
     mAngle = uint16_t(Rand_Int(4096));
 }
@@ -421,6 +421,6 @@ void CTurretSmoke::Update() {
         Die();
         return;
     }
-    mGrey = 64 - 2 * mAge;
-    mSize = 768 + 8 * mAge + Rand_Int(8);
+    SetGrey(64 - 2 * mAge);
+    mSize = int16_t(768 + 8 * mAge + Rand_Int(8));
 }

@@ -229,15 +229,9 @@ TEST_F(MainLoopTest, FrameOrder) {
         "CPlayer::DrawTargetReticle",
         // the bit lists, in the display table's order; the self-drawing bits last
         "Bit_DrawTextBoxes",
-        "Bit_DrawFlatBits",
-        "Bit_DrawLinked2EndedBits",
-        "Bit_DrawPixels",
-        "Bit_DrawPolyLines",
-        "Bit_DrawGPolyLines",
         "Bit_DrawChunkBits",
         "Bit_DrawGlows",
         "Bit_DrawGlass",
-        "Bit_DrawGLines",
         "Bit_Display",
         "Pause_DrawMenus",
     };

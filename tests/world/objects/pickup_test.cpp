@@ -144,7 +144,7 @@ TEST_F(PickupTest, EachTypeGivesWhatItHolds) {
     EXPECT_TRUE(training->mFlags & CBody::BODYFLAG_HIDDEN);
     Frame(&PowerUpList);
     ASSERT_NE(training->mpSprite, nullptr);
-    EXPECT_TRUE(Recorded("CFlatBit::SetRGB(255,77,77)"));
+    EXPECT_EQ(training->mpSprite->mColour & 0xFFFFFFu, 0x4D4DFFu);
     EXPECT_EQ(training->Collect(mpHero), 1);
     EXPECT_EQ(mpHero->mPickupScore, 40);
     // Armour on level 0x1601 only sets the costume bit.

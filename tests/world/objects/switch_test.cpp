@@ -176,7 +176,7 @@ TEST_F(SwitchTest, ATripWirePulsesOnceForTheHeroAndDiesAfterHeLeaves) {
     mFakes.mpOnLine = pCrate;
     Frame(&ControlBaddyList);
     EXPECT_EQ(PulsesOf(2), 0);
-    const uint8_t red = p->mpLine->mpSegments[0].mR;
+    const uint8_t red = uint8_t(p->mpLine->mpPoints[0].mColour);
     EXPECT_GE(red, 24);
     EXPECT_LE(red, 39);
     mFakes.mpOnLine = mpHero;
@@ -184,7 +184,7 @@ TEST_F(SwitchTest, ATripWirePulsesOnceForTheHeroAndDiesAfterHeLeaves) {
         Frame(&ControlBaddyList);
     EXPECT_EQ(PulsesOf(2), 1);
     EXPECT_EQ(mFakes.mPlayed, std::vector<uint16_t>{41});
-    EXPECT_EQ(p->mpLine->mpSegments[0].mR, 255);
+    EXPECT_EQ(p->mpLine->mpPoints[0].mColour & 0xFF, 255u);
     mFakes.mpOnLine = nullptr;
     int32_t updates = 0;
     while (!p->IsDead() && updates < 100) {

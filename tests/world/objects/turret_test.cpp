@@ -8,6 +8,7 @@
 #include "core/modules/module.h"
 #include "core/system/pctimer.h"
 #include "core/util/rand.h"
+#include "effects/bit.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/coll.h"
 #include "world/objects/turret.h"
@@ -61,6 +62,12 @@ protected:
         size_t n = 0;
         for (const std::string& c : Stub_Log())
             n += c == name || c.rfind(name + "(", 0) == 0;
+        return n;
+    }
+    static size_t SmokeEmitters() {
+        size_t n = 0;
+        for (CBit* p = NonRenderedBitList; p; p = p->mpNext)
+            n += dynamic_cast<CSmokeEmitter*>(p) != nullptr;
         return n;
     }
     STurretServices mSavedLines{};
@@ -130,13 +137,14 @@ TEST_F(TurretTest, DustRisesOnlyFromTheFloor) {
     CTurretTracer tracer;
     FakeLines.mWall = true;
     FakeLines.mNormalY = 0;
+    const size_t emitters = SmokeEmitters();
     tracer.Fire(CVector(), CSVector());
-    EXPECT_EQ(Count("CSmokeEmitter::CSmokeEmitter"), 0u);
+    EXPECT_EQ(SmokeEmitters(), emitters);
     EXPECT_EQ(tracer.mHasImpact, 1);
     FakeLines.mNormalY = -4096;
     Stub_StartRecording();
     tracer.Fire(CVector(), CSVector());
-    EXPECT_EQ(Count("CSmokeEmitter::CSmokeEmitter"), 1u);
+    EXPECT_EQ(SmokeEmitters(), emitters + 1);
     EXPECT_EQ(tracer.mpCore->mpPoints[0].mColour, 0xFFu);
     EXPECT_EQ(tracer.mFresh, 1);
     tracer.Update();
