@@ -39,20 +39,19 @@ extern uint8_t BackupReadyPrev;
 // Copies the difficulty, pad buttons and picture offset from GameState, and the live audio levels into it.
 void Front_SyncOptions();
 int32_t Front_GetNumCostumes();
-void Front_CreateYesNoMenu();
 
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
 extern int32_t DemoPlay;
 extern uint8_t ElsewhenContest;
 extern int32_t TrainingResultShown;
-extern int32_t HudLetterboxSize;
 extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
-class CMenu;
-extern CMenu* pYesNoMenu;
-void CMenu_DeleteZoomBox(CMenu* pMenu);
-void CMenu_Delete(CMenu* pMenu);
+#include "frontend/menu.h"
+// Set by the level loop while a level runs; the menus read it for their keys and depth.
+extern uint8_t LevelRunning;
+// Called with its name by each of the front end's calls that the game main's tests watch.
+extern void (*FrontCallObserver)(const char* pName);
 
 void Front_Init();
 void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing);
@@ -62,7 +61,6 @@ const SLevelInfo* Front_GetLevel(const char* pLevelName);
 void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
-void Front_UseNormalFont();
 void Front_PlaySceneMovie(int32_t scene);
 void Training_SetTimeAttackComplete();
 
@@ -71,8 +69,6 @@ void Pause_DrawMenus();
 void Pause_DrawEmblem();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
-void Panel_Init();
-void Panel_Display();
 // Demo scaffold: colour bars, ramps and overlays through the draw back end, shown until the front end
 // draws.
 void Front_DrawTestCard();
@@ -91,16 +87,5 @@ void Training_Register(SCodeModule* pModule);
 extern uint8_t CheatInvulnerable;
 // The hero's proportion cheats, read by the superitem draw.
 extern uint8_t StickVantorMode, ToonVantorMode, PulsatingHeadMode;
-extern int32_t CompassTimer;  // frames the compass stays on screen
-void Panel_SetCompassTarget(const CVector& position);
-void Panel_ClearCompassTarget();
 
-// ---- What the level scripts use of the HUD: the 2-D quads, and the level countdown the HUD steps every
-// frame while it runs (set by the bomb and the level scripts). ----
-#include "frontend/hud/hud_draw.h"
-
-extern uint8_t HudCountdownShown;    // the HUD draws the countdown as a clock
-extern uint8_t HudCountdownRunning;  // the HUD steps it
-extern uint32_t HudCountdownFrames;  // ticks left
-extern uint32_t HudCountdownStart;   // GameTicks of the last step
-extern uint32_t HudCountdownRate;    // 4096: one tick per tick
+#include "frontend/hud/panel.h"

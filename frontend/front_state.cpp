@@ -10,6 +10,8 @@
 
 uint8_t KidModeControls = 0;
 uint8_t BackupReadyPrev = 0;
+uint8_t LevelRunning = 0;
+void (*FrontCallObserver)(const char* pName) = nullptr;
 
 void Front_WriteSaveGame(const SSaveGame& state, std::span<uint8_t, SAVEGAME_SIZE> out) {
     uint8_t* p = out.data();

@@ -36,6 +36,7 @@ enum : uint32_t {
 };
 
 constexpr int32_t MENUKEY_LATCHES = 7;  // Return, Escape, both mouse buttons, the three joystick buttons
+constexpr int32_t MENUKEY_LATCH_MOUSE_LEFT = 2;
 constexpr const char* MENU_CURSOR_FILE = "qrl\\cursor.bmp";
 constexpr int32_t MENU_CURSOR_MARGIN = 32;  // pixels kept free right and below for the picture
 

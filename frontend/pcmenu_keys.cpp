@@ -44,6 +44,7 @@ struct SQuery {
     }
 };
 }  // namespace
+static_assert(LATCH_MOUSE_LEFT == MENUKEY_LATCH_MOUSE_LEFT);
 
 bool PcMenu_KeyPressed(uint32_t mask, bool pressedEdge, bool consume) {
     SQuery q{mask, pressedEdge, consume};

@@ -17,14 +17,7 @@ int32_t ReturnToTitle = 0;
 int32_t DemoPlay = 0;
 uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
-int32_t HudLetterboxSize = 0;
 uint8_t CheatAlternativeStart = 0;
-CMenu* pYesNoMenu = nullptr;
-
-void CMenu_DeleteZoomBox(CMenu*) { Stub_Record("CMenu::DeleteZoomBox"); }
-void CMenu_Delete(CMenu*) { Stub_Record("CMenu::~CMenu"); }
-
-void Front_CreateYesNoMenu() { Stub_Record("Front_CreateYesNoMenu"); }
 
 // What the placeholder screens answer and were asked, for the tests of the game main.
 int32_t FrontStub_GameOverResult = 0;
@@ -49,7 +42,6 @@ int32_t Front_GameOver() {
 void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
 void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
 void Front_StoreRestartName() { Stub_Record("Front_StoreRestartName"); }
-void Front_UseNormalFont() { Stub_Record("Front_UseNormalFont"); }
 void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
@@ -58,12 +50,6 @@ void Pause_DrawMenus() { Stub_Record("Pause_DrawMenus"); }
 void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
-void Panel_Init() { Stub_Record("Panel_Init"); }
-// Until the HUD exists a frame without an environment to draw shows the test card.
-void Panel_Display() {
-    Stub_Record("Panel_Display");
-    if (!EnviroList) Front_DrawTestCard();
-}
 
 // The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once
 // the window is closed), sets QuitRequested.
@@ -100,13 +86,3 @@ int16_t ButtonOptions[8] = {};
 // ---- What the baddy scripts use of the HUD and the cheats. ----
 uint8_t CheatInvulnerable = 0;
 uint8_t StickVantorMode = 0, ToonVantorMode = 0, PulsatingHeadMode = 0;
-int32_t CompassTimer = 0;
-void Panel_SetCompassTarget(const CVector&) { Stub_Record("Panel_SetCompassTarget"); }
-void Panel_ClearCompassTarget() { Stub_Record("Panel_ClearCompassTarget"); }
-
-// ---- The level countdown: the bomb sets it; the HUD will step it. ----
-uint8_t HudCountdownShown = 0;
-uint8_t HudCountdownRunning = 0;
-uint32_t HudCountdownFrames = 0;
-uint32_t HudCountdownStart = 0;
-uint32_t HudCountdownRate = 4096;

@@ -439,7 +439,7 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
         case C_SET_WIDESCREEN: {
             const int32_t n = ReadWord();
             LetterboxSize = n;
-            HudLetterboxSize = n;
+            HudOffsetY = n;
             return 1;
         }
         case C_ALLOW_TARGET_MODE: {

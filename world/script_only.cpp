@@ -48,7 +48,7 @@ void CScriptOnlyBaddy::Update() {
     if (mSignals & 0x01) {
         mSignals &= ~0x01;
         ++mSignalCount;
-        if (mScriptFlags & SCRIPTFLAG_COMPASS) CompassTimer = 300;
+        if (mScriptFlags & SCRIPTFLAG_COMPASS) CompassPulse = 300;
     }
     if (!mScriptRunning) {
         Die(0);

@@ -394,7 +394,7 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
         case 195: {
             const uint16_t size = Trig_ArgWord(l);
             Sys_Assert("WideScreen = %i", size);
-            if (!l.mStop) LetterboxSize = HudLetterboxSize = size;
+            if (!l.mStop) LetterboxSize = HudOffsetY = size;
             return true;
         }
         case 170: {

@@ -26,7 +26,6 @@ extern SShellArgs ShellArgs;
 
 extern uint32_t FrameCount;
 extern uint32_t LevelFrameCount;
-extern uint8_t LevelRunning;
 
 // What the game main does after a level has ended.
 enum EMainStep : int32_t {

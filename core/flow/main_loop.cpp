@@ -27,7 +27,6 @@
 
 uint32_t FrameCount = 0;
 uint32_t LevelFrameCount = 0;
-uint8_t LevelRunning = 0;
 
 namespace {
 constexpr uint32_t DEMO_SEED = 0x12a6cc58;

@@ -35,9 +35,9 @@ SPCScreenVertex Corner(float x, float y, float u, float v, uint32_t colour) {
     return {Hud_ScreenX(x), Hud_ScreenY(y), u, v, colour};
 }
 
-void DrawQuadCorners(float layer, const STexQuadPrim* pQuad, int32_t handle, uint32_t colour) {
+void DrawQuadCorners(float layer, const STexQuadPrim* pQuad, int32_t handle, uint32_t colour, int32_t trans = 0) {
     if (!colour) colour = 0xFF000000u | uint32_t(pQuad->r) << 16 | uint32_t(pQuad->g) << 8 | pQuad->b;
-    HudBackEnd.mpSetTexture(handle, 0);
+    HudBackEnd.mpSetTexture(handle, trans);
     const STexQuadCorner* c = pQuad->mCorners;
     HudBackEnd.mpDrawQuad(Corner(c[0].x, c[0].y, 0.01f, 0.01f, colour), Corner(c[1].x, c[1].y, 1.0f, 0.01f, colour),
                           Corner(c[2].x, c[2].y, 0.01f, 1.0f, colour), Corner(c[3].x, c[3].y, 1.0f, 1.0f, colour),
@@ -124,6 +124,15 @@ void Hud_DrawTexturePolyFrame(float layer, const STexQuadPrim* pQuad, const STex
         return;
     }
     if (pQuad) DrawQuadCorners(layer, pQuad, pTexture->mHandle, colour);
+}
+
+void Hud_DrawTexturePolyIndexed(float layer, const STexQuadPrim* pQuad, const STextureEntry* pTexture,
+                                uint32_t colour, int32_t transIndex) {
+    if (!pTexture) {
+        Sys_Assert("NULL p_texture for draw texture poly.");
+        return;
+    }
+    if (pQuad) DrawQuadCorners(layer, pQuad, pTexture->mHandle, colour, transIndex);
 }
 
 void Hud_DrawTexturePolyRect(float layer, STexQuadPrim* pQuad, const STexAnimFrame* pFrame, int32_t x, int32_t y,

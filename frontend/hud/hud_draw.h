@@ -82,6 +82,9 @@ void Hud_SetQuadRect(int32_t x, int32_t y, STexQuadPrim* pQuad, const STextureEn
 void Hud_DrawTexturePoly(float layer, const STexQuadPrim* pQuad, const STexAnimFrame* pFrame, uint32_t colour);
 void Hud_DrawTexturePolyFrame(float layer, const STexQuadPrim* pQuad, const STextureEntry* pTexture,
                               uint32_t colour);
+// The same with a semi-transparency index (0 opaque).
+void Hud_DrawTexturePolyIndexed(float layer, const STexQuadPrim* pQuad, const STextureEntry* pTexture,
+                                uint32_t colour, int32_t transIndex);
 void Hud_DrawTexturePolyRect(float layer, STexQuadPrim* pQuad, const STexAnimFrame* pFrame, int32_t x, int32_t y,
                              int32_t w, int32_t h, uint32_t colour);
 // Kinds 1 and 2: alpha 127, kind 3: alpha 220, all blended; any other kind opaque.

@@ -2,10 +2,10 @@
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
 // our own), small model files (the start-up's resident files, an environment room and an animated model),
 // the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
-// "vantor.kat" with a few short generated sounds; Vantor.cfg holds the settings of a first start with the
-// input layer's default bindings; sounds.txt names the global bank's samples; Media.pkr holds the first
-// logo movie (a second of a plain blue picture with a steady tone); the other logos are missing and are
-// skipped.
+// "vantor.kat" with a few short generated sounds, and the HUD's texture animations in the effects'
+// resident file; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
+// sounds.txt names the global bank's samples; Media.pkr holds the first logo movie (a second of a plain
+// blue picture with a steady tone); the other logos are missing and are skipped.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,11 +16,14 @@
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/script_asm.h"
 #include "tests/fixtures/sound_writer.h"
 #include "tests/fixtures/trg_writer.h"
 
 namespace {
+constexpr uint32_t DEMO_HUD_TEXTURES = 0xB1700000u;  // checksums of the HUD's textures, counting on
+
 ByteVec Text(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
 // Rows of 5 pixels (bit 4 the left one) of the font's glyphs in their order: A-Z, 0-9, _ ? ! : . - ' +.
@@ -164,8 +167,14 @@ int main(int argc, char** argv) {
         .Stored("font_big.fnt", FntFix_File(DemoFont(2, 0xFFFF)))
         .Stored("vt_fnt02.fnt", FntFix_File(DemoFont(1, 0xFFE0)))
         .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
-    for (const auto& [name, bytes] : Demo_ModelFiles())
+    for (auto& [name, bytes] : Demo_ModelFiles()) {
+        // The effects' resident file carries the texture animations of the HUD and the menus.
+        if (name == "bits.psx")
+            bytes = Psx_WriteSequencerFile({{"Vt", 5, 24, 16}, {"Compass", 1, 32, 32}, {"Webcart", 1, 16, 16},
+                                            {"Misc", 20, 16, 16}, {"menubox", 9, 16, 16}},
+                                           DEMO_HUD_TEXTURES);
         archive.Stored(name, bytes);
+    }
     archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";

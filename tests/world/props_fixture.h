@@ -151,9 +151,9 @@ protected:
         SpeechPlaying = 0;
         ObjFileName = nullptr;
         ObjFileRegion = -1;
-        HudCountdownShown = HudCountdownRunning = 0;
-        HudCountdownFrames = HudCountdownStart = 0;
-        HudCountdownRate = 4096;
+        CountdownShown = CountdownRunning = 0;
+        CountdownTicks = CountdownLastTicks = 0;
+        CountdownRate = 4096;
         mpHero = new CFakeHero;
         mpHero->mItemFlags &= uint16_t(~CItem::ITEMFLAG_SUSPENDABLE);
     }

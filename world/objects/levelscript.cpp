@@ -160,15 +160,15 @@ uint32_t Level_PursuitPace(int32_t difficulty) {
 // ---- l2a1: the pursuit ----
 
 intptr_t Level_L2a1Update(intptr_t, intptr_t) {
-    HudCountdownRate = 4096;
-    if (HudCountdownRunning == 0) {
-        HudCountdownShown = HudCountdownRunning = 1;
-        HudCountdownFrames = Level_PursuitTime(Difficulty);
-        HudCountdownStart = GameTicks;
+    CountdownRate = 4096;
+    if (CountdownRunning == 0) {
+        CountdownShown = CountdownRunning = 1;
+        CountdownTicks = Level_PursuitTime(Difficulty);
+        CountdownLastTicks = GameTicks;
         Level_ResetPursuitCues();
         Pursuit.mPulseSent = false;
     }
-    if (HudCountdownFrames == 0 && !Pursuit.mPulseSent) {
+    if (CountdownTicks == 0 && !Pursuit.mPulseSent) {
         Pursuit.mPulseSent = true;
         const uint16_t node = FindObjectNode([](const CVector& p) {
             constexpr int32_t WHOLE = ~0xFFF;
@@ -228,8 +228,8 @@ void Level_L5a5Init(SCodeModule* pModule) {
         SwayDir[k] = SWAY_START_DIR[k];
     }
     Register(pModule, "l5a5lsc", Level_L5a5Unload, Level_L5a5Update, Level_L5a5Draw);
-    HudCountdownRunning = 0;
-    HudCountdownStart = GameTicks;
+    CountdownRunning = 0;
+    CountdownLastTicks = GameTicks;
 }
 
 // ---- l5a6, l5a7, l6a1: pools; l6a2, l6a3: open water ----

@@ -100,7 +100,7 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
     for (int32_t i = 0; i < 5; ++i)
         LookUp(&LevelPursuitTextures[i], PURSUIT_TEXTURES[i]);
     const uint32_t s = Level_PursuitTime(Difficulty);
-    const uint32_t n = HudCountdownFrames;
+    const uint32_t n = CountdownTicks;
 
     int32_t pursuerSwell = 0, civilianSwell = 0;
     if (SpeechPlaying && SpeechLine == 8) {
@@ -125,7 +125,7 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
     }
     // Unsigned as the countdown is: a countdown above the pursuit's length wraps far to the right.
     const int32_t x = int32_t((s - n) / Level_PursuitPace(Difficulty)) + shift + 144;
-    const int32_t y = HudLetterboxSize + 11;
+    const int32_t y = HudOffsetY + 11;
 
     const STexQuadPrim* pPursuer = nullptr;
     STexQuadPrim pursuer{};
@@ -144,7 +144,7 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
             DrawOnScreen(*pPursuer, pTex, 2.0f);
         }
     }
-    const int32_t barY = HudLetterboxSize + 23;
+    const int32_t barY = HudOffsetY + 23;
     if (STextureEntry* pTex = LevelPursuitTextures[BAR]) {
         for (int32_t bx = 138; bx <= 462; bx += 18)
             if (const STexQuadPrim* pQuad = PlaceQuad(pTex, bx, barY, 12, 10, 0)) DrawOnScreen(*pQuad, pTex, 4.0f);
@@ -157,8 +157,8 @@ intptr_t Level_L2a1Draw(intptr_t, intptr_t) {
 }
 
 void Level_L2a1Unload() {
-    HudCountdownShown = HudCountdownRunning = 0;
-    HudCountdownStart = GameTicks;
+    CountdownShown = CountdownRunning = 0;
+    CountdownLastTicks = GameTicks;
     for (STextureEntry*& p : LevelPursuitTextures)
         p = nullptr;
 }
@@ -176,19 +176,19 @@ void DrawPiece(STextureEntry* pTexture, int32_t x, int32_t y, int32_t w, int32_t
 intptr_t Level_L5a5Draw(intptr_t, intptr_t) {
     for (int32_t i = 0; i < 4; ++i)
         if (!LookUp(&LevelSubwayTextures[i], SUBWAY_TEXTURES[i])) Sys_Assert("Could not find texture");
-    HudCountdownRate = 4096;
-    uint32_t n = HudCountdownFrames;
-    if (HudCountdownRunning == 0) {
-        HudCountdownRunning = 1;
-        HudCountdownFrames = n = 9000;
-        HudCountdownStart = GameTicks;
+    CountdownRate = 4096;
+    uint32_t n = CountdownTicks;
+    if (CountdownRunning == 0) {
+        CountdownRunning = 1;
+        CountdownTicks = n = 9000;
+        CountdownLastTicks = GameTicks;
     } else if (n == 0) {
         // Pulsed on every frame while the countdown stays at 0, not once.
         if (EndLevelNode != NO_TRIGNODE) Trig_SendPulseToNode(EndLevelNode);
         return 0;
     }
     if (LetterboxSize > 0) return 0;
-    const int32_t l = HudLetterboxSize;
+    const int32_t l = HudOffsetY;
     DrawPiece(LevelSubwayTextures[CAR], int32_t((176 * (9000 - n)) >> 12) + 36, 211 - l, 26, 10, 1.0f);
     for (int32_t i = 0; i < 14; ++i)
         DrawPiece(LevelSubwayTextures[TRACK], 44 + 30 * i, 217 - l, 19, 10, 4.0f);
@@ -198,8 +198,8 @@ intptr_t Level_L5a5Draw(intptr_t, intptr_t) {
 }
 
 void Level_L5a5Unload() {
-    HudCountdownRunning = 0;
-    HudCountdownStart = GameTicks;
+    CountdownRunning = 0;
+    CountdownLastTicks = GameTicks;
     for (STextureEntry*& p : LevelSubwayTextures)
         p = nullptr;
 }

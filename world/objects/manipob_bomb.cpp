@@ -28,15 +28,15 @@ bool InRollArea(const CVector& p) {
 }
 
 void StopCountdown() {
-    HudCountdownShown = 0;
-    HudCountdownRunning = 0;
-    HudCountdownStart = GameTicks;
+    CountdownShown = 0;
+    CountdownRunning = 0;
+    CountdownLastTicks = GameTicks;
 }
 }  // namespace
 
 CL1a3Bomb::CL1a3Bomb(const uint8_t* pData, uint16_t node) : CManipOb(pData, node) {
     mType = TYPE;
-    HudCountdownRate = 4096;
+    CountdownRate = 4096;
 }
 
 CL1a3Bomb::~CL1a3Bomb() { StopCountdown(); }
@@ -66,7 +66,7 @@ void CL1a3Bomb::Throw() {
 }
 
 void CL1a3Bomb::Update() {
-    if (mStarted && HudCountdownFrames == 0) {
+    if (mStarted && CountdownTicks == 0) {
         if (!mExpired) {
             mExpired = 1;
             if (mNode != NO_NODE) Trig_SendSignal(Trig_GetLinksPointer(mNode));
@@ -77,10 +77,10 @@ void CL1a3Bomb::Update() {
         mSignals &= uint16_t(~0x01);
         if (!mStarted) {
             mStarted = 1;
-            HudCountdownShown = 1;
-            HudCountdownRunning = 1;
-            HudCountdownFrames = Difficulty == 3 ? HARD_TICKS : NORMAL_TICKS;
-            HudCountdownStart = GameTicks;
+            CountdownShown = 1;
+            CountdownRunning = 1;
+            CountdownTicks = Difficulty == 3 ? HARD_TICKS : NORMAL_TICKS;
+            CountdownLastTicks = GameTicks;
         }
     }
     if (mManipFlags & MANIPFLAG_MOVING) Fly();
@@ -98,7 +98,7 @@ void CL1a3Bomb::Fly() {
     } else {
         if (!mLanded) {
             Shake();
-            if (HudCountdownRate < 8192) HudCountdownRate = 8192;
+            if (CountdownRate < 8192) CountdownRate = 8192;
             ManipObServices.mpPlayPositional(LAND_SOUND, mPos, 0);
             mLanded = 1;
         }

@@ -47,6 +47,8 @@ protected:
         Stub_SetHook(NoteCleanup);
         // The pad polls are watched as the calls of the menu pointer's reader.
         PcMenuReadObserver = [] { Stub_Record("PcMenu_ReadMouse"); };
+        // The panel's resets and frames and the yes/no menu's making are watched by their names.
+        FrontCallObserver = [](const char* pName) { Stub_Record(pName); };
 
         mClearColour = ClearColour;
         mClearColourHandedOn = ClearColourHandedOn;
@@ -79,6 +81,8 @@ protected:
 
     void TearDown() override {
         PcMenuReadObserver = nullptr;
+        FrontCallObserver = nullptr;
+        pYesNoMenu = nullptr;  // it lived on the test's heap
         Stub_StopRecording();
         mpCapture.reset();
         PCTimer_Kill();
@@ -108,8 +112,8 @@ protected:
     }
 
 public:
-    // A stub hook that marks each level cleanup in the log where it resets the panel, its last
-    // placeholder call, as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the
+    // A stub hook that marks each level cleanup in the log where it resets the panel (its last
+    // watched call, seen through the front end's observer), as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the
     // resident marks dropped (3, seen by the placeholder it calls), the restart name cleared with the
     // level's data (0), or neither (2). The start-up's panel reset, after the front end's start, is no
     // cleanup. Tests with hooks of their own call it from theirs.

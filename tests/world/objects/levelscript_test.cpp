@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         CTrigTest::SetUp();
         mpHero = new CPlayer();
-        HudCountdownShown = HudCountdownRunning = 0;
-        HudCountdownFrames = 0;
+        CountdownShown = CountdownRunning = 0;
+        CountdownTicks = 0;
         Difficulty = 2;
         ElsewhenContest = 0;
         SpeechIdle = 1;
@@ -84,8 +84,8 @@ TEST_F(LevelScriptTest, PursuitTimesAndCueThresholdsByDifficulty) {
     };
     Module_Load("l2a1lsc", 1);
     Call("l2a1lsc", 0);
-    EXPECT_EQ(HudCountdownFrames, 9060u);
-    EXPECT_EQ(HudCountdownShown, 1);
+    EXPECT_EQ(CountdownTicks, 9060u);
+    EXPECT_EQ(CountdownShown, 1);
     // The cues fire below 6795, 4530, 2265 and 1132 ticks, each once.
     const struct {
         uint32_t mFrames;
@@ -98,7 +98,7 @@ TEST_F(LevelScriptTest, PursuitTimesAndCueThresholdsByDifficulty) {
     SpeechIdle = 0;
     for (const auto& c : cues) {
         Stub_StartRecording();
-        HudCountdownFrames = c.mFrames;
+        CountdownTicks = c.mFrames;
         Call("l2a1lsc", 1);
         Call("l2a1lsc", 1);
         if (c.mCall)
@@ -130,7 +130,7 @@ TEST_F(LevelScriptTest, PursuitPulseGoesOnceAndPortraitFollowsTheCountdown) {
     } rows[] = {{12660, 144}, {6330, 281}, {32, 418}, {31, 419}, {0, 451}};
     for (const auto& r : rows) {
         CHudRecorder rec;
-        HudCountdownFrames = r.mFrames;
+        CountdownTicks = r.mFrames;
         Call("l2a1lsc", 1);
         // The portrait is 20 x 1.6 wide; a zoom widens it about its centre.
         const auto quads = rec.Quads();
@@ -138,13 +138,13 @@ TEST_F(LevelScriptTest, PursuitPulseGoesOnceAndPortraitFollowsTheCountdown) {
         EXPECT_FLOAT_EQ(quads[0].Left() + quads[0].Width() / 2, float(r.mX + 16)) << r.mFrames;
     }
     Stub_StartRecording();
-    HudCountdownFrames = 0;
+    CountdownTicks = 0;
     Call("l2a1lsc", 0);
     Call("l2a1lsc", 0);
     EXPECT_EQ(Bombs(), 1u) << "the pursuit node is pulsed once";
     Module_Unload("l2a1lsc");
     EXPECT_EQ(LevelPursuitTextures[0], nullptr);
-    EXPECT_EQ(HudCountdownRunning, 0);
+    EXPECT_EQ(CountdownRunning, 0);
 }
 
 TEST_F(LevelScriptTest, ZoomWidensTheQuadOnEverySide) {
@@ -168,8 +168,8 @@ TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndEveryFrameAt
     EndLevelNode = 2;
     Module_Load("l5a5lsc", 1);
     Call("l5a5lsc", 1);
-    EXPECT_EQ(HudCountdownRunning, 1);
-    EXPECT_EQ(HudCountdownFrames, 9000u);
+    EXPECT_EQ(CountdownRunning, 1);
+    EXPECT_EQ(CountdownTicks, 9000u);
     EXPECT_TRUE(mCapture->Saw("Could not find texture"));
     STextureEntry car{};
     LevelSubwayTextures[3] = &car;
@@ -186,12 +186,12 @@ TEST_F(LevelScriptTest, SubwayPanelStartsItsCountdownAndPulsesTheEndEveryFrameAt
     };
     for (const auto& r : rows) {
         CHudRecorder rec;
-        HudCountdownFrames = r.mFrames;
+        CountdownTicks = r.mFrames;
         Call("l5a5lsc", 1);
         EXPECT_EQ(cars(rec, r.mX), 1u) << r.mFrames;
     }
     Stub_StartRecording();
-    HudCountdownFrames = 0;
+    CountdownTicks = 0;
     CHudRecorder rec;
     for (int32_t i = 0; i < 3; ++i)
         Call("l5a5lsc", 1);

@@ -206,9 +206,9 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     p->mSignals |= 1;
     Frame(&EnvironmentalObjectList);
     EXPECT_EQ(p->mStarted, 1);
-    EXPECT_EQ(HudCountdownFrames, 7260u);
-    EXPECT_EQ(HudCountdownRunning, 1);
-    EXPECT_EQ(HudCountdownRate, 4096u);
+    EXPECT_EQ(CountdownTicks, 7260u);
+    EXPECT_EQ(CountdownRunning, 1);
+    EXPECT_EQ(CountdownRate, 4096);
     // Thrown onto a floor: it lands once, the countdown doubles its rate. The hero's axes are cleared, so
     // the throw is the plain drop.
     mpHero->mUp = CVector();
@@ -218,7 +218,7 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     mFakes.mFloorY = p->mPos.y + 50 * UNIT;
     Frame(&EnvironmentalObjectList);
     EXPECT_EQ(p->mLanded, 1);
-    EXPECT_EQ(HudCountdownRate, 8192u);
+    EXPECT_EQ(CountdownRate, 8192);
     EXPECT_EQ(p->mPos.y, mFakes.mFloorY - 72 * UNIT);
     EXPECT_TRUE(Shaken());
     ASSERT_FALSE(mFakes.mPositional.empty());
@@ -226,7 +226,7 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     // 7260 ticks at rate 8192 last 3630 ticks of the HUD's stepping.
     EXPECT_EQ((7260u * 4096u) / 8192u, 3630u);
     // At zero it signals its links once; a kill pulses them once and leaves it in the world.
-    HudCountdownFrames = 0;
+    CountdownTicks = 0;
     Frame(&EnvironmentalObjectList);
     Frame(&EnvironmentalObjectList);
     EXPECT_EQ(p->mExpired, 1);
@@ -234,7 +234,7 @@ TEST_F(ManipObTest, TheBombCountsDownFasterOnceLandedAndSignalsOnceAtZero) {
     p->Kill();
     EXPECT_EQ(PulsesOf(1), 1);
     EXPECT_FALSE(p->IsDead());
-    EXPECT_EQ(HudCountdownRunning, 0);
+    EXPECT_EQ(CountdownRunning, 0);
 }
 
 TEST_F(ManipObTest, AGrabbedBombPulsesAgainWhenKilled) {
@@ -254,7 +254,7 @@ TEST_F(ManipObTest, TheBombStartsWithLessTimeOnHardAndStopsRollingWhenSlow) {
     CL1a3Bomb* p = static_cast<CL1a3Bomb*>(MakeFromNode(Props_ManipData({}, 0), CL1a3Bomb::TYPE));
     p->mSignals |= 1;
     Frame(&EnvironmentalObjectList);
-    EXPECT_EQ(HudCountdownFrames, 4260u);
+    EXPECT_EQ(CountdownTicks, 4260u);
     // On the floor, slower than 2 units a frame on both axes: it stops.
     p->CManipOb::Throw(CVector(UNIT, 0, UNIT));
     p->mAccel = CVector();

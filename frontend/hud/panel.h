@@ -1,0 +1,60 @@
+// The HUD over a running level: the hero's panel, the registered boss's bar, the compass and the level
+// countdown, drawn once a frame after the world. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/hud/hud_draw.h"
+
+class CItem;
+class CVector;
+
+extern int32_t HudOffsetY;  // added to the panel's and boss bars' y, taken from the compass's
+extern uint8_t HudEnabled;
+extern uint8_t HudCompassInCutScene;
+
+// The countdown: its users set these (CountdownLastTicks = GameTicks) and read CountdownTicks back.
+extern uint8_t CountdownShown;
+extern uint8_t CountdownRunning;
+extern uint32_t CountdownTicks;      // 60 Hz ticks left
+extern int32_t CountdownRate;        // 4.12: 4096 is real time
+extern uint32_t CountdownLastTicks;  // GameTicks at the previous panel frame
+extern int32_t CountdownLastSecond;
+
+extern uint8_t CompassOn;
+extern int32_t CompassTarget[3];  // whole world units
+extern int32_t CompassPulse;      // frames left of the dial's highlight
+
+// What the panel reads of a registered boss beyond its health and killed flag; a boss hands in
+// pointers to its own members (null when it has none).
+struct SPanelBossView {
+    const int32_t* mpHurt = nullptr;  // non-zero while the wounded portrait shows
+    const int32_t* mpSwitchesOn = nullptr;
+    const int32_t* mpOverload = nullptr;  // 20.12
+    const int32_t* mpVisible = nullptr;
+};
+
+extern CItem* BossSlot;
+extern int32_t BossType, BossMaxHealth;
+extern CItem* BossSlot2;
+extern int32_t BossMaxHealth2;
+extern SPanelBossView BossView;
+extern STexAnimFrame BossPortrait, BossLabel, BossPortraitAlt, BossExtra[2];
+extern const uint8_t* VtAnim;
+extern const uint8_t* CompassAnim;
+extern const uint8_t* WebCartAnim;
+extern const uint8_t* CostumePortrait;
+extern const uint8_t* ArmourPortrait;
+extern uint8_t TimerBandOn, TimerLineOn;
+extern int32_t TimerBand, TimerLine;  // 20.12 positions
+
+void Panel_Init();
+void Panel_Display();
+void Panel_DrawLevelExtra();
+void Panel_DrawCompass();
+void Panel_DrawHealthBars();
+void Panel_DrawHero();
+void Panel_SetBoss(CItem* pBoss, int32_t type, const SPanelBossView& view = {});
+void Panel_ClearBoss();
+void Panel_SetCompassTarget(const CVector& position);
+void Panel_ClearCompassTarget();
