@@ -69,9 +69,6 @@ void Pause_DrawMenus();
 void Pause_DrawEmblem();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
-// Demo scaffold: colour bars, ramps and overlays through the draw back end, shown until the front end
-// draws.
-void Front_DrawTestCard();
 #include "frontend/pcmenu.h"
 // A console-era call with no PC meaning.
 void ClearImage();
