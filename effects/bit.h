@@ -312,3 +312,5 @@ void Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32
 void Effects_DustCloud(const CVector& centre, const CVector& axis1, const CVector& axis2, int32_t radius,
                        int32_t puffs);
 void Effects_BigExplosion(const CVector& position);
+
+#include "effects/fx.h"  // the self-drawn effects

@@ -10,14 +10,11 @@ SDomeRingView* ActiveDomeRing = nullptr;
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
 // The draws of the bit lists not built yet.
-void Bit_DrawTextBoxes(CBit**) { Stub_Record("Bit_DrawTextBoxes"); }
 void Bit_DrawFlatBits(CBit**) { Stub_Record("Bit_DrawFlatBits"); }
 void Bit_DrawLinked2EndedBits(CBit**) { Stub_Record("Bit_DrawLinked2EndedBits"); }
 void Bit_DrawPixels(CBit**) { Stub_Record("Bit_DrawPixels"); }
 void Bit_DrawPolyLines(CBit**) { Stub_Record("Bit_DrawPolyLines"); }
 void Bit_DrawGPolyLines(CBit**) { Stub_Record("Bit_DrawGPolyLines"); }
-void Bit_DrawChunkBits(CBit**) { Stub_Record("Bit_DrawChunkBits"); }
-void Bit_DrawGlows(CBit**) { Stub_Record("Bit_DrawGlows"); }
 void Bit_DrawGlass(CBit**) { Stub_Record("Bit_DrawGlass"); }
 void Bit_DrawGLines(CBit**) { Stub_Record("Bit_DrawGLines"); }
 
@@ -55,10 +52,6 @@ void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
 void Effects_CreateElectroline(uint16_t node) { Stub_RecordCall("Effects_CreateElectroline", {node}); }
 void Effects_KillElectrolines(uint16_t node) { Stub_RecordCall("Effects_KillElectrolines", {node}); }
 void Effects_DestroyEnvItem(CBody*, int32_t a, int32_t b) { Stub_RecordCall("Effects_DestroyEnvItem", {a, b}); }
-void TextBox_Create(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frames, int32_t r, int32_t g, int32_t b) {
-    Stub_RecordCall("CTextBox::CTextBox", {x, y, w, h, frames, r, g, b});
-}
-void Bit_ClearTextBoxes() { Stub_Record("Bit_ClearTextBoxes"); }
 
 // ---- What the platforms and the turret make. The ribbon keeps its points, which its owner writes. ----
 void Fx_ShatterItem(CItem*, int32_t mode, int32_t hide) { Stub_RecordCall("Fx_ShatterItem", {mode, hide}); }

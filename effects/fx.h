@@ -1,0 +1,118 @@
+// The effects that draw themselves from many points: camera-facing ribbons, debris chunks, glows, the
+// boxes behind on-screen text, gouraud and textured ribbons with the smoke jet, and the rings.
+#pragma once
+
+#include <cstdint>
+
+#include "core/math/vector.h"
+#include "effects/bit.h"
+
+struct STextureEntry;
+
+// ---- The camera-facing textured ribbon. ----
+struct SSimpleRibbonFace {
+    uint8_t mFlags;  // 0x01 made, 0x40 translucent, 0x80 additive
+    uint16_t mVertex, mPoint;
+    uint8_t mUV[8];  // the texture's texel corners
+    uint16_t mHandle;
+    uint16_t mPage;
+};
+struct SSimpleRibbonPoint {
+    CVector mPos;        // 20.12
+    CVector mSide;       // 4.12, kept by the draw
+    int32_t mHalfWidth;  // whole units
+};
+
+class CSimpleTexturedRibbon : public CSpecialDisplayBit {
+public:
+    static constexpr uint8_t FACE_MADE = 0x01, FACE_TRANSLUCENT = 0x40, FACE_ADDITIVE = 0x80;
+    static constexpr int32_t MAX_DRAWN_FACES = 499;  // the vertex scratch holds 1000 vertices
+
+    CSimpleTexturedRibbon();
+    explicit CSimpleTexturedRibbon(int32_t faces);
+    ~CSimpleTexturedRibbon() override;
+    void Init(int32_t faces);
+    void Draw() override;
+    void SetAdditive();
+    void SetAdditiveBit();
+    void SetTexture(const STextureEntry* pTexture);
+    void SetTexture(uint32_t checksum);
+    void SetTexturei(int32_t face, const STextureEntry* pTexture);
+    void SetTexturei(int32_t face, uint32_t checksum);
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetWidth(int32_t halfWidth);
+    void SetWidthi(int32_t point, int32_t halfWidth);
+
+    uint16_t mNumFaces = 0;
+    uint16_t mNumFacesToDisplay = 0;
+    SSimpleRibbonFace* mpFaces = nullptr;
+    SSimpleRibbonPoint* mpPoints = nullptr;  // mNumFaces + 1
+    uint32_t* mpColours = nullptr;           // mNumFaces + 1, 0x00BBGGRR
+};
+
+// ---- A tetrahedron of debris in ChunkBitList. ----
+class CChunkBit : public CBit {
+public:
+    CChunkBit(const int16_t* pCorner0, const int16_t* pCorner1, const int16_t* pCorner2);
+    ~CChunkBit() override;
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetTexture(int32_t handle, int32_t unused, int32_t u0, int32_t v0, int32_t u1, int32_t v1, int32_t u2,
+                    int32_t v2);
+    void ComputeWorldVertices();
+
+    int16_t mVertex[3][3] = {};  // local whole units
+    int16_t mApex[3] = {};
+    CVector mWorldVertex[4];  // corners 0 to 2 and the apex, world whole units
+    CSVector mAngles;         // 12-bit angles
+    float mUV[6] = {};
+    int32_t mTextureHandle = 0;
+    uint32_t mVertexColour[4] = {};  // 0x00BBGGRR
+};
+void Bit_DrawChunkBits(CBit** ppList);
+
+// ---- A soft additive halo in GlowList. ----
+struct SGlowPoint {
+    int32_t mLength;   // ring radius or fringe width, whole units
+    uint32_t mColour;  // 0xCCBBGGRR, CC the primitive code
+};
+
+class CGlow : public CBit {
+public:
+    CGlow(int32_t halfRing, int32_t fringes);
+    CGlow(const CVector& position, int32_t radius, int32_t fringeWidth, int32_t cr, int32_t cg, int32_t cb,
+          int32_t rr, int32_t rg, int32_t rb);
+    ~CGlow() override;
+    void SetRadius(int32_t radius);
+    void SetRingRGB(int32_t r, int32_t g, int32_t b);
+    void SetFringeWidth(int32_t fringe, int32_t width);
+    void SetFringeRGB(int32_t fringe, int32_t r, int32_t g, int32_t b);
+    void SetCentreRGB(int32_t r, int32_t g, int32_t b);
+
+    SGlowPoint* mpRing = nullptr;     // the ring points, then the fringe points; null for a refused glow
+    SGlowPoint* mpFringes = nullptr;  // fringe f's point k at f x mNumGlowPoints + k
+    int32_t mNumGlowPoints = 0;
+    int32_t mNumFringes = 0;
+    uint32_t mCentreColour = 0x32000000u;
+    int16_t mAngleStep = 0;
+    uint8_t mNoCentre = 0;
+    int16_t mStartAngle = 0;
+    uint32_t mSegmentMask = 0xFFFFFFFFu;
+
+private:
+    void Allocate(int32_t points, int32_t fringes);
+};
+void Bit_DrawGlows(CBit** ppList);
+
+// ---- The flat rectangle behind on-screen text, in TextBoxList. Position and size in virtual-screen
+// pixels in mPos and mVel, the colour in mDampShift, age and lifetime in ticks. ----
+class CTextBox : public CBit {
+public:
+    CTextBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t lifetime, const uint8_t* pRGB);
+    ~CTextBox() override;
+    void Update() override;
+
+    uint32_t mLastTick = 0;  // GameTicks at the last update
+    int32_t mLastElapsed = 0;
+    int32_t mAgeTicks = 0;  // the age in 32 bits, so lifetimes above 32767 ticks still end
+};
+void Bit_DrawTextBoxes(CBit** ppList);
