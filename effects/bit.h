@@ -213,10 +213,6 @@ class CBigExplosionPart : public CBit {
 public:
     CBigExplosionPart(const CVector& position, const char* pTexture, const int32_t words[9]);
 };
-class CSmokeJet : public CBit {
-public:
-    CSmokeJet(const CVector& position, const CSVector& angles, const int32_t params[7], uint32_t checksum);
-};
 void Bit_SpawnFlatBitRing(const CVector& point, int32_t count, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                           int32_t f);
 void Effects_GlowBurst(const CVector& position, const int32_t words[6]);
@@ -229,20 +225,6 @@ void Effects_StopElectrify(CItem* pItem);
 // Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.
 void Fx_ShatterItem(CItem* pItem, int32_t mode, int32_t hide);
 
-// A ribbon of points whose owner writes each point's position and colour word (0x00BBGGRR).
-class GouraudRibbon : public CBit {
-public:
-    struct SPoint {
-        CVector mPos;
-        uint32_t mColour;
-    };
-    GouraudRibbon(int32_t points, int32_t leaveTrail);
-    ~GouraudRibbon() override;
-    void SetWidth(int32_t width);
-    SPoint* mpPoints = nullptr;  // null when the points could not be allocated
-    int32_t mNumPoints = 0;
-    int32_t mWidth = 0;
-};
 
 // An undrawn emitter of moving smoke sprites; each sprite gets mSpriteValue.
 class CSmokeEmitter : public CBit {

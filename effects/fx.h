@@ -116,3 +116,78 @@ public:
     int32_t mAgeTicks = 0;  // the age in 32 bits, so lifetimes above 32767 ticks still end
 };
 void Bit_DrawTextBoxes(CBit** ppList);
+
+// The frame counters the ribbons and beams time their waves by, handed in by the game main (null: 0).
+extern const uint32_t* FxFrameCount;       // frames since start-up
+extern const uint32_t* FxLevelFrameCount;  // frames since the level started
+
+// ---- Gouraud and textured ribbons and the smoke jet. ----
+struct SRibbonPoint {
+    CVector mPos;  // 20.12
+    uint8_t r, g, b;
+    uint16_t mWidth;       // gouraud: the half-width; textured: the inner band, whole units
+    uint16_t mOuterWidth;  // textured: the outer band, whole units
+    int32_t mNewer, mOlder;  // packed screen positions of the trail (x low, y high, signed 16-bit each)
+    void SetColour(uint32_t bgr) {
+        r = uint8_t(bgr);
+        g = uint8_t(bgr >> 8);
+        b = uint8_t(bgr >> 16);
+    }
+};
+
+// A strip through 2 to 32 points, coloured along its centre line and black at its edges, drawn additive.
+class GouraudRibbon : public CSpecialDisplayBit {
+public:
+    static constexpr int32_t MIN_POINTS = 2, MAX_POINTS = 32, SCREEN_TABLE = 64;
+    GouraudRibbon(int32_t points, int32_t leaveTrail);
+    ~GouraudRibbon() override;
+    void Draw() override;
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetWidth(int32_t width);
+
+    int32_t mLeaveTrail = 0;  // 0 no trail, else 1 + the draws so far
+    int32_t mNumPoints = 0;   // 0 for a refused ribbon
+    SRibbonPoint* mPoints = nullptr;
+};
+
+// A camera-facing strip of five vertex rows (black, dim, bright, dim, black), textured and additive.
+class CTexturedRibbon : public CSpecialDisplayBit {
+public:
+    static constexpr int32_t MAX_POINTS = 200;  // five scratch vertices a point
+    explicit CTexturedRibbon(int32_t points);
+    ~CTexturedRibbon() override;
+    void Draw() override;
+    void SetTexture(const STextureEntry* pTexture);
+    void SetPointRGB(int32_t i, int32_t r, int32_t g, int32_t b);
+    void SetPointRGB2(int32_t i, int32_t r, int32_t g, int32_t b);
+
+    const STextureEntry* mTexture = nullptr;
+    uint8_t mHidden = 0;
+    int32_t mUOffset = 0;  // low 6 bits count
+    int32_t mVOffset = 0;
+    int32_t mVStep = 8;
+    int32_t mNumPoints = 0;  // 0 for a refused ribbon
+    SRibbonPoint* mPoints = nullptr;
+    uint32_t* mColours = nullptr;  // word 0 black, then the first row, then the second (0x00BBGGRR)
+};
+
+// Ten swaying, flickering points of textured ribbon that hurt what stands along them.
+class CSmokeJet : public CTexturedRibbon {
+public:
+    static constexpr int32_t POINTS = 10;
+    static constexpr uint32_t STILL_TEXTURE = 0x68b7b136;  // the texture whose u does not swing
+    CSmokeJet(const CVector& origin, const CSVector& angles, int32_t length, uint16_t lifetime, uint16_t damage,
+              int32_t r, int32_t g, int32_t b, uint8_t scrollSpeed);
+    void Update() override;
+
+    int32_t mWidthTimer[POINTS] = {};
+    int32_t mTargetWidth[POINTS] = {};
+    int32_t mBaseX[POINTS] = {};
+    int32_t mPhase[POINTS] = {};
+    int32_t mWaveSpeed[POINTS] = {};
+    int32_t mAmplitude[POINTS] = {};
+    uint8_t mScrollSpeed = 0;
+    uint8_t mHurtsBaddies = 0;
+    uint16_t mDamage = 0;
+    int16_t mHitCooldown = 0;
+};

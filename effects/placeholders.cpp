@@ -39,7 +39,6 @@ CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("C
 CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
     Stub_Record("CBigExplosionPart::CBigExplosionPart");
 }
-CSmokeJet::CSmokeJet(const CVector&, const CSVector&, const int32_t*, uint32_t) { Stub_Record("CSmokeJet::CSmokeJet"); }
 void Bit_SpawnFlatBitRing(const CVector&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
     Stub_Record("Bit_SpawnFlatBitRing");
 }
@@ -55,16 +54,6 @@ void Effects_DestroyEnvItem(CBody*, int32_t a, int32_t b) { Stub_RecordCall("Eff
 
 // ---- What the platforms and the turret make. The ribbon keeps its points, which its owner writes. ----
 void Fx_ShatterItem(CItem*, int32_t mode, int32_t hide) { Stub_RecordCall("Fx_ShatterItem", {mode, hide}); }
-GouraudRibbon::GouraudRibbon(int32_t points, int32_t) {
-    Stub_RecordCall("GouraudRibbon::GouraudRibbon", {points});
-    if (points <= 0) return;
-    mpPoints = static_cast<SPoint*>(Mem_NewAligned(sizeof(SPoint) * size_t(points), 0, 1, 0, 1));
-    if (mpPoints) mNumPoints = points;
-}
-GouraudRibbon::~GouraudRibbon() {
-    if (mpPoints) Mem_Delete(mpPoints);
-}
-void GouraudRibbon::SetWidth(int32_t width) { mWidth = width; }
 CFlatBit::~CFlatBit() = default;
 void CFlatBit::Update() {}
 void CFlatBit::SetAnim(int32_t group) { Stub_RecordCall("CTexturedBit::SetAnim", {group}); }
