@@ -246,18 +246,6 @@ public:
     int32_t mRadius = 0;
     int32_t mBandWidth = 0;
 };
-// An undrawn bit that plays one positional sound at the position.
-class CSfxBit : public CBit {
-public:
-    explicit CSfxBit(const CVector& position);
-};
-// The laser fence's wavy beam.
-class CWavyBeam : public CBit {
-public:
-    CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t unused, int32_t segments, int32_t unused2, int32_t width,
-              const int32_t waves[6]);
-    void SetEnds(const CVector& start, const CVector& end);
-};
 // A flat polyline: its start point and, per segment, the end point and colour, written by the owner.
 struct SPolyLineSegment {
     CVector mEnd;

@@ -191,3 +191,47 @@ public:
     uint16_t mDamage = 0;
     int16_t mHitCooldown = 0;
 };
+
+// ---- The sound bit, the wavy beam and glass shards. ----
+// An undrawn bit that plays sound effect 1 at its position when made and lives 50 frames.
+class CSfxBit : public CNonRenderedBit {
+public:
+    explicit CSfxBit(const CVector& position);
+    void Update() override;
+};
+
+// The laser fence's beam: a gouraud ribbon whose inner points ride two travelling sine waves, with a
+// thinner, brighter ribbon as its core.
+class CWavyBeam : public GouraudRibbon {
+public:
+    // waves: amplitude A, amplitude B, wave number A, wave speed A, wave number B, wave speed B.
+    CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t unused, int32_t segments, int32_t unused2, int32_t width,
+              const int32_t waves[6]);
+    ~CWavyBeam() override;
+    void Update() override;
+    void SetEnds(const CVector& start, const CVector& end);
+
+    GouraudRibbon* mpCore = nullptr;  // protected, owned
+    CVector mStartPoint;
+    CVector mStep;
+    CVector mAxisA, mAxisB;
+    int32_t mAmplitudeA = 0, mWaveNumberA = 0, mWaveSpeedA = 0;
+    int32_t mAmplitudeB = 0, mWaveNumberB = 0, mWaveSpeedB = 0;
+    int32_t mPhase = 0;  // 12-bit
+};
+
+// A falling triangle of glass that bounces twice on its floor height, glints and fades; in GlassList.
+class CGlassShard : public CBit {
+public:
+    CGlassShard(const CVector& centre, const CVector& velocity, int32_t floorY, int32_t r, int32_t g, int32_t b,
+                int32_t dx, int32_t dy, int32_t dz);
+    ~CGlassShard() override;
+    void Update() override;
+
+    CVector mCorner[3];  // 20.12
+    int32_t mFloorY = 0;  // 20.12
+    uint8_t mBaseRGB[3] = {};
+    uint8_t mDrawRGB[3] = {};
+    uint8_t mFadeStep = 4;
+};
+void Bit_DrawGlass(CBit** ppList);

@@ -42,3 +42,5 @@ using FxScreenQuadFn = void (*)(const SPCScreenVertex& a, const SPCScreenVertex&
                                 const SPCScreenVertex& d, float layer);
 extern FxTexTriangleFn FxDrawTexTriangle;  // PCRender_DrawTexTriangle unless a test records it
 extern FxScreenQuadFn FxDrawQuad;          // PCRender_DrawQuad unless a test records it
+using FxPlayPositionalFn = uint32_t (*)(uint16_t id, const CVector& position, int32_t unused);
+extern FxPlayPositionalFn FxPlayPositional;  // DCSFX_PlayPositional unless a test records it

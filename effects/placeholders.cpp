@@ -15,7 +15,6 @@ void Bit_DrawLinked2EndedBits(CBit**) { Stub_Record("Bit_DrawLinked2EndedBits");
 void Bit_DrawPixels(CBit**) { Stub_Record("Bit_DrawPixels"); }
 void Bit_DrawPolyLines(CBit**) { Stub_Record("Bit_DrawPolyLines"); }
 void Bit_DrawGPolyLines(CBit**) { Stub_Record("Bit_DrawGPolyLines"); }
-void Bit_DrawGlass(CBit**) { Stub_Record("Bit_DrawGlass"); }
 void Bit_DrawGLines(CBit**) { Stub_Record("Bit_DrawGLines"); }
 
 // ---- The shadow quad's placing and the burst pieces of the items. ----
@@ -74,14 +73,6 @@ void CSmokeRing::SetGeometry(const CVector& centre, int32_t radius, int32_t band
     mBandWidth = bandWidth;
 }
 void CSmokeRing::SetRGB(int32_t r, int32_t g, int32_t b) { Stub_RecordCall("CSmokeRing::SetRGB", {r, g, b}); }
-CSfxBit::CSfxBit(const CVector& p) { Stub_RecordCall("CSfxBit::CSfxBit", {p.x, p.y, p.z}); }
-CWavyBeam::CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t, int32_t segments, int32_t, int32_t width,
-                     const int32_t* w) {
-    Stub_RecordCall("CWavyBeam::CWavyBeam", {r, g, b, segments, width, w[0], w[1], w[2], w[3], w[4], w[5]});
-}
-void CWavyBeam::SetEnds(const CVector& a, const CVector& b) {
-    Stub_RecordCall("CWavyBeam::SetEnds", {a.x, a.y, a.z, b.x, b.y, b.z});
-}
 CPolyLine::CPolyLine(int32_t segments) {
     Stub_RecordCall("CPolyLine::CPolyLine", {segments});
     if (segments <= 0) return;

@@ -233,7 +233,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Bit_DrawPixels",
         "Bit_DrawPolyLines",
         "Bit_DrawGPolyLines",
-        "Bit_DrawGlass",
         "Bit_DrawGLines",
         "Bit_Display",
         "Pause_DrawMenus",
