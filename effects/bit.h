@@ -235,17 +235,6 @@ public:
 };
 
 // ---- What the world's props make: rings, beams, lines, sprites, flashes, dust and blasts. ----
-// A textured ring of sectors about the bit's position.
-class CSmokeRing : public CBit {
-public:
-    CSmokeRing(int32_t sectors, uint32_t textureChecksum);
-    void Update() override;
-    void SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth);
-    void SetRGB(int32_t r, int32_t g, int32_t b);
-
-    int32_t mRadius = 0;
-    int32_t mBandWidth = 0;
-};
 // A flat polyline: its start point and, per segment, the end point and colour, written by the owner.
 struct SPolyLineSegment {
     CVector mEnd;

@@ -235,3 +235,41 @@ public:
     uint8_t mFadeStep = 4;
 };
 void Bit_DrawGlass(CBit** ppList);
+
+// ---- The smoke ring. ----
+// One band of a sector as the console's gouraud-textured quad: corner colours, screen positions and
+// texel coordinates, the code byte, the texture's handle (in the palette word) and page word.
+struct SSmokeRingQuad {
+    uint8_t mCode;  // 0x02: semi-transparent
+    uint8_t mRGB[4][3];
+    int16_t mXY[4][2];
+    uint8_t mUV[4][2];
+    uint16_t mHandle;
+    uint16_t mPage;
+};
+struct SSmokeRingSector {
+    SSmokeRingQuad mOuterBand;  // corners 0, 1 on the outer edge, 2, 3 on the middle circle
+    SSmokeRingQuad mInnerBand;  // corners 0, 1 on the middle circle, 2, 3 on the inner edge
+    CVector mInner, mMiddle, mOuter;  // 20.12
+};
+
+// A flat ring of sectors about mPos, each two textured bands shaded from black edges to the colour at its
+// middle circle. Its owner places it every frame.
+class CSmokeRing : public CSpecialDisplayBit {
+public:
+    CSmokeRing(int32_t sectors, uint32_t textureChecksum);
+    ~CSmokeRing() override;
+    void Draw() override;
+    void SetGeometry(const CVector& centre, int32_t radius, int32_t width);
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetUV(int32_t uOffset, int32_t vOffset, int32_t repeats);
+
+    const STextureEntry* mpTexture = nullptr;  // null: nothing is drawn
+    int32_t mNumSectors = 0;                   // 0 for a refused ring
+    SSmokeRingSector* mpSectors = nullptr;
+    CSVector mOrientation;
+    int32_t mRadius = 0;  // whole units
+    int32_t mWidth = 0;   // each band, whole units
+    int32_t mUOffset = 0, mVOffset = 0;
+    uint32_t mSectorMask = 0xFFFFFFFFu;
+};

@@ -63,16 +63,6 @@ CSmokeEmitter::CSmokeEmitter(const CVector& p, int32_t duration, int32_t sprites
 }
 
 // ---- What the world's props make. The ring keeps the geometry it is given, which its owner reads. ----
-CSmokeRing::CSmokeRing(int32_t sectors, uint32_t checksum) {
-    Stub_RecordCall("CSmokeRing::CSmokeRing", {sectors, checksum});
-}
-void CSmokeRing::Update() {}
-void CSmokeRing::SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth) {
-    mPos = centre;
-    mRadius = radius;
-    mBandWidth = bandWidth;
-}
-void CSmokeRing::SetRGB(int32_t r, int32_t g, int32_t b) { Stub_RecordCall("CSmokeRing::SetRGB", {r, g, b}); }
 CPolyLine::CPolyLine(int32_t segments) {
     Stub_RecordCall("CPolyLine::CPolyLine", {segments});
     if (segments <= 0) return;
