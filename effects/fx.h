@@ -6,6 +6,7 @@
 
 #include "core/math/vector.h"
 #include "effects/bit.h"
+#include "world/item.h"
 
 struct STextureEntry;
 
@@ -273,3 +274,25 @@ public:
     int32_t mUOffset = 0, mVOffset = 0;
     uint32_t mSectorMask = 0xFFFFFFFFu;
 };
+
+// ---- The dome ring. ----
+// The web dome's burst: an item of MiscList that pushes the vertices of the ring model out from its
+// vertical axis by 100 units a frame and fades it; the model's vertices are put back when it goes. Only
+// one lives at a time.
+class CDomeRing : public CItem {
+public:
+    CDomeRing(const CVector& position, int32_t fire);
+    ~CDomeRing() override;
+    void Update() override;
+    void OnSuspend() override {}
+
+    int16_t* mpSavedVertices = nullptr;  // x, y, z a vertex
+    int16_t* mpVertexSteps = nullptr;    // x, y (unused), z a vertex
+    uint8_t* mpRingModel = nullptr;      // model 0 of the ring's file, console layout
+    uint32_t mVertexCount = 0;
+    int32_t mStepScale = 100;  // whole units a frame
+    int32_t mFadeRate = 3;
+    int32_t mFire = 0;
+    SDomeRingView mView{};  // what the frame's draw reads while the ring lives
+};
+extern CDomeRing* CurrentDomeRing;

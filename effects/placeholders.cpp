@@ -5,7 +5,6 @@
 #include "effects/bit.h"
 
 int32_t ExplosionTrackerCount = 0;
-SDomeRingView* ActiveDomeRing = nullptr;
 
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
