@@ -88,6 +88,15 @@ TEST_F(FxChunkGlowTest, AGlowFadesNearTheCameraAndIsDrawnOnlyInsideItsDepthWindo
     }
 }
 
+TEST_F(FxChunkGlowTest, AGlowDrawnFirstInTheFrameUsesTheViewMatrix) {
+    Glow(1000);
+    CurrentFloatMatrix = SFloatMatrix{};  // what some other draw left
+    Bit_DrawGlows(&GlowList);
+    ASSERT_EQ(Quads().size(), 16u);
+    // 1 / 1000, pulled by 1 + 100 / 500 (half the distance from the origin), times 1.03.
+    EXPECT_FLOAT_EQ(Quads()[0].mV[0].rhw, 1.0f / 1000.0f * (1.0f + 100.0f / 500.0f) * 1.03f);
+}
+
 TEST_F(FxChunkGlowTest, TheSegmentMaskChoosesTheWedgesAndTheRingCloses) {
     CGlow* p = Glow(1000);
     p->mSegmentMask = 0;
