@@ -90,6 +90,7 @@ TEST_F(FxChunkGlowTest, AGlowFadesNearTheCameraAndIsDrawnOnlyInsideItsDepthWindo
 
 TEST_F(FxChunkGlowTest, AGlowDrawnFirstInTheFrameUsesTheViewMatrix) {
     Glow(1000);
+    Fx_LoadCameraRotation();              // as the bit display leaves it
     CurrentFloatMatrix = SFloatMatrix{};  // what some other draw left
     Bit_DrawGlows(&GlowList);
     ASSERT_EQ(Quads().size(), 16u);
