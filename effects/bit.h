@@ -329,10 +329,6 @@ class CBigExplosionPart : public CBit {
 public:
     CBigExplosionPart(const CVector& position, const char* pTexture, const int32_t words[9]);
 };
-class CSmokeJet : public CBit {
-public:
-    CSmokeJet(const CVector& position, const CSVector& angles, const int32_t params[7], uint32_t checksum);
-};
 // count moving sprites sent out evenly round the centre at speed whole units a frame.
 void Bit_SpawnFlatBitRing(const CVector& centre, int32_t count, int32_t speed, int32_t group, int32_t size,
                           int32_t sizeStep, int32_t fadeStep, int32_t depthBias);
@@ -346,20 +342,6 @@ void Effects_StopElectrify(CItem* pItem);
 // Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.
 void Fx_ShatterItem(CItem* pItem, int32_t mode, int32_t hide);
 
-// A ribbon of points whose owner writes each point's position and colour word (0x00BBGGRR).
-class GouraudRibbon : public CBit {
-public:
-    struct SPoint {
-        CVector mPos;
-        uint32_t mColour;
-    };
-    GouraudRibbon(int32_t points, int32_t leaveTrail);
-    ~GouraudRibbon() override;
-    void SetWidth(int32_t width);
-    SPoint* mpPoints = nullptr;  // null when the points could not be allocated
-    int32_t mNumPoints = 0;
-    int32_t mWidth = 0;
-};
 
 // An undrawn emitter of rising smoke sprites, mPerFrame an update for mLifetime updates (0xFFFF: until
 // deleted); each sprite takes the emitter's mDepthBias.
@@ -374,29 +356,6 @@ public:
 };
 
 // ---- What the world's props make: rings, beams, lines, sprites, flashes, dust and blasts. ----
-// A textured ring of sectors about the bit's position.
-class CSmokeRing : public CBit {
-public:
-    CSmokeRing(int32_t sectors, uint32_t textureChecksum);
-    void Update() override;
-    void SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth);
-    void SetRGB(int32_t r, int32_t g, int32_t b);
-
-    int32_t mRadius = 0;
-    int32_t mBandWidth = 0;
-};
-// An undrawn bit that plays one positional sound at the position.
-class CSfxBit : public CBit {
-public:
-    explicit CSfxBit(const CVector& position);
-};
-// The laser fence's wavy beam.
-class CWavyBeam : public CBit {
-public:
-    CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t unused, int32_t segments, int32_t unused2, int32_t width,
-              const int32_t waves[6]);
-    void SetEnds(const CVector& start, const CVector& end);
-};
 // A point of a line chain: its position (20.12) and the colour word of the segment ending there.
 struct SPolyLinePoint {
     CVector mPos;
@@ -449,3 +408,5 @@ void Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32
 void Effects_DustCloud(const CVector& centre, const CVector& axis1, const CVector& axis2, int32_t radius,
                        int32_t puffs);
 void Effects_BigExplosion(const CVector& position);
+
+#include "effects/fx.h"  // the self-drawn effects

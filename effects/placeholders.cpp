@@ -5,15 +5,10 @@
 #include "effects/bit.h"
 
 int32_t ExplosionTrackerCount = 0;
-SDomeRingView* ActiveDomeRing = nullptr;
 
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
 // The draws of the bit lists not built yet.
-void Bit_DrawTextBoxes(CBit**) { Stub_Record("Bit_DrawTextBoxes"); }
-void Bit_DrawChunkBits(CBit**) { Stub_Record("Bit_DrawChunkBits"); }
-void Bit_DrawGlows(CBit**) { Stub_Record("Bit_DrawGlows"); }
-void Bit_DrawGlass(CBit**) { Stub_Record("Bit_DrawGlass"); }
 
 // ---- The shadow quad's placing and the burst pieces of the items. ----
 void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight) {
@@ -30,7 +25,6 @@ CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("C
 CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
     Stub_Record("CBigExplosionPart::CBigExplosionPart");
 }
-CSmokeJet::CSmokeJet(const CVector&, const CSVector&, const int32_t*, uint32_t) { Stub_Record("CSmokeJet::CSmokeJet"); }
 void Effects_GlowBurst(const CVector&, const int32_t*) { Stub_Record("Effects_GlowBurst"); }
 void Effects_RuinEnvItem(uint32_t) { Stub_Record("Effects_RuinEnvItem"); }
 void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
@@ -40,43 +34,9 @@ void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
 void Effects_CreateElectroline(uint16_t node) { Stub_RecordCall("Effects_CreateElectroline", {node}); }
 void Effects_KillElectrolines(uint16_t node) { Stub_RecordCall("Effects_KillElectrolines", {node}); }
 void Effects_DestroyEnvItem(CBody*, int32_t a, int32_t b) { Stub_RecordCall("Effects_DestroyEnvItem", {a, b}); }
-void TextBox_Create(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frames, int32_t r, int32_t g, int32_t b) {
-    Stub_RecordCall("CTextBox::CTextBox", {x, y, w, h, frames, r, g, b});
-}
-void Bit_ClearTextBoxes() { Stub_Record("Bit_ClearTextBoxes"); }
 
 // ---- What the platforms and the turret make. The ribbon keeps its points, which its owner writes. ----
 void Fx_ShatterItem(CItem*, int32_t mode, int32_t hide) { Stub_RecordCall("Fx_ShatterItem", {mode, hide}); }
-GouraudRibbon::GouraudRibbon(int32_t points, int32_t) {
-    Stub_RecordCall("GouraudRibbon::GouraudRibbon", {points});
-    if (points <= 0) return;
-    mpPoints = static_cast<SPoint*>(Mem_NewAligned(sizeof(SPoint) * size_t(points), 0, 1, 0, 1));
-    if (mpPoints) mNumPoints = points;
-}
-GouraudRibbon::~GouraudRibbon() {
-    if (mpPoints) Mem_Delete(mpPoints);
-}
-void GouraudRibbon::SetWidth(int32_t width) { mWidth = width; }
-
-// ---- What the world's props make. The ring keeps the geometry it is given, which its owner reads. ----
-CSmokeRing::CSmokeRing(int32_t sectors, uint32_t checksum) {
-    Stub_RecordCall("CSmokeRing::CSmokeRing", {sectors, checksum});
-}
-void CSmokeRing::Update() {}
-void CSmokeRing::SetGeometry(const CVector& centre, int32_t radius, int32_t bandWidth) {
-    mPos = centre;
-    mRadius = radius;
-    mBandWidth = bandWidth;
-}
-void CSmokeRing::SetRGB(int32_t r, int32_t g, int32_t b) { Stub_RecordCall("CSmokeRing::SetRGB", {r, g, b}); }
-CSfxBit::CSfxBit(const CVector& p) { Stub_RecordCall("CSfxBit::CSfxBit", {p.x, p.y, p.z}); }
-CWavyBeam::CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t, int32_t segments, int32_t, int32_t width,
-                     const int32_t* w) {
-    Stub_RecordCall("CWavyBeam::CWavyBeam", {r, g, b, segments, width, w[0], w[1], w[2], w[3], w[4], w[5]});
-}
-void CWavyBeam::SetEnds(const CVector& a, const CVector& b) {
-    Stub_RecordCall("CWavyBeam::SetEnds", {a.x, a.y, a.z, b.x, b.y, b.z});
-}
 void Effects_GlowFlash(const CVector&, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points, int32_t flicker,
                        int32_t life) {
     Stub_RecordCall("Effects_GlowFlash", {radius, r, g, b, points, flicker, life});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/memory/mem.h"
 #include "world/baddy.h"
 #include "world/object_types.h"
 
@@ -153,12 +154,14 @@ public:
     static constexpr uint32_t SCRIPTFLAG_COMPASS = 0x80;
     static constexpr uint32_t SCRIPTFLAG_REPEL = 0x100;
 
-    CSmokeJet* mpJet = nullptr;
+    // Kept by handle: the unprotected jet may be freed by the bit teardown while this object lives.
+    SMemHandle mJet{};
     uint32_t mVoices = 0;  // 0: no sound
     int16_t mSoundPeriod = -1;
     int16_t mRepelRange = 0;  // whole units
 
 private:
     void StopSound();
-    void StartSmokeJet(uint32_t checksum, bool protect);
+    void StartSmokeJet(bool protect);
+    CSmokeJet* Jet();  // null once the kept jet is gone
 };

@@ -1,6 +1,7 @@
 // The script-only baddy: an invisible object of ControlBaddyList that runs one script, with commands
 // of its own for level sounds, smoke jets, the compass, Xenoform repelling and cut scenes.
 #include "core/sound/dcsfx.h"
+#include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
@@ -33,8 +34,8 @@ CScriptOnlyBaddy::~CScriptOnlyBaddy() {
     RemoveFromList(&ControlBaddyList);
     mppOwnerList = nullptr;
     StopSound();
-    delete mpJet;
-    mpJet = nullptr;
+    delete Jet();
+    mJet = SMemHandle{};
     if (mScriptFlags & SCRIPTFLAG_COMPASS) Panel_ClearCompassTarget();
 }
 
@@ -74,19 +75,25 @@ void CScriptOnlyBaddy::Update() {
         DCSFX_UpdatePositional(mVoices, mPos, 0);
 }
 
-void CScriptOnlyBaddy::StartSmokeJet(uint32_t checksum, bool protect) {
+CSmokeJet* CScriptOnlyBaddy::Jet() { return static_cast<CSmokeJet*>(Mem_GetHandlePtr(mJet)); }
+
+// The texture is the Misc group's either way; the start commands differ only in the jet's protection.
+void CScriptOnlyBaddy::StartSmokeJet(bool protect) {
     int32_t w[7];
     w[0] = ReadWord();
     w[1] = 0xFFFF;
     for (int32_t i = 2; i < 6; ++i)
         w[i] = ReadWord();
     w[6] = ReadWord() & 0xFF;
-    if (mpJet) {
+    if (Jet()) {
         Sys_Assert("C_SMOKEJET_ON command with existing jet");
         return;
     }
-    mpJet = new CSmokeJet(mPos, mAngles, w, checksum);
-    if (mpJet && protect) mpJet->mProtected = 1;
+    CSmokeJet* pJet = new CSmokeJet(mPos, mAngles, w[0], uint16_t(w[1]), uint16_t(w[2]), w[3], w[4], w[5],
+                                    uint8_t(w[6]));
+    if (!pJet) return;
+    if (protect) pJet->mProtected = 1;
+    mJet = Mem_MakeHandle(pJet);
 }
 
 int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
@@ -111,15 +118,15 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
             return 1;
         }
         case C_STOP_SOUND: StopSound(); return 1;
-        case C_SMOKEJET_ON: StartSmokeJet(0xB159E2AB, true); return 1;
-        case C_SMOKEJET2_ON: StartSmokeJet(0x68B7B136, false); return 1;
+        case C_SMOKEJET_ON: StartSmokeJet(true); return 1;
+        case C_SMOKEJET2_ON: StartSmokeJet(false); return 1;
         case C_SMOKEJET_OFF:
-            if (!mpJet) {
+            if (!Jet()) {
                 Sys_Assert("C_SMOKEJET_OFF command with no jet");
                 return 1;
             }
-            delete mpJet;
-            mpJet = nullptr;
+            delete Jet();
+            mJet = SMemHandle{};
             return 1;
         case 0x4503: Sys_Assert("No longer supported"); return 1;
         case C_MOVE_TO_PLAYER:

@@ -93,6 +93,8 @@ void Init_ConnectServices() {
     BaddyServices.mpLevelFrameCount = &LevelFrameCount;
     PickupServices.mpLevelFrameCount = &LevelFrameCount;
     CamLevelFrameCount = &LevelFrameCount;
+    FxFrameCount = &FrameCount;
+    FxLevelFrameCount = &LevelFrameCount;
     TrigFlow = {&EndCode, Init_ClearItemLists};
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/save/savegame.h"
 #include "tests/world/baddy_fixture.h"
+#include "effects/bit.h"
 #include "world/script.h"
 
 namespace {
@@ -286,4 +287,40 @@ TEST_F(ScriptTest, CutSceneSkipMakesSkippableCommandsFallThrough) {
     CutSceneSkipRequest = 0;
 }
 
+}  // namespace
+
+namespace {
+class ScriptJetTest : public ScriptTest {
+protected:
+    // 0x42A1 starts the unprotected jet, C_SMOKEJET_ON the protected one: length 500, damage 0, grey, scroll 1.
+    CScriptOnlyBaddy* JetScript(const char* start) {
+        return MakeScriptOnly(std::string(start) + " 500 0 64 64 64 1 C_WAIT 5 C_SMOKEJET_OFF C_WAIT 100 C_END");
+    }
+    static void Updates(CScriptOnlyBaddy* p, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            p->Update();
+    }
+};
+
+TEST_F(ScriptJetTest, TheOffCommandDeletesTheKeptJet) {
+    CScriptOnlyBaddy* p = JetScript("C_SMOKEJET_ON");
+    ASSERT_NE(SpecialDisplayList, nullptr);
+    EXPECT_EQ(SpecialDisplayList->mProtected, 1);
+    Updates(p, 4);
+    EXPECT_EQ(SpecialDisplayList, nullptr);
+    delete p;
+}
+
+TEST_F(ScriptJetTest, AnUnprotectedJetFreedByTheTeardownIsNotDeletedAgain) {
+    CScriptOnlyBaddy* p = JetScript("0x42A1");
+    ASSERT_NE(SpecialDisplayList, nullptr);
+    EXPECT_EQ(SpecialDisplayList->mProtected, 0);
+    Bit_DeleteAll();  // the bits go between levels while the object still lives
+    EXPECT_EQ(SpecialDisplayList, nullptr);
+    Updates(p, 4);  // the off command finds no jet
+    delete p;
+    CScriptOnlyBaddy* q = JetScript("0x42A1");
+    Bit_DeleteAll();
+    delete q;  // nor does the object's own end
+}
 }  // namespace

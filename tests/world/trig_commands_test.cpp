@@ -7,6 +7,7 @@
 #include "core/config/pcinput_bindings.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
+#include "effects/bit.h"
 #include "effects/screen.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
@@ -276,7 +277,15 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
     EXPECT_EQ(pCam->mMoveTo.w, 7);
     EXPECT_TRUE(Recorded("CChopper::SetHeading(1023)"));
     // Width 40 + 2 x |110 - 100| - 2; colour bytes 255, 128, 10 times 0.4.
-    EXPECT_TRUE(Recorded("CTextBox::CTextBox(98,50,58,18,60,102,51,4)"));
+    ASSERT_NE(TextBoxList, nullptr);
+    const CBit* pBox = TextBoxList;
+    EXPECT_EQ(pBox->mPos, CVector(98, 50, 0));
+    EXPECT_EQ(pBox->mVel, CVector(58, 18, 0));
+    EXPECT_EQ(pBox->mLifetime, 60);
+    EXPECT_EQ(pBox->mDampShift[0], 102);
+    EXPECT_EQ(pBox->mDampShift[1], 51);
+    EXPECT_EQ(pBox->mDampShift[2], 4);
+    Bit_ClearTextBoxes();
     EXPECT_EQ(FadeValues[0], 2u);
     EXPECT_EQ(FadeValues[1], 3u);
     EXPECT_EQ(FadeValues[2], 5u);

@@ -106,7 +106,7 @@ void CShockRing::Update() {
         return;
     }
     mPos += mVel;
-    SetGeometry(mPos, mRadius + mGrow, mBandWidth + mWidthGrow);
+    SetGeometry(mPos, mRadius + mGrow, mWidth + mWidthGrow);
     const int32_t v = (mLifetime - mAge) * 255 / mLifetime;
     SetRGB(v, v, v / 2);
 }

@@ -287,9 +287,9 @@ CTurretTracer::CTurretTracer() {
         p->mProtected = 1;
         p->SetWidth(p == mpCore ? 20 : 5);
     }
-    if (mpCore && mpCore->mpPoints)
+    if (mpCore && mpCore->mPoints)
         for (int32_t i = 0; i < mpCore->mNumPoints; ++i)
-            mpCore->mpPoints[i].mColour = 0xFF;
+            mpCore->mPoints[i].SetColour(0xFF);
     DrawFlicker();
 }
 
@@ -300,10 +300,10 @@ CTurretTracer::~CTurretTracer() {
 
 // Each point a colour of its own from one random byte c: (255c >> 8) | (255c << 8) | 255c.
 void CTurretTracer::DrawFlicker() {
-    if (!mpFlicker || !mpFlicker->mpPoints) return;
+    if (!mpFlicker || !mpFlicker->mPoints) return;
     for (int32_t i = 0; i < mpFlicker->mNumPoints; ++i) {
         const uint32_t c = 255u * uint32_t(Rand_Int(256));
-        mpFlicker->mpPoints[i].mColour = (c >> 8) | (c << 8) | c;
+        mpFlicker->mPoints[i].SetColour((c >> 8) | (c << 8) | c);
     }
 }
 
@@ -313,7 +313,7 @@ void CTurretTracer::Update() {
 }
 
 int32_t CTurretTracer::Fire(const CVector& start, const CSVector& angles) {
-    if (!mpCore || !mpFlicker || !mpCore->mpPoints || !mpFlicker->mpPoints || mpCore->mNumPoints < POINTS ||
+    if (!mpCore || !mpFlicker || !mpCore->mPoints || !mpFlicker->mPoints || mpCore->mNumPoints < POINTS ||
         mpFlicker->mNumPoints < POINTS) {
         Sys_Assert("No ribbons");
         return 0;
@@ -356,7 +356,7 @@ int32_t CTurretTracer::Fire(const CVector& start, const CSVector& angles) {
     }
     const CVector step = (end - start) / (POINTS - 1);
     for (int32_t i = 0; i < POINTS; ++i)
-        mpCore->mpPoints[i].mPos = mpFlicker->mpPoints[i].mPos = start + step * i;
+        mpCore->mPoints[i].mPos = mpFlicker->mPoints[i].mPos = start + step * i;
     DrawFlicker();
     mFresh = 1;
     return hitHero;

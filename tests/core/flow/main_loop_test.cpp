@@ -228,10 +228,6 @@ TEST_F(MainLoopTest, FrameOrder) {
         "Panel_Display",
         "CPlayer::DrawTargetReticle",
         // the bit lists, in the display table's order; the self-drawing bits last
-        "Bit_DrawTextBoxes",
-        "Bit_DrawChunkBits",
-        "Bit_DrawGlows",
-        "Bit_DrawGlass",
         "Bit_Display",
         "Pause_DrawMenus",
     };

@@ -63,7 +63,14 @@ TEST_F(BackgroundTest, AnExplosiveAimedAtTheHeroHurtsLessTowardTheEdgeAndLeavesA
         delete p;
     }
     EXPECT_EQ(ExplosiveCount, 0);
-    EXPECT_EQ(Count("CSmokeRing::CSmokeRing(12,2975457963)"), 5u);
+    // Each blast leaves a shock ring of 12 sectors.
+    int32_t rings = 0;
+    while (SpecialDisplayList) {
+        const auto* pRing = dynamic_cast<const CShockRing*>(SpecialDisplayList);
+        rings += pRing && pRing->mNumSectors == 12;
+        delete SpecialDisplayList;
+    }
+    EXPECT_EQ(rings, 5);
 }
 
 TEST_F(BackgroundTest, BlastItemsFallsToHalfAtTheRadiusAndEnvironmentObjectsAreHit) {
@@ -118,9 +125,10 @@ TEST_F(BackgroundTest, AShockRingIsDrawnForItsLifeFadingFromGreyToNothing) {
     }
     EXPECT_EQ(drawn, 16);
     EXPECT_EQ(p->mRadius, 16 * 32);
-    EXPECT_EQ(p->mBandWidth, 16 * 16);
+    EXPECT_EQ(p->mWidth, 16 * 16);
     EXPECT_EQ(p->mPos, CVector(0, -16 * 0x8000, 0));
-    EXPECT_TRUE(Recorded("CSmokeRing::SetRGB(239,239,119)"));
-    EXPECT_EQ(Stub_Log().back(), "CSmokeRing::SetRGB(0,0,0)");
+    // Faded from (239, 239, 119) after the first update to black at the middle circle.
+    EXPECT_EQ(p->mpSectors[0].mOuterBand.mRGB[2][0], 0);
+    EXPECT_EQ(p->mpSectors[11].mInnerBand.mRGB[0][2], 0);
     delete p;
 }

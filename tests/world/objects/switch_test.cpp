@@ -124,8 +124,20 @@ TEST_F(SwitchTest, LaserFencesHaveAtLeastFourSegmentsAndBurnOnlyOnContact) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->mIsFence, row.type == 404);
         const int32_t g = row.type == 404 ? 32 : 128;
-        EXPECT_TRUE(Recorded("CWavyBeam::CWavyBeam(32," + std::to_string(g) + "," + std::to_string(160 - g) + "," +
-                             std::to_string(row.segments) + ",700,32,48,440,110,800,147)"));
+        const CWavyBeam* pBeam = p->mpBeam;
+        ASSERT_NE(pBeam, nullptr);
+        EXPECT_EQ(pBeam->mNumPoints, row.segments + 1);
+        EXPECT_EQ(pBeam->mPoints[1].r, 32);
+        EXPECT_EQ(pBeam->mPoints[1].g, g);
+        EXPECT_EQ(pBeam->mPoints[1].b, 160 - g);
+        EXPECT_EQ(pBeam->mPoints[1].mWidth, 700 / 20);
+        EXPECT_EQ(pBeam->mAmplitudeA, 32);
+        EXPECT_EQ(pBeam->mAmplitudeB, 48);
+        EXPECT_EQ(pBeam->mWaveNumberA, 440);
+        EXPECT_EQ(pBeam->mWaveSpeedA, 110);
+        EXPECT_EQ(pBeam->mWaveNumberB, 800);
+        EXPECT_EQ(pBeam->mWaveSpeedB, 147);
+        EXPECT_EQ(pBeam->mStartPoint, CVector());
         // Beside the beam, inside the widened box: hurt only when the body touches it.
         mpHero->mPos = CVector(500 * UNIT, 0, 200 * UNIT);
         mpHero->mHits.clear();

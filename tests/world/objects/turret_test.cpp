@@ -145,7 +145,8 @@ TEST_F(TurretTest, DustRisesOnlyFromTheFloor) {
     Stub_StartRecording();
     tracer.Fire(CVector(), CSVector());
     EXPECT_EQ(SmokeEmitters(), emitters + 1);
-    EXPECT_EQ(tracer.mpCore->mpPoints[0].mColour, 0xFFu);
+    EXPECT_EQ(tracer.mpCore->mPoints[0].r, 0xFF);
+    EXPECT_EQ(tracer.mpCore->mPoints[0].g, 0);
     EXPECT_EQ(tracer.mFresh, 1);
     tracer.Update();
     EXPECT_EQ(tracer.mDead, 0);
@@ -162,7 +163,9 @@ TEST_F(TurretTest, EveryShotRedrawsTheFlickerFromOneRandomByteAPoint) {
     Rand_Seed(77);
     for (int32_t i = 0; i < tracer.mpFlicker->mNumPoints; ++i) {
         const uint32_t c = 255u * uint32_t(Rand_Int(256));
-        EXPECT_EQ(tracer.mpFlicker->mpPoints[i].mColour, (c >> 8) | (c << 8) | c) << i;
+        const uint32_t colour = (c >> 8) | (c << 8) | c;
+        const SRibbonPoint& p = tracer.mpFlicker->mPoints[i];
+        EXPECT_EQ(uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16, colour & 0xFFFFFF) << i;
     }
     RandState = saved;
 }

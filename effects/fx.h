@@ -1,0 +1,298 @@
+// The effects that draw themselves from many points: camera-facing ribbons, debris chunks, glows, the
+// boxes behind on-screen text, gouraud and textured ribbons with the smoke jet, and the rings.
+#pragma once
+
+#include <cstdint>
+
+#include "core/math/vector.h"
+#include "effects/bit.h"
+#include "world/item.h"
+
+struct STextureEntry;
+
+// ---- The camera-facing textured ribbon. ----
+struct SSimpleRibbonFace {
+    uint8_t mFlags;  // 0x01 made, 0x40 translucent, 0x80 additive
+    uint16_t mVertex, mPoint;
+    uint8_t mUV[8];  // the texture's texel corners
+    uint16_t mHandle;
+    uint16_t mPage;
+};
+struct SSimpleRibbonPoint {
+    CVector mPos;        // 20.12
+    CVector mSide;       // 4.12, kept by the draw
+    int32_t mHalfWidth;  // whole units
+};
+
+class CSimpleTexturedRibbon : public CSpecialDisplayBit {
+public:
+    static constexpr uint8_t FACE_MADE = 0x01, FACE_TRANSLUCENT = 0x40, FACE_ADDITIVE = 0x80;
+    static constexpr int32_t MAX_DRAWN_FACES = 499;  // the vertex scratch holds 1000 vertices
+
+    CSimpleTexturedRibbon();
+    explicit CSimpleTexturedRibbon(int32_t faces);
+    ~CSimpleTexturedRibbon() override;
+    void Init(int32_t faces);
+    void Draw() override;
+    void SetAdditive();
+    void SetAdditiveBit();
+    void SetTexture(const STextureEntry* pTexture);
+    void SetTexture(uint32_t checksum);
+    void SetTexturei(int32_t face, const STextureEntry* pTexture);
+    void SetTexturei(int32_t face, uint32_t checksum);
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetWidth(int32_t halfWidth);
+    void SetWidthi(int32_t point, int32_t halfWidth);
+
+    uint16_t mNumFaces = 0;
+    uint16_t mNumFacesToDisplay = 0;
+    SSimpleRibbonFace* mpFaces = nullptr;
+    SSimpleRibbonPoint* mpPoints = nullptr;  // mNumFaces + 1
+    uint32_t* mpColours = nullptr;           // mNumFaces + 1, 0x00BBGGRR
+};
+
+// ---- A tetrahedron of debris in ChunkBitList. ----
+class CChunkBit : public CBit {
+public:
+    CChunkBit(const int16_t* pCorner0, const int16_t* pCorner1, const int16_t* pCorner2);
+    ~CChunkBit() override;
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetTexture(int32_t handle, int32_t unused, int32_t u0, int32_t v0, int32_t u1, int32_t v1, int32_t u2,
+                    int32_t v2);
+    void ComputeWorldVertices();
+
+    int16_t mVertex[3][3] = {};  // local whole units
+    int16_t mApex[3] = {};
+    CVector mWorldVertex[4];  // corners 0 to 2 and the apex, world whole units
+    CSVector mAngles;         // 12-bit angles
+    float mUV[6] = {};
+    int32_t mTextureHandle = 0;
+    uint32_t mVertexColour[4] = {};  // 0x00BBGGRR
+};
+void Bit_DrawChunkBits(CBit** ppList);
+
+// ---- A soft additive halo in GlowList. ----
+struct SGlowPoint {
+    int32_t mLength;   // ring radius or fringe width, whole units
+    uint32_t mColour;  // 0xCCBBGGRR, CC the primitive code
+};
+
+class CGlow : public CBit {
+public:
+    CGlow(int32_t halfRing, int32_t fringes);
+    CGlow(const CVector& position, int32_t radius, int32_t fringeWidth, int32_t cr, int32_t cg, int32_t cb,
+          int32_t rr, int32_t rg, int32_t rb);
+    ~CGlow() override;
+    void SetRadius(int32_t radius);
+    void SetRingRGB(int32_t r, int32_t g, int32_t b);
+    void SetFringeWidth(int32_t fringe, int32_t width);
+    void SetFringeRGB(int32_t fringe, int32_t r, int32_t g, int32_t b);
+    void SetCentreRGB(int32_t r, int32_t g, int32_t b);
+
+    SGlowPoint* mpRing = nullptr;     // the ring points, then the fringe points; null for a refused glow
+    SGlowPoint* mpFringes = nullptr;  // fringe f's point k at f x mNumGlowPoints + k
+    int32_t mNumGlowPoints = 0;
+    int32_t mNumFringes = 0;
+    uint32_t mCentreColour = 0x32000000u;
+    int16_t mAngleStep = 0;
+    uint8_t mNoCentre = 0;
+    int16_t mStartAngle = 0;
+    uint32_t mSegmentMask = 0xFFFFFFFFu;
+
+private:
+    void Allocate(int32_t points, int32_t fringes);
+};
+void Bit_DrawGlows(CBit** ppList);
+
+// ---- The flat rectangle behind on-screen text, in TextBoxList. Position and size in virtual-screen
+// pixels in mPos and mVel, the colour in mDampShift, age and lifetime in ticks. ----
+class CTextBox : public CBit {
+public:
+    CTextBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t lifetime, const uint8_t* pRGB);
+    ~CTextBox() override;
+    void Update() override;
+
+    uint32_t mLastTick = 0;  // GameTicks at the last update
+    int32_t mLastElapsed = 0;
+    int32_t mAgeTicks = 0;  // the age in 32 bits, so lifetimes above 32767 ticks still end
+};
+void Bit_DrawTextBoxes(CBit** ppList);
+
+// The frame counters the ribbons and beams time their waves by, handed in by the game main (null: 0).
+extern const uint32_t* FxFrameCount;       // frames since start-up
+extern const uint32_t* FxLevelFrameCount;  // frames since the level started
+
+// ---- Gouraud and textured ribbons and the smoke jet. ----
+struct SRibbonPoint {
+    CVector mPos;  // 20.12
+    uint8_t r, g, b;
+    uint16_t mWidth;       // gouraud: the half-width; textured: the inner band, whole units
+    uint16_t mOuterWidth;  // textured: the outer band, whole units
+    int32_t mNewer, mOlder;  // packed screen positions of the trail (x low, y high, signed 16-bit each)
+    void SetColour(uint32_t bgr) {
+        r = uint8_t(bgr);
+        g = uint8_t(bgr >> 8);
+        b = uint8_t(bgr >> 16);
+    }
+};
+
+// A strip through 2 to 32 points, coloured along its centre line and black at its edges, drawn additive.
+class GouraudRibbon : public CSpecialDisplayBit {
+public:
+    static constexpr int32_t MIN_POINTS = 2, MAX_POINTS = 32, SCREEN_TABLE = 64;
+    GouraudRibbon(int32_t points, int32_t leaveTrail);
+    ~GouraudRibbon() override;
+    void Draw() override;
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetWidth(int32_t width);
+
+    int32_t mLeaveTrail = 0;  // 0 no trail, else 1 + the draws so far
+    int32_t mNumPoints = 0;   // 0 for a refused ribbon
+    SRibbonPoint* mPoints = nullptr;
+};
+
+// A camera-facing strip of five vertex rows (black, dim, bright, dim, black), textured and additive.
+class CTexturedRibbon : public CSpecialDisplayBit {
+public:
+    static constexpr int32_t MAX_POINTS = 200;  // five scratch vertices a point
+    explicit CTexturedRibbon(int32_t points);
+    ~CTexturedRibbon() override;
+    void Draw() override;
+    void SetTexture(const STextureEntry* pTexture);
+    void SetPointRGB(int32_t i, int32_t r, int32_t g, int32_t b);
+    void SetPointRGB2(int32_t i, int32_t r, int32_t g, int32_t b);
+
+    const STextureEntry* mTexture = nullptr;
+    uint8_t mHidden = 0;
+    int32_t mUOffset = 0;  // low 6 bits count
+    int32_t mVOffset = 0;
+    int32_t mVStep = 8;
+    int32_t mNumPoints = 0;  // 0 for a refused ribbon
+    SRibbonPoint* mPoints = nullptr;
+    uint32_t* mColours = nullptr;  // word 0 black, then the first row, then the second (0x00BBGGRR)
+};
+
+// Ten swaying, flickering points of textured ribbon that hurt what stands along them.
+class CSmokeJet : public CTexturedRibbon {
+public:
+    static constexpr int32_t POINTS = 10;
+    static constexpr uint32_t STILL_TEXTURE = 0x68b7b136;  // the texture whose u does not swing
+    CSmokeJet(const CVector& origin, const CSVector& angles, int32_t length, uint16_t lifetime, uint16_t damage,
+              int32_t r, int32_t g, int32_t b, uint8_t scrollSpeed);
+    void Update() override;
+
+    int32_t mWidthTimer[POINTS] = {};
+    int32_t mTargetWidth[POINTS] = {};
+    int32_t mBaseX[POINTS] = {};
+    int32_t mPhase[POINTS] = {};
+    int32_t mWaveSpeed[POINTS] = {};
+    int32_t mAmplitude[POINTS] = {};
+    uint8_t mScrollSpeed = 0;
+    uint8_t mHurtsBaddies = 0;
+    uint16_t mDamage = 0;
+    int16_t mHitCooldown = 0;
+};
+
+// ---- The sound bit, the wavy beam and glass shards. ----
+// An undrawn bit that plays sound effect 1 at its position when made and lives 50 frames.
+class CSfxBit : public CNonRenderedBit {
+public:
+    explicit CSfxBit(const CVector& position);
+    void Update() override;
+};
+
+// The laser fence's beam: a gouraud ribbon whose inner points ride two travelling sine waves, with a
+// thinner, brighter ribbon as its core.
+class CWavyBeam : public GouraudRibbon {
+public:
+    // waves: amplitude A, amplitude B, wave number A, wave speed A, wave number B, wave speed B.
+    CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t unused, int32_t segments, int32_t unused2, int32_t width,
+              const int32_t waves[6]);
+    ~CWavyBeam() override;
+    void Update() override;
+    void SetEnds(const CVector& start, const CVector& end);
+
+    GouraudRibbon* mpCore = nullptr;  // protected, owned
+    CVector mStartPoint;
+    CVector mStep;
+    CVector mAxisA, mAxisB;
+    int32_t mAmplitudeA = 0, mWaveNumberA = 0, mWaveSpeedA = 0;
+    int32_t mAmplitudeB = 0, mWaveNumberB = 0, mWaveSpeedB = 0;
+    int32_t mPhase = 0;  // 12-bit
+};
+
+// A falling triangle of glass that bounces twice on its floor height, glints and fades; in GlassList.
+class CGlassShard : public CBit {
+public:
+    CGlassShard(const CVector& centre, const CVector& velocity, int32_t floorY, int32_t r, int32_t g, int32_t b,
+                int32_t dx, int32_t dy, int32_t dz);
+    ~CGlassShard() override;
+    void Update() override;
+
+    CVector mCorner[3];  // 20.12
+    int32_t mFloorY = 0;  // 20.12
+    uint8_t mBaseRGB[3] = {};
+    uint8_t mDrawRGB[3] = {};
+    uint8_t mFadeStep = 4;
+};
+void Bit_DrawGlass(CBit** ppList);
+
+// ---- The smoke ring. ----
+// One band of a sector as the console's gouraud-textured quad: corner colours, screen positions and
+// texel coordinates, the code byte, the texture's handle (in the palette word) and page word.
+struct SSmokeRingQuad {
+    uint8_t mCode;  // 0x02: semi-transparent
+    uint8_t mRGB[4][3];
+    int16_t mXY[4][2];
+    uint8_t mUV[4][2];
+    uint16_t mHandle;
+    uint16_t mPage;
+};
+struct SSmokeRingSector {
+    SSmokeRingQuad mOuterBand;  // corners 0, 1 on the outer edge, 2, 3 on the middle circle
+    SSmokeRingQuad mInnerBand;  // corners 0, 1 on the middle circle, 2, 3 on the inner edge
+    CVector mInner, mMiddle, mOuter;  // 20.12
+};
+
+// A flat ring of sectors about mPos, each two textured bands shaded from black edges to the colour at its
+// middle circle. Its owner places it every frame.
+class CSmokeRing : public CSpecialDisplayBit {
+public:
+    CSmokeRing(int32_t sectors, uint32_t textureChecksum);
+    ~CSmokeRing() override;
+    void Draw() override;
+    void SetGeometry(const CVector& centre, int32_t radius, int32_t width);
+    void SetRGB(int32_t r, int32_t g, int32_t b);
+    void SetUV(int32_t uOffset, int32_t vOffset, int32_t repeats);
+
+    const STextureEntry* mpTexture = nullptr;  // null: nothing is drawn
+    int32_t mNumSectors = 0;                   // 0 for a refused ring
+    SSmokeRingSector* mpSectors = nullptr;
+    CSVector mOrientation;
+    int32_t mRadius = 0;  // whole units
+    int32_t mWidth = 0;   // each band, whole units
+    int32_t mUOffset = 0, mVOffset = 0;
+    uint32_t mSectorMask = 0xFFFFFFFFu;
+};
+
+// ---- The dome ring. ----
+// The web dome's burst: an item of MiscList that pushes the vertices of the ring model out from its
+// vertical axis by 100 units a frame and fades it; the model's vertices are put back when it goes. Only
+// one lives at a time.
+class CDomeRing : public CItem {
+public:
+    CDomeRing(const CVector& position, int32_t fire);
+    ~CDomeRing() override;
+    void Update() override;
+    void OnSuspend() override {}
+
+    int16_t* mpSavedVertices = nullptr;  // x, y, z a vertex
+    int16_t* mpVertexSteps = nullptr;    // x, y (unused), z a vertex
+    uint8_t* mpRingModel = nullptr;      // model 0 of the ring's file, console layout
+    uint32_t mVertexCount = 0;
+    int32_t mStepScale = 100;  // whole units a frame
+    int32_t mFadeRate = 3;
+    int32_t mFire = 0;
+    SDomeRingView mView{};  // what the frame's draw reads while the ring lives
+};
+extern CDomeRing* CurrentDomeRing;
