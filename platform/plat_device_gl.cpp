@@ -193,7 +193,7 @@ public:
         const auto w = static_cast<GLsizei>(mpTarget->mWidth), h = static_cast<GLsizei>(mpTarget->mHeight);
         glGenTextures(1, &mColour);
         glBindTexture(GL_TEXTURE_2D, mColour);
-        const GLenum colourFormat = mPath == ETargetPath::Rgb565       ? GL_RGB565
+        const GLenum colourFormat = mPath == ETargetPath::Rgb565        ? GL_RGB565
                                     : mpTarget->mFormat.mAlphaMask != 0 ? GL_RGBA8
                                                                         : GL_RGB8;
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colourFormat), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -521,7 +521,8 @@ private:
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mScratch.data());
             } else {
-                glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(c.mPitch / static_cast<int32_t>(c.mBytesPerPixel)));
+                glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                              static_cast<GLint>(c.mPitch / static_cast<int32_t>(c.mBytesPerPixel)));
                 if (mPath == ETargetPath::Rgb565)
                     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, c.mMemory.data());
                 else
@@ -667,10 +668,9 @@ private:
             for (uint32_t y = 0; y < c.mHeight; ++y)
                 for (uint32_t x = 0; x < c.mWidth; ++x) {
                     const uint32_t argb = mScratch[size_t{y} * c.mWidth + x];
-                    const uint32_t p = EncodeChannel(argb >> 24, f.mAlphaMask) |
-                                       EncodeChannel(argb >> 16 & 0xFF, f.mRedMask) |
-                                       EncodeChannel(argb >> 8 & 0xFF, f.mGreenMask) |
-                                       EncodeChannel(argb & 0xFF, f.mBlueMask);
+                    const uint32_t p =
+                        EncodeChannel(argb >> 24, f.mAlphaMask) | EncodeChannel(argb >> 16 & 0xFF, f.mRedMask) |
+                        EncodeChannel(argb >> 8 & 0xFF, f.mGreenMask) | EncodeChannel(argb & 0xFF, f.mBlueMask);
                     std::memcpy(c.mMemory.data() + static_cast<size_t>(y) * c.mPitch + x * c.mBytesPerPixel, &p,
                                 c.mBytesPerPixel);
                 }

@@ -34,8 +34,8 @@ SPlatDriverProfile GlProfile() {
 }
 
 struct SDifference {
-    int32_t mWorst = 0;     // largest channel difference of all pixels
-    uint32_t mBeyond = 0;   // pixels with a channel difference above INNER_TOLERANCE
+    int32_t mWorst = 0;    // largest channel difference of all pixels
+    uint32_t mBeyond = 0;  // pixels with a channel difference above INNER_TOLERANCE
     uint32_t mPixels = 0;
 };
 
@@ -81,9 +81,7 @@ TEST_P(GlGoldenFrame, IsTheReferencePictureWithinTheTolerance) {
     const SGoldenRow& row = GetParam();
     SFixImage golden;
     std::string error;
-    ASSERT_TRUE(Fix_ParseBmp(Fix_ReadFile(Golden_Dir() / (std::string(row.mName) + ".bmp")), golden,
-                             error))
-        << error;
+    ASSERT_TRUE(Fix_ParseBmp(Fix_ReadFile(Golden_Dir() / (std::string(row.mName) + ".bmp")), golden, error)) << error;
     const SFixImage gl = DrawGolden(row, GlProfile());
     const SDifference d = Compare(gl, golden);
     EXPECT_TRUE(Close(d)) << Text(d);
@@ -139,18 +137,18 @@ void Fog(IPlatDevice3D& d, uint32_t colour) {
 
 const SStateRow STATE_ROWS[] = {
     {"opaque_565", 16, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_ONE, PLATBLEND_ZERO); }, 0x80FF4010, 0.5f},
-    {"alpha_565", 16, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_INVSRCALPHA); },
-     0x80FF4010, 0.5f},
-    {"alpha_8888", 32, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_INVSRCALPHA); },
-     0x40FF4010, 0.5f},
+    {"alpha_565", 16, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_INVSRCALPHA); }, 0x80FF4010,
+     0.5f},
+    {"alpha_8888", 32, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_INVSRCALPHA); }, 0x40FF4010,
+     0.5f},
     {"additive_565", 16, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_ONE); }, 0xC0806040,
      0.5f},
     {"additive_8888", 32, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_ONE); }, 0x60806040,
      0.5f},
     {"subtractive_565", 16, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_ZERO, PLATBLEND_INVSRCCOLOR); },
      0xFF408020, 0.5f},
-    {"dest_colour_8888", 32, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_DESTCOLOR, PLATBLEND_ZERO); },
-     0xFF808080, 0.5f},
+    {"dest_colour_8888", 32, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_DESTCOLOR, PLATBLEND_ZERO); }, 0xFF808080,
+     0.5f},
     {"one_one_8888", 32, false, [](IPlatDevice3D& d) { Blend(d, PLATBLEND_ONE, PLATBLEND_ONE); }, 0xFF404040, 0.5f},
     {"fog_on_no_specular_565", 16, false, [](IPlatDevice3D& d) { Fog(d, 0x00FF00FF); }, 0xFF30C060, 0.5f},
     {"fog_on_blended_8888", 32, false,
@@ -163,21 +161,19 @@ const SStateRow STATE_ROWS[] = {
      0x80FF4010, 0.5f},
     {"alpha_test_greater_fails_565", 16, false, [](IPlatDevice3D& d) { AlphaTest(d, PLATCMP_GREATER, 0x80); },
      0x80FF4010, 0.5f},
-    {"alpha_test_equal_8888", 32, false, [](IPlatDevice3D& d) { AlphaTest(d, PLATCMP_EQUAL, 0x80); }, 0x80FF4010,
+    {"alpha_test_equal_8888", 32, false, [](IPlatDevice3D& d) { AlphaTest(d, PLATCMP_EQUAL, 0x80); }, 0x80FF4010, 0.5f},
+    {"alpha_test_less_fails_8888", 32, false, [](IPlatDevice3D& d) { AlphaTest(d, PLATCMP_LESS, 0x80); }, 0x80FF4010,
      0.5f},
-    {"alpha_test_less_fails_8888", 32, false, [](IPlatDevice3D& d) { AlphaTest(d, PLATCMP_LESS, 0x80); },
-     0x80FF4010, 0.5f},
     {"alpha_test_never_565", 16, false, [](IPlatDevice3D& d) { AlphaTest(d, PLATCMP_NEVER, 0); }, 0xFFFF4010, 0.5f},
     {"depth_less_nearer_565", 16, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_LESS, true); }, 0xFFFF4010, 0.25f},
     {"depth_less_farther_565", 16, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_LESS, true); }, 0xFFFF4010, 0.75f},
-    {"depth_less_equal_same_565", 16, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_LESSEQUAL, true); },
-     0xFFFF4010, 0.5f},
+    {"depth_less_equal_same_565", 16, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_LESSEQUAL, true); }, 0xFFFF4010,
+     0.5f},
     {"depth_less_same_565", 16, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_LESS, true); }, 0xFFFF4010, 0.5f},
-    {"depth_greater_farther_8888", 32, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_GREATER, false); },
-     0xFFFF4010, 0.75f},
-    {"depth_never_8888", 32, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_NEVER, false); }, 0xFFFF4010, 0.25f},
-    {"depth_off_farther_8888", 32, true, [](IPlatDevice3D& d) { d.SetRenderState(RS::ZEnable, 0); }, 0xFFFF4010,
+    {"depth_greater_farther_8888", 32, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_GREATER, false); }, 0xFFFF4010,
      0.75f},
+    {"depth_never_8888", 32, true, [](IPlatDevice3D& d) { Depth(d, PLATCMP_NEVER, false); }, 0xFFFF4010, 0.25f},
+    {"depth_off_farther_8888", 32, true, [](IPlatDevice3D& d) { d.SetRenderState(RS::ZEnable, 0); }, 0xFFFF4010, 0.75f},
 };
 
 class GlStates : public ::testing::TestWithParam<SStateRow> {};
@@ -235,7 +231,8 @@ TEST(GlDevice, TheBackBuffersMemoryIsTheStartOfTheNextScene) {
     d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
     ASSERT_EQ(rig.Back().ColourFill(0xFF0000FF, true), PLAT_OK);
     ASSERT_EQ(d.BeginScene(), PLAT_OK);
-    Fan(d, {V(0, 0, 0, 1, 0xFFFF0000), V(4, 0, 0, 1, 0xFFFF0000), V(4, 8, 0, 1, 0xFFFF0000), V(0, 8, 0, 1, 0xFFFF0000)});
+    Fan(d,
+        {V(0, 0, 0, 1, 0xFFFF0000), V(4, 0, 0, 1, 0xFFFF0000), V(4, 8, 0, 1, 0xFFFF0000), V(0, 8, 0, 1, 0xFFFF0000)});
     ASSERT_EQ(d.EndScene(), PLAT_OK);
     SFixImage img = Grab(rig.Back());
     EXPECT_EQ(img.mPixels[0], 0xFF0000u);
