@@ -81,3 +81,12 @@ void PlatGl_RefuseContexts(bool refuse) { Ctx().mRefused = refuse; }
 bool PlatGl_ContextsRefused() { return Ctx().mRefused; }
 
 const char* PlatGl_Renderer() { return Ctx().mContext != EGL_NO_CONTEXT ? Ctx().mRenderer.c_str() : ""; }
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+// Mesa's software rasteriser (llvmpipe, in swrast_dri.so) hands work to its own threads through locks
+// and atomics in code built without ThreadSanitizer, which then sees only half of each hand-over. Only
+// races reported with that library on their stacks are passed over.
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+#endif
+#endif

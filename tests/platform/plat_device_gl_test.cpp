@@ -286,16 +286,25 @@ TEST(GlDevice, TheHalDevicesAreListedWhenAContextCanBeMade) {
     }
 }
 
+// No context can be made while one lives; the refusal and the profile end with it.
+struct SNoContexts {
+    SNoContexts() { PlatGl_RefuseContexts(true); }
+    ~SNoContexts() {
+        PlatGl_RefuseContexts(false);
+        Plat_SetDriverProfile(Plat_DefaultDriverProfile());
+    }
+};
+
 TEST(GlDevice, WithoutAContextOnlyTheRgbDeviceIsListed) {
-    PlatGl_RefuseContexts(true);
-    SPlatDriverProfile p;
-    EXPECT_FALSE(Plat_GlDriverProfile(p));
-    ASSERT_EQ(p.mDevices3D.size(), 1u);
-    EXPECT_EQ(p.mDevices3D[0].mKind, EPlatDevice3DKind::Rgb);
-    // A profile that still names the HAL device cannot make it: the display answers that it has none.
-    SPlatDriverProfile gl = Plat_DefaultDriverProfile();
-    gl.mHalOnGl = true;
     {
+        SNoContexts none;
+        SPlatDriverProfile p;
+        EXPECT_FALSE(Plat_GlDriverProfile(p));
+        ASSERT_EQ(p.mDevices3D.size(), 1u);
+        EXPECT_EQ(p.mDevices3D[0].mKind, EPlatDevice3DKind::Rgb);
+        // A profile that still names the HAL device cannot make it: the display answers that it has none.
+        SPlatDriverProfile gl = Plat_DefaultDriverProfile();
+        gl.mHalOnGl = true;
         Plat_SetDriverProfile(gl);
         std::unique_ptr<IPlatDisplay> display;
         ASSERT_EQ(Plat_CreateDisplay(SPlatGuid{}, display), PLAT_OK);
@@ -311,9 +320,22 @@ TEST(GlDevice, WithoutAContextOnlyTheRgbDeviceIsListed) {
         EXPECT_EQ(display->CreateDevice3D(EPlatDevice3DKind::Rgb, pBack, device), PLAT_OK);
         EXPECT_NE(device, nullptr);
     }
-    PlatGl_RefuseContexts(false);
-    Plat_SetDriverProfile(Plat_DefaultDriverProfile());
+    SPlatDriverProfile p;
     EXPECT_TRUE(Plat_GlDriverProfile(p));
+}
+
+// Lost surfaces stop the device as they stop the reference device; restored, it draws again.
+TEST(GlDevice, LostSurfacesAnswerSurfaceLostUntilRestored) {
+    CDisplayRig rig(8, 8, 16, true, GlProfile());
+    ASSERT_TRUE(rig.Ok());
+    IPlatDevice3D& d = rig.Device();
+    Plat_LoseAllSurfaces();
+    EXPECT_EQ(d.BeginScene(), PLATERR_SURFACELOST);
+    EXPECT_EQ(d.Clear(PLATCLEAR_TARGET, 0, 1.0f, 0), PLATERR_SURFACELOST);
+    ASSERT_EQ(rig.Primary().Restore(), PLAT_OK);
+    ASSERT_EQ(rig.Depth()->Restore(), PLAT_OK);
+    EXPECT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0), PLAT_OK);
+    EXPECT_EQ(Grab(rig.Back()).mPixels[63], 0x00FF00u);
 }
 
 // A lost context is a lost surface to the game; the device made after it draws again.
