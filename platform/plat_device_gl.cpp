@@ -170,6 +170,8 @@ public:
     ~CGlDevice() override {
         // Names of a context that is gone are not this context's to delete.
         if (!Live()) return;
+        CPlatGlScope gl;
+        if (!gl.Ok()) return;
         for (auto& [id, t] : mTextures)
             glDeleteTextures(1, &t.mName);
         glDeleteSamplers(static_cast<GLsizei>(mSamplers.size()), mSamplers.data());
@@ -183,7 +185,8 @@ public:
 
     // Makes the GL objects; false when the context or the driver cannot give them.
     bool Init() {
-        if (!PlatGl_Acquire()) return false;
+        CPlatGlScope gl;
+        if (!gl.Ok()) return false;
         mGeneration = PlatGl_Generation();
         if (!PlatGl_MakeProgram(mProgram)) return false;
         GLint maxSize = 0;
@@ -293,7 +296,10 @@ public:
         if (r < 0) return r;
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         mInScene = false;
-        if (Live() && !mpTarget->mLost) Resolve();
+        if (Live() && !mpTarget->mLost) {
+            CPlatGlScope gl;
+            if (gl.Ok()) Resolve();
+        }
         return r;
     }
 
@@ -322,7 +328,8 @@ public:
             c.mClearColour[i] = static_cast<float>((packed & m) >> __builtin_ctz(m)) / static_cast<float>(top);
         }
         c.mClearDepth = std::clamp(depth, 0.0f, 1.0f);
-        if (!Sync()) return PLATERR_SURFACELOST;
+        CPlatGlScope gl;
+        if (!gl.Ok() || !Sync()) return PLATERR_SURFACELOST;
         mCommands.push_back(c);
         // Outside a scene nothing else would bring the cleared picture to the back buffer's memory.
         if (!mInScene) Resolve();
@@ -383,9 +390,16 @@ public:
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost) || !Live()) return PLATERR_SURFACELOST;
         if (count < 3) return r;
-        if (!Sync()) return PLATERR_SURFACELOST;
         SDrawState st = DrawState();
-        if (mpTexture) st.mTexture = TextureName(mpTexture);
+        // Most fans need no GL call: the context is made current only for the first of a scene and for
+        // a texture to send.
+        if (mCommands.empty() || (mpTexture && !TextureSent(*mpTexture))) {
+            CPlatGlScope gl;
+            if (!gl.Ok() || !Sync()) return PLATERR_SURFACELOST;
+            if (mpTexture) st.mTexture = TextureName(mpTexture);
+        } else if (mpTexture) {
+            st.mTexture = mTextures[mpTexture->mId].mName;
+        }
         const uint32_t first = static_cast<uint32_t>(mVertices.size());
         // Triangle i of a fan is (v[i], v[i + 1], v[0]): its first vertex gives the flat colour.
         for (uint32_t i = 1; i + 1 < count; ++i) {
@@ -419,7 +433,12 @@ private:
     uint32_t Rs(EPlatRenderState s) const { return mStates[static_cast<size_t>(s)]; }
     uint32_t Ts(EPlatTextureStageState s) const { return mStage[static_cast<size_t>(s)]; }
 
-    bool Live() const { return mGeneration != 0 && mGeneration == PlatGl_Generation() && PlatGl_Acquire(); }
+    bool Live() const { return mGeneration != 0 && mGeneration == PlatGl_Generation() && !PlatGl_ContextsRefused(); }
+
+    bool TextureSent(const SPlatSurfaceCore& c) const {
+        auto it = mTextures.find(c.mId);
+        return it != mTextures.end() && it->second.mName && it->second.mVersion == c.mVersion;
+    }
 
     // A depth buffer of another size than the target is not used, as on the reference device.
     bool UsableDepth() const {
@@ -503,6 +522,7 @@ private:
     // the framebuffer, before anything is drawn over it.
     bool Sync() {
         if (!mCommands.empty()) return true;
+        while (glGetError() != GL_NO_ERROR) {}
         glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
         const SPlatSurfaceCore& c = *mpTarget;
         const auto w = static_cast<GLsizei>(c.mWidth), h = static_cast<GLsizei>(c.mHeight);

@@ -69,6 +69,23 @@ bool PlatGl_Acquire() {
 
 uint32_t PlatGl_Generation() { return Ctx().mContext != EGL_NO_CONTEXT ? Ctx().mGeneration : 0; }
 
+CPlatGlScope::CPlatGlScope() {
+    EGLContext previous = eglGetCurrentContext();
+    if (previous != EGL_NO_CONTEXT && previous != Ctx().mContext) {
+        mpDisplay = eglGetCurrentDisplay();
+        mpContext = previous;
+        mpDraw = eglGetCurrentSurface(EGL_DRAW);
+        mpRead = eglGetCurrentSurface(EGL_READ);
+    }
+    mOk = PlatGl_Acquire();
+}
+
+CPlatGlScope::~CPlatGlScope() {
+    if (mpContext)
+        eglMakeCurrent(static_cast<EGLDisplay>(mpDisplay), static_cast<EGLSurface>(mpDraw),
+                       static_cast<EGLSurface>(mpRead), static_cast<EGLContext>(mpContext));
+}
+
 void PlatGl_LoseContext() {
     SGlContext& c = Ctx();
     if (c.mContext == EGL_NO_CONTEXT) return;

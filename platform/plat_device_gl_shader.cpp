@@ -13,18 +13,17 @@ layout(location = 3) in float aFog;  // the specular alpha: 1 unfogged, 0 all fo
 uniform vec2 uScale;  // 2 / target width, 2 / target height
 noperspective out vec4 vColour;
 flat out vec4 vFlat;
-out vec2 vUv;
+noperspective out vec3 vUvw;  // u * rhw, v * rhw, rhw: divided per pixel for perspective-correct texels
 noperspective out vec2 vUvAffine;
 noperspective out float vFog;
 void main() {
-    // The homogeneous w gives perspective-correct texture coordinates; colour and depth stay linear on
-    // the screen, as the classic device interpolates them.
-    float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-    vec2 ndc = aPos.xy * uScale - 1.0;
-    gl_Position = vec4(ndc * w, (aPos.z * 2.0 - 1.0) * w, w);
+    // Positions, depth and colours stay linear on the screen, as the classic device interpolates them,
+    // and w stays 1 so that the clipper never moves a vertex off the screen's plane of depth.
+    float rhw = aPos.w > 0.0 ? aPos.w : 1.0;
+    gl_Position = vec4(aPos.xy * uScale - 1.0, aPos.z * 2.0 - 1.0, 1.0);
     vColour = aColour;
     vFlat = aColour;
-    vUv = aUv;
+    vUvw = vec3(aUv * rhw, rhw);
     vUvAffine = aUv;
     vFog = aFog;
 }
@@ -33,7 +32,7 @@ void main() {
 const char* const FRAGMENT = R"(#version 330 core
 noperspective in vec4 vColour;
 flat in vec4 vFlat;
-in vec2 vUv;
+noperspective in vec3 vUvw;
 noperspective in vec2 vUvAffine;
 noperspective in float vFog;
 uniform sampler2D uTexture;
@@ -75,7 +74,7 @@ bool Passes(int func, float a, float ref) {
 
 void main() {
     vec4 diffuse = uFlat ? vFlat : vColour;
-    vec4 texel = uTextured ? texture(uTexture, uPerspective ? vUv : vUvAffine) : vec4(1.0);
+    vec4 texel = uTextured ? texture(uTexture, uPerspective ? vUvw.xy / vUvw.z : vUvAffine) : vec4(1.0);
     vec4 colour = Op(uColourOp.x, Arg(uColourOp.y, diffuse, texel), Arg(uColourOp.z, diffuse, texel));
     vec4 alpha = Op(uAlphaOp.x, Arg(uAlphaOp.y, diffuse, texel), Arg(uAlphaOp.z, diffuse, texel));
     float a = alpha.a;

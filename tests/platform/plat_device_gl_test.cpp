@@ -359,3 +359,60 @@ TEST(GlDevice, ALostContextAnswersSurfaceLost) {
     EXPECT_EQ(Grab(rig.Back()).mPixels[0], 0xFFFFFFu);
 }
 }  // namespace
+namespace {
+// A fan whose far corners lie off the screen with a perspective of eight to one: the whole triangle on
+// the screen is drawn (the clipper once moved the corners off the screen's plane and lost most of it).
+TEST(GlDevice, AFanReachingFarOffTheScreenIsDrawnWhole) {
+    auto draw = [](const SPlatDriverProfile& p) {
+        CDisplayRig rig(640, 480, 16, true, p);
+        if (!rig.Ok()) return SFixImage{};
+        IPlatDevice3D& d = rig.Device();
+        GameStates(d, true);
+        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+        d.SetRenderState(RS::CullMode, PLATCULL_CCW);
+        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0, 1.0f, 0);
+        d.BeginScene();
+        Fan(d, {V(817.799f, 159.158f, 0.272573f, 0.125401f, 0xFF9E9E9E),
+                V(-201.8f, 161.278f, 0.26625f, 0.128365f, 0xFF9E9E9E),
+                V(879.127f, -125.657f, 0.242479f, 0.140885f, 0xFF9E9E9E)});
+        Fan(d, {V(817.799f, 159.158f, 0.272573f, 0.125401f, 0xFF5060A0), V(-12025.5f, 12863.9f, 0, 27.6f, 0xFF5060A0),
+                V(-110261, 12936.2f, 0, 27.6f, 0xFF5060A0), V(-201.8f, 161.278f, 0.26625f, 0.128365f, 0xFF5060A0)});
+        d.EndScene();
+        return Grab(rig.Back());
+    };
+    const SDifference d = Compare(draw(GlProfile()), draw(Plat_DefaultDriverProfile()));
+    EXPECT_TRUE(Close(d)) << Text(d);
+}
+}  // namespace
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+namespace {
+// Another OpenGL user on the thread (SDL's renderer in the window) keeps its context: the device makes
+// its own current only while it works and gives the other back, so that neither draws into the other.
+TEST(GlDevice, AnotherContextCurrentBeforeIsCurrentAfter) {
+    CDisplayRig rig(8, 8, 16, false, GlProfile());
+    ASSERT_TRUE(rig.Ok());
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
+    EGLContext other = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+    ASSERT_NE(other, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, other));
+    IPlatDevice3D& d = rig.Device();
+    GameStates(d, false);
+    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+    EXPECT_EQ(d.Clear(PLATCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), PLAT_OK);
+    EXPECT_EQ(eglGetCurrentContext(), other);
+    ASSERT_EQ(d.BeginScene(), PLAT_OK);
+    Fan(d,
+        {V(0, 0, 0, 1, 0xFFFF0000), V(8, 0, 0, 1, 0xFFFF0000), V(8, 8, 0, 1, 0xFFFF0000), V(0, 8, 0, 1, 0xFFFF0000)});
+    EXPECT_EQ(eglGetCurrentContext(), other);
+    ASSERT_EQ(d.EndScene(), PLAT_OK);
+    EXPECT_EQ(eglGetCurrentContext(), other);
+    EXPECT_EQ(Grab(rig.Back()).mPixels[9], 0xFF0000u);
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, other);
+}
+}  // namespace
