@@ -1,5 +1,7 @@
-// The reference 3D device drawing the benchmark frame (bench_scene.h) at 640 x 480 in 5-6-5 with a
-// 16-bit depth buffer: one iteration is one whole frame, clear to end of scene.
+// The 3D devices drawing the benchmark frame (bench_scene.h) at 640 x 480 in 5-6-5 with a 16-bit depth
+// buffer: one iteration is one whole frame, clear to end of scene (on the OpenGL device including the
+// read-back into the back buffer's memory). The reference device beside the OpenGL device (llvmpipe on
+// a machine without a GPU).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,8 +18,17 @@ struct SBenchRig {
     std::unique_ptr<IPlatDevice3D> mpDevice;
     std::vector<std::unique_ptr<IPlatSurface>> mTextures;
 
-    bool Make(uint32_t bits, const SBenchScene& scene) {
+    ~SBenchRig() {
+        mTextures.clear();
+        mpDevice.reset();
+        mpDepth.reset();
+        mpPrimary.reset();
+        mpDisplay.reset();
         Plat_SetDriverProfile(Plat_DefaultDriverProfile());
+    }
+
+    bool Make(uint32_t bits, const SBenchScene& scene, const SPlatDriverProfile& profile) {
+        Plat_SetDriverProfile(profile);
         if (Plat_CreateDisplay(SPlatGuid{}, mpDisplay) < 0 ||
             mpDisplay->SetCooperativeLevel(0, PLATCOOP_FULLSCREEN | PLATCOOP_EXCLUSIVE) < 0 ||
             mpDisplay->SetDisplayMode(BENCH_WIDTH, BENCH_HEIGHT, bits, 0) < 0 ||
@@ -84,10 +95,10 @@ struct SBenchRig {
     }
 };
 
-void BM_ReferenceDeviceFrame(benchmark::State& state) {
+void DeviceFrame(benchmark::State& state, const SPlatDriverProfile& profile) {
     const SBenchScene scene = Bench_MakeScene();
     SBenchRig rig;
-    if (!rig.Make(static_cast<uint32_t>(state.range(0)), scene)) {
+    if (!rig.Make(static_cast<uint32_t>(state.range(0)), scene, profile)) {
         state.SkipWithError("display set-up failed");
         return;
     }
@@ -101,5 +112,17 @@ void BM_ReferenceDeviceFrame(benchmark::State& state) {
         static_cast<double>(BENCH_POLYGONS) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["pixels_per_frame"] = scene.mPixels;
 }
+
+void BM_ReferenceDeviceFrame(benchmark::State& state) { DeviceFrame(state, Plat_DefaultDriverProfile()); }
 BENCHMARK(BM_ReferenceDeviceFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+void BM_GlDeviceFrame(benchmark::State& state) {
+    SPlatDriverProfile profile;
+    if (!Plat_GlDriverProfile(profile)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    DeviceFrame(state, profile);
+}
+BENCHMARK(BM_GlDeviceFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

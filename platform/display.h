@@ -269,11 +269,19 @@ struct SPlatDriverProfile {
     uint32_t mBusyBackBufferLocks = 0;
     std::vector<SPlatInjectedFailure> mFailures;
     EPlatDeviceImpl mDevice = EPlatDeviceImpl::Reference;
+    // The HAL and T&L HAL devices draw through OpenGL (the RGB device is always the reference device).
+    bool mHalOnGl = false;
 };
 
 // A plain machine: one display device, a HAL device, 640x480, 800x600, 1024x768 at 16 and 32 bits,
 // 16-bit depth buffers, the 1555, 4444, 565 and 8888 texture formats.
 SPlatDriverProfile Plat_DefaultDriverProfile();
+// The default profile with the OpenGL device as its T&L HAL and HAL devices (16- and 24-bit depth);
+// false, with the default profile's RGB device alone, when no OpenGL context can be made.
+bool Plat_GlDriverProfile(SPlatDriverProfile& out);
+// The profile of this machine, installed until a test installs another: the default profile on the
+// null backend or with VANTOR_DEVICE=reference, else Plat_GlDriverProfile's.
+SPlatDriverProfile Plat_MachineDriverProfile();
 // Installs a profile for the next Plat_CreateDisplay (and resets the call counters and the log).
 void Plat_SetDriverProfile(const SPlatDriverProfile& profile);
 const SPlatDriverProfile& Plat_DriverProfile();

@@ -11,7 +11,7 @@
 namespace {
 // Main-thread only.
 struct SProfileState {
-    SPlatDriverProfile mProfile = Plat_DefaultDriverProfile();
+    SPlatDriverProfile mProfile = Plat_MachineDriverProfile();
     std::map<std::string, uint32_t> mCalls;
     std::vector<std::string> mLog;
     std::vector<std::weak_ptr<CPlatDisplayCore>> mDisplays;
@@ -391,7 +391,12 @@ public:
             return PlatDisp_Logged(PLATERR_INVALIDPARAMS, "CreateDevice3D", args);
         if (target->mFormat.mBitCount != 16 && target->mFormat.mBitCount != 32)
             return PlatDisp_Logged(PLATERR_INVALIDPIXELFORMAT, "CreateDevice3D", args);
-        pOut = PlatRef_MakeDevice(kind, target);
+        if (ProfileState().mProfile.mHalOnGl && kind != EPlatDevice3DKind::Rgb) {
+            pOut = PlatGl_MakeDevice(kind, target);
+            if (!pOut) return PlatDisp_Logged(PLATERR_INVALID_DEVICE, "CreateDevice3D", args);
+        } else {
+            pOut = PlatRef_MakeDevice(kind, target);
+        }
         if (ProfileState().mProfile.mDevice == EPlatDeviceImpl::Recording) pOut = PlatRec_MakeDevice(std::move(pOut));
         return PlatDisp_Logged(r, "CreateDevice3D", args);
     }

@@ -70,6 +70,8 @@ bool PlatDisp_SameFormat(const SPlatPixelFormat& a, const SPlatPixelFormat& b);
 // The reference device; the recording device wraps one.
 std::unique_ptr<IPlatDevice3D> PlatRef_MakeDevice(EPlatDevice3DKind kind, std::shared_ptr<SPlatSurfaceCore> pTarget);
 std::unique_ptr<IPlatDevice3D> PlatRec_MakeDevice(std::unique_ptr<IPlatDevice3D> pInner);
+// The OpenGL device on the process's shared context; null when no context (or no usable driver) is there.
+std::unique_ptr<IPlatDevice3D> PlatGl_MakeDevice(EPlatDevice3DKind kind, std::shared_ptr<SPlatSurfaceCore> pTarget);
 
 // Shows a finished frame in the window (the sdl backend; nothing on the null one).
 void Plat_PresentFrame(const SPlatLock& frame);

@@ -87,6 +87,11 @@ void Plat_SetFixedTick(bool on) { FixedTick = on ? 1 : 0; }
 const char* Plat_EnvReplayPath() { return EnvPath("VANTOR_REPLAY"); }
 const char* Plat_EnvRecordPath() { return EnvPath("VANTOR_RECORD"); }
 
+bool Plat_EnvWantsReferenceDevice() {
+    const char* p = std::getenv("VANTOR_DEVICE");
+    return p && Plat_EqualNoCase(p, "reference");
+}
+
 bool Plat_TraceEnabled() {
     static const bool on = [] {
         const char* p = std::getenv("VANTOR_TRACE");

@@ -115,3 +115,4 @@ bool Plat_EnvWantsNull();
 const char* Plat_EnvSdlVideoDriver();  // SDL_VIDEODRIVER, null when unset
 const char* Plat_EnvReplayPath();      // VANTOR_REPLAY, null when unset or empty
 const char* Plat_EnvRecordPath();      // VANTOR_RECORD, null when unset or empty
+bool Plat_EnvWantsReferenceDevice();   // VANTOR_DEVICE=reference

@@ -14,9 +14,9 @@ protected:
         PCRenderSubmit = DXPOLY_SubmitPoly;
     }
 
-    SGoldenImage DrawScene(bool software) {
+    SGoldenImage DrawScene(bool software, const SPlatDriverProfile& profile = Plat_DefaultDriverProfile()) {
         mpTextures.reset();
-        mpTextures = std::make_unique<CPCTexRig>(software);
+        mpTextures = std::make_unique<CPCTexRig>(software, profile);
         std::vector<uint16_t> texels(16 * 16);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
@@ -101,4 +101,14 @@ TEST_F(CDCRenderGoldenTest, ReferenceDeviceFrame) {
 TEST_F(CDCRenderGoldenTest, SoftwareRasteriserFrame) {
     const SGoldenImage image = DrawScene(true);
     EXPECT_EQ(Golden_Compare("dcrender_scene_soft.bmp", image), "");
+}
+
+// The same frame on the OpenGL device: every sampled pixel within a few 8-bit steps of the reference
+// device's, but for a few on triangle edges.
+TEST_F(CDCRenderGoldenTest, OpenGLDeviceFrameIsTheReferenceFrameWithinTheTolerance) {
+    SPlatDriverProfile gl;
+    ASSERT_TRUE(Plat_GlDriverProfile(gl)) << "no OpenGL context (EGL surfaceless, Mesa)";
+    const SGoldenImage image = DrawScene(false, gl);
+    const size_t beyond = Golden_PixelsBeyond(image, Golden_Load("dcrender_scene_ref.bmp"), 10);
+    EXPECT_LE(beyond, size_t(image.mWidth * image.mHeight) / 1000) << beyond << " pixels differ by more than 10";
 }

@@ -1,0 +1,109 @@
+// The GL device's context: an EGL context of OpenGL 3.3 core without a surface (the device draws into
+// its own framebuffer objects). Mesa serves it with llvmpipe on a machine without a GPU.
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/plat_device_gl_internal.h"
+
+namespace {
+struct SGlContext {
+    EGLDisplay mDisplay = EGL_NO_DISPLAY;
+    EGLContext mContext = EGL_NO_CONTEXT;
+    uint32_t mGeneration = 0;
+    bool mRefused = false;
+    bool mFailed = false;  // a context was tried and could not be made: not tried again
+    std::string mRenderer;
+};
+
+SGlContext& Ctx() {
+    static SGlContext s;
+    return s;
+}
+
+EGLDisplay OpenDisplay() {
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+        return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+bool Make(SGlContext& c) {
+    if (c.mDisplay == EGL_NO_DISPLAY) {
+        EGLDisplay d = OpenDisplay();
+        if (d == EGL_NO_DISPLAY) return false;
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(d, &major, &minor)) return false;
+        c.mDisplay = d;
+    }
+    if (!epoxy_has_egl_extension(c.mDisplay, "EGL_KHR_surfaceless_context") ||
+        !epoxy_has_egl_extension(c.mDisplay, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API))
+        return false;
+    const EGLint attributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(c.mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) return false;
+    if (!eglMakeCurrent(c.mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        eglDestroyContext(c.mDisplay, context);
+        return false;
+    }
+    c.mContext = context;
+    ++c.mGeneration;
+    const auto* pName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    c.mRenderer = pName ? pName : "";
+    return true;
+}
+}  // namespace
+
+bool PlatGl_Acquire() {
+    SGlContext& c = Ctx();
+    if (c.mRefused) return false;
+    if (c.mContext != EGL_NO_CONTEXT)
+        return eglGetCurrentContext() == c.mContext ||
+               eglMakeCurrent(c.mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, c.mContext);
+    if (c.mFailed) return false;
+    c.mFailed = !Make(c);
+    return !c.mFailed;
+}
+
+uint32_t PlatGl_Generation() { return Ctx().mContext != EGL_NO_CONTEXT ? Ctx().mGeneration : 0; }
+
+CPlatGlScope::CPlatGlScope() {
+    EGLContext previous = eglGetCurrentContext();
+    if (previous != EGL_NO_CONTEXT && previous != Ctx().mContext) {
+        mpDisplay = eglGetCurrentDisplay();
+        mpContext = previous;
+        mpDraw = eglGetCurrentSurface(EGL_DRAW);
+        mpRead = eglGetCurrentSurface(EGL_READ);
+    }
+    mOk = PlatGl_Acquire();
+}
+
+CPlatGlScope::~CPlatGlScope() {
+    if (mpContext)
+        eglMakeCurrent(static_cast<EGLDisplay>(mpDisplay), static_cast<EGLSurface>(mpDraw),
+                       static_cast<EGLSurface>(mpRead), static_cast<EGLContext>(mpContext));
+}
+
+void PlatGl_LoseContext() {
+    SGlContext& c = Ctx();
+    if (c.mContext == EGL_NO_CONTEXT) return;
+    eglMakeCurrent(c.mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(c.mDisplay, c.mContext);
+    c.mContext = EGL_NO_CONTEXT;
+}
+
+void PlatGl_RefuseContexts(bool refuse) { Ctx().mRefused = refuse; }
+bool PlatGl_ContextsRefused() { return Ctx().mRefused; }
+
+const char* PlatGl_Renderer() { return Ctx().mContext != EGL_NO_CONTEXT ? Ctx().mRenderer.c_str() : ""; }
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+// Mesa's software rasteriser (llvmpipe, in swrast_dri.so) hands work to its own threads through locks
+// and atomics in code built without ThreadSanitizer, which then sees only half of each hand-over. Only
+// races reported with that library on their stacks are passed over.
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+#endif
+#endif

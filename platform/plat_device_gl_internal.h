@@ -1,0 +1,35 @@
+// The OpenGL context the GL 3D device draws with: one per process, made on first use, current on the
+// main thread. Only the GL device's files include this.
+#pragma once
+
+#include <cstdint>
+
+// Makes the shared context current, creating it when there is none; false when no context can be made.
+// Every context made gets a new generation, so a device can tell that the one it was made on is gone.
+bool PlatGl_Acquire();
+uint32_t PlatGl_Generation();
+
+// The shared context current for the scope's life; the context that was current before (the window's,
+// say, made by SDL, which keeps its own note of what is current) is current again afterwards.
+class CPlatGlScope {
+public:
+    CPlatGlScope();
+    ~CPlatGlScope();
+    CPlatGlScope(const CPlatGlScope&) = delete;
+    CPlatGlScope& operator=(const CPlatGlScope&) = delete;
+    bool Ok() const { return mOk; }
+
+private:
+    bool mOk = false;
+    void* mpDisplay = nullptr;
+    void* mpContext = nullptr;
+    void* mpDraw = nullptr;
+    void* mpRead = nullptr;
+};
+// The context is lost: it is dropped, and devices made on it answer PLATERR_SURFACELOST from then on.
+void PlatGl_LoseContext();
+// While refused, no context can be made (for the fallback on a machine without OpenGL).
+void PlatGl_RefuseContexts(bool refuse);
+bool PlatGl_ContextsRefused();
+// The renderer's name, for the start-up trace; empty without a context.
+const char* PlatGl_Renderer();
