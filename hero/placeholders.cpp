@@ -81,6 +81,9 @@ void CWebDome::Burst() { Stub_Record("CWebDome::Burst"); }
 
 // ---- Swing web, web lines and the segment-versus-model test. ----
 void CSwingWeb::Release() { Stub_Record("CSwingWeb::Release"); }
+void CSwingWeb::SetHandEnd(const CVector& point) {
+    Stub_RecordCall("CSwingWeb::SetHandEnd", {point.x, point.y, point.z});
+}
 int32_t Web_TestSegmentModel(CItem*, const CVector&, const CVector&, SSegmentHit*, int32_t) {
     Stub_Record("Web_TestSegmentModel");
     return 0;

@@ -105,6 +105,7 @@ public:
     bool StartFenceClimb();
     void UpdatePunchTrails();
     void FinishTrails();  // lets the dive and punch trails go
+    void PlaceAttachments();
 
     // Motion.
     void MoveStep();
@@ -355,6 +356,7 @@ public:
 class CSwingWeb : public CItem {
 public:
     void Release();
+    void SetHandEnd(const CVector& point);
 };
 class CYankWeb : public CItem {};
 class CWebDome : public CItem {

@@ -473,6 +473,7 @@ void CPlayer::AfterStates() {
         mpDiveTrail[i]->AddPoint(at);
     }
     if (mHealth < 0) mHealth = 0;
+    PlaceAttachments();
     if (mAnim != mLastAnim) {
         SelectHandParts(mAnim < MAX_ANIMS ? AnimClassTable[mAnim] >> 14 : 0);
         mLastAnim = mAnim;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,6 +249,103 @@ TEST_F(CHeroPartsTest, TheSwingWebGoesOutsideTheSwing) {
     p->mpSwingWeb = new CSwingWeb;
     Frame(p, {}, 0);
     EXPECT_EQ(p->mpSwingWeb, nullptr);
+    delete p;
+}
+}  // namespace
+
+namespace {
+class CHeroAttachTest : public CHeroPartsTest {
+protected:
+    // Hands at hooks 1 (left) and 0 (right), fists at 4 and 3, the head at 8.
+    CPlayer* MakeRiggedHero() {
+        SetLevel();
+        SetHeroHooks({{-392, 0, 0, 0}, {640, 0, 0, 0}, {}, {160, 16, 0, 0}, {-160, 16, 0, 0}, {}, {}, {},
+                      {0, -1200, 0, 0}});
+        CPlayer* p = MakeHero(CVector(-500 * U, -96 * U, 0));
+        mParts = PsxAnim_WritePartList({{0, 0}});
+        M3dUtils_InitHierarchy(p, mParts.data());
+        Frame(p, {}, 0);
+        return p;
+    }
+    static CVector Hook(CPlayer* p, int32_t hook) {
+        CVector at;
+        M3dUtils_GetHookPosition(&at, p, hook);
+        return at;
+    }
+    static CItem* NewPart() {
+        auto* p = new CItem;
+        p->AddToList(&MiscList);
+        return p;
+    }
+    ByteVec mParts;
+};
+
+TEST_F(CHeroAttachTest, TheSenseMarkerAndFistGlowsSitAtTheirHooks) {
+    CPlayer* p = MakeRiggedHero();
+    CItem* pMarker = NewPart();
+    CItem* glows[2] = {NewPart(), NewPart()};
+    p->mhSenseMarker = Mem_MakeHandle(pMarker);
+    p->mhFistGlow[0] = Mem_MakeHandle(glows[0]);
+    p->mhFistGlow[1] = Mem_MakeHandle(glows[1]);
+    const uint32_t savedTicks = GameTicks;
+    for (uint32_t tick : {0u, 8u, 16u, 40u}) {
+        SCOPED_TRACE(tick);
+        GameTicks = tick;
+        p->PlaceAttachments();
+        EXPECT_EQ(pMarker->mPos, Hook(p, 8));
+        const int16_t s = int16_t(2048 + std::abs(Math_Sin(int32_t(tick & 63) * 64)) / 2);
+        EXPECT_EQ(pMarker->mScale, CSVector(s, s, s));
+    }
+    GameTicks = savedTicks;
+    EXPECT_EQ(glows[0]->mPos, Hook(p, 4));
+    EXPECT_EQ(glows[1]->mPos, Hook(p, 3));
+    EXPECT_NE(glows[0]->mPos, glows[1]->mPos);
+    delete p;
+}
+
+TEST_F(CHeroAttachTest, AFistGlowGreysOutCloseToTheCamera) {
+    CPlayer* p = MakeRiggedHero();
+    CItem* pGlow = NewPart();
+    p->mhFistGlow[0] = Mem_MakeHandle(pGlow);
+    auto* pCam = new CCamera(p);
+    struct SRow {
+        int32_t distance;
+        uint8_t fire;
+        uint16_t flags;  // of 0x400 and 0x800
+        uint32_t grey;   // the red byte
+    } rows[] = {
+        {300, 0, 0, 0x80}, {256, 0, 0, 0x80}, {255, 0, 0xC00, 85}, {200, 0, 0xC00, 30},
+        {169, 0, 0xC00, 0}, {100, 0, 0xC00, 0}, {200, 1, 0x400, 30}, {300, 1, 0, 0x80},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.distance);
+        p->mFireWeb = row.fire;
+        pCam->mPos = Hook(p, 4) + CVector(row.distance * U, 0, 0);
+        p->PlaceAttachments();
+        EXPECT_EQ(pGlow->mFlags & 0xC00, row.flags);
+        EXPECT_EQ(pGlow->mColour & 0xff, row.grey);
+        if (row.fire && row.flags) {
+            EXPECT_LT(pGlow->mColour >> 8 & 0xff, row.grey / 2 + 1);
+            EXPECT_EQ(pGlow->mColour >> 16, 0u);
+        } else {
+            EXPECT_EQ(pGlow->mColour, row.grey * 0x010101);
+        }
+    }
+    delete p;
+}
+
+TEST_F(CHeroAttachTest, TheSwingWebHangsFromAHand) {
+    CPlayer* p = MakeRiggedHero();
+    p->mpSwingWeb = new CSwingWeb;
+    for (uint16_t anim : {uint16_t(280), uint16_t(0)}) {
+        SCOPED_TRACE(anim);
+        p->mAnim = anim;
+        Stub_StartRecording();
+        p->PlaceAttachments();
+        const CVector at = Hook(p, anim == 280 ? 1 : 0) - p->mForward * 8;
+        EXPECT_EQ(Stub_Log(), std::vector<std::string>{"CSwingWeb::SetHandEnd(" + std::to_string(at.x) + "," +
+                                                       std::to_string(at.y) + "," + std::to_string(at.z) + ")"});
+    }
     delete p;
 }
 }  // namespace
