@@ -56,6 +56,13 @@ void Player_ResetDefeatCount() { Stub_Record("Player_ResetDefeatCount"); }
 void Costume_LoadBodyParts(int32_t costume) { Stub_RecordCall("Costume_LoadBodyParts", {costume}); }
 void Costume_SaveEnvColours(int32_t) { Stub_Record("Costume_SaveEnvColours"); }
 void Costume_FreeEnvColours() { Stub_Record("Costume_FreeEnvColours"); }
+void Costume_ToggleSuitSwap(int32_t on) { Stub_RecordCall("Costume_ToggleSuitSwap", {on}); }
+void Costume_SetModelVertices(int32_t factor, int32_t mode) {
+    Stub_RecordCall("Costume_SetModelVertices", {factor, mode});
+}
+int32_t CostumeShapeMode = 0;
+uint8_t CostumeArmourWorn = 0;
+const uint8_t* ArmourPortrait = nullptr;
 char CostumeModelNames[COSTUMES][32] = {"vantor", "vantor", "vantor", "vantor", "vantor",
                                         "vantor", "vantor", "vantor", "vantor", "vantor"};
 int32_t ActiveCostume = 1;
@@ -67,7 +74,16 @@ void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("V
 CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
 void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
 
+// ---- Rope and yank web: nothing here yet; the hero deletes his. ----
+
+// ---- Web dome and its shock wave. ----
+void CWebDome::Burst() { Stub_Record("CWebDome::Burst"); }
+
 // ---- Swing web, web lines and the segment-versus-model test. ----
+void CSwingWeb::Release() { Stub_Record("CSwingWeb::Release"); }
+void CSwingWeb::SetHandEnd(const CVector& point) {
+    Stub_RecordCall("CSwingWeb::SetHandEnd", {point.x, point.y, point.z});
+}
 int32_t Web_TestSegmentModel(CItem*, const CVector&, const CVector&, SSegmentHit*, int32_t) {
     Stub_Record("Web_TestSegmentModel");
     return 0;

@@ -15,7 +15,9 @@
 #include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
+#include "effects/screen.h"
 #include "render/m3dutils.h"
+#include "render/spool.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "world/camera.h"
@@ -120,6 +122,7 @@ CPlayer::CPlayer() {
                                                       {0, 0, 0, 512, -128}, {0, 0, 0, 512, -128}};
     std::memcpy(PlayerCamPresets, DEFAULT_PRESETS, sizeof(DEFAULT_PRESETS));
     std::fill(std::begin(PlayerLookAroundValues), std::end(PlayerLookAroundValues), 170);
+    mpReticleTexture = Spool_FindPSXAnim("Reticle");
 
     AddToList(&MechList);
     if (++Instances > 1) Sys_Assert("2 or more CPlayers");
@@ -164,7 +167,13 @@ CPlayer::CPlayer() {
     SetOrientation(true, CVector(0, 0, -4096));
 
     if (carried.mArmourOn && !TrainingLevel()) {
+        ArmourPortrait = Spool_FindPSXAnim("costarm");
         mArmour = ARMOUR_BY_DIFFICULTY[d];
+        if (!CostumeArmourWorn) {
+            Costume_ToggleSuitSwap(1);
+            CostumeArmourWorn = 1;
+        }
+        // Worn even when the suit is swapped already, so the armour is written back at the end.
         mArmourOn = 1;
         if (carried.mArmourPoints <= 0)
             Sys_Assert("Error");
@@ -172,10 +181,15 @@ CPlayer::CPlayer() {
             mArmour = std::min(carried.mArmourPoints, ARMOUR_BY_DIFFICULTY[d]);
     }
     mTranslucent = carried.mTranslucent && costume == 5;
+    Costume_SetModelVertices(4096, CostumeShapeMode);
+    static constexpr int32_t CORNER_SIZES[4] = {96, 72, 48, 24};
+    for (SReticleRecord& r : mReticles)
+        std::copy(std::begin(CORNER_SIZES), std::end(CORNER_SIZES), r.mCornerSize);
     mTrailColour = TrailColourOf(costume);
     CompassDisplay = 0;
     mIgnoreInputFrames = 15;
     mSavedAnimSpeed = uint16_t(mAnimSpeed);
+    if (mInTargetMode) LeaveTargetMode();
 }
 
 CPlayer::~CPlayer() {
@@ -190,16 +204,30 @@ CPlayer::~CPlayer() {
         Player_WriteCarriedState(s);
     }
     StopLoopSound();
+    delete mpSwingWeb;
+    mpSwingWeb = nullptr;
     delete mpShadowQuad;
     delete mpCeilingShadowQuad;
     mpShadowQuad = mpCeilingShadowQuad = nullptr;
     if (void* p = Mem_GetHandlePtr(mhSenseMarker)) delete static_cast<CItem*>(p);
     for (SMemHandle& h : mhFistGlow)
         if (void* p = Mem_GetHandlePtr(h)) delete static_cast<CItem*>(p);
+    if (mArmourOn) {
+        Costume_ToggleSuitSwap(0);
+        CostumeArmourWorn = 0;
+    }
+    delete mpTargetMarker;
+    mpTargetMarker = nullptr;
+    mpYankWeb = nullptr;  // on WebList
     while (WebList)
         delete WebList;
+    for (CBitTrail*& p : mpPunchTrail) {
+        delete p;
+        p = nullptr;
+    }
     RemoveFromList(&MechList);
     --Instances;
+    Screen_ShowTargetMarker(0);
 }
 
 void CPlayer::Kill() {
@@ -208,20 +236,41 @@ void CPlayer::Kill() {
     mFlags |= BODYFLAG_HIDDEN;
 }
 
-void CPlayer::OnSuspend() { LeaveTargetMode(); }
+void CPlayer::OnSuspend() {
+    Screen_ShowTargetMarker(0);
+    LeaveTargetMode();
+}
+
+void CPlayer::FinishTrails() {
+    for (CBitTrail** pp : {&mpDiveTrail[0], &mpDiveTrail[1], &mpPunchTrail[0], &mpPunchTrail[1]}) {
+        if (*pp) (*pp)->mReleased = 1;
+        *pp = nullptr;
+    }
+}
 
 void CPlayer::Reset(const CVector& up) {
     mCircleTarget = 0;
+    delete mpTargetMarker;
+    mpTargetMarker = nullptr;
     mSenseFrames = 0;
     if (mhSenseSound) DCSFX_Stop(mhSenseSound);
     mhSenseSound = 0;
     if (void* p = Mem_GetHandlePtr(mhSenseMarker)) delete static_cast<CItem*>(p);
     mJumpHold = mJumpRise = 0;
     DropCarried(mUp * 4 + mForward * -8);
+    if (mpSwingWeb) {
+        mpSwingWeb->Release();
+        delete mpSwingWeb;
+        mpSwingWeb = nullptr;
+    }
+    delete mpYankWeb;
+    mpYankWeb = nullptr;
     for (SMemHandle& h : mhFistGlow)
         if (void* p = Mem_GetHandlePtr(h)) delete static_cast<CItem*>(p);
     mBoostedStrikes = 0;
     mFistGlow = 0;
+    if (auto* pDome = static_cast<CWebDome*>(Mem_GetHandlePtr(mhWebDome))) pDome->Burst();
+    FinishTrails();
     mOnWebLine = mCrawling = mOnCeiling = mOnWall = 0;
     mGroundNormal = CSVector(0, -4096, 0);
     SetOrientation(true, up);
@@ -301,12 +350,16 @@ bool CPlayer::GiveFireWebCartridge() {
 
 bool CPlayer::SetArmour(int32_t on) {
     if (on) {
+        ArmourPortrait = Spool_FindPSXAnim("costarm");
         mArmour = ARMOUR_BY_DIFFICULTY[DifficultyIndex()];
         if (mArmourOn) return true;
-    } else if (!mArmourOn) {
-        return true;
+    } else {
+        ArmourPortrait = nullptr;
+        if (!mArmourOn) return true;
     }
+    Costume_ToggleSuitSwap(on ? 1 : 0);
     mArmourOn = on ? 1 : 0;
+    CostumeArmourWorn = mArmourOn;
     return true;
 }
 

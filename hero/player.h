@@ -11,6 +11,9 @@
 
 struct STextureEntry;
 class CQuadBit;
+class CBitTrail;
+class CSwingWeb;
+class CYankWeb;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -101,6 +104,8 @@ public:
     bool TryCrawlOverEdge();
     bool StartFenceClimb();
     void UpdatePunchTrails();
+    void FinishTrails();  // lets the dive and punch trails go
+    void PlaceAttachments();
 
     // Motion.
     void MoveStep();
@@ -223,6 +228,9 @@ public:
     int32_t mRGB = 256;
     uint8_t mTranslucent = 0;
     uint32_t mTrailColour = 0x202040;
+    CBitTrail* mpDiveTrail[2] = {nullptr, nullptr};   // at hooks 5 and 6
+    CBitTrail* mpPunchTrail[2] = {nullptr, nullptr};  // at the hands
+    CVector mPunchTrailEnd[2];
     int32_t mBoostedStrikes = 0;
     int32_t mFistGlow = 0;
     uint32_t mWebFistTick = 0;
@@ -236,6 +244,13 @@ public:
     uint8_t mFireWeb = 0;
     uint8_t mArmourOn = 0;  // the renderer draws the armour from ArmourRegion while set
     int32_t mArmour = 0;
+    // Each reticle record's four corner entries, by size.
+    struct SReticleRecord {
+        int32_t mCornerSize[4];
+    };
+    SReticleRecord mReticles[6] = {};
+    const uint8_t* mpReticleTexture = nullptr;  // first frame of the "Reticle" animation, or null
+    CItem* mpTargetMarker = nullptr;            // owned by the hero
     uint8_t mOnWall = 0;
     uint8_t mOnCeiling = 0;
     uint8_t mInTargetMode = 0;
@@ -279,6 +294,9 @@ public:
     SMemHandle mhCarried{nullptr, 0};
     SMemHandle mhCameraLookTarget{nullptr, 0};
     SMemHandle mhGrabbed{nullptr, 0};
+    CSwingWeb* mpSwingWeb = nullptr;  // owned by the hero, on no list
+    CYankWeb* mpYankWeb = nullptr;    // on WebList
+    SMemHandle mhWebDome{nullptr, 0};
     int16_t mTurnTarget = 0;
     int16_t mTurnRate = 0;
     int32_t mTurnTicks = 0;
@@ -334,6 +352,18 @@ public:
     SLighting mLighting = {};
 };
 
+// The hero's web lines and dome as the hero holds them.
+class CSwingWeb : public CItem {
+public:
+    void Release();
+    void SetHandEnd(const CVector& point);
+};
+class CYankWeb : public CItem {};
+class CWebDome : public CItem {
+public:
+    void Burst();
+};
+
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
 class CTrapWebEffect : public CClass {
 public:
@@ -366,6 +396,12 @@ void Player_SetGravity(const int32_t* pGravity);
 void Costume_SaveEnvColours(int32_t region);
 void Costume_FreeEnvColours();
 void Costume_LoadBodyParts(int32_t costume);
+// Swaps the suit to (on) or from the armour look.
+void Costume_ToggleSuitSwap(int32_t on);
+void Costume_SetModelVertices(int32_t factor, int32_t mode);
+extern int32_t CostumeShapeMode;        // 0, 1 or 2: the head's vertex set
+extern uint8_t CostumeArmourWorn;       // the armour is worn, across heroes
+extern const uint8_t* ArmourPortrait;   // the HUD's armour portrait, or null
 void Player_SetCamValue(int32_t type, int32_t param, int32_t value, int32_t frames, int32_t apply);
 void Player_SetLookAroundCamValue(int32_t type, int32_t param, int32_t value);
 // The carried state (health, fluid ...) saved at the level's start, put back into GameState.

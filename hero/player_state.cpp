@@ -16,6 +16,7 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "render/dcrender.h"
+#include "render/m3dutils.h"
 #include "world/camera.h"
 #include "world/objects/manipob.h"
 #include "world/objects/pickup.h"
@@ -151,6 +152,14 @@ void CPlayer::UpdateStates() {
             AddWebFluid(4 * e);
         else if (mWebFluid < 1365)
             AddWebFluid(e);
+    }
+    if (mpSwingWeb) {
+        if (mState == PS_SWING) {
+            mpSwingWeb->Update();
+        } else {
+            delete mpSwingWeb;
+            mpSwingWeb = nullptr;
+        }
     }
     if (mpStandOn && mpStandOn->IsDead()) mpStandOn = nullptr;
     mFreezeTicks = CountDown(mFreezeTicks, e);
@@ -457,7 +466,14 @@ void CPlayer::AfterStates() {
     DCRender_SetItemMatrix(this);
     UpdateGround();
     UpdatePunchTrails();
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!mpDiveTrail[i]) continue;
+        CVector at;
+        M3dUtils_GetHookPosition(&at, this, i == 0 ? 5 : 6);
+        mpDiveTrail[i]->AddPoint(at);
+    }
     if (mHealth < 0) mHealth = 0;
+    PlaceAttachments();
     if (mAnim != mLastAnim) {
         SelectHandParts(mAnim < MAX_ANIMS ? AnimClassTable[mAnim] >> 14 : 0);
         mLastAnim = mAnim;
