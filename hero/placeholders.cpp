@@ -62,7 +62,6 @@ void Costume_SetModelVertices(int32_t factor, int32_t mode) {
 }
 int32_t CostumeShapeMode = 0;
 uint8_t CostumeArmourWorn = 0;
-const uint8_t* ArmourPortrait = nullptr;
 char CostumeModelNames[COSTUMES][32] = {"vantor", "vantor", "vantor", "vantor", "vantor",
                                         "vantor", "vantor", "vantor", "vantor", "vantor"};
 int32_t ActiveCostume = 1;

@@ -401,7 +401,7 @@ void Costume_ToggleSuitSwap(int32_t on);
 void Costume_SetModelVertices(int32_t factor, int32_t mode);
 extern int32_t CostumeShapeMode;        // 0, 1 or 2: the head's vertex set
 extern uint8_t CostumeArmourWorn;       // the armour is worn, across heroes
-extern const uint8_t* ArmourPortrait;   // the HUD's armour portrait, or null
+extern const uint8_t* ArmourPortrait;   // the HUD's armour portrait, or null (the panel's)
 void Player_SetCamValue(int32_t type, int32_t param, int32_t value, int32_t frames, int32_t apply);
 void Player_SetLookAroundCamValue(int32_t type, int32_t param, int32_t value);
 // The carried state (health, fluid ...) saved at the level's start, put back into GameState.
