@@ -399,6 +399,11 @@ private:
     // the framebuffer, before anything is drawn over it.
     bool Sync() {
         if (!mCommands.empty()) return true;
+        return Upload();
+    }
+
+    // The target's and depth buffer's memory into the framebuffer where the CPU wrote them since.
+    bool Upload() {
         while (glGetError() != GL_NO_ERROR) {}
         glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
         const SPlatSurfaceCore& c = *mpTarget;
@@ -509,6 +514,9 @@ private:
     // Draws the queue in submission order.
     void Flush() {
         if (mCommands.empty()) return;
+        // A lock in the middle of the scene wrote under the queued commands, as they would be on the
+        // reference device, which draws its queue at the end of the scene too.
+        Upload();
         glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
         glUseProgram(mProgram.mProgram);
         glBindVertexArray(mArray);
