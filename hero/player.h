@@ -116,6 +116,13 @@ public:
     bool HasShadowHooks() const;
     void SetMotionScale(int32_t target);
 
+    // The posed model and the head.
+    bool BuildPartList();
+    void PoseHierarchy();  // the hierarchy when body flag 0x4 is set, else the item matrix
+    SPoseRecord* PartRecord(uint32_t part);
+    int32_t HeadPart() const;
+    void UpdateHeadLook();
+
     // Moves and animation sounds.
     void SetMove(int32_t anim, int32_t first, int32_t last);
     void PlayAnimSounds();
@@ -302,6 +309,7 @@ public:
     int32_t mTurnTicks = 0;
     int32_t mAirTurnFactor = 1;
     uint32_t mLookNode = 0;
+    int16_t mHeadYaw = 0, mHeadPitch = 0;  // what the head turns toward
     SPad* mpInput = nullptr;
     uint8_t mFreeShot = 0;
     int32_t mIgnoreInputFrames = 15;
@@ -350,6 +358,9 @@ public:
         int32_t mBack[3];
     };
     SLighting mLighting = {};
+    // The part list posed every frame, made from the model file's hierarchy.
+    static constexpr uint32_t MAX_POSED_PARTS = 30;
+    uint8_t mPartList[4 + 12 * MAX_POSED_PARTS] = {};
 };
 
 // The hero's web lines and dome as the hero holds them.

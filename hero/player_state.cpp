@@ -463,7 +463,7 @@ void CPlayer::AfterStates() {
         Coll_CheckLine(&c, 1);
     }
 
-    DCRender_SetItemMatrix(this);
+    PoseHierarchy();
     UpdateGround();
     UpdatePunchTrails();
     for (int32_t i = 0; i < 2; ++i) {
@@ -472,6 +472,7 @@ void CPlayer::AfterStates() {
         M3dUtils_GetHookPosition(&at, this, i == 0 ? 5 : 6);
         mpDiveTrail[i]->AddPoint(at);
     }
+    UpdateHeadLook();
     if (mHealth < 0) mHealth = 0;
     PlaceAttachments();
     if (mAnim != mLastAnim) {
