@@ -253,6 +253,7 @@ void CPlayer::Reset(const CVector& up) {
     delete mpTargetMarker;
     mpTargetMarker = nullptr;
     mSenseFrames = 0;
+    ClearColourRestore = 0;
     if (mhSenseSound) DCSFX_Stop(mhSenseSound);
     mhSenseSound = 0;
     if (void* p = Mem_GetHandlePtr(mhSenseMarker)) delete static_cast<CItem*>(p);

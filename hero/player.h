@@ -106,6 +106,8 @@ public:
     void UpdatePunchTrails();
     void FinishTrails();  // lets the dive and punch trails go
     void PlaceAttachments();
+    void PlaceCarried(const CVector& left, const CVector& right);
+    void SpawnEmbers(const CVector& left, const CVector& right);
 
     // Motion.
     void MoveStep();
@@ -386,6 +388,14 @@ extern uint8_t RespawnRequested;
 extern int32_t WebDomeCount;
 extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
+// Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
+extern uint8_t ClearColourRestore;
+
+// What the Xenoform module's ember function (user function 5) takes: where it starts and its strength.
+struct SEmberRecord {
+    const CVector* mpPos;
+    int32_t mStrength;
+};
 
 // Five presets of five values (offset x, y, z, distance, height); preset 3 does not exist.
 extern int16_t PlayerCamPresets[6][5];

@@ -132,4 +132,102 @@ TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
     delete p;
 }
 
+TEST_F(CHeroPoseTest, TheCarriedObjectSitsBetweenHisHandsAndTurnsWithHim) {
+    CPlayer* p = MakeRiggedHero();
+    Frame(p, {}, 0);
+    auto* pBox = new CItem;
+    pBox->AddToList(&EnvironmentalObjectList);
+    pBox->mAngles.y = 100;
+    p->mhCarried = Mem_MakeHandle(pBox);
+    p->mHeadingDelta = 30;
+    const CVector left = p->mPos + CVector(-40 * U, -20 * U, 0), right = p->mPos + CVector(20 * U, -20 * U, 0);
+    p->PlaceCarried(left, right);
+    EXPECT_EQ(pBox->mPos, p->mPos + CVector(-10 * U, -20 * U, 0) + p->mForward * 32);
+    EXPECT_EQ(pBox->mAngles.y, 130);
+    // Every frame he puts it back in his hands.
+    pBox->mPos = CVector();
+    Frame(p, {}, 2);
+    const CVector l = Hook(p, 1), r = Hook(p, 0);
+    EXPECT_EQ(pBox->mPos, l + ((r - l) >> 1) + p->mForward * 32);
+    delete p;
+}
+
+std::vector<CVector> Embers;
+intptr_t RecordEmber(intptr_t a, intptr_t) {
+    const auto* pRecord = reinterpret_cast<const SEmberRecord*>(a);
+    EXPECT_EQ(pRecord->mStrength, 256);
+    Embers.push_back(*pRecord->mpPos);
+    return 0;
+}
+
+TEST_F(CHeroPoseTest, FireCoatedFistsShedEmbersFromTheXenoformModule) {
+    Module_Load("xenny", 1);
+    ASSERT_NE(LoadedModules, nullptr);
+    LoadedModules->mpUser[5] = RecordEmber;
+    CPlayer* p = MakeRiggedHero();
+    const CVector left(1, 2, 3), right(4, 5, 6);
+    struct SRow {
+        uint16_t anim;
+        uint8_t fire;
+        int32_t boosted;
+        size_t lefts, rights;  // bursts; 0 for none
+    } rows[] = {
+        {106, 1, 5, 3, 3}, {213, 1, 1, 3, 3}, {102, 1, 5, 3, 0}, {104, 1, 5, 3, 0},
+        {100, 1, 5, 0, 3}, {106, 0, 5, 0, 0}, {106, 1, 0, 0, 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.anim);
+        p->mAnim = row.anim;
+        p->mFireWeb = row.fire;
+        p->mBoostedStrikes = row.boosted;
+        Embers.clear();
+        p->SpawnEmbers(left, right);
+        if (!row.fire || !row.boosted) {
+            EXPECT_TRUE(Embers.empty());
+            continue;
+        }
+        EXPECT_GE(size_t(std::count(Embers.begin(), Embers.end(), left)), row.lefts);
+        EXPECT_GE(size_t(std::count(Embers.begin(), Embers.end(), right)), row.rights);
+        EXPECT_LE(Embers.size(), std::max<size_t>(row.lefts, 1) + std::max<size_t>(row.rights, 1));
+    }
+    // Outside the punches one ember a hand now and then: about one frame in four.
+    Rand_Seed(7);
+    p->mAnim = 0;
+    p->mFireWeb = 1;
+    p->mBoostedStrikes = 5;
+    Embers.clear();
+    for (int i = 0; i < 400; ++i)
+        p->SpawnEmbers(left, right);
+    const auto lefts = std::count(Embers.begin(), Embers.end(), left);
+    EXPECT_GT(lefts, 60);
+    EXPECT_LT(lefts, 140);
+    EXPECT_EQ(Embers.size() - size_t(lefts), size_t(std::count(Embers.begin(), Embers.end(), right)));
+    Module_Unload("xenny");
+    delete p;
+}
+
+TEST_F(CHeroPoseTest, TheDangerSenseOfKindOnePutsTheLevelsClearColourBack) {
+    const int32_t savedClear = ClearColour;
+    const uint32_t savedSky = SkyColour;
+    SkyColour = 0x123456;
+    CPlayer* p = MakeRiggedHero();
+    Frame(p, {}, 0);
+    for (int32_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        ClearColour = 0x0000ff;
+        p->mSenseKind = kind;
+        p->mSenseFrames = 20;
+        Frame(p, {}, 2);
+        EXPECT_EQ(ClearColour, 0x0000ff);
+        EXPECT_EQ(ClearColourRestore, kind == 1);
+        Frame(p, {}, 4);
+        EXPECT_EQ(ClearColour, kind == 1 ? 0x123456 : 0x0000ff);
+    }
+    p->Reset(CVector(0, 0, -4096));
+    EXPECT_EQ(ClearColourRestore, 0);
+    delete p;
+    ClearColour = savedClear;
+    SkyColour = savedSky;
+    Sys_SetClearColour();
+}
 }  // namespace
