@@ -155,6 +155,7 @@ CPlayer::CPlayer() {
     mFootHeight = 96;
     mBodyRadius = 70;
     SetIdleAnim();
+    if (Player_LoadHooks()) M3dUtils_SetHookTable(this, Player_HookTable());
 
     mSurfaceUp = CVector(0, 0, 4096);
     mCamPreset = -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
@@ -390,6 +391,13 @@ extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
 // Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
 extern uint8_t ClearColourRestore;
+
+// The hero's hook table, read from the game folder's vantor_hooks.txt (its format: player_hooks.cpp).
+constexpr const char* PLAYER_HOOKS_FILE = "vantor_hooks.txt";
+bool Player_LoadHooks();  // false without the file or without a hook in it
+int32_t Player_ParseHooks(std::string_view text, const char* pFile);  // the count of lines skipped
+const uint8_t* Player_HookTable();  // {0, count} then the hooks; null when none was read
+void Player_ForgetHooks();
 
 // What the Xenoform module's ember function (user function 5) takes: where it starts and its strength.
 struct SEmberRecord {
