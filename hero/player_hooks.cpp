@@ -75,8 +75,7 @@ int32_t Player_ParseHooks(std::string_view text, const char* pFile) {
             pWhy = "hook not 0 to 15";
         else if (!Number(t[2], 0, MAX_HOOK_PART, part))
             pWhy = "part not 0 to 29";
-        else if (!Number(t[3], -32768, 32767, x) || !Number(t[4], -32768, 32767, y) ||
-                 !Number(t[5], -32768, 32767, z))
+        else if (!Number(t[3], -32768, 32767, x) || !Number(t[4], -32768, 32767, y) || !Number(t[5], -32768, 32767, z))
             pWhy = "offset not -32768 to 32767";
         else if (named[hook])
             pWhy = "hook named twice";

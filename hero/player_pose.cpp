@@ -125,10 +125,10 @@ void CPlayer::UpdateHeadLook() {
             Math_TransposeMatrix(mMatrix, toModel);
             CVector local;
             Math_ApplyMatrixLong(toModel, (point - head) >> 12, local);
-            const int32_t flat = Math_Sqrt(int32_t(std::min<int64_t>(
-                int64_t(local.x) * local.x + int64_t(local.z) * local.z, INT32_MAX)));
-            int32_t yaw = ratan2(-local.x, -local.z) & 0xfff;
-            int32_t pitch = ratan2(local.y, flat) & 0xfff;
+            CSVector angles;
+            Math_AnglesToPoint(angles, CVector(), local << 12);
+            int32_t yaw = angles.y & 0xfff;
+            int32_t pitch = angles.x & 0xfff;
             yaw = yaw > 2048 ? std::max(yaw, 3584) : std::min(yaw, 512);
             pitch = pitch > 2048 ? std::max(pitch, 3328) : std::min(pitch, 768);
             mHeadYaw = int16_t(yaw);

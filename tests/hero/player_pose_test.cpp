@@ -28,8 +28,8 @@ protected:
     // Right hand at hook 0, left at 1, feet at 5 and 6, the head at 8: all on the one part.
     CPlayer* MakeRiggedHero() {
         SetLevel();
-        SetHeroHooks({{640, 0, 0, 0}, {-392, 0, 0, 0}, {}, {}, {}, {0, 0, 800, 0}, {0, 0, -488, 0}, {},
-                      {0, -1200, 0, 0}});
+        SetHeroHooks(
+            {{640, 0, 0, 0}, {-392, 0, 0, 0}, {}, {}, {}, {0, 0, 800, 0}, {0, 0, -488, 0}, {}, {0, -1200, 0, 0}});
         return MakeHero(CVector(-500 * U, -96 * U, 0));
     }
     static CVector Hook(CPlayer* p, int32_t hook) {
