@@ -364,6 +364,7 @@ public:
     // The part list posed every frame, made from the model file's hierarchy.
     static constexpr uint32_t MAX_POSED_PARTS = 30;
     uint8_t mPartList[4 + 12 * MAX_POSED_PARTS] = {};
+    uint32_t mPartListRegion = ~0u;  // the model region the list was made for
 };
 
 // The hero's web lines and dome as the hero holds them.

@@ -60,6 +60,7 @@ bool CPlayer::BuildPartList() {
     for (uint32_t p = 0; p < parts; ++p)
         if (!listed[p]) order[n++] = p;
 
+    mPartListRegion = mRegion;
     std::fill(std::begin(mPartList), std::end(mPartList), uint8_t(0));
     PutU16(mPartList + 2, parts);
     for (uint32_t i = 0; i < n; ++i) {
@@ -77,6 +78,8 @@ void CPlayer::PoseHierarchy() {
         DCRender_SetItemMatrix(this);
         return;
     }
+    // A new model (a costume change) has parts of its own: the list and the posed parts are made again.
+    if (mpHierarchy == mPartList && mPartListRegion != mRegion) mpHierarchy = nullptr;
     if (!mpHierarchy && !BuildPartList()) {
         DCRender_SetItemMatrix(this);
         return;

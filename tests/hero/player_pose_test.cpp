@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/modules/module.h"
@@ -88,6 +89,39 @@ TEST_F(CHeroPoseTest, ThePartListPutsEveryParentBeforeItsChildren) {
     }
     PSXRegions[HERO_REGION].mPartCount = 1;
     delete p;
+}
+
+TEST_F(CHeroPoseTest, ANewModelGetsAPartListOfItsOwn) {
+    CPlayer* p = MakeRiggedHero();
+    Frame(p, {}, 0);
+    ASSERT_EQ(p->mPartCount, 1u);
+    // The costume's model: two parts, the second hanging from the first.
+    constexpr int OTHER_REGION = 10;
+    std::vector<SPsxTransformAnim> anims(MAX_ANIMS);
+    for (SPsxTransformAnim& a : anims) {
+        a.frameWord = ANIM_FRAMES;
+        a.transforms.assign(2 * ANIM_FRAMES, SPsxAnimTransform{});
+    }
+    std::vector<uint8_t> animBytes = PsxAnim_WriteTransformTable(anims);
+    std::vector<uint8_t> hier = {0, 0, 0, 0};
+    SPSXRegion& r = PSXRegions[OTHER_REGION];
+    std::strcpy(r.mName, "vantor2");
+    r.mUsable = r.mHasAnims = 1;
+    r.mAnims = std::span<uint8_t>(animBytes);
+    r.mAnimType = 42;
+    r.mItemCount = 2;
+    r.mPartCount = 2;
+    r.mHierarchy = std::span<uint8_t>(hier);
+    r.mpHookTable = PSXRegions[HERO_REGION].mpHookTable;
+    p->mRegion = OTHER_REGION;
+    Frame(p, {}, 2);
+    EXPECT_EQ(p->mpHierarchy, p->mPartList);
+    EXPECT_EQ(p->mPartCount, 2u);
+    EXPECT_EQ(U16At(p->mPartList + 2), 2);
+    EXPECT_EQ(U16At(p->mPartList + 4 + 12 + 2), 0);  // part 1's parent
+    p->mRegion = HERO_REGION;
+    delete p;
+    r = SPSXRegion{};
 }
 
 TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
