@@ -16,6 +16,7 @@
 #include "hero/player_internal.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
+#include "tests/fixtures/trg_writer.h"
 #include "tests/hero/hero_fixture.h"
 #include "world/trig.h"
 
@@ -163,6 +164,34 @@ TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
         EXPECT_EQ(pHead->mRotation.y, p->mHeadYaw);
         EXPECT_EQ(pHead->mRotation.x, p->mHeadPitch);
     }
+    delete p;
+}
+
+TEST_F(CHeroPoseTest, ALookNodeTakesTheHeadBeforeHisTarget) {
+    // Node 1 stands to his left. The hero's model stays loaded through the trigger file's load.
+    PSXRegions[HERO_REGION].mResident = 1;
+    STrgFile f;
+    f.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {300, -171, 0})};
+    ASSERT_TRUE(Trig_LoadTriggerImage("look.trg", Trg_WriteFile(f)));
+    CPlayer* p = MakeRiggedHero();
+    auto* pTarget = new CItem;
+    pTarget->AddToList(&BaddyList);
+    pTarget->mPos = p->mPos + CVector(0, -75, 800) * U;  // straight ahead
+    p->mhTarget = Mem_MakeHandle(pTarget);
+    p->mHeadLook = 1;
+    p->mLookNode = 1;
+    for (int32_t t = 0; t < 20; ++t)
+        Frame(p, {}, 2 * t);
+    EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadYaw, 512)), 4);
+    // The node let go of, the target has the head again.
+    p->mLookNode = 0;
+    for (int32_t t = 20; t < 40; ++t)
+        Frame(p, {}, 2 * t);
+    EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadYaw, 0)), 4);
+    Trig_FreeTriggerFile();
+    Trig_ClearCommandPoints();
+    Trig_ClearRestartPoints();
+    PSXRegions[HERO_REGION].mResident = 0;
     delete p;
 }
 
