@@ -35,12 +35,7 @@ CVector Cross12(const CVector& a, const CVector& b) {
                    int32_t((int64_t(a.z) * b.x - int64_t(a.x) * b.z) >> 12),
                    int32_t((int64_t(a.x) * b.y - int64_t(a.y) * b.x) >> 12));
 }
-CVector Unit(const CVector& v) {
-    CVector out;
-    if (v == CVector()) return out;
-    Vec_Normalise(v, out);
-    return out;
-}
+CVector Unit(const CVector& v) { return Web_Unit(v); }
 CVector Flat(CVector v) {
     v.y = 0;
     return v;
@@ -111,7 +106,7 @@ void CPlayer::BuildAttachMatrix(const CVector& point) {
     const CVector ahead = Unit(Flat(point - mPos));
     CVector side = Unit(Cross12(ahead, down));
     if (side == CVector()) side = mSide;
-    const CVector way = Unit(Cross12(side, down));
+    const CVector way = Unit(Cross12(down, side));
     for (int32_t r = 0; r < 3; ++r) {
         const int32_t* pS = &side.x;
         const int32_t* pD = &down.x;

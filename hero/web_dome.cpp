@@ -199,7 +199,7 @@ void CDomeShockWave::ApplyToList(CItem* pList, int32_t effects) {
         info.mDamage = int16_t(mRadius < 501 ? 200 - mRadius * 200 / 500 : 0);
         CVector flat = p->mPos - mCentre;
         flat.y = 0;
-        if (!(flat == CVector())) Vec_Normalise(flat, info.mDirection);
+        info.mDirection = Web_Unit(flat);
         info.mSlideSpeed = 512;
         info.mSlideFrames = 15;
         p->Hit(&info);

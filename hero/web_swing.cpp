@@ -1,5 +1,8 @@
 // The swing web: a pendulum from the anchor whose hand point carries the hero, and the line it lays.
 #include "hero/web_swing.h"
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/math/matrix.h"
 #include "core/system/pctimer.h"
 #include "hero/player.h"
@@ -11,6 +14,18 @@ uint8_t WebDebrisSwitch = 1;
 namespace {
 CVector Column(const SMatrix& m, int32_t c) { return CVector(m.m[0][c], m.m[1][c], m.m[2][c]); }
 }  // namespace
+
+CVector Web_Unit(const CVector& v) {
+    if (v == CVector()) return CVector();
+    // Vec_Normalise shifts each component up by 12 bits: bring them under 2^18 first.
+    const int64_t big = std::max({std::abs(int64_t(v.x)), std::abs(int64_t(v.y)), std::abs(int64_t(v.z))});
+    int32_t shift = 0;
+    while ((big >> shift) >= (1 << 18))
+        ++shift;
+    CVector out;
+    Vec_Normalise(v >> shift, out);
+    return out;
+}
 
 CSwingWeb::CSwingWeb(const CVector& anchor, int32_t length, const SMatrix& frame, const CVector& direction,
                      int32_t fire)

@@ -11,6 +11,9 @@
 class CPlayer;
 class CWebLine;
 
+// The 4.12 unit vector along v of any size; (0, 0, 0) for the zero vector.
+CVector Web_Unit(const CVector& v);
+
 // Lines shorter than this many units a point get one point; no line gets more than WEBLINE_MAX_POINTS.
 constexpr int32_t WEBLINE_UNITS_PER_POINT = 80;
 constexpr int32_t WEBLINE_MAX_POINTS = 40;
