@@ -36,12 +36,11 @@ CVector Lowered(const CPlayer* pHero) { return pHero->mPos + CVector(0, UNITS(pH
 
 CDomePiece::CDomePiece(const CVector& position, int32_t model, int32_t delay, int32_t fire) : mDelay(delay) {
     const char* pName = fire ? "firedome" : "webdome3";
-    if (Spool_FindPSX(pName) < 0) {
+    if (Spool_FindPSX(pName) < 0)
         Sys_Assert("Bad Model sent to CDomePiece");
-    } else {
+    else
         SetModel(pName);
-        mModel = uint16_t(model);
-    }
+    mModel = uint16_t(model);
     mPos = position;
     mFlags |= BODYFLAG_TINTED;
     mColour = 0;
