@@ -456,9 +456,9 @@ void CPlayer::StateSwing(int32_t) {
     DropSwingWeb();
 }
 
-void CPlayer::StateZipUp(int32_t ended) {
+void CPlayer::StateZipUp(int32_t) {
     mIdleTicks = 0;
-    if (ended == 250 || ended == 260) {
+    if (mAnimEnded == 250 || mAnimEnded == 260) {
         SetMove(270, 0, -1);
         delete mpYankWeb;
         mpYankWeb = new CYankWeb(0, mFireWeb);
@@ -525,7 +525,7 @@ void CPlayer::StateZipUp(int32_t ended) {
     if (mAnim == 272) {
         if (!mOnWall && !mOnCeiling) mCrawling = 0;
         if (TryJump()) return;
-        if (ended == 272) {
+        if (mAnimEnded == 272) {
             if (!mOnWall && !mOnCeiling) SetMove(20, 0, -1);
             mZipBlocked = 1;
             SetIdleAnim();
@@ -533,9 +533,9 @@ void CPlayer::StateZipUp(int32_t ended) {
     }
 }
 
-void CPlayer::StateDome(int32_t ended) {
+void CPlayer::StateDome(int32_t) {
     mCircleRadius = 150;
-    if (ended == 284) {
+    if (mAnimEnded == 284) {
         SetIdleAnim();
         mCircleRadius = 100;
         return;
