@@ -320,7 +320,6 @@ public:
     CVector mZipStart;
     int32_t mSideProbeIndex = 0, mElevProbeIndex = 0;
     SMatrix mAttachMatrix{};  // the swing's frame, built from the anchor
-    uint8_t mSwingRefire = 0;  // a re-fire of the swing line is asked for
     CVector mYoyoPoint, mYoyoNormal;
     uint32_t mDomeStartTick = 0;
     uint8_t mShotFired = 0;

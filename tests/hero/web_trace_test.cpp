@@ -165,4 +165,46 @@ TEST_F(CWebTraceTest, TheDomeRisesAndBurstsOnItsOwn) {
     delete p;
 }
 
+// Button 6 under open sky finds no anchor, and the climb does not fire at the last one found.
+TEST_F(CWebTraceTest, TheClimbNeedsAnAcceptedAnchorAbove) {
+    SetGapLevel();
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}, {40, ZIPUP, 0, 0}};
+    Stub_StartRecording();
+    p->mAimPoint = CVector(0, -2000 * U, 0);  // left from an earlier shot
+    const std::vector<STapeRow> open = Run(p, script, 0, 60);
+    EXPECT_FALSE(Saw(open, PS_ZIPUP));
+    EXPECT_EQ(p->mpYankWeb, nullptr);
+    EXPECT_TRUE(Stub_Log().empty());
+    Stub_StopRecording();
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+// A crawlable ceiling straight above is refused by the swing for its elevation; the climb takes it.
+TEST_F(CWebTraceTest, TheClimbTakesACeilingStraightAbove) {
+    const ByteVec ceiling =
+        FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
+    const ByteVec floorA =
+        FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
+    SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}, {40, ZIPUP, 0, 0}};
+    Run(p, script, 0, 30);
+    SLineCheck up = {};
+    ASSERT_TRUE(Player_Probe(up, p->mPos, p->mPos + p->mUp * 3072));
+    p->mState = PS_JUMP;
+    EXPECT_FALSE(p->CheckWebAnchor(up));
+    p->mState = PS_STAND;
+    const std::vector<STapeRow> under = Run(p, script, 30, 60);
+    EXPECT_TRUE(Saw(under, PS_ZIPUP));
+    EXPECT_EQ(p->mAimPoint, up.mHitPoint);
+    delete p->mpYankWeb;  // the zip line's web, fired when the shot animation ended
+    p->mpYankWeb = nullptr;
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
 }  // namespace
