@@ -110,7 +110,7 @@ public:
     void StateSwing(int32_t ended);
     void StateZipUp(int32_t ended);
     void StateDome(int32_t ended);
-    bool YoyoStep();      // the yo-yo playing: true ends the standing branch
+    bool YoyoStep();  // the yo-yo playing: true ends the standing branch
     void StartYoyo();
     int32_t YoyoChance();  // 50 with a surface to throw at overhead, else 0
     void NewSwingWeb(const CVector& anchor);

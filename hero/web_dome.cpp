@@ -8,6 +8,7 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/bit.h"
+#include "enemies/enemies.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "hero/web_swing.h"
@@ -190,7 +191,9 @@ void CDomeShockWave::ApplyToList(CItem* pList, int32_t effects) {
         const int32_t dy = mCentre.y - p->mPos.y;
         if (dy < -WAVE_REACH_Y || dy > WAVE_REACH_Y + 0xfff) continue;
         if ((p->mPos - mCentre).Length() > mRadius) continue;
-        if (!(mFire && p->mType == XENOFORM) && effects && WebDebrisSwitch)
+        if (mFire && p->mType == XENOFORM)
+            static_cast<CXenny*>(p)->Ignite();
+        else if (effects && WebDebrisSwitch)
             Effects_GlowFlash(p->mPos, 70, 128, 128, 128, 5, 0, 100);
         HITINFO info;
         info.mFlags = 30;

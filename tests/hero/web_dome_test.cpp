@@ -3,10 +3,13 @@
 
 #include <vector>
 
+#include "core/util/stublog.h"
 #include "effects/bit.h"
+#include "enemies/enemies.h"
 #include "hero/player.h"
 #include "hero/web_swing.h"
 #include "tests/hero/hero_fixture.h"
+#include "world/object_types.h"
 
 namespace {
 
@@ -166,6 +169,27 @@ TEST_F(CDomeTest, DeletingTheHeroBurstsTheDomeOnItsNextUpdate) {
     EXPECT_EQ(pShell->mFlags & CBody::BODYFLAG_TINTED, 0);
     delete pDome;
     EXPECT_EQ(WebDomeCount, 0);
+}
+
+TEST_F(CDomeTest, TheFireWaveSetsXenoformsAlight) {
+    CPlayer* p = MakeHero(CVector());
+    p->AddToList(&MechList);
+    auto* pXenny = new CXenny;
+    pXenny->mType = XENOFORM;
+    pXenny->mPos = CVector(100 * U, 50 * U, 0);
+    pXenny->AddToList(&BaddyList);
+    CStubTarget* pOther = Target(CVector(-100 * U, 50 * U, 0));
+    Stub_StartRecording();
+    auto* pWave = new CDomeShockWave(1);
+    pWave->Update();
+    // The other baddy flashes; the Xenoform catches fire instead.
+    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"Effects_GlowFlash(70,128,128,128,5,0,100)", "CXenny::Ignite"}));
+    Stub_StopRecording();
+    ASSERT_EQ(pOther->hits.size(), 1u);
+    EXPECT_EQ(pOther->hits[0].mKind, 22);
+    EXPECT_EQ(pOther->hits[0].mDamage, 200 - 140 * 200 / 500);
+    p->RemoveFromList(&MechList);
+    delete p;
 }
 
 }  // namespace

@@ -207,4 +207,48 @@ TEST_F(CWebTraceTest, TheClimbTakesACeilingStraightAbove) {
     delete p;
 }
 
+// The yo-yo needs more than 3600 idle ticks and a crawlable surface within 2048 units overhead; it is
+// thrown from frame 4 of its animation and ends when the pad is touched.
+TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
+    const ByteVec ceiling =
+        FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
+    const ByteVec floorA =
+        FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
+    SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    Run(p, {{0, 0, 0, 0}}, 0, 30);
+    const struct {
+        uint16_t idle;
+        uint8_t crawling;
+        int32_t chance;
+    } rows[] = {{3600, 0, 0}, {3601, 0, 50}, {3601, 1, 0}};
+    for (const auto& r : rows) {
+        p->mIdleTicks = r.idle;
+        p->mCrawling = r.crawling;
+        EXPECT_EQ(p->YoyoChance(), r.chance) << r.idle << " " << int(r.crawling);
+    }
+    p->mCrawling = 0;
+    EXPECT_EQ(p->mYoyoPoint.y / U, -1500);
+
+    Stub_StartRecording();
+    p->SetMove(290, 3, -1);
+    p->StartYoyo();
+    EXPECT_EQ(p->mpYankWeb, nullptr);
+    p->mFrame = 4;
+    p->StartYoyo();
+    ASSERT_NE(p->mpYankWeb, nullptr);
+    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CYankWeb::CYankWeb(0,0)", "CYankWeb::Fire"}));
+    Stub_StopRecording();
+    EXPECT_TRUE(p->YoyoStep());
+    EXPECT_EQ(p->mAnim, 290);
+    p->mStickX = 20;
+    EXPECT_TRUE(p->YoyoStep());
+    EXPECT_EQ(p->mAnim, 292);
+    delete p->mpYankWeb;
+    p->mpYankWeb = nullptr;
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
 }  // namespace
