@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/memory/mem.h"
 #include "core/util/stublog.h"
 #include "effects/bit.h"
 #include "enemies/enemies.h"
@@ -188,6 +189,29 @@ TEST_F(CDomeTest, TheFireWaveSetsXenoformsAlight) {
     ASSERT_EQ(pOther->hits.size(), 1u);
     EXPECT_EQ(pOther->hits[0].mKind, 22);
     EXPECT_EQ(pOther->hits[0].mDamage, 200 - 140 * 200 / 500);
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+TEST_F(CDomeTest, WithTheHeapFullTheDomeGoesUpWithoutPiecesAndStillBursts) {
+    CPlayer* p = MakeHero(CVector());
+    p->AddToList(&MechList);
+    auto* pDome = new CWebDome(p, 0);
+    std::vector<void*> filler;
+    for (size_t size = 4096; size >= 8; size /= 2)
+        while (void* pBlock = Mem_NewAligned(size, 0, 1, 0, 1))
+            filler.push_back(pBlock);
+    p->mFrame = 4;
+    pDome->Update();
+    EXPECT_EQ(pDome->mStage, 1);
+    for (const SMemHandle& h : pDome->mhPieces)
+        EXPECT_EQ(h.mpPtr, nullptr);
+    pDome->Update();
+    EXPECT_EQ(pDome->mStage, 2);
+    pDome->Burst();
+    EXPECT_EQ(pDome->mStage, 3);
+    for (void* pBlock : filler)
+        Mem_Delete(pBlock);
     p->RemoveFromList(&MechList);
     delete p;
 }
