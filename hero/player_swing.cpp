@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "core/math/matrix.h"
+#include "core/sound/dcsfx.h"
+#include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "frontend/front.h"
@@ -22,6 +24,8 @@ constexpr int32_t ANCHOR_MIN = 512, ANCHOR_MAX = 4096, ANCHOR_FAR = 3072;
 constexpr int32_t SIN_45 = 2896;
 constexpr int32_t ELEV_STEP = 57;
 constexpr int32_t HOOK_HAND = 2;
+// The yo-yo's spoken lines: speech item ' ' clip 9 and item '!' clip 0.
+constexpr int32_t YOYO_LINE_A = ' ', YOYO_CLIP_A = 9, YOYO_LINE_B = '!', YOYO_CLIP_B = 0;
 
 bool HitRecently(const CPlayer* p, uint32_t state) {
     return (p->mLastHitState & state) && Player_Now() - p->mLastHitTick < 6;
@@ -338,7 +342,7 @@ void CPlayer::StateSwingFired(int32_t) {
     Player_Sound(this, 25);
     UseWebFluid(128);
     NewSwingWeb(mAimPoint);
-    Player_Sound(this, 21 + Rand_Int(3));
+    DCSFX_Play(uint16_t(21 + Rand_Int(3)), 8192, 0);
 }
 
 void CPlayer::StateSwing(int32_t) {
@@ -557,7 +561,19 @@ bool CPlayer::YoyoStep() {
     bool busy = mStickX != 0 || mStickY != 0;
     for (int32_t i = 0; i < 8; ++i)
         busy = busy || mpInput->mButtons[i].mHeld;
-    if (busy) SetMove(292, 0, -1);
+    const bool speaking = SpeechPlaying.load() != 0;
+    if (busy) {
+        const int32_t line = SpeechLine.load(), variant = SpeechVariant.load();
+        if (speaking &&
+            ((line == YOYO_LINE_A && variant == YOYO_CLIP_A) || (line == YOYO_LINE_B && variant == YOYO_CLIP_B)))
+            Speech_Stop();
+        SetMove(292, 0, -1);
+    } else if (!speaking && Rand_Int(64) == 0) {
+        if (Rand_Int(2))
+            Speech_PlayItem(YOYO_LINE_B, YOYO_CLIP_B, 0);
+        else
+            Speech_PlayItem(YOYO_LINE_A, YOYO_CLIP_A, 0);
+    }
     return true;
 }
 

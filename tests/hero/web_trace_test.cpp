@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/sound/speech.h"
 #include "core/util/stublog.h"
 #include "effects/bit.h"
 #include "hero/player.h"
@@ -242,9 +243,15 @@ TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
     Stub_StopRecording();
     EXPECT_TRUE(p->YoyoStep());
     EXPECT_EQ(p->mAnim, 290);
+    // A yo-yo line being spoken stops when the pad is touched.
+    SpeechPlaying = 1;
+    SpeechLine = ' ';
+    SpeechVariant = 9;
     p->mStickX = 20;
     EXPECT_TRUE(p->YoyoStep());
     EXPECT_EQ(p->mAnim, 292);
+    EXPECT_EQ(SpeechPlaying.load(), 0);
+    Speech_ResetState();
     delete p->mpYankWeb;
     p->mpYankWeb = nullptr;
     p->RemoveFromList(&MechList);
