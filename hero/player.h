@@ -101,6 +101,21 @@ public:
     bool TryWebSwing();
     bool TryZipLineUpInAir();
     bool TryDiveAttack();
+    // A web shot: bit 1 not enough fluid, 2 a baddy webbed, 4 a switch hit, 8 a pull failed.
+    int32_t FireWeb(int32_t aimed, int32_t cost, const CVector& point, int32_t hits, CVector* pNormal);
+    bool CanAnchor(const SLineCheck& check, int32_t limit);
+    bool CheckWebAnchor(const SLineCheck& check);
+    void BuildAttachMatrix(const CVector& point);
+    void StateZip(int32_t ended);
+    void StateSwingFired(int32_t ended);
+    void StateSwing(int32_t ended);
+    void StateZipUp(int32_t ended);
+    void StateDome(int32_t ended);
+    bool YoyoStep();  // the yo-yo playing: true ends the standing branch
+    void StartYoyo();
+    int32_t YoyoChance();  // 50 with a surface to throw at overhead, else 0
+    void NewSwingWeb(const CVector& anchor);
+    void DropSwingWeb();
     bool TryCrawlTransition();
     bool TryCrawlOverEdge();
     bool StartFenceClimb();
@@ -307,6 +322,18 @@ public:
     CSwingWeb* mpSwingWeb = nullptr;  // owned by the hero, on no list
     CYankWeb* mpYankWeb = nullptr;    // on WebList
     SMemHandle mhWebDome{nullptr, 0};
+    // The swing and zip anchors and the zip-line climb.
+    CVector mAimPoint;
+    CVector mAimNormal;  // 4.12
+    CVector mZipPath[2];
+    uint8_t mZipFar = 0;
+    CVector mZipStart;
+    int32_t mSideProbeIndex = 0, mElevProbeIndex = 0;
+    SMatrix mAttachMatrix{};  // the swing's frame, built from the anchor
+    CVector mYoyoPoint, mYoyoNormal;
+    uint32_t mDomeStartTick = 0;
+    uint8_t mShotFired = 0;
+    uint8_t mShotInTargetMode = 0;
     int16_t mTurnTarget = 0;
     int16_t mTurnRate = 0;
     int32_t mTurnTicks = 0;
@@ -368,15 +395,12 @@ public:
 };
 
 // The hero's web lines and dome as the hero holds them.
-class CSwingWeb : public CItem {
+class CYankWeb : public CItem {
 public:
+    CYankWeb(int32_t handKind, int32_t fire);
+    void Fire(const CVector& hand, const CVector& target, CItem* pBaddy, int32_t flash, const CVector& normal);
     void Release();
-    void SetHandEnd(const CVector& point);
-};
-class CYankWeb : public CItem {};
-class CWebDome : public CItem {
-public:
-    void Burst();
+    uint8_t mHandKind = 0;  // 0 right hand, 2 both
 };
 
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
@@ -452,12 +476,16 @@ void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t heig
 
 // ---- What the baddies and their scripts use of the hero. ----
 // What a segment test against a model found: the point and the body part struck.
+// mPoint is the entry point in the part's frame in model units (a sixteenth of a unit), as a hook
+// record's offset; mPart is SEGMENT_NO_PART when nothing was met.
+constexpr uint8_t SEGMENT_NO_PART = 0xFF;
 struct SSegmentHit {
     CVector mPoint;
     uint8_t mPart = 0;
 };
-// Non-zero when the segment meets the item's model faces (model space).
-int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
+// Non-zero when the segment meets a part box of the item's animated model (part 0 aside); the boxes are
+// scaled by scale (4.12).
+int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
 extern uint8_t CutSceneSkipRequest;
 
@@ -467,3 +495,5 @@ void Player_SetLevelModuleHook(const char* pName, uint32_t mask);
 extern const char* LevelModuleHookName;  // null: no hook
 extern uint32_t LevelModuleHookMask;
 extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down
+
+#include "hero/web_swing.h"  // the swing web and the dome the hero holds
