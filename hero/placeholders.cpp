@@ -6,7 +6,6 @@
 #include "hero/player.h"
 
 int32_t WebDomeCount = 0;
-uint8_t CutSceneSkipRequest = 0;
 
 // ---- Action starters of the hero: the wall, ceiling, attack, web and crawl-edge starters. ----
 bool CPlayer::TryStickToWall() { return false; }
@@ -39,14 +38,6 @@ void CPlayer::LeaveTargetMode() { mInTargetMode = 0; }
 void CPlayer::UpdateTargetMode() {}
 void CPlayer::DrawThreatArrows() {}
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
-
-// ---- Hero input and the cut-scene executor: the executor. ----
-void CPlayer::RunCutScene() { Stub_Record("CPlayer::RunCutScene"); }
-const uint8_t* CPlayer::StartCutScene(const uint8_t* pList) {
-    Stub_RecordCall("CPlayer::StartCutScene", {pList[0] | pList[1] << 8});
-    return pList;
-}
-void CPlayer::EndSkippedCutScene() { Stub_Record("CPlayer::EndSkippedCutScene"); }
 
 // ---- The hero object: the fight quips. ----
 void CPlayer::PlayFightQuip(uint16_t type) { Stub_RecordCall("CPlayer::PlayFightQuip", {type}); }
