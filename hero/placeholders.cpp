@@ -7,17 +7,11 @@
 
 int32_t WebDomeCount = 0;
 
-// ---- Action starters of the hero: the wall, ceiling, attack, web and crawl-edge starters. ----
-bool CPlayer::TryStickToWall() { return false; }
-bool CPlayer::TryCatchCeiling() { return false; }
-bool CPlayer::TryCatchWall() { return false; }
+// ---- Action starters of the hero: the attack and web starters. ----
 bool CPlayer::TryAttack() { return false; }
 bool CPlayer::TryWebAttack() { return false; }
 bool CPlayer::TryLeapAttack() { return false; }
 bool CPlayer::TryZipLineUp() { return false; }
-bool CPlayer::TryCrawlTransition() { return false; }
-bool CPlayer::TryCrawlOverEdge() { return false; }
-bool CPlayer::StartFenceClimb() { return false; }
 void CPlayer::UpdatePunchTrails() {}
 
 // ---- Jump, fall, landing, swing and zip starters: the swing, zip and dive starters. ----
@@ -25,9 +19,8 @@ bool CPlayer::TryWebSwing() { return false; }
 bool CPlayer::TryZipLineUpInAir() { return false; }
 bool CPlayer::TryDiveAttack() { return false; }
 
-// ---- Motion against the environment: hanging from the swing web and crawling. ----
+// ---- Motion against the environment: hanging from the swing web. ----
 void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }
-void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
 void CPlayer::UpdateTargetMarker() {}

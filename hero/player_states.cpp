@@ -40,6 +40,9 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_DEAD: StateDead(ended); break;
         case PS_TURNABOUT: StateTurnAbout(ended); break;
         case PS_KNOCKDOWN: StateKnockDown(ended); break;
+        case PS_CRAWLIN: StateCrawlIn(ended); break;
+        case PS_CRAWLOUT: StateCrawlOut(ended); break;
+        case PS_STICKWALL: StateStickWall(ended); break;
         case 0: break;
         default: break;  // the states of the fights, webs and cut scenes come with them
     }

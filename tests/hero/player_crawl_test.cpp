@@ -1,0 +1,161 @@
+// The hero crawling in a box room: a crawlable wall he sticks to after pushing into it, its top edge into
+// the ceiling, the ceiling's far edge over a beam, a fence, and a wall flagged not crawlable; scripted
+// pads with tapes of his state, position and camera preset per frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "hero/player.h"
+#include "hero/player_internal.h"
+#include "render/m3dutils.h"
+#include "tests/hero/hero_fixture.h"
+#include "tests/replay/tape.h"
+#include "world/camera.h"
+
+namespace {
+constexpr int32_t JUMP = 1 << BTN_JUMP;
+constexpr int8_t UP = -127;
+
+struct SCrawlTapes {
+    CTape<uint32_t> mState{"state"};
+    CTape<int32_t> mY{"hero y"}, mZ{"hero z"}, mPreset{"camera preset"}, mWall{"on wall"}, mCeiling{"on ceiling"};
+    CTape<int32_t> mCrawling{"crawling"};
+
+    void Record(uint64_t t, const CPlayer& p) {
+        mState.Record(t, p.mState);
+        mY.Record(t, p.mPos.y / U);
+        mZ.Record(t, p.mPos.z / U);
+        mPreset.Record(t, p.mCamPreset);
+        mWall.Record(t, p.mOnWall);
+        mCeiling.Record(t, p.mOnCeiling);
+        mCrawling.Record(t, p.mCrawling);
+    }
+    uint64_t FirstIn(uint32_t state, uint64_t from = 0) const {
+        for (size_t i = 0; i < mState.size(); ++i)
+            if (mState.frames()[i] >= from && mState.values()[i] == state) return mState.frames()[i];
+        return 0;
+    }
+    template <typename T>
+    static uint64_t FirstWith(const CTape<T>& tape, T value, uint64_t from = 0) {
+        for (size_t i = 0; i < tape.size(); ++i)
+            if (tape.frames()[i] >= from && tape.values()[i] == value) return tape.frames()[i];
+        return 0;
+    }
+};
+
+class CCrawlTest : public CHeroTest {
+protected:
+    // The room, in whole units: a floor at y 0 over x -1000..1000, z -1500..1500; the crawlable wall at
+    // z 1500 facing -Z, 600 high; the ceiling at y -600; a wall not crawlable at x 1000 facing -X; a
+    // fence at x -1000 facing +X, 300 high.
+    void SetRoom(uint32_t farWallFlags = FU_NONCRAWLABLE) {
+        const ByteVec floor = FaceModel({{{-1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, -1500}, {1000, 0, 1500}}},
+                                        {0, -4096, 0});
+        const ByteVec wall = FaceModel({{{-1000, -600, 0}, {1000, -600, 0}, {-1000, 0, 0}, {1000, 0, 0}}}, {0, 0, -4096});
+        const ByteVec ceiling = FaceModel({{{-1000, 0, -1500}, {1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, 1500}}},
+                                          {0, 4096, 0});
+        const ByteVec far = FaceModel({{{0, -600, -1500}, {0, 0, -1500}, {0, -600, 1500}, {0, 0, 1500}}},
+                                      {-4096, 0, 0}, farWallFlags);
+        const ByteVec fence = FaceModel({{{0, -300, -1500}, {0, -300, 1500}, {0, 0, -1500}, {0, 0, 1500}}},
+                                        {4096, 0, 0}, FU_NONCRAWLABLE | FU_FENCE);
+        SetEnviro({floor, wall, ceiling, far, fence},
+                  {CVector(0, 0, 0), CVector(0, 0, 1500 * U), CVector(0, -600 * U, 0), CVector(1000 * U, 0, 0),
+                   CVector(-1000 * U, 0, 0)});
+        SetHeroHooks({{}, {}, {}});  // hook 2, where he holds on, at his origin while he crawls
+        // The inside-edge animations carry him 90 units higher, round the top of the wall.
+        std::vector<SPsxTransformAnim> anims(MAX_ANIMS);
+        for (int32_t i = 0; i < MAX_ANIMS; ++i) {
+            anims[size_t(i)].frameWord = ANIM_FRAMES;
+            anims[size_t(i)].transforms.assign(ANIM_FRAMES, SPsxAnimTransform{});
+        }
+        for (int32_t a : {60, 61, 62, 66, 67, 68, 72, 78})
+            for (SPsxAnimTransform& t : anims[size_t(a)].transforms)
+                t.trans = {0, -90 * 16, 0};
+        mHeroAnims = PsxAnim_WriteTransformTable(anims);
+        PSXRegions[HERO_REGION].mAnims = std::span<uint8_t>(mHeroAnims);
+    }
+
+    // A hero whose one part carries the hooks, so hook 2 follows him.
+    CPlayer* MakeCrawler(const CVector& pos) {
+        CPlayer* p = MakeHero(pos);
+        mParts = PsxAnim_WritePartList({{0, 0}});
+        M3dUtils_InitHierarchy(p, mParts.data());
+        return p;
+    }
+
+    // Runs the script for `frames` frames of two ticks from tick t, recording each.
+    void Run(CPlayer* p, const std::vector<SPadScript>& script, int32_t frames, SCrawlTapes& tapes, CCamera* pCam = nullptr) {
+        for (int32_t i = 0; i < frames; ++i, mTick += 2) {
+            Frame(p, script, mTick);
+            p->UpdateHierarchy(mParts.data());  // the pose the draw would give him
+            if (pCam) pCam->Update();
+            tapes.Record(uint64_t(mTick), *p);
+        }
+    }
+    int32_t mTick = 0;
+    ByteVec mParts;
+};
+}  // namespace
+
+TEST_F(CCrawlTest, PushingIntoTheWallSticksHimAfterMoreThanTwentyTicks) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1300 * U));
+    auto* pCam = new CCamera(p);
+    SCrawlTapes tapes;
+    Run(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, 80, tapes, pCam);
+    const uint64_t blocked = SCrawlTapes::FirstWith<int32_t>(tapes.mZ, tapes.mZ.last());
+    const uint64_t stuck = tapes.FirstIn(PS_STICKWALL);
+    ASSERT_NE(stuck, 0u) << tapes.mState << tapes.mZ;
+    EXPECT_GT(stuck - blocked, 20u) << tapes.mZ;
+    EXPECT_EQ(p->mCrawling, 1) << tapes.mState;
+    EXPECT_EQ(p->mOnWall, 1);
+    EXPECT_EQ(p->mGroundNormal.z, -4096);
+}
+
+TEST_F(CCrawlTest, HeNeverSticksToTheWallThatIsNotCrawlable) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(700 * U, -96 * U, 0));
+    p->SetOrientation(true, CVector(-4096, 0, 0));  // facing +X
+    auto* pCam = new CCamera(p);
+    SCrawlTapes tapes;
+    CTape<int32_t> x{"hero x"};
+    // He runs into the far wall and keeps pushing for two seconds.
+    for (int32_t i = 0; i < 120; ++i, mTick += 2) {
+        Frame(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, mTick);
+        pCam->Update();
+        tapes.Record(uint64_t(mTick), *p);
+        x.Record(uint64_t(mTick), p->mPos.x / U);
+    }
+    EXPECT_GT(x.last(), 1000 - 100) << x;
+    EXPECT_EQ(tapes.FirstIn(PS_STICKWALL), 0u) << tapes.mState;
+    EXPECT_EQ(tapes.mCrawling.changes(), 0u);
+}
+
+TEST_F(CCrawlTest, HeCrawlsUpTheWallOntoTheCeilingWithTheStickInvertedAndJumpsOff) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1300 * U));
+    auto* pCam = new CCamera(p);
+    pCam->SetMode(CAMMODE_FOLLOW);
+    SCrawlTapes tapes;
+    Run(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, 300, tapes, pCam);
+    const uint64_t onWall = SCrawlTapes::FirstWith<int32_t>(tapes.mWall, 1);
+    const uint64_t inside = tapes.FirstIn(PS_CRAWLIN);
+    ASSERT_NE(onWall, 0u) << tapes.mState;
+    EXPECT_EQ(tapes.mPreset.at(onWall), 1) << tapes.mPreset;
+    ASSERT_NE(inside, 0u) << tapes.mState << tapes.mY;
+    EXPECT_LT(tapes.mY.delta(onWall, inside), -200) << tapes.mY;  // up the wall
+    const uint64_t onCeiling = SCrawlTapes::FirstWith<int32_t>(tapes.mCeiling, 1);
+    ASSERT_NE(onCeiling, 0u) << tapes.mState << tapes.mY;
+    EXPECT_EQ(tapes.mPreset.at(onCeiling), 2) << tapes.mPreset;
+    EXPECT_EQ(p->mOnCeiling, 1);
+    EXPECT_EQ(p->mGroundNormal.y, 4096);
+    EXPECT_NEAR(p->mPos.y / U, -600 + 96, 1);
+    EXPECT_EQ(p->mCeilingInvert, 1);
+    // The stick is let go (the latch clears), then jump drops him to the floor.
+    Run(p, {{0, 0, 0, 0}, {mTick + 4, JUMP, 0, 0}, {mTick + 8, 0, 0, 0}}, 120, tapes, pCam);
+    EXPECT_EQ(p->mCeilingInvert, 0);
+    EXPECT_EQ(p->mOnCeiling, 0);
+    EXPECT_EQ(p->mCrawling, 0);
+    EXPECT_NEAR(p->mPos.y / U, -96, 1) << tapes.mY;
+    EXPECT_EQ(p->mCamPreset, 0) << tapes.mPreset;
+}
