@@ -47,30 +47,43 @@ class CCrawlTest : public CHeroTest {
 protected:
     // The room, in whole units: a floor at y 0 over x -1000..1000, z -1500..1500; the crawlable wall at
     // z 1500 facing -Z, 600 high; the ceiling at y -600; a wall not crawlable at x 1000 facing -X; a
-    // fence at x -1000 facing +X, 300 high.
-    void SetRoom(uint32_t farWallFlags = FU_NONCRAWLABLE) {
+    // fence at x -1000 facing +X, 300 high, under a crawlable panel up to the ceiling. With `ledge` the
+    // crawlable wall is 300 high with a ledge on top (an outside edge) and no ceiling over it.
+    void SetRoom(bool ledge = false) {
         const ByteVec floor = FaceModel({{{-1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, -1500}, {1000, 0, 1500}}},
                                         {0, -4096, 0});
-        const ByteVec wall = FaceModel({{{-1000, -600, 0}, {1000, -600, 0}, {-1000, 0, 0}, {1000, 0, 0}}}, {0, 0, -4096});
+        const int16_t top = ledge ? -300 : -600;
+        const ByteVec wall = FaceModel({{{-1000, top, 0}, {1000, top, 0}, {-1000, 0, 0}, {1000, 0, 0}}}, {0, 0, -4096});
         const ByteVec ceiling = FaceModel({{{-1000, 0, -1500}, {1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, 1500}}},
                                           {0, 4096, 0});
+        const ByteVec onTop = FaceModel({{{-1000, 0, 0}, {-1000, 0, 500}, {1000, 0, 0}, {1000, 0, 500}}}, {0, -4096, 0});
         const ByteVec far = FaceModel({{{0, -600, -1500}, {0, 0, -1500}, {0, -600, 1500}, {0, 0, 1500}}},
-                                      {-4096, 0, 0}, farWallFlags);
+                                      {-4096, 0, 0}, FU_NONCRAWLABLE);
         const ByteVec fence = FaceModel({{{0, -300, -1500}, {0, -300, 1500}, {0, 0, -1500}, {0, 0, 1500}}},
                                         {4096, 0, 0}, FU_NONCRAWLABLE | FU_FENCE);
-        SetEnviro({floor, wall, ceiling, far, fence},
-                  {CVector(0, 0, 0), CVector(0, 0, 1500 * U), CVector(0, -600 * U, 0), CVector(1000 * U, 0, 0),
-                   CVector(-1000 * U, 0, 0)});
-        SetHeroHooks({{}, {}, {}});  // hook 2, where he holds on, at his origin while he crawls
-        // The inside-edge animations carry him 90 units higher, round the top of the wall.
+        const ByteVec panel = FaceModel({{{0, -600, -1500}, {0, -600, 1500}, {0, -300, -1500}, {0, -300, 1500}}},
+                                        {4096, 0, 0});
+        SetEnviro({floor, wall, ledge ? onTop : ceiling, far, fence, panel},
+                  {CVector(0, 0, 0), CVector(0, 0, 1500 * U),
+                   ledge ? CVector(0, -300 * U, 1500 * U) : CVector(0, -600 * U, 0), CVector(1000 * U, 0, 0),
+                   CVector(-1000 * U, 0, 0), CVector(-1000 * U, 0, 0)});
+        SetHeroHooks({{}, {}, {0, 0, 41 * 16}});  // hook 2, where he holds on: his hands, toward a wall ahead
+        SetCrawlRig({});
+    }
+    // The edge animations carry him round their edges: the inside ones 90 units up (onto the ceiling),
+    // the one over the top of the wall 130 up and 100 on (onto the ledge). Those given have no frames.
+    void SetCrawlRig(const std::vector<int32_t>& noFrames) {
         std::vector<SPsxTransformAnim> anims(MAX_ANIMS);
         for (int32_t i = 0; i < MAX_ANIMS; ++i) {
-            anims[size_t(i)].frameWord = ANIM_FRAMES;
-            anims[size_t(i)].transforms.assign(ANIM_FRAMES, SPsxAnimTransform{});
+            const bool none = std::find(noFrames.begin(), noFrames.end(), i) != noFrames.end();
+            anims[size_t(i)].frameWord = none ? 0 : ANIM_FRAMES;
+            anims[size_t(i)].transforms.assign(none ? 1 : ANIM_FRAMES, SPsxAnimTransform{});
         }
         for (int32_t a : {60, 61, 62, 66, 67, 68, 72, 78})
             for (SPsxAnimTransform& t : anims[size_t(a)].transforms)
                 t.trans = {0, -90 * 16, 0};
+        for (SPsxAnimTransform& t : anims[59].transforms)
+            t.trans = {0, -130 * 16, 100 * 16};
         mHeroAnims = PsxAnim_WriteTransformTable(anims);
         PSXRegions[HERO_REGION].mAnims = std::span<uint8_t>(mHeroAnims);
     }
@@ -158,4 +171,70 @@ TEST_F(CCrawlTest, HeCrawlsUpTheWallOntoTheCeilingWithTheStickInvertedAndJumpsOf
     EXPECT_EQ(p->mCrawling, 0);
     EXPECT_NEAR(p->mPos.y / U, -96, 1) << tapes.mY;
     EXPECT_EQ(p->mCamPreset, 0) << tapes.mPreset;
+}
+
+TEST_F(CCrawlTest, OverTheTopOfTheWallHeStandsOnTheLedge) {
+    SetRoom(true);
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1300 * U));
+    auto* pCam = new CCamera(p);
+    pCam->SetMode(CAMMODE_FOLLOW);
+    SCrawlTapes tapes;
+    Run(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, 200, tapes, pCam);
+    const uint64_t over = tapes.FirstIn(PS_CRAWLOUT);
+    ASSERT_NE(over, 0u) << tapes.mState << tapes.mY;
+    EXPECT_EQ(tapes.mWall.at(over - 2), 1);
+    EXPECT_LT(tapes.mY.at(over), -150) << tapes.mY;  // near the top
+    // Onto the floor of the ledge: off the wall, not crawling, the ground preset, standing on top.
+    const uint64_t off = SCrawlTapes::FirstWith<int32_t>(tapes.mCrawling, 0, over);
+    ASSERT_NE(off, 0u) << tapes.mCrawling;
+    EXPECT_EQ(tapes.mPreset.at(off), 0) << tapes.mPreset;
+    EXPECT_EQ(tapes.mWall.at(off), 0);
+    EXPECT_EQ(tapes.mY.at(off), -300 - 96) << tapes.mY;
+    EXPECT_GT(tapes.mZ.at(off), 1500) << tapes.mZ;
+    const uint64_t fell = tapes.FirstIn(PS_FALL, over);
+    EXPECT_TRUE(fell == 0 || fell > off + 20) << tapes.mState;  // he runs on over the ledge, and off its end
+}
+
+TEST_F(CCrawlTest, AnEdgeAnimationOfNoFramesMovesTheCameraOverOneFrame) {
+    SetRoom();
+    SetCrawlRig({60});
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1300 * U));
+    auto* pCam = new CCamera(p);
+    pCam->SetMode(CAMMODE_FOLLOW);
+    SCrawlTapes tapes;
+    int32_t frames = -1;
+    for (int32_t i = 0; i < 200 && frames < 0; ++i, mTick += 2) {
+        Frame(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, mTick);
+        p->UpdateHierarchy(mParts.data());
+        tapes.Record(uint64_t(mTick), *p);
+        if (p->mState == PS_CRAWLIN) frames = pCam->mTripodMotionFrames;
+        pCam->Update();
+    }
+    ASSERT_EQ(p->mAnim, 60) << tapes.mState;
+    EXPECT_EQ(frames, 1);
+    EXPECT_FALSE(mCapture->Saw("bad time value in SetTripodMotion"));
+}
+
+TEST_F(CCrawlTest, CrawlingDownThePanelOntoTheFenceClimbsIt) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(-1000 * U + 96 * U, -500 * U, 0));
+    auto* pCam = new CCamera(p);
+    pCam->SetMode(CAMMODE_FOLLOW);
+    // Crawling on the panel above the fence, facing down it.
+    p->mCrawling = 1;
+    p->mFirstFrameDone = 1;
+    p->mGroundNormal = CSVector(4096, 0, 0);
+    p->mHeadingDelta = 0;
+    p->SetOrientation(true, CVector(0, -4096, 0));
+    p->mOnWall = 1;
+    p->mState = PS_STAND;
+    p->mContact = CONTACT_GROUND;
+    SCrawlTapes tapes;
+    Run(p, {{0, 0, 0, 0}, {4, 0, 127, 0}}, 150, tapes, pCam);
+    const uint64_t climb = tapes.FirstIn(PS_CRAWLOUT);
+    ASSERT_NE(climb, 0u) << tapes.mState << tapes.mY;
+    EXPECT_GT(tapes.mY.at(climb), -300 - 100) << tapes.mY;  // down at the fence's top
+    EXPECT_EQ(tapes.mPreset.at(climb), 0) << tapes.mPreset;
+    EXPECT_EQ(p->mCrawling, 0);
+    EXPECT_EQ(p->mOnWall, 0);
 }
