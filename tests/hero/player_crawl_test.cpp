@@ -115,14 +115,23 @@ TEST_F(CCrawlTest, PushingIntoTheWallSticksHimAfterMoreThanTwentyTicks) {
     CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1300 * U));
     auto* pCam = new CCamera(p);
     SCrawlTapes tapes;
-    Run(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, 80, tapes, pCam);
-    const uint64_t blocked = SCrawlTapes::FirstWith<int32_t>(tapes.mZ, tapes.mZ.last());
+    Run(p, {{0, 0, 0, 0}, {10, 0, UP, 0}, {92, 0, 0, 0}}, 48, tapes, pCam);
     const uint64_t stuck = tapes.FirstIn(PS_STICKWALL);
     ASSERT_NE(stuck, 0u) << tapes.mState << tapes.mZ;
+    // Blocked by the wall from the first frame at the z he sticks at; more than 20 ticks of pushing.
+    const uint64_t blocked = SCrawlTapes::FirstWith<int32_t>(tapes.mZ, tapes.mZ.at(stuck));
+    ASSERT_LT(blocked, stuck);
     EXPECT_GT(stuck - blocked, 20u) << tapes.mZ;
+    EXPECT_LE(stuck - blocked, 24u) << tapes.mZ;
     EXPECT_EQ(p->mCrawling, 1) << tapes.mState;
     EXPECT_EQ(p->mOnWall, 1);
     EXPECT_EQ(p->mGroundNormal.z, -4096);
+    // Jump lets go of the wall; he falls back to the floor.
+    Run(p, {{0, 0, 0, 0}, {mTick + 2, JUMP, 0, 0}, {mTick + 6, 0, 0, 0}}, 60, tapes, pCam);
+    EXPECT_NE(tapes.FirstIn(PS_FALL, stuck), 0u) << tapes.mState;
+    EXPECT_EQ(p->mCrawling, 0);
+    EXPECT_EQ(p->mOnWall, 0);
+    EXPECT_NEAR(p->mPos.y / U, -96, 1) << tapes.mY;
 }
 
 TEST_F(CCrawlTest, HeNeverSticksToTheWallThatIsNotCrawlable) {
@@ -237,4 +246,41 @@ TEST_F(CCrawlTest, CrawlingDownThePanelOntoTheFenceClimbsIt) {
     EXPECT_EQ(tapes.mPreset.at(climb), 0) << tapes.mPreset;
     EXPECT_EQ(p->mCrawling, 0);
     EXPECT_EQ(p->mOnWall, 0);
+}
+
+TEST_F(CCrawlTest, TheLatchesKeepTheStickAcrossAWallCeilingEdge) {
+    struct SRow {
+        uint8_t wall, ceiling;
+        int16_t aheadY;
+        int8_t stickX;
+        uint8_t wallInvert, ceilingInvert;
+        bool set;
+        uint8_t toCeiling, toWall, wallInvertAfter, ceilingInvertAfter;
+    };
+    const SRow rows[] = {
+        {1, 0, 4096, 127, 0, 0, true, 1, 0, 0, 0},     // on a wall pushing on toward the ceiling
+        {1, 0, 4096, -127, 0, 0, true, 0, 0, 0, 1},    // not pushing on: the ceiling inverts
+        {1, 0, 4096, -127, 1, 0, true, 1, 0, 0, 0},    // inverted on the wall, so back is on
+        {1, 0, 4096, -127, 0, 0, false, 0, 0, 0, 0},   // asked only: nothing inverts
+        {1, 0, -4096, 127, 1, 0, true, 0, 0, 0, 0},    // a floor ahead clears the wall latch
+        {0, 1, 0, -127, 0, 0, true, 0, 1, 1, 0},       // on the ceiling pushing on toward a wall
+        {0, 1, 0, 127, 0, 1, false, 0, 1, 0, 0},       // inverted on the ceiling, forward is on
+        {0, 1, 0, 127, 0, 0, true, 0, 0, 0, 0},
+    };
+    CPlayer* p = MakeCrawler(CVector());
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        p->mOnWall = row.wall;
+        p->mOnCeiling = row.ceiling;
+        p->mWallCheck.mHitNormal = CSVector(0, row.aheadY, 0);
+        p->mStickX = row.stickX;
+        p->mWallInvert = row.wallInvert;
+        p->mCeilingInvert = row.ceilingInvert;
+        p->mToCeilingHeld = p->mToWallHeld = 0;
+        p->UpdateCrawlLatches(row.set);
+        EXPECT_EQ(p->mToCeilingHeld, row.toCeiling);
+        EXPECT_EQ(p->mToWallHeld, row.toWall);
+        EXPECT_EQ(p->mWallInvert, row.wallInvertAfter);
+        EXPECT_EQ(p->mCeilingInvert, row.ceilingInvertAfter);
+    }
 }
