@@ -49,7 +49,7 @@ protected:
     // z 1500 facing -Z, 600 high; the ceiling at y -600; a wall not crawlable at x 1000 facing -X; a
     // fence at x -1000 facing +X, 300 high, under a crawlable panel up to the ceiling. With `ledge` the
     // crawlable wall is 300 high with a ledge on top (an outside edge) and no ceiling over it.
-    void SetRoom(bool ledge = false) {
+    void SetRoom(bool ledge = false, int16_t ceilingY = -600) {
         const ByteVec floor = FaceModel({{{-1000, 0, -1500}, {-1000, 0, 1500}, {1000, 0, -1500}, {1000, 0, 1500}}},
                                         {0, -4096, 0});
         const int16_t top = ledge ? -300 : -600;
@@ -65,7 +65,7 @@ protected:
                                         {4096, 0, 0});
         SetEnviro({floor, wall, ledge ? onTop : ceiling, far, fence, panel},
                   {CVector(0, 0, 0), CVector(0, 0, 1500 * U),
-                   ledge ? CVector(0, -300 * U, 1500 * U) : CVector(0, -600 * U, 0), CVector(1000 * U, 0, 0),
+                   ledge ? CVector(0, -300 * U, 1500 * U) : CVector(0, ceilingY * U, 0), CVector(1000 * U, 0, 0),
                    CVector(-1000 * U, 0, 0), CVector(-1000 * U, 0, 0)});
         SetHeroHooks({{}, {}, {0, 0, 41 * 16}});  // hook 2, where he holds on: his hands, toward a wall ahead
         SetCrawlRig({});
@@ -283,4 +283,39 @@ TEST_F(CCrawlTest, TheLatchesKeepTheStickAcrossAWallCeilingEdge) {
         EXPECT_EQ(p->mWallInvert, row.wallInvertAfter);
         EXPECT_EQ(p->mCeilingInvert, row.ceilingInvertAfter);
     }
+}
+
+TEST_F(CCrawlTest, AJumpWithTheButtonHeldCatchesTheCeiling) {
+    SetRoom(false, -400);
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 0));
+    auto* pCam = new CCamera(p);
+    pCam->SetMode(CAMMODE_FOLLOW);
+    SCrawlTapes tapes;
+    Run(p, {{0, 0, 0, 0}, {40, JUMP, 0, 0}}, 80, tapes, pCam);
+    const uint64_t caught = SCrawlTapes::FirstWith<int32_t>(tapes.mCeiling, 1);
+    ASSERT_NE(caught, 0u) << tapes.mState << tapes.mY;
+    EXPECT_EQ(p->mCrawling, 1);
+    EXPECT_NEAR(p->mPos.y / U, -400 + 96, 1) << tapes.mY;
+    EXPECT_EQ(p->mGroundNormal.y, 4096);
+    EXPECT_EQ(tapes.mPreset.at(caught), 2) << tapes.mPreset;
+}
+
+TEST_F(CCrawlTest, FallingAgainstTheWallHighUpCatchesIt) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(0, -400 * U, 1420 * U));
+    auto* pCam = new CCamera(p);
+    pCam->SetMode(CAMMODE_FOLLOW);
+    p->mFirstFrameDone = 1;
+    p->SetOrientation(true, CVector(0, 0, -4096));  // facing the wall
+    p->SetMove(212, 0, -1);
+    p->mState = PS_FALL;
+    p->mIgnoreInputFrames = 0;
+    p->mVel = CVector(0, 0, 20 * U);
+    SCrawlTapes tapes;
+    Run(p, {{0, 0, UP, 0}}, 30, tapes, pCam);
+    const uint64_t caught = SCrawlTapes::FirstWith<int32_t>(tapes.mWall, 1);
+    ASSERT_NE(caught, 0u) << tapes.mState << tapes.mY << tapes.mZ;
+    EXPECT_EQ(p->mCrawling, 1);
+    EXPECT_EQ(p->mGroundNormal.z, -4096);
+    EXPECT_LT(tapes.mY.at(caught), -180) << tapes.mY;
 }
