@@ -180,6 +180,13 @@ TEST_F(CCrawlTest, HeCrawlsUpTheWallOntoTheCeilingWithTheStickInvertedAndJumpsOf
     EXPECT_EQ(p->mCrawling, 0);
     EXPECT_NEAR(p->mPos.y / U, -96, 1) << tapes.mY;
     EXPECT_EQ(p->mCamPreset, 0) << tapes.mPreset;
+    // Round the room the camera went from the ground preset to the wall's, the ceiling's, and back.
+    std::vector<int32_t> presets;
+    for (int32_t v : tapes.mPreset.values())
+        if (v >= 0 && (presets.empty() || presets.back() != v)) presets.push_back(v);
+    ASSERT_GE(presets.size(), 4u) << tapes.mPreset;
+    EXPECT_EQ(std::vector<int32_t>(presets.begin(), presets.begin() + 3), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(presets.back(), 0);
 }
 
 TEST_F(CCrawlTest, OverTheTopOfTheWallHeStandsOnTheLedge) {
