@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
@@ -109,6 +110,8 @@ public:
     void UpdatePunchTrails();
     void FinishTrails();  // lets the dive and punch trails go
     void PlaceAttachments();
+    void PlaceCarried(const CVector& left, const CVector& right);
+    void SpawnEmbers(const CVector& left, const CVector& right);
 
     // Motion.
     void MoveStep();
@@ -118,6 +121,13 @@ public:
     void UpdateShadow();
     bool HasShadowHooks() const;
     void SetMotionScale(int32_t target);
+
+    // The posed model and the head.
+    bool BuildPartList();
+    void PoseHierarchy();  // the hierarchy when body flag 0x4 is set, else the item matrix
+    SPoseRecord* PartRecord(uint32_t part);
+    int32_t HeadPart() const;
+    void UpdateHeadLook();
 
     // Moves and animation sounds.
     void SetMove(int32_t anim, int32_t first, int32_t last);
@@ -320,6 +330,7 @@ public:
     int32_t mTurnTicks = 0;
     int32_t mAirTurnFactor = 1;
     uint32_t mLookNode = 0;
+    int16_t mHeadYaw = 0, mHeadPitch = 0;  // what the head turns toward
     SPad* mpInput = nullptr;
     uint8_t mFreeShot = 0;
     int32_t mIgnoreInputFrames = 15;
@@ -368,6 +379,10 @@ public:
         int32_t mBack[3];
     };
     SLighting mLighting = {};
+    // The part list posed every frame, made from the model file's hierarchy.
+    static constexpr uint32_t MAX_POSED_PARTS = 30;
+    uint8_t mPartList[4 + 12 * MAX_POSED_PARTS] = {};
+    uint32_t mPartListRegion = ~0u;  // the model region the list was made for
 };
 
 // The hero's web lines and dome as the hero holds them.
@@ -393,6 +408,21 @@ extern uint8_t RespawnRequested;
 extern int32_t WebDomeCount;
 extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
+// Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
+extern uint8_t ClearColourRestore;
+
+// The hero's hook table, read from the game folder's vantor_hooks.txt (its format: player_hooks.cpp).
+constexpr const char* PLAYER_HOOKS_FILE = "vantor_hooks.txt";
+bool Player_LoadHooks();  // false without the file or without a hook in it
+int32_t Player_ParseHooks(std::string_view text, const char* pFile);  // the count of lines skipped
+const uint8_t* Player_HookTable();  // {0, count} then the hooks; null when none was read
+void Player_ForgetHooks();
+
+// What the Xenoform module's ember function (user function 5) takes: where it starts and its strength.
+struct SEmberRecord {
+    const CVector* mpPos;
+    int32_t mStrength;
+};
 
 // Five presets of five values (offset x, y, z, distance, height); preset 3 does not exist.
 extern int16_t PlayerCamPresets[6][5];
