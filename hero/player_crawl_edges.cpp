@@ -32,7 +32,7 @@ int32_t PresetFor(const CSVector& n) {
 // Hook point 2 with the hero posed at the animation's last frame; the animation then starts over.
 CVector PoseAtEnd(CPlayer* p, int32_t anim) {
     p->SetMove(anim, -1, -1);
-    if (p->mpHierarchy) p->UpdateHierarchy(p->mpHierarchy);
+    p->PoseHierarchy();
     CVector at;
     M3dUtils_GetHookPosition(&at, p, 2);
     p->SetMove(anim, 0, -1);

@@ -100,7 +100,6 @@ protected:
     void Run(CPlayer* p, const std::vector<SPadScript>& script, int32_t frames, SCrawlTapes& tapes, CCamera* pCam = nullptr) {
         for (int32_t i = 0; i < frames; ++i, mTick += 2) {
             Frame(p, script, mTick);
-            p->UpdateHierarchy(mParts.data());  // the pose the draw would give him
             if (pCam) pCam->Update();
             tapes.Record(uint64_t(mTick), *p);
         }
@@ -221,7 +220,6 @@ TEST_F(CCrawlTest, AnEdgeAnimationOfNoFramesMovesTheCameraOverOneFrame) {
     int32_t frames = -1;
     for (int32_t i = 0; i < 200 && frames < 0; ++i, mTick += 2) {
         Frame(p, {{0, 0, 0, 0}, {10, 0, UP, 0}}, mTick);
-        p->UpdateHierarchy(mParts.data());
         tapes.Record(uint64_t(mTick), *p);
         if (p->mState == PS_CRAWLIN) frames = pCam->mTripodMotionFrames;
         pCam->Update();
