@@ -283,7 +283,7 @@ void CPlayer::RunCutScene() {
             case CS_BUTTON: {
                 const int32_t button = arg[0];
                 arg[1] -= e;
-                if (button >= 0 && button <= 7 ? true : button >= 16 && button <= 19) {
+                if ((button >= 0 && button <= 7) || (button >= 16 && button <= 19)) {
                     SPadButton& b = mCutSceneButtons[button];
                     b.mHeld = 1;
                     if (!arg[2]) b.mPressed = 1;
