@@ -220,3 +220,10 @@ TEST_F(CCutSceneTest, ACommandWithoutHeapRoomIsPassedOver) {
     EXPECT_EQ(mpPlayer->mpCutSceneRunning, nullptr);
     EXPECT_EQ(mpPlayer->mInCutScene, 0);
 }
+
+TEST_F(CCutSceneTest, ABadButtonIsReportedAndRunsOutItsFrames) {
+    Start({ANY, 3, 14, 2, ANY, 255});
+    EXPECT_EQ(RunToEnd(10), 3);
+    EXPECT_TRUE(Traced("Bad button"));
+    EXPECT_EQ(mpPlayer->mpInput->mButtons[14].mHeld, 0);
+}
