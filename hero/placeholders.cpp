@@ -5,25 +5,14 @@
 #include "core/util/stublog.h"
 #include "hero/player.h"
 
-uint8_t CutSceneSkipRequest = 0;
-
-// ---- Action starters of the hero: the wall, ceiling, attack, web and crawl-edge starters. ----
-bool CPlayer::TryStickToWall() { return false; }
-bool CPlayer::TryCatchCeiling() { return false; }
-bool CPlayer::TryCatchWall() { return false; }
+// ---- Action starters of the hero: the attack and web starters. ----
 bool CPlayer::TryAttack() { return false; }
 bool CPlayer::TryWebAttack() { return false; }
 bool CPlayer::TryLeapAttack() { return false; }
-bool CPlayer::TryCrawlTransition() { return false; }
-bool CPlayer::TryCrawlOverEdge() { return false; }
-bool CPlayer::StartFenceClimb() { return false; }
 void CPlayer::UpdatePunchTrails() {}
 
 // ---- Jump, fall, landing, swing and zip starters: the swing, zip and dive starters. ----
 bool CPlayer::TryDiveAttack() { return false; }
-
-// ---- Motion against the environment: hanging from the swing web and crawling. ----
-void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
 void CPlayer::UpdateTargetMarker() {}
@@ -34,14 +23,6 @@ void CPlayer::LeaveTargetMode() { mInTargetMode = 0; }
 void CPlayer::UpdateTargetMode() {}
 void CPlayer::DrawThreatArrows() {}
 void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
-
-// ---- Hero input and the cut-scene executor: the executor. ----
-void CPlayer::RunCutScene() { Stub_Record("CPlayer::RunCutScene"); }
-const uint8_t* CPlayer::StartCutScene(const uint8_t* pList) {
-    Stub_RecordCall("CPlayer::StartCutScene", {pList[0] | pList[1] << 8});
-    return pList;
-}
-void CPlayer::EndSkippedCutScene() { Stub_Record("CPlayer::EndSkippedCutScene"); }
 
 // ---- The hero object: the fight quips. ----
 void CPlayer::PlayFightQuip(uint16_t type) { Stub_RecordCall("CPlayer::PlayFightQuip", {type}); }

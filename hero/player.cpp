@@ -194,6 +194,7 @@ CPlayer::CPlayer() {
 }
 
 CPlayer::~CPlayer() {
+    FreeCutSceneBlocks();
     const int32_t end = Player_GetEndCode();
     if (end == 0 || end == 3) {
         CarriedBackup = Player_ReadCarriedState();

@@ -2,7 +2,9 @@
 // services the rest of the game calls. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/input/pad.h"
@@ -15,6 +17,7 @@ class CQuadBit;
 class CBitTrail;
 class CSwingWeb;
 class CYankWeb;
+struct SCutSceneBlock;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -165,8 +168,19 @@ public:
     // Input.
     void UpdateCutScene();
     void RunCutScene();
-    const uint8_t* StartCutScene(const uint8_t* pList);  // the list lives in the trigger file
+    // The list lives in the trigger file or a script, within `list`; null when it has no end there.
+    const uint8_t* StartCutScene(std::span<const uint8_t> list);
     void EndSkippedCutScene();
+    SCutSceneBlock* AddCutSceneBlock(int32_t words);  // null when the heap has no room
+    SCutSceneBlock* RemoveCutSceneBlock(SCutSceneBlock* pBlock);
+    void FreeCutSceneBlocks();
+    void SnapToNode(uint16_t node);
+
+    // Crawling: the states of the crawl edges and the wall stick, and the stick's latches.
+    void StateStickWall(int32_t ended);
+    void StateCrawlIn(int32_t ended);
+    void StateCrawlOut(int32_t ended);
+    void UpdateCrawlLatches(bool set);
 
     // Targeting, threats and the reticle (built elsewhere).
     void UpdateTargetMarker();
@@ -293,6 +307,10 @@ public:
     uint8_t mOnEdgeFace = 0;
     uint8_t mCrawlStepUndone = 0;
     uint8_t mOnFence = 0;
+    int32_t mTransitionPush[2] = {0, 0};  // whole units: over an outside edge, into an inside one
+    uint8_t mToWallHeld = 0, mToCeilingHeld = 0, mOverEdgeHeld = 0;
+    SCutSceneBlock* mpCutSceneRunning = nullptr;  // game heap, owned by the hero
+    const uint8_t* mpCutSceneEnd = nullptr;       // past the running list's end command
     uint8_t mCamAutoFollow = 1;
     uint8_t mWallPushTicks = 0;
     uint8_t mCeilingInvert = 0, mWallInvert = 0;
@@ -487,7 +505,10 @@ struct SSegmentHit {
 // scaled by scale (4.12).
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
-extern uint8_t CutSceneSkipRequest;
+extern uint8_t& CutSceneSkipRequest;  // the skip flag, by the name the baddy scripts read
+// The bytes of the cut-scene list at the start of `bytes` through its end command; 0 when no end
+// command lies within them.
+size_t Player_CutSceneSize(std::span<const uint8_t> bytes);
 
 // ---- What the level scripts and the platforms use of the hero. ----
 // The hero's update calls Module_Call(name, slot, 0, 0) for each slot whose mask bit is set; null clears.

@@ -122,7 +122,15 @@ void CPlayer::SetOrientation(bool useGiven, const CVector& given) {
     mStoredNormal = up;
 }
 
-int32_t CPlayer::GetHeading() { return (1024 - ratan2(mForward.z, mForward.x)) & 0xfff; }
+int32_t CPlayer::GetHeading() {
+    if (!mOnWall) return (1024 - ratan2(mForward.z, mForward.x)) & 0xfff;
+    // The wall's frame: heading 0 faces up the wall, 1024 to the right as the camera outside sees it.
+    const CVector n(mGroundNormal.x, mGroundNormal.y, mGroundNormal.z);
+    const CVector side = Cross(n, CVector(0, -4096, 0)), down = Cross(n, side);
+    const int64_t x = int64_t(mForward.x) * side.x + int64_t(mForward.y) * side.y + int64_t(mForward.z) * side.z;
+    const int64_t z = int64_t(mForward.x) * down.x + int64_t(mForward.y) * down.y + int64_t(mForward.z) * down.z;
+    return (1024 - ratan2(int32_t(z >> 12), int32_t(x >> 12))) & 0xfff;
+}
 
 void CPlayer::SetHeading(int32_t angle, int32_t fast) {
     const int32_t delta = Math_AngleDelta(angle & 0xfff, GetHeading());

@@ -45,6 +45,9 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_SWING: StateSwing(ended); break;
         case PS_ZIPUP: StateZipUp(ended); break;
         case PS_DOME: StateDome(ended); break;
+        case PS_CRAWLIN: StateCrawlIn(ended); break;
+        case PS_CRAWLOUT: StateCrawlOut(ended); break;
+        case PS_STICKWALL: StateStickWall(ended); break;
         case 0: break;
         default: break;  // the states of the fights, webs and cut scenes come with them
     }

@@ -146,17 +146,15 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
             return 1;
         }
         case C_CUT_SCENE: {
-            // The list ends at the first zero word followed by 0x00FF; the script continues after it.
-            const uint8_t* pList = mpCursor.mpAt;
-            for (;;) {
-                if (ScriptAtEnd()) return 1;
-                const uint16_t w = ReadWord();
-                if (w == 0 && PeekWord() == 0x00FF && !ScriptAtEnd()) {
-                    ReadWord();
-                    break;
-                }
+            // The script continues after the list's end command; a list without one ends the script.
+            const std::span<const uint8_t> rest(mpCursor.mpAt, size_t(mpCursor.mpEnd - mpCursor.mpAt));
+            const size_t size = Player_CutSceneSize(rest);
+            if (size == 0) {
+                mpCursor.mpAt = mpCursor.mpEnd;
+                return 1;
             }
-            if (MechList) static_cast<CPlayer*>(MechList)->StartCutScene(pList);
+            mpCursor.mpAt += size;
+            if (MechList) static_cast<CPlayer*>(MechList)->StartCutScene(rest.first(size));
             return 1;
         }
         default: return CBaddy::ExecuteCommand(command);

@@ -5,6 +5,7 @@
 
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
+#include "hero/player.h"
 #include "render/spool.h"
 #include "render/wibble.h"
 #include "world/item.h"
@@ -418,22 +419,17 @@ bool Trig_ArgBox(STrigList& l, CVector* pMin, CVector* pMax) {
     return true;
 }
 
-const uint8_t* Trig_ArgCutScene(STrigList& l) {
-    if (l.mStop) return nullptr;
+std::span<const uint8_t> Trig_ArgCutScene(STrigList& l) {
+    if (l.mStop) return {};
     const size_t start = l.r.pos();
-    for (size_t at = start;; at += 2) {
-        CByteReader r = l.r;
-        if (!r.at(at)) break;
-        const uint16_t w = r.u16(), next = r.u16();
-        if (!r.ok()) break;
-        if (w == 0 && next == BOX_END) {
-            l.r.at(at + 4);
-            return l.mpBase + start;
-        }
+    const size_t size = Player_CutSceneSize(l.r.data().subspan(start));
+    if (size != 0) {
+        l.r.at(start + size);
+        return l.r.data().subspan(start, size);
     }
     Sys_Assert("Cut-scene list of node %i has no end", l.mNode);
     Stop(l);
-    return nullptr;
+    return {};
 }
 
 void Trig_ExecuteCommandList(const uint8_t* pList, uint16_t node, int32_t loading) {

@@ -265,8 +265,8 @@ bool HeroCommand(uint16_t op, STrigList& l) {
             return true;
         case 199: {
             Sys_Assert("CutSceneScript");
-            const uint8_t* pList = Trig_ArgCutScene(l);
-            if (pHero && pList) pHero->StartCutScene(pList);
+            const std::span<const uint8_t> list = Trig_ArgCutScene(l);
+            if (pHero && !list.empty()) pHero->StartCutScene(list);
             return true;
         }
         case 222: {

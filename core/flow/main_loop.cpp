@@ -74,6 +74,7 @@ void Main_Update() {
                                &BaddyList, &ControlBaddyList})
             Item_UpdateList(ppList);
         Item_ResumeSuspended();
+        if (CutSceneSkipped && MechList) static_cast<CPlayer*>(MechList)->EndSkippedCutScene();
         Bit_UpdateAll();
         Bit_Reap();
     }

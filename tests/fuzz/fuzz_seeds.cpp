@@ -96,7 +96,7 @@ ByteVec TriggerFile() {
                              .W(2)
                              .W(3)
                              .Op(199)
-                             .CS({4, 5})
+                             .CS({4, 17})
                              .Op(185)
                              .W(0)
                              .Op(198)

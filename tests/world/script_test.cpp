@@ -324,3 +324,16 @@ TEST_F(ScriptJetTest, AnUnprotectedJetFreedByTheTeardownIsNotDeletedAgain) {
     delete q;  // nor does the object's own end
 }
 }  // namespace
+
+namespace {
+TEST_F(ScriptTest, TheScriptGoesOnAfterACutSceneListWhateverTheDelayOfItsEnd) {
+    delete mpHero;
+    auto* pHero = new CPlayer;
+    // C_CUT_SCENE with the list {-1, 9, 30}, {-1, 255}.
+    CScriptOnlyBaddy* p = MakeScriptOnly("18190 65535 9 30 65535 255 V_HEALTH 7 C_END");
+    p->Update();
+    EXPECT_EQ(p->mHealth, 7);
+    EXPECT_EQ(pHero->mInCutScene, 1);
+    delete p;
+}
+}  // namespace

@@ -32,7 +32,7 @@ void PutArgs(STrgList& l, ETrigArgs form) {
         case TRIGARGS_BOX: l.Box({255, 0, 0, 300, 10, 10}).Box({0, 0, 0, 1, 1, 1}).BoxEnd(); break;
         case TRIGARGS_2WBOX: l.W(1).W(1).Box({0, 0, 0, 1, 1, 1}).BoxEnd(); break;
         case TRIGARGS_PUSHBACK: l.W(3).W(2).A(0x11).A(0x22); break;
-        case TRIGARGS_CS: l.CS({5, 0x00FF, 7}); break;
+        case TRIGARGS_CS: l.CS({5, 3, 0, 0x00FF}); break;  // a button argument pair 0, 255 inside
         default: break;
     }
 }
@@ -238,7 +238,7 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
                                      .W(2)
                                      .W(40)
                                      .Op(199)
-                                     .CS({1, 2})
+                                     .CS({1, 16, 0})
                                      .Op(174)
                                      .W(10)
                                      .W(20)
@@ -297,7 +297,9 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
     EXPECT_TRUE(Traced("TextMessage(? to fire webs)"));
     EXPECT_EQ(pHero->mSenseKind, 2);
     EXPECT_EQ(pHero->mSenseFrames, 40);
-    EXPECT_TRUE(Recorded("CPlayer::StartCutScene(1)"));
+    EXPECT_EQ(pHero->mInCutScene, 1);
+    ASSERT_NE(pHero->mpCutSceneCmd, nullptr);
+    EXPECT_EQ(pHero->mpCutSceneCmd[0] | pHero->mpCutSceneCmd[1] << 8, 1);
     EXPECT_EQ(pHero->mDropDamageMax, 20);
     EXPECT_EQ(SpeechLine, 4);
     EXPECT_EQ(SpeechVariant, 5);
