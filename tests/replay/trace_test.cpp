@@ -62,6 +62,10 @@ TEST(TraceFormatTest, RowsReadAndWrittenBack) {
 }
 
 TEST(TraceFormatTest, BadTracesNameTheFileAndLine) {
+    // Appended rather than concatenated in the table: GCC 12 at -O3 misreads the temporary's bounds.
+    std::string tooLong = "VTRACE 1\n1 k1c";
+    tooLong.append(PLAT_TRACE_MAX_LINE, ' ');
+    tooLong += '\n';
     struct SCase {
         std::string mText;
         std::string mError;
@@ -81,7 +85,7 @@ TEST(TraceFormatTest, BadTracesNameTheFileAndLine) {
         {"VTRACE 1\n1 kzz\n", "t.trace: line 2: bad word \"kzz\""},
         {"VTRACE 1\n1 q1\n", "t.trace: line 2: bad word \"q1\""},
         {"VTRACE 1\n1 k\n", "t.trace: line 2: bad word \"k\""},
-        {"VTRACE 1\n1 k1c" + std::string(PLAT_TRACE_MAX_LINE, ' ') + "\n", "t.trace: line 2: line too long"},
+        {tooLong, "t.trace: line 2: line too long"},
         {std::string("VTRACE 1\n1 k1c\0\n", 16), "t.trace: line 2: a NUL byte"},
     };
     for (const SCase& c : cases) {
