@@ -43,7 +43,6 @@ int32_t Front_GetNumCostumes();
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
 extern int32_t DemoPlay;
-extern uint8_t ElsewhenContest;
 extern int32_t TrainingResultShown;
 extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
@@ -80,9 +79,6 @@ struct SCodeModule;
 void Shell_Register(SCodeModule* pModule);
 void Training_Register(SCodeModule* pModule);
 
-// ---- What the baddy scripts use of the HUD and the cheats. ----
-extern uint8_t CheatInvulnerable;
-// The hero's proportion cheats, read by the superitem draw.
-extern uint8_t StickVantorMode, ToonVantorMode, PulsatingHeadMode;
+#include "frontend/cheat.h"
 
 #include "frontend/hud/panel.h"

@@ -15,7 +15,6 @@
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 0;
 int32_t DemoPlay = 0;
-uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
 uint8_t CheatAlternativeStart = 0;
 
@@ -82,7 +81,3 @@ void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
 void ClearImage() { Stub_Record("ClearImage"); }
 // Read by the pads.
 int16_t ButtonOptions[8] = {};
-
-// ---- What the baddy scripts use of the HUD and the cheats. ----
-uint8_t CheatInvulnerable = 0;
-uint8_t StickVantorMode = 0, ToonVantorMode = 0, PulsatingHeadMode = 0;
