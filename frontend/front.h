@@ -53,13 +53,21 @@ extern uint8_t LevelRunning;
 extern void (*FrontCallObserver)(const char* pName);
 
 void Front_Init();
-void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing);
+// keepRestart: after a game-over retry the hero starts at the restart point reached before.
+void Front_StartLevel(SSaveGame* pState, int32_t keepRestart);
 int32_t Front_GameOver();
 int32_t Front_GetLevelIndex(const char* pLevelName);
 const SLevelInfo* Front_GetLevel(const char* pLevelName);
 void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
+// The save screen run from the game between levels: 0 when nothing was saved.
+int32_t Shell_SaveGame(int32_t fromGame);
+
+// The target-practice mission's nine sub-levels "lfa10_t".."lfa18_t", visited in a shuffled order.
+constexpr int32_t TARGET_PRACTICE_LEVELS = 9;
+extern int32_t TargetPracticeOrder[TARGET_PRACTICE_LEVELS];
+extern int32_t TargetPracticeIndex;  // the next position, 0..8
 void Front_PlaySceneMovie(int32_t scene);
 void Training_SetTimeAttackComplete();
 

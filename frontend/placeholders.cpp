@@ -20,27 +20,15 @@ uint8_t CheatAlternativeStart = 0;
 
 // What the placeholder screens answer and were asked, for the tests of the game main.
 int32_t FrontStub_GameOverResult = 0;
-int32_t FrontStub_LastRetry = -1, FrontStub_LastContinuing = -1;
 
-// The least of a level start: the level's trigger file (its start-up lists and objects), a hero and a
-// camera, then the restart point.
-void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing) {
-    Stub_Record("Front_StartLevel");
-    FrontStub_LastRetry = retry;
-    FrontStub_LastContinuing = continuing;
-    Trig_LoadTriggerFile(pState->LevelName);
-    CPlayer* pHero = new CPlayer;
-    if (pHero) new CCamera(pHero);
-    if (pState->RestartName[0]) Trig_SetRestart(pState->RestartName);
-    Trig_ExecuteRestart();
-}
 int32_t Front_GameOver() {
     Stub_Record("Front_GameOver");
     return FrontStub_GameOverResult;
 }
-void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
-void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
-void Front_StoreRestartName() { Stub_Record("Front_StoreRestartName"); }
+int32_t Shell_SaveGame(int32_t fromGame) {
+    Stub_RecordCall("Shell_SaveGame", {fromGame});
+    return 1;
+}
 void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
@@ -72,7 +60,6 @@ void Shell_Register(SCodeModule* pModule) {
 void Shell_ResetPlaceholder() {
     ShellVisits = 0;
     FrontStub_GameOverResult = 0;
-    FrontStub_LastRetry = FrontStub_LastContinuing = -1;
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }

@@ -171,13 +171,13 @@ TEST_F(DispatchTest, CompletionCounting) {
 TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
     for (int32_t endCode : {ENDCODE_DIED, ENDCODE_FAILED}) {
         SCOPED_TRACE(endCode);
+        Stub_StartRecording();
         FrontStub_GameOverResult = 1;  // retry
         RestartReached = 1;
         EndCode = endCode;
         EXPECT_EQ(Main_EndLevel(), MAINSTEP_PLAY);
         EXPECT_EQ(RestartReached, 1);
-        EXPECT_EQ(FrontStub_LastRetry, 1);
-        EXPECT_EQ(FrontStub_LastContinuing, 0);
+        EXPECT_EQ(Count("Front_StartLevel"), 1u);
         EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
         for (CItem** pp : {&MechList, &CameraList})
             while (*pp)
@@ -185,20 +185,19 @@ TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
     }
 }
 
-TEST_F(DispatchTest, LevelStartsPassTheirFlags) {
+TEST_F(DispatchTest, CompletionAndRestartStartALevel) {
     struct SRow {
         int32_t endCode;
         const char* pNext;
-        int32_t retry, continuing;
     };
-    const SRow rows[] = {{ENDCODE_COMPLETE, "l1a3_t", 0, 1}, {ENDCODE_RESTART, "l1a1_t", 0, 0}};
+    const SRow rows[] = {{ENDCODE_COMPLETE, "l1a3_t"}, {ENDCODE_RESTART, "l1a1_t"}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.endCode);
+        Stub_StartRecording();
         std::strcpy(GameState.LevelName, row.pNext);
         EndCode = row.endCode;
         EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
-        EXPECT_EQ(FrontStub_LastRetry, row.retry);
-        EXPECT_EQ(FrontStub_LastContinuing, row.continuing);
+        EXPECT_EQ(Count("Front_StartLevel"), 1u);
         for (CItem** pp : {&MechList, &CameraList})
             while (*pp)
                 delete *pp;

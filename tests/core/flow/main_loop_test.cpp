@@ -129,7 +129,7 @@ protected:
         ASSERT_NE(MainWindow, 0u);
         Sys_InitDisplay();
         PCTimer_Init();
-        Front_StartLevel(&GameState, 0, 0);  // a hero and a camera
+        Front_StartLevel(&GameState, 0);  // a hero and a camera
         Bit_Init();
         AddBitSpies();
     }

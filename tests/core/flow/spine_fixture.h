@@ -31,7 +31,6 @@
 // Knobs of the front end's placeholders.
 void Shell_ResetPlaceholder();
 extern int32_t FrontStub_GameOverResult;
-extern int32_t FrontStub_LastRetry, FrontStub_LastContinuing;
 
 class CSpineTest : public ::testing::Test {
 protected:
