@@ -71,9 +71,30 @@ extern int32_t TargetPracticeIndex;  // the next position, 0..8
 void Front_PlaySceneMovie(int32_t scene);
 void Training_SetTimeAttackComplete();
 
+// What the pause reaches of the level loop, handed in by the game's start-up: the end code it sets and
+// the level's frame counter it blinks and polls by. Empty entries read as 0 and ignore writes.
+struct SFrontFlow {
+    int32_t* mpEndCode;
+    const uint32_t* mpLevelFrameCount;
+};
+extern SFrontFlow FrontFlow;
+
+enum EPauseState : int32_t { PAUSE_RUNNING = 0, PAUSE_MENU = 1, PAUSE_QUIT_QUESTION = 3, PAUSE_NO_PAD = 4 };
+extern int32_t PauseState;
+extern CMenu* pPauseMenu;       // null while running
+extern int32_t PadMissingFrames;  // frames for which pad 0 still counts as missing
+extern int32_t PauseStatus;       // pad 0's status as the last update saw it: 0 none, -1 wrong kind
+extern uint8_t EmblemOn;
+extern int32_t EmblemFade;  // 0..768
+
 void Pause_Update();
 void Pause_DrawMenus();
 void Pause_DrawEmblem();
+void Pause_StartEmblem();
+void Pause_StopEmblem();
+void Pause_RenderEmblem();
+// The missing-controller lines for pad 0's status; nothing while the pad is usable.
+void Front_DrawControllerRemoved();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
 #include "frontend/pcmenu.h"

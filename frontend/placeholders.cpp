@@ -32,9 +32,6 @@ int32_t Shell_SaveGame(int32_t fromGame) {
 void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
-void Pause_Update() { Stub_Record("Pause_Update"); }
-void Pause_DrawMenus() { Stub_Record("Pause_DrawMenus"); }
-void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 
