@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "core/input/pad.h"
+#include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
@@ -26,3 +27,10 @@ bool Front_ModalFrame(void (*pDraw)(void*), void* pContext) {
 }
 
 void Front_ConsumePress(int32_t button) { Pads[0].mButtons[button].mPressed = 0; }
+
+void (*FrontSoundObserver)(uint16_t id) = nullptr;
+
+void Front_PlaySound(uint16_t id) {
+    if (FrontSoundObserver) FrontSoundObserver(id);
+    DCSFX_Play(id, FRONT_SOUND_VOLUME, 0);
+}

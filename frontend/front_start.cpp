@@ -14,6 +14,7 @@
 #include "effects/screen.h"
 #include "frontend/front.h"
 #include "frontend/front_internal.h"
+#include "frontend/hud/hud_draw.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "hero/player.h"
@@ -89,7 +90,7 @@ void DrawSaveQuestion(void* pContext) {
     Text_SetAlign(0);
     Text_SetScale(256);
     Text_SetColour(77, 83, 105);
-    Text_Print(256, 60, "save game progress ?");
+    HudBackEnd.mpPrint(256, 60, "save game progress ?");
 }
 }  // namespace
 
@@ -199,7 +200,7 @@ void Front_AskSaveProgress() {
         if (accepted) {
             Front_ConsumePress(PADBTN_JUMP);
             Front_ConsumePress(PADBTN_START);
-            DCSFX_Play(SND_ACCEPT, FRONT_SOUND_VOLUME, 0);
+            Front_PlaySound(SND_ACCEPT);
             Utils_WaitTicks(1);
             ClearImage();
             Pad_Flush(nullptr);

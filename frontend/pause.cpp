@@ -8,6 +8,7 @@
 #include "core/system/sys.h"
 #include "frontend/front.h"
 #include "frontend/front_internal.h"
+#include "frontend/hud/hud_draw.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "render/text.h"
@@ -29,7 +30,7 @@ void SetEndCode(int32_t code) {
 }
 uint32_t LevelFrame() { return FrontFlow.mpLevelFrameCount ? *FrontFlow.mpLevelFrameCount : 0; }
 bool Usable(int32_t status) { return status != 0 && status != -1; }
-void Play(uint16_t sound) { DCSFX_Play(sound, FRONT_SOUND_VOLUME, 0); }
+void Play(uint16_t sound) { Front_PlaySound(sound); }
 
 // Pad 0's status as the pause sees it: a backup device just pulled out counts as a missing pad for a while.
 int32_t PadStatus() {
@@ -108,17 +109,17 @@ bool ReadAccept(CMenu* pMenu, bool* pPause, bool* pBack) {
 void DrawMissingPad(int32_t status, bool allRed) {
     if (status == 0) {
         Text_SetColour(255, 0, 0);
-        Text_Print(256, 176, "A controller has been removed");
-        Text_Print(256, 192, "or a VMU is being detected.");
+        HudBackEnd.mpPrint(256, 176, "A controller has been removed");
+        HudBackEnd.mpPrint(256, 192, "or a VMU is being detected.");
     } else if (status == -1) {
         if (allRed) Text_SetColour(255, 0, 0);
-        Text_Print(256, 184, "please insert a normal controller");
+        HudBackEnd.mpPrint(256, 184, "please insert a normal controller");
     }
 }
 
 void DrawPaused() {
     Text_SetColour(127, 25, 33);
-    Text_Print(256, 50, "Paused");
+    HudBackEnd.mpPrint(256, 50, "Paused");
 }
 }  // namespace
 
@@ -207,7 +208,7 @@ void Pause_DrawMenus() {
         case PAUSE_QUIT_QUESTION:
             DrawPaused();
             Text_SetColour(77, 83, 105);
-            Text_Print(256, 75, "really quit ?");
+            HudBackEnd.mpPrint(256, 75, "really quit ?");
             if (pYesNoMenu) pYesNoMenu->Draw();
             PcMenu_DrawCursor();
             break;
