@@ -69,6 +69,8 @@ constexpr int32_t TARGET_PRACTICE_LEVELS = 9;
 extern int32_t TargetPracticeOrder[TARGET_PRACTICE_LEVELS];
 extern int32_t TargetPracticeIndex;  // the next position, 0..8
 void Front_PlaySceneMovie(int32_t scene);
+// Shows the picture full screen until 300 ticks pass or a key ends it: 1 for the back or start keys.
+int32_t Front_ShowCover(const char* pFileName);
 void Training_SetTimeAttackComplete();
 
 // What the pause reaches of the level loop, handed in by the game's start-up: the end code it sets and

@@ -18,18 +18,10 @@ int32_t DemoPlay = 0;
 int32_t TrainingResultShown = 0;
 uint8_t CheatAlternativeStart = 0;
 
-// What the placeholder screens answer and were asked, for the tests of the game main.
-int32_t FrontStub_GameOverResult = 0;
-
-int32_t Front_GameOver() {
-    Stub_Record("Front_GameOver");
-    return FrontStub_GameOverResult;
-}
 int32_t Shell_SaveGame(int32_t fromGame) {
     Stub_RecordCall("Shell_SaveGame", {fromGame});
     return 1;
 }
-void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
@@ -56,12 +48,9 @@ void Shell_Register(SCodeModule* pModule) {
 }
 void Shell_ResetPlaceholder() {
     ShellVisits = 0;
-    FrontStub_GameOverResult = 0;
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
 
-// What the images and the text layer call.
-void ClearImage() { Stub_Record("ClearImage"); }
 // Read by the pads.
 int16_t ButtonOptions[8] = {};

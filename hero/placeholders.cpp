@@ -87,3 +87,4 @@ int32_t Web_TestSegmentModel(CItem*, const CVector&, const CVector&, SSegmentHit
     Stub_Record("Web_TestSegmentModel");
     return 0;
 }
+void Player_FreeReleasableBuffer(CPlayer*) { Stub_Record("Player_FreeReleasableBuffer"); }

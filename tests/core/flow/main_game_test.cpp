@@ -67,7 +67,9 @@ TEST_F(DispatchTest, EndCodeTable) {
         RestartReached = 1;
         EndCode = row.endCode;
         Stub_SetHook(NoteRestart);
+        if (row.endCode == ENDCODE_DIED || row.endCode == ENDCODE_FAILED) AnswerGameOver(false);
         EXPECT_EQ(Main_EndLevel(), row.next);
+        EndAnswer();
         Stub_SetHook(CSpineTest::NoteCleanup);
         // A level that goes on has a camera following its hero; a resume from a restart point made it
         // before the restart point's list ran, so that list may steer it.
@@ -172,10 +174,11 @@ TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
     for (int32_t endCode : {ENDCODE_DIED, ENDCODE_FAILED}) {
         SCOPED_TRACE(endCode);
         Stub_StartRecording();
-        FrontStub_GameOverResult = 1;  // retry
+        AnswerGameOver(true);
         RestartReached = 1;
         EndCode = endCode;
         EXPECT_EQ(Main_EndLevel(), MAINSTEP_PLAY);
+        EndAnswer();
         EXPECT_EQ(RestartReached, 1);
         EXPECT_EQ(Count("Front_StartLevel"), 1u);
         EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
@@ -282,7 +285,9 @@ TEST_F(DispatchTest, LoadNewTrgEndCodesReachTheDispatch) {
         Trig_ExecutePendingLists();
         EXPECT_EQ(EndCode, row.endCode);
         EXPECT_STRCASEEQ(GameState.LevelName, row.pNamed);
+        if (row.endCode == ENDCODE_FAILED) AnswerGameOver(false);
         EXPECT_EQ(Main_DispatchEndCode(), row.endCode == ENDCODE_COMPLETE ? MAINSTEP_PLAY : MAINSTEP_FRONTEND);
+        EndAnswer();
         EXPECT_EQ(Count(row.pCall), 1u);
         EXPECT_EQ(TrigFile, nullptr);  // the level's cleanup freed the file
         for (CItem** pp : {&MechList, &CameraList})
