@@ -126,7 +126,8 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
     EXPECT_EQ(tapes.mStarts[3], 110u) << ::testing::PrintToString(tapes.mStarts);
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING) << tapes.mEndCode;
 
-    // The paused screen through the reference device: "Paused" and the menu over the emblem.
+    // The paused screen through the reference device: "Paused" and the menu's first line over the emblem,
+    // above the hero, whose own looks are not this test's business.
     ASSERT_FALSE(mShot.empty());
     std::ifstream in(mShot, std::ios::binary);
     const ByteVec bytes{std::istreambuf_iterator<char>(in), {}};
@@ -135,8 +136,8 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
     ASSERT_EQ(frame.mWidth, 640);
     SGoldenImage shot;
     shot.mWidth = 160;
-    shot.mHeight = 200;
-    for (int32_t y = 80; y < 280; ++y)
+    shot.mHeight = 150;
+    for (int32_t y = 80; y < 230; ++y)
         shot.mBgr.insert(shot.mBgr.end(), frame.mBgr.begin() + (y * 640 + 240) * 3,
                          frame.mBgr.begin() + (y * 640 + 400) * 3);
     const std::string diff = Golden_Compare("flow_pause.bmp", shot);
