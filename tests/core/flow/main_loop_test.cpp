@@ -308,6 +308,17 @@ TEST_F(MainLoopTest, DeadHeroEndsTheLevelWithCodeTwo) {
     EXPECT_EQ(Count("PcMenu_ReadMouse"), 1u);
 }
 
+TEST_F(MainLoopTest, AWindowClosedBeforeTheLevelDrawsNoFrame) {
+    // The save question before the level ended because the window went away.
+    WinQuitSeen = true;
+    Stub_StartRecording();
+    Main_LevelLoop();
+    EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_FALSE(PCRender_InFrame());
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 0u);
+    WinQuitSeen = false;
+}
+
 TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {
     ReturnToTitle = 1;
     ClearColourPickup = 0;
