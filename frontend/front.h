@@ -43,7 +43,6 @@ int32_t Front_GetNumCostumes();
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
 extern int32_t DemoPlay;
-extern uint8_t ElsewhenContest;
 extern int32_t TrainingResultShown;
 extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
@@ -54,19 +53,50 @@ extern uint8_t LevelRunning;
 extern void (*FrontCallObserver)(const char* pName);
 
 void Front_Init();
-void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing);
+// keepRestart: after a game-over retry the hero starts at the restart point reached before.
+void Front_StartLevel(SSaveGame* pState, int32_t keepRestart);
 int32_t Front_GameOver();
 int32_t Front_GetLevelIndex(const char* pLevelName);
 const SLevelInfo* Front_GetLevel(const char* pLevelName);
 void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
+// The save screen run from the game between levels: 0 when nothing was saved.
+int32_t Shell_SaveGame(int32_t fromGame);
+
+// The target-practice mission's nine sub-levels "lfa10_t".."lfa18_t", visited in a shuffled order.
+constexpr int32_t TARGET_PRACTICE_LEVELS = 9;
+extern int32_t TargetPracticeOrder[TARGET_PRACTICE_LEVELS];
+extern int32_t TargetPracticeIndex;  // the next position, 0..8
 void Front_PlaySceneMovie(int32_t scene);
+// Shows the picture full screen until 300 ticks pass or a key ends it: 1 for the back or start keys.
+int32_t Front_ShowCover(const char* pFileName);
 void Training_SetTimeAttackComplete();
+
+// What the pause reaches of the level loop, handed in by the game's start-up: the end code it sets and
+// the level's frame counter it blinks and polls by. Empty entries read as 0 and ignore writes.
+struct SFrontFlow {
+    int32_t* mpEndCode;
+    const uint32_t* mpLevelFrameCount;
+};
+extern SFrontFlow FrontFlow;
+
+enum EPauseState : int32_t { PAUSE_RUNNING = 0, PAUSE_MENU = 1, PAUSE_QUIT_QUESTION = 3, PAUSE_NO_PAD = 4 };
+extern int32_t PauseState;
+extern CMenu* pPauseMenu;       // null while running
+extern int32_t PadMissingFrames;  // frames for which pad 0 still counts as missing
+extern int32_t PauseStatus;       // pad 0's status as the last update saw it: 0 none, -1 wrong kind
+extern uint8_t EmblemOn;
+extern int32_t EmblemFade;  // 0..768
 
 void Pause_Update();
 void Pause_DrawMenus();
 void Pause_DrawEmblem();
+void Pause_StartEmblem();
+void Pause_StopEmblem();
+void Pause_RenderEmblem();
+// The missing-controller lines for pad 0's status; nothing while the pad is usable.
+void Front_DrawControllerRemoved();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
 #include "frontend/pcmenu.h"
@@ -80,9 +110,6 @@ struct SCodeModule;
 void Shell_Register(SCodeModule* pModule);
 void Training_Register(SCodeModule* pModule);
 
-// ---- What the baddy scripts use of the HUD and the cheats. ----
-extern uint8_t CheatInvulnerable;
-// The hero's proportion cheats, read by the superitem draw.
-extern uint8_t StickVantorMode, ToonVantorMode, PulsatingHeadMode;
+#include "frontend/cheat.h"
 
 #include "frontend/hud/panel.h"

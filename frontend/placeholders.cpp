@@ -15,39 +15,15 @@
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 0;
 int32_t DemoPlay = 0;
-uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
 uint8_t CheatAlternativeStart = 0;
 
-// What the placeholder screens answer and were asked, for the tests of the game main.
-int32_t FrontStub_GameOverResult = 0;
-int32_t FrontStub_LastRetry = -1, FrontStub_LastContinuing = -1;
-
-// The least of a level start: the level's trigger file (its start-up lists and objects), a hero and a
-// camera, then the restart point.
-void Front_StartLevel(SSaveGame* pState, int32_t retry, int32_t continuing) {
-    Stub_Record("Front_StartLevel");
-    FrontStub_LastRetry = retry;
-    FrontStub_LastContinuing = continuing;
-    Trig_LoadTriggerFile(pState->LevelName);
-    CPlayer* pHero = new CPlayer;
-    if (pHero) new CCamera(pHero);
-    if (pState->RestartName[0]) Trig_SetRestart(pState->RestartName);
-    Trig_ExecuteRestart();
+int32_t Shell_SaveGame(int32_t fromGame) {
+    Stub_RecordCall("Shell_SaveGame", {fromGame});
+    return 1;
 }
-int32_t Front_GameOver() {
-    Stub_Record("Front_GameOver");
-    return FrontStub_GameOverResult;
-}
-void Front_UpdateUnlocks() { Stub_Record("Front_UpdateUnlocks"); }
-void Front_AskSaveProgress() { Stub_Record("Front_AskSaveProgress"); }
-void Front_StoreRestartName() { Stub_Record("Front_StoreRestartName"); }
-void Front_PlaySceneMovie(int32_t scene) { Stub_RecordCall("Front_PlaySceneMovie", {scene}); }
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
-void Pause_Update() { Stub_Record("Pause_Update"); }
-void Pause_DrawMenus() { Stub_Record("Pause_DrawMenus"); }
-void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 
@@ -72,17 +48,9 @@ void Shell_Register(SCodeModule* pModule) {
 }
 void Shell_ResetPlaceholder() {
     ShellVisits = 0;
-    FrontStub_GameOverResult = 0;
-    FrontStub_LastRetry = FrontStub_LastContinuing = -1;
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
 
-// What the images and the text layer call.
-void ClearImage() { Stub_Record("ClearImage"); }
 // Read by the pads.
 int16_t ButtonOptions[8] = {};
-
-// ---- What the baddy scripts use of the HUD and the cheats. ----
-uint8_t CheatInvulnerable = 0;
-uint8_t StickVantorMode = 0, ToonVantorMode = 0, PulsatingHeadMode = 0;

@@ -59,3 +59,4 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector&, int32_t hi
     Stub_RecordCall("CPlayer::FireWeb", {aimed, cost, hits});
     return 0;
 }
+void Player_FreeReleasableBuffer(CPlayer*) { Stub_Record("Player_FreeReleasableBuffer"); }

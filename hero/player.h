@@ -513,6 +513,8 @@ size_t Player_CutSceneSize(std::span<const uint8_t> bytes);
 // ---- What the level scripts and the platforms use of the hero. ----
 // The hero's update calls Module_Call(name, slot, 0, 0) for each slot whose mask bit is set; null clears.
 void Player_SetLevelModuleHook(const char* pName, uint32_t mask);
+// Frees the block the hero keeps in his releasable buffer slot, if any, and clears the slot.
+void Player_FreeReleasableBuffer(CPlayer* pHero);
 extern const char* LevelModuleHookName;  // null: no hook
 extern uint32_t LevelModuleHookMask;
 extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down

@@ -226,11 +226,11 @@ namespace {
 float HeroPartScale(uint32_t part) {
     const bool limb = part == 5 || part == 6 || part == 10 || part == 11 || part == 14 || part == 17;
     float k = 1.0f;
-    if (StickVantorMode)
+    if (CheatStickFigure)
         k = part == 7 ? 0.7f : limb ? 0.35f : 0.25f;
-    else if (ToonVantorMode)
+    else if (CheatCartoon)
         k = part == 7 || limb ? 1.5f : part == 1 ? 0.6f : 0.45f;
-    if (PulsatingHeadMode && part == 7) {
+    if (CheatPulsatingHead && part == 7) {
         const int32_t phase = int32_t(GameTicks.load() & 255) - 128;
         k *= float(phase < 0 ? -phase : phase) * 0.0046875f + 1.4f;
     }

@@ -96,6 +96,7 @@ void Init_ConnectServices() {
     FxFrameCount = &FrameCount;
     FxLevelFrameCount = &LevelFrameCount;
     TrigFlow = {&EndCode, Init_ClearItemLists};
+    FrontFlow = {&EndCode, &LevelFrameCount};
 }
 
 bool Init_Startup() {

@@ -43,8 +43,8 @@ void SetFrontEndFog() {
     Wibble_SetFog(0, 6000, 2048);
 }
 
-EMainStep StartLevel(int32_t retry, int32_t continuing) {
-    Front_StartLevel(&GameState, retry, continuing);
+EMainStep StartLevel(int32_t keepRestart) {
+    Front_StartLevel(&GameState, keepRestart);
     return MAINSTEP_PLAY;
 }
 
@@ -71,7 +71,7 @@ EMainStep CompleteLevel() {
     Utils_WaitCountdown();
     const SLevelInfo* pNext = Front_GetLevel(GameState.LevelName);
     if (Difficulty == 0 || (pNext && (pNext->Kind & 2))) Front_AskSaveProgress();
-    return StartLevel(0, 1);
+    return StartLevel(0);
 }
 }  // namespace
 
@@ -92,7 +92,7 @@ EMainStep Main_FrontEnd() {
     int32_t w = int32_t(ConfigWidth), h = int32_t(ConfigHeight);
     PCINPUT_SetMouseBounds(0, 0, w - 32, h - 32);
     PCINPUT_SetMousePos((w - 32) / 2, (h - 32) / 2);
-    return StartLevel(0, 0);
+    return StartLevel(0);
 }
 
 EMainStep Main_DispatchEndCode() {
@@ -103,7 +103,7 @@ EMainStep Main_DispatchEndCode() {
             Screen_GreyOutFrame();
             WaitCountdown = 10;
             Utils_WaitCountdown();
-            if (Front_GameOver()) return StartLevel(1, 0);
+            if (Front_GameOver()) return StartLevel(1);
             return MAINSTEP_FRONTEND;
         case ENDCODE_COMPLETE: return CompleteLevel();
         case ENDCODE_RESTARTPOINT: {
@@ -122,7 +122,7 @@ EMainStep Main_DispatchEndCode() {
         case ENDCODE_RESTART:
             Init_LevelCleanup(CLEANUP_LEVEL);
             GameState.RestartName[0] = 0;
-            return StartLevel(0, 0);
+            return StartLevel(0);
         case ENDCODE_TRAINING:
             ShellArgs.mToTraining = 1;
             Init_LevelCleanup(CLEANUP_LEVEL);

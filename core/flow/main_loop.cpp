@@ -145,6 +145,11 @@ void Main_Draw() {
 }
 
 void Main_LevelLoop() {
+    // The window was closed while a screen before the level waited (the save question): no frame is drawn.
+    if (WinQuitSeen.load()) {
+        EndCode = ENDCODE_LEAVE;
+        return;
+    }
     Font_RebuildCharMaps();
     LevelRunning = 1;
     Player_StoreStartPosition();

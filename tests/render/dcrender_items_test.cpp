@@ -399,15 +399,15 @@ TEST_F(CDCRenderItemsTest, TheHerosProportionsArmourAndCeiling) {
         float part0, part1;
     };
     for (const SRow& row : {SRow{0, 0, 1.0f, 1.0f}, SRow{1, 0, 0.25f, 0.25f}, SRow{0, 1, 0.45f, 0.6f}}) {
-        StickVantorMode = row.stick;
-        ToonVantorMode = row.toon;
+        CheatStickFigure = row.stick;
+        CheatCartoon = row.toon;
         Emitted.clear();
         DCRender_DrawItemList(pHero);
         ASSERT_EQ(Emitted.size(), 2u);
         EXPECT_FLOAT_EQ(Emitted[0].mMatrix.m[0][0], row.part0 / 16.0f);
         EXPECT_FLOAT_EQ(Emitted[1].mMatrix.m[1][1], row.part1 / 16.0f);
     }
-    StickVantorMode = ToonVantorMode = 0;
+    CheatStickFigure = CheatCartoon = 0;
     HeroRegion = heroRegion;
     // In hardware mode the armour is drawn from ArmourRegion: none loaded, so nothing is drawn.
     SoftRenderMode = 0;

@@ -169,7 +169,7 @@ TEST_F(ImageTest, FullScreenBitmapIsShownForOneFrame) {
     Image_DisplayBmp("title.bmp");
     EXPECT_FALSE(PCRender_InFrame());
     EXPECT_EQ(Sprites(), (std::vector<SSprite>{{0, 0, 512, 240, Lit(0xFF808080), 0.0f, -1}}));
-    EXPECT_EQ(Stub_Log(), std::vector<std::string>{"ClearImage"});
+    EXPECT_TRUE(Stub_Log().empty());  // the console clear is nothing on this platform
     EXPECT_EQ(DisplayedImage, nullptr);
     EXPECT_EQ(PCTEX_CountUsed(), textures);
     EXPECT_EQ(MemHeap[1].mUsed, heapUsed);

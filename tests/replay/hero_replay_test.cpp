@@ -120,7 +120,8 @@ TEST_F(HeroReplayTest, HeRunsAndJumpsWithTheCameraAndHisShadow) {
     EXPECT_LT(tapes.mY.at(fell), -96 - 200) << tapes.mY;
     EXPECT_EQ(tapes.mY.last(), -96) << tapes.mY;
     // The camera follows him right while he runs, and back as he drifts left in the air.
-    EXPECT_GT(tapes.mCameraX.delta(ran, rose), 100) << tapes.mCameraX;
+    // (The level starts once the save question before it is answered, so the camera is still settling.)
+    EXPECT_GT(tapes.mCameraX.delta(ran, rose + 5), 100) << tapes.mCameraX;
     EXPECT_LT(tapes.mX.delta(rose + 5, landed), 0) << tapes.mX;
     EXPECT_LT(tapes.mCameraX.delta(rose + 5, landed), 0) << tapes.mCameraX;
     // His shadow lies on the floor from the first frame he stands on it, in the air too.

@@ -9,6 +9,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "frontend/front.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/text.h"
@@ -380,6 +381,7 @@ TEST_F(CTrigTest, WorldCommands) {
     // From no restart node to "b": no caption; then node 3's list switches to "a": the caption.
     EXPECT_EQ(RestartNode, 2);
     EXPECT_FALSE(Recorded("Front_StoreRestartName"));
+    FrontCallObserver = [](const char* pName) { Stub_Record(pName); };
     Trig_ExecuteCommandList(TrigNodes[3] + 2, 3, 0);
     EXPECT_EQ(RestartNode, 1);
     EXPECT_EQ(Count("Front_StoreRestartName"), 1u);
@@ -388,6 +390,7 @@ TEST_F(CTrigTest, WorldCommands) {
     Trig_ExecuteCommandList(TrigNodes[5] + 2, 5, 0);
     EXPECT_EQ(RestartNode, 2);
     EXPECT_EQ(Count("Front_StoreRestartName"), 1u);
+    FrontCallObserver = nullptr;
     // The box killed the live one, deleted the suspended one and left the one outside.
     EXPECT_TRUE(pInside->IsDead());
     EXPECT_EQ(SuspendedList, nullptr);

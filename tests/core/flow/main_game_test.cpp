@@ -67,7 +67,9 @@ TEST_F(DispatchTest, EndCodeTable) {
         RestartReached = 1;
         EndCode = row.endCode;
         Stub_SetHook(NoteRestart);
+        if (row.endCode == ENDCODE_DIED || row.endCode == ENDCODE_FAILED) AnswerGameOver(false);
         EXPECT_EQ(Main_EndLevel(), row.next);
+        EndAnswer();
         Stub_SetHook(CSpineTest::NoteCleanup);
         // A level that goes on has a camera following its hero; a resume from a restart point made it
         // before the restart point's list ran, so that list may steer it.
@@ -171,13 +173,14 @@ TEST_F(DispatchTest, CompletionCounting) {
 TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
     for (int32_t endCode : {ENDCODE_DIED, ENDCODE_FAILED}) {
         SCOPED_TRACE(endCode);
-        FrontStub_GameOverResult = 1;  // retry
+        Stub_StartRecording();
+        AnswerGameOver(true);
         RestartReached = 1;
         EndCode = endCode;
         EXPECT_EQ(Main_EndLevel(), MAINSTEP_PLAY);
+        EndAnswer();
         EXPECT_EQ(RestartReached, 1);
-        EXPECT_EQ(FrontStub_LastRetry, 1);
-        EXPECT_EQ(FrontStub_LastContinuing, 0);
+        EXPECT_EQ(Count("Front_StartLevel"), 1u);
         EXPECT_EQ(WaitCountdown.load(), 0u);  // the wait before the screen ran down
         for (CItem** pp : {&MechList, &CameraList})
             while (*pp)
@@ -185,20 +188,19 @@ TEST_F(DispatchTest, GameOverRetryStartsTheLevelAgainKeepingTheRestartPoint) {
     }
 }
 
-TEST_F(DispatchTest, LevelStartsPassTheirFlags) {
+TEST_F(DispatchTest, CompletionAndRestartStartALevel) {
     struct SRow {
         int32_t endCode;
         const char* pNext;
-        int32_t retry, continuing;
     };
-    const SRow rows[] = {{ENDCODE_COMPLETE, "l1a3_t", 0, 1}, {ENDCODE_RESTART, "l1a1_t", 0, 0}};
+    const SRow rows[] = {{ENDCODE_COMPLETE, "l1a3_t"}, {ENDCODE_RESTART, "l1a1_t"}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.endCode);
+        Stub_StartRecording();
         std::strcpy(GameState.LevelName, row.pNext);
         EndCode = row.endCode;
         EXPECT_EQ(Main_DispatchEndCode(), MAINSTEP_PLAY);
-        EXPECT_EQ(FrontStub_LastRetry, row.retry);
-        EXPECT_EQ(FrontStub_LastContinuing, row.continuing);
+        EXPECT_EQ(Count("Front_StartLevel"), 1u);
         for (CItem** pp : {&MechList, &CameraList})
             while (*pp)
                 delete *pp;
@@ -283,7 +285,9 @@ TEST_F(DispatchTest, LoadNewTrgEndCodesReachTheDispatch) {
         Trig_ExecutePendingLists();
         EXPECT_EQ(EndCode, row.endCode);
         EXPECT_STRCASEEQ(GameState.LevelName, row.pNamed);
+        if (row.endCode == ENDCODE_FAILED) AnswerGameOver(false);
         EXPECT_EQ(Main_DispatchEndCode(), row.endCode == ENDCODE_COMPLETE ? MAINSTEP_PLAY : MAINSTEP_FRONTEND);
+        EndAnswer();
         EXPECT_EQ(Count(row.pCall), 1u);
         EXPECT_EQ(TrigFile, nullptr);  // the level's cleanup freed the file
         for (CItem** pp : {&MechList, &CameraList})

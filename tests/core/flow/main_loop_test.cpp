@@ -129,7 +129,7 @@ protected:
         ASSERT_NE(MainWindow, 0u);
         Sys_InitDisplay();
         PCTimer_Init();
-        Front_StartLevel(&GameState, 0, 0);  // a hero and a camera
+        Front_StartLevel(&GameState, 0);  // a hero and a camera
         Bit_Init();
         AddBitSpies();
     }
@@ -306,6 +306,17 @@ TEST_F(MainLoopTest, DeadHeroEndsTheLevelWithCodeTwo) {
     Main_LevelLoop();
     EXPECT_EQ(EndCode, ENDCODE_DIED);
     EXPECT_EQ(Count("PcMenu_ReadMouse"), 1u);
+}
+
+TEST_F(MainLoopTest, AWindowClosedBeforeTheLevelDrawsNoFrame) {
+    // The save question before the level ended because the window went away.
+    WinQuitSeen = true;
+    Stub_StartRecording();
+    Main_LevelLoop();
+    EXPECT_EQ(EndCode, ENDCODE_LEAVE);
+    EXPECT_FALSE(PCRender_InFrame());
+    EXPECT_EQ(Count("PcMenu_ReadMouse"), 0u);
+    WinQuitSeen = false;
 }
 
 TEST_F(MainLoopTest, ReturnToTitleLeavesAtOnce) {

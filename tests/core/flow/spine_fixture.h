@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "D3d/dxinput.h"
 #include "core/flow/init.h"
 #include "core/flow/main.h"
 #include "core/flow/winmain.h"
@@ -30,8 +31,6 @@
 
 // Knobs of the front end's placeholders.
 void Shell_ResetPlaceholder();
-extern int32_t FrontStub_GameOverResult;
-extern int32_t FrontStub_LastRetry, FrontStub_LastContinuing;
 
 class CSpineTest : public ::testing::Test {
 protected:
@@ -112,6 +111,20 @@ protected:
     }
 
 public:
+    // How the game-over question is answered without input devices: Return held for "retry", or the
+    // window closed, which leaves the question with "quit". EndAnswer takes both back.
+    static void AnswerGameOver(bool retry) {
+        if (retry)
+            DXINPUT_SetKeyState(KEY_GAMEOVER_ACCEPT, DXINPUT_PRESSED);
+        else
+            WinQuitSeen = true;
+    }
+    static void EndAnswer() {
+        DXINPUT_SetKeyState(KEY_GAMEOVER_ACCEPT, 0);
+        WinQuitSeen = false;
+    }
+    static constexpr uint32_t KEY_GAMEOVER_ACCEPT = 28;
+
     // A stub hook that marks each level cleanup in the log where it resets the panel (its last
     // watched call, seen through the front end's observer), as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the
     // resident marks dropped (3, seen by the placeholder it calls), the restart name cleared with the
