@@ -1,19 +1,20 @@
-// Placeholders for the front end and HUD, not built yet. The "shell" module here only picks the first
-// level and, once a level has run, asks to quit. Deleted by the work that builds the front end.
+// Placeholders for the front end and HUD, not built yet.
 #include <cstring>
 
 #include "core/file/file.h"
 #include "core/modules/module.h"
 #include "core/system/winshell.h"
 #include "core/util/stublog.h"
+#include "frontend/cheat.h"
 #include "frontend/front.h"
+#include "frontend/shell/shell.h"
 #include "hero/player.h"
 #include "render/spool.h"
 #include "world/camera.h"
 #include "world/trig.h"
 
 uint8_t QuitRequested = 0;
-int32_t ReturnToTitle = 0;
+int32_t ReturnToTitle = 1;
 int32_t DemoPlay = 0;
 uint8_t ElsewhenContest = 0;
 int32_t TrainingResultShown = 0;
@@ -51,29 +52,58 @@ void Pause_DrawEmblem() { Stub_Record("Pause_DrawEmblem"); }
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 
-// The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once
-// the window is closed), sets QuitRequested.
-static int32_t ShellVisits = 0;
-static intptr_t Shell_Main(intptr_t, intptr_t) {
-    Stub_Record("Shell_Main");
-    if (ShellVisits++ > 0 || WinQuitSeen) {
-        QuitRequested = 1;
-        return 0;
-    }
-    std::strncpy(GameState.LevelName, LevelTable[0].Name, sizeof GameState.LevelName - 1);
-    GameState.LevelName[sizeof GameState.LevelName - 1] = 0;
+// Screens of the shell that later work builds, and what it calls of the level start and the cheats.
+int32_t Shell_Config(int32_t code) {
+    Stub_RecordCall("Shell_Config", {code});
     return 0;
 }
-static void Shell_Unload() {}
-
-void Shell_Register(SCodeModule* pModule) {
-    pModule->mpUnload = Shell_Unload;
-    pModule->mpUser[0] = Shell_Main;
+void PcMenu_ControllerConfig(int32_t keyboard) { Stub_RecordCall("PcMenu_ControllerConfig", {keyboard}); }
+void Shell_AudioOptions() { Stub_Record("Shell_AudioOptions"); }
+void PcMenu_DisplayOptions() { Stub_Record("PcMenu_DisplayOptions"); }
+int32_t Shell_MemoryCard(int32_t code) {
+    Stub_RecordCall("Shell_MemoryCard", {code});
+    return 0;
 }
-void Shell_ResetPlaceholder() {
-    ShellVisits = 0;
-    FrontStub_GameOverResult = 0;
-    FrontStub_LastRetry = FrontStub_LastContinuing = -1;
+int32_t Shell_LoadGame() {
+    Stub_Record("Shell_LoadGame");
+    return 0;
+}
+void Shell_SaveGame(int32_t*, int32_t* pSaved) {
+    Stub_Record("Shell_SaveGame");
+    if (pSaved) *pSaved = 0;
+}
+int32_t Shell_ChooseTrainingControlType() {
+    Stub_Record("Shell_ChooseTrainingControlType");
+    return 0;
+}
+int32_t Shell_Training(int32_t highScores) {
+    Stub_RecordCall("Shell_Training", {highScores});
+    return 0;
+}
+int32_t Shell_Gallery(int32_t code) {
+    Stub_RecordCall("Shell_Gallery", {code});
+    return 0;
+}
+void Shell_CharacterViewer() { Stub_Record("Shell_CharacterViewer"); }
+void Shell_MovieViewer() { Stub_Record("Shell_MovieViewer"); }
+void Shell_ComicCollection() { Stub_Record("Shell_ComicCollection"); }
+void Shell_GameCovers() { Stub_Record("Shell_GameCovers"); }
+void Shell_Storyboards() { Stub_Record("Shell_Storyboards"); }
+void Shell_CostumeViewer() { Stub_Record("Shell_CostumeViewer"); }
+void Shell_DrawKidIcon(const uint8_t*, int32_t x, int32_t y, int32_t arms, int32_t squash) {
+    Stub_RecordCall("Shell_DrawKidIcon", {x, y, arms, squash});
+}
+void Front_DrawControllerRemoved() { Stub_Record("Front_DrawControllerRemoved"); }
+int32_t TargetPracticeOrder[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+SCheat CheatTable[NUMCHEATS] = {};
+uint8_t LevelSelectUnlocked = 0;
+int32_t Cheat_Lookup(const char*) {
+    Stub_Record("Cheat_Lookup");
+    return -1;
+}
+int32_t Cheat_Apply(int32_t index) {
+    Stub_RecordCall("Cheat_Apply", {index});
+    return 0;
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
