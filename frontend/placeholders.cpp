@@ -97,9 +97,10 @@ void Front_DrawControllerRemoved() { Stub_Record("Front_DrawControllerRemoved");
 int32_t TargetPracticeOrder[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 SCheat CheatTable[NUMCHEATS] = {};
 uint8_t LevelSelectUnlocked = 0;
+int32_t FrontStub_CheatResult = -1;
 int32_t Cheat_Lookup(const char*) {
     Stub_Record("Cheat_Lookup");
-    return -1;
+    return FrontStub_CheatResult;
 }
 int32_t Cheat_Apply(int32_t index) {
     Stub_RecordCall("Cheat_Apply", {index});

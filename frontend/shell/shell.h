@@ -50,6 +50,8 @@ extern uint8_t* pBios;           // charbio.dat while the front end is up
 extern uint32_t BiosSize;
 // Called with the screen's name as each screen starts (tests watch the flow with it).
 extern void (*ShellScreenObserver)(const char* pName);
+// Called with every sound the shell starts.
+extern void (*ShellSoundObserver)(uint16_t id, int32_t volume);
 
 // Screens and services of the front end that the shell calls and other work builds.
 int32_t Shell_Config(int32_t defaultCode);

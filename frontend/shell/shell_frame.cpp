@@ -21,7 +21,12 @@
 const uint8_t* MenuBackground = nullptr;
 void (*ShellScreenObserver)(const char* pName) = nullptr;
 
-void Shell_PlaySound(uint16_t id, int32_t volume) { DCSFX_Play(id, volume, 0); }
+void (*ShellSoundObserver)(uint16_t id, int32_t volume) = nullptr;
+
+void Shell_PlaySound(uint16_t id, int32_t volume) {
+    if (ShellSoundObserver) ShellSoundObserver(id, volume);
+    DCSFX_Play(id, volume, 0);
+}
 
 void Shell_ClearPress(int32_t button) { Pads[0].mButtons[button].mPressed = 0; }
 
