@@ -78,6 +78,7 @@ TEST_F(NameEntryTest, AFilteredNameIsSwappedForAHarmlessWordThatCanBeAccepted) {
     // "bAdWoRd" in any case, inside a longer name; then Return long after the hero has left.
     Type({KEY_A, KEY_B, KEY_A, KEY_D, KEY_W, KEY_O, KEY_R, KEY_D, KEY_RETURN});
     Taps.push_back({"Shell_InputName", 120, KEY_RETURN});
+    Taps.push_back({"Shell_InputName", 200, KEY_ESCAPE});  // gives up if the swap never came
     char buffer[9] = {};
     EXPECT_EQ(Shell_InputName(buffer, 1, 0, nullptr), 1);
     bool known = false;
