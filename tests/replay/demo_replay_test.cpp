@@ -19,8 +19,10 @@
 #include "world/camera.h"
 
 namespace {
-constexpr uint64_t FRAMES = 90;
-constexpr const char* SHOTS = "40,80";
+// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
+constexpr uint64_t SHELL_FRAMES = 5;
+constexpr uint64_t FRAMES = 90 + SHELL_FRAMES;
+constexpr const char* SHOTS = "45,85";
 constexpr int32_t SEED = 0x5eed;
 constexpr uint8_t KEY_F9 = 0x43;
 constexpr uint8_t KEY_RETURN = 0x1c;
@@ -175,7 +177,7 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     // The scripted platform pushes the hero along the room's line z = 0, and the camera follows him; he
     // leaves the line only once the pads steer him.
     EXPECT_GT(tapes.mHeroX.delta(), 0) << tapes.mHeroX;
-    EXPECT_EQ(tapes.mHeroZ.delta(3, 30), 0) << tapes.mHeroZ;
+    EXPECT_EQ(tapes.mHeroZ.delta(SHELL_FRAMES + 3, SHELL_FRAMES + 30), 0) << tapes.mHeroZ;
     EXPECT_TRUE(tapes.mHeroZ.changed()) << tapes.mHeroZ;
     EXPECT_TRUE(tapes.mCameraX.changed()) << tapes.mCameraX;
     EXPECT_EQ(tapes.mCameraX.delta() > 0, tapes.mHeroX.delta() > 0) << tapes.mCameraX;
@@ -192,16 +194,16 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
         uint32_t mHeld;
     };
     const SRow rows[] = {
-        {19, 0},
-        {20, Button(14)},
-        {21, Button(14)},
-        {22, 0},
-        {30, Button(8)},
-        {49, Button(8)},
-        {50, Button(9)},
-        {70, Button(9) | Button(3) | Button(16)},
-        {74, Button(9) | Button(3) | Button(16)},
-        {75, 0},
+        {SHELL_FRAMES + 19, 0},
+        {SHELL_FRAMES + 20, Button(14)},
+        {SHELL_FRAMES + 21, Button(14)},
+        {SHELL_FRAMES + 22, 0},
+        {SHELL_FRAMES + 30, Button(8)},
+        {SHELL_FRAMES + 49, Button(8)},
+        {SHELL_FRAMES + 50, Button(9)},
+        {SHELL_FRAMES + 70, Button(9) | Button(3) | Button(16)},
+        {SHELL_FRAMES + 74, Button(9) | Button(3) | Button(16)},
+        {SHELL_FRAMES + 75, 0},
         {FRAMES - 1, 0},
     };
     for (const SRow& row : rows)
@@ -231,12 +233,12 @@ TEST_F(DemoReplayTest, TheSameTraceGivesTheSameTapesAndAChangedTraceDoesNot) {
 
     // F9 in the trace takes a screenshot through the input layer's own key: one more picture; and the pad
     // tape parts where the traces part.
-    Run(TraceWithScreenshotKey(60), changed);
+    Run(TraceWithScreenshotKey(SHELL_FRAMES + 60), changed);
     ASSERT_EQ(changed.mExitCode, 0);
     EXPECT_FALSE(first == changed);
     EXPECT_EQ(changed.mShots.size(), first.mShots.size() + 1) << changed.mShots;
-    EXPECT_EQ(changed.mPadHeld.at(60), Button(14) | Button(9)) << changed.mPadHeld;
-    EXPECT_EQ(changed.mPadHeld.delta(59, 61), 0u);
+    EXPECT_EQ(changed.mPadHeld.at(SHELL_FRAMES + 60), Button(14) | Button(9)) << changed.mPadHeld;
+    EXPECT_EQ(changed.mPadHeld.delta(SHELL_FRAMES + 59, SHELL_FRAMES + 61), 0u);
     // What the platform did does not depend on the keys today.
     EXPECT_EQ(changed.mHeroX, first.mHeroX);
 }
