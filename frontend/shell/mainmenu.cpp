@@ -141,8 +141,6 @@ int32_t Shell_MainMenu(int32_t defaultCode) {
     if (pHero) {
         pHero->mPos.z = 408 * 4096;
         pHero->mAngles.y = 3584;
-        pHero->mType = SET_NEWGAME;
-        FollowSelection(pHero, MainMenuOptions[selected].Code);
     }
     Speech_PlayItem(78, 10, 0);
 

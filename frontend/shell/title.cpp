@@ -53,7 +53,8 @@ void Shell_TitleScreen() {
         Shell_EndFrame();
         Pad_Poll();
         PcMenu_Pump();
-        if (PcMenu_KeyPressed(MENUKEY_RETURN | MENUKEY_JOY_START, true, true)) break;
+        // Latched: a Return held since before the picture counts once, as a press does.
+        if (PcMenu_KeyPressed(MENUKEY_RETURN | MENUKEY_JOY_START, false, true)) break;
     }
     Shell_ClearPress(SHELL_PAD_START);
     delete pPicture;
