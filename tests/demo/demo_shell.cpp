@@ -1,5 +1,5 @@
 // The front end's part of the demo data: the legal and title pictures, the shell's resident model files
-// with the menu background, the kid-mode picture and the web patches, and the icons.
+// with the menu background, the kid-mode picture and the web patches, the icons and the menus' sound bank.
 #include "tests/demo/demo_shell.h"
 
 #include <string>
@@ -7,6 +7,7 @@
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/psx_writer.h"
+#include "tests/fixtures/sound_writer.h"
 
 namespace {
 constexpr uint32_t DEMO_SHELL_TEXTURES = 0xB2700000u;
@@ -42,4 +43,6 @@ void Demo_AddShellFiles(CPkrWriter& archive) {
     archive.Stored("shell.psx", Psx_WriteSequencerFile({{"menubg", 1, 64, 32}, {"kiddy", 5, 16, 16}, {"cweb", 2, 16, 16}},
                                                        DEMO_SHELL_TEXTURES));
     archive.Stored("icons.psx", Models(3)).Stored("vmu.psx", Models(1)).Stored("control.psx", Models(1));
+    // The menus' sound bank: one short effect (its sample is not among the demo's named ones).
+    archive.Stored("menu.kat", KatFix_File({{0, 4410, 22050, 16}})).Stored("menu.sfx", SfxFix_File({{0, 0, 0, 60, 2000, 0x1000, 1}}));
 }
