@@ -62,7 +62,7 @@ void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
 // The save screen run from the game between levels: 0 when nothing was saved.
-int32_t Shell_SaveGame(int32_t fromGame);
+void Shell_SaveGame(int32_t* pFromGame, int32_t* pSaved);
 
 // The target-practice mission's nine sub-levels "lfa10_t".."lfa18_t", visited in a shuffled order.
 constexpr int32_t TARGET_PRACTICE_LEVELS = 9;

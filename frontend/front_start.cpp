@@ -207,6 +207,8 @@ void Front_AskSaveProgress() {
         }
         pYesNoMenu->DeleteZoomBox();
         if (!yes) return;
-        if (Shell_SaveGame(1)) return;
+        int32_t fromGame = 1, saved = 0;
+        Shell_SaveGame(&fromGame, &saved);
+        if (saved) return;
     }
 }

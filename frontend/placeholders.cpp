@@ -1,53 +1,70 @@
-// Placeholders for the front end and HUD, not built yet. The "shell" module here only picks the first
-// level and, once a level has run, asks to quit. Deleted by the work that builds the front end.
+// Placeholders for the front end and HUD, not built yet.
 #include <cstring>
 
 #include "core/file/file.h"
 #include "core/modules/module.h"
 #include "core/system/winshell.h"
 #include "core/util/stublog.h"
+#include "frontend/cheat.h"
 #include "frontend/front.h"
+#include "frontend/shell/shell.h"
 #include "hero/player.h"
 #include "render/spool.h"
 #include "world/camera.h"
 #include "world/trig.h"
 
 uint8_t QuitRequested = 0;
-int32_t ReturnToTitle = 0;
+int32_t ReturnToTitle = 1;
 int32_t DemoPlay = 0;
 int32_t TrainingResultShown = 0;
 uint8_t CheatAlternativeStart = 0;
 
-int32_t Shell_SaveGame(int32_t fromGame) {
-    Stub_RecordCall("Shell_SaveGame", {fromGame});
-    return 1;
-}
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
 void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 
-// The placeholder shell: entry 0 writes the first level's name and, after one level has run (or once
-// the window is closed), sets QuitRequested.
-static int32_t ShellVisits = 0;
-static intptr_t Shell_Main(intptr_t, intptr_t) {
-    Stub_Record("Shell_Main");
-    if (ShellVisits++ > 0 || WinQuitSeen) {
-        QuitRequested = 1;
-        return 0;
-    }
-    std::strncpy(GameState.LevelName, LevelTable[0].Name, sizeof GameState.LevelName - 1);
-    GameState.LevelName[sizeof GameState.LevelName - 1] = 0;
+// Screens of the shell that later work builds, and what it calls of the level start and the cheats.
+int32_t Shell_Config(int32_t code) {
+    Stub_RecordCall("Shell_Config", {code});
     return 0;
 }
-static void Shell_Unload() {}
-
-void Shell_Register(SCodeModule* pModule) {
-    pModule->mpUnload = Shell_Unload;
-    pModule->mpUser[0] = Shell_Main;
+void PcMenu_ControllerConfig(int32_t keyboard) { Stub_RecordCall("PcMenu_ControllerConfig", {keyboard}); }
+void Shell_AudioOptions() { Stub_Record("Shell_AudioOptions"); }
+void PcMenu_DisplayOptions() { Stub_Record("PcMenu_DisplayOptions"); }
+int32_t Shell_MemoryCard(int32_t code) {
+    Stub_RecordCall("Shell_MemoryCard", {code});
+    return 0;
 }
-void Shell_ResetPlaceholder() {
-    ShellVisits = 0;
+int32_t Shell_LoadGame() {
+    Stub_Record("Shell_LoadGame");
+    return 0;
+}
+// Reports the game saved, so that the question between levels is asked once.
+void Shell_SaveGame(int32_t* pFromGame, int32_t* pSaved) {
+    Stub_RecordCall("Shell_SaveGame", {pFromGame ? *pFromGame : -1});
+    if (pSaved) *pSaved = 1;
+}
+int32_t Shell_ChooseTrainingControlType() {
+    Stub_Record("Shell_ChooseTrainingControlType");
+    return 0;
+}
+int32_t Shell_Training(int32_t highScores) {
+    Stub_RecordCall("Shell_Training", {highScores});
+    return 0;
+}
+int32_t Shell_Gallery(int32_t code) {
+    Stub_RecordCall("Shell_Gallery", {code});
+    return 0;
+}
+void Shell_CharacterViewer() { Stub_Record("Shell_CharacterViewer"); }
+void Shell_MovieViewer() { Stub_Record("Shell_MovieViewer"); }
+void Shell_ComicCollection() { Stub_Record("Shell_ComicCollection"); }
+void Shell_GameCovers() { Stub_Record("Shell_GameCovers"); }
+void Shell_Storyboards() { Stub_Record("Shell_Storyboards"); }
+void Shell_CostumeViewer() { Stub_Record("Shell_CostumeViewer"); }
+void Shell_DrawKidIcon(const uint8_t*, int32_t x, int32_t y, int32_t arms, int32_t squash) {
+    Stub_RecordCall("Shell_DrawKidIcon", {x, y, arms, squash});
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }

@@ -43,6 +43,9 @@ char CostumeModelNames[COSTUMES][32] = {"vantor", "vantor", "vantor", "vantor", 
 int32_t ActiveCostume = 1;
 int32_t CostumeTextureRegion = -1;
 void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
+void Costume_SetEnvColours(int32_t factor, int32_t mode) {
+    Stub_RecordCall("Costume_SetEnvColours", {factor, mode});
+}
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
 
 // ---- Trap web and impact webs. ----

@@ -490,6 +490,8 @@ extern char CostumeModelNames[COSTUMES][32];
 extern int32_t ActiveCostume;
 extern int32_t CostumeTextureRegion;  // -1 when none
 void Costume_Select(int32_t unused, int32_t costume);
+// The environment colour table: mode 1 or 2 a fixed set, mode 0 the saved colours scaled by the factor.
+void Costume_SetEnvColours(int32_t factor, int32_t mode);
 void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t height);
 
 // ---- What the baddies and their scripts use of the hero. ----

@@ -1,13 +1,16 @@
-# Runs the game on the demo data in a window of a virtual X display (xvfb-run): the OpenGL device must
-# draw in the window's own context and present through it, and the game must exit 0.
+# Runs the game on the demo data in a window of a virtual X display (xvfb-run), through the front end into
+# the first levels: the OpenGL device must draw in the window's own context and present through it, and
+# the game must exit 0.
 file(REMOVE_RECURSE ${DIR})
 execute_process(COMMAND ${MAKE_DEMO} ${DIR} RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "make_demo_data failed: ${made}")
 endif()
 set(ENV{VANTOR_PLATFORM} "")
-set(ENV{VANTOR_FRAMES} 60)
-set(ENV{VANTOR_SHOTS} 50)
+set(ENV{VANTOR_FRAMES} 45)
+set(ENV{VANTOR_SHOTS} 40)
+# The taps that take the front end to the first level.
+set(ENV{VANTOR_REPLAY} ${CMAKE_CURRENT_LIST_DIR}/replay/shell.trace)
 set(ENV{SDL_AUDIODRIVER} dummy)
 # The X server's and Mesa's allocations that live until exit are not the game's.
 set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")

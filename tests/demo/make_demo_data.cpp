@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/demo/demo_shell.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/demo/demo_hooks.h"
@@ -131,12 +132,12 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
                          .Op(142)
                          .S("demoanim")  // SetObjFile
                          .Op(176)
-                         .S("demo_start")),  // SetRestart, no caption
+                         .S("Re_Start_death")),  // SetRestart, no caption: where a new game starts
         // A crate (MANIPOB): the object file's box model by its checksum, no debris. A switch whose up and
         // down parts are two of the room's boxes.
         Trg_Object(401, {}, {1, 2}, {800, 0, -500}, Trg_ObjectWords({0xA0000001u, 0})),
         Trg_Object(407, {}, {1, 2, 4}, {0, 0, -1300}, Trg_ObjectWords({0xE0000005u, 0xE0000006u})),
-        Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{6}, {0, -190, 0}, {0, 1024, 0}, "demo_start",
+        Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{6}, {0, -190, 0}, {0, 1024, 0}, "Re_Start_death",
                          endsAtOnce ? DemoCamera(STrgList()).Op(105).W(1).Op(3) : DemoCamera(STrgList()).Op(3)),
         Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a3_t")),  // LoadNewTrg: level complete
         // The platform, and a health pickup that the restart point's list makes, dropped to the floor.
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
         archive.Stored(name, bytes);
     }
     archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
+    Demo_AddShellFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {

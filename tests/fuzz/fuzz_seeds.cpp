@@ -8,6 +8,7 @@
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/fixtures/charbio_writer.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fnt_writer.h"
 #include "tests/fixtures/pkr_writer.h"
@@ -229,6 +230,8 @@ std::vector<SFuzzSeed> Fuzz_Seeds() {
     Seed("save_fuzz", "short", Fix_SaveFileBytes(shortSave));
     Seed("cfg_fuzz", "config", Fix_ConfigBytes(config));
     Seed("cfg_fuzz", "short", shortConfig);
+    Seed("shell_text_fuzz", "credits", Text("(10, 20, 30)Vantor\r\n\nline\n#end\r\n"));
+    Seed("shell_text_fuzz", "bios", BioFix_File({{"vantor", {{true, 1, 2, 3, ""}, {false, 0, 0, 0, "a hero"}}}}));
     Seed("plat_registry_fuzz", "registry",
          Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n"));
     Seed("psx_fuzz", "prop", Demo_PropFile(1));

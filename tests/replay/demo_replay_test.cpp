@@ -19,8 +19,10 @@
 #include "world/camera.h"
 
 namespace {
-constexpr uint64_t FRAMES = 90;
-constexpr const char* SHOTS = "40,80";
+// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
+constexpr uint64_t SHELL_FRAMES = 5;
+constexpr uint64_t FRAMES = 90 + SHELL_FRAMES;
+constexpr const char* SHOTS = "45,85";
 constexpr int32_t SEED = 0x5eed;
 constexpr uint8_t KEY_F9 = 0x43;
 constexpr uint8_t KEY_RETURN = 0x1c;
@@ -174,7 +176,7 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
 
     // The scripted platform pushes the hero along the room's line z = 0, and the camera follows him.
     EXPECT_GT(tapes.mHeroX.delta(), 0) << tapes.mHeroX;
-    EXPECT_EQ(tapes.mHeroZ.delta(tapes.mHeroZ.firstFrame(), 30), 0) << tapes.mHeroZ;
+    EXPECT_EQ(tapes.mHeroZ.delta(tapes.mHeroZ.firstFrame(), SHELL_FRAMES + 30), 0) << tapes.mHeroZ;
     EXPECT_TRUE(tapes.mCameraX.changed()) << tapes.mCameraX;
     EXPECT_EQ(tapes.mCameraX.delta() > 0, tapes.mHeroX.delta() > 0) << tapes.mCameraX;
     // Nothing hurts him, the level's pickup waits where it was dropped, and the level runs to the end.
@@ -189,17 +191,17 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
         uint64_t mFrame;
         uint32_t mHeld;
     };
-    // The level runs from frame 20, when the trace's Return answers the save question before it.
+    // The level runs from SHELL_FRAMES + 20, when the trace's Return answers the save question before it.
     const SRow rows[] = {
-        {20, Button(14)},
-        {21, Button(14)},
-        {22, 0},
-        {30, Button(8)},
-        {49, Button(8)},
-        {50, Button(9)},
-        {70, Button(9) | Button(3) | Button(16)},
-        {74, Button(9) | Button(3) | Button(16)},
-        {75, 0},
+        {SHELL_FRAMES + 20, Button(14)},
+        {SHELL_FRAMES + 21, Button(14)},
+        {SHELL_FRAMES + 22, 0},
+        {SHELL_FRAMES + 30, Button(8)},
+        {SHELL_FRAMES + 49, Button(8)},
+        {SHELL_FRAMES + 50, Button(9)},
+        {SHELL_FRAMES + 70, Button(9) | Button(3) | Button(16)},
+        {SHELL_FRAMES + 74, Button(9) | Button(3) | Button(16)},
+        {SHELL_FRAMES + 75, 0},
         {FRAMES - 1, 0},
     };
     for (const SRow& row : rows)
@@ -229,12 +231,12 @@ TEST_F(DemoReplayTest, TheSameTraceGivesTheSameTapesAndAChangedTraceDoesNot) {
 
     // F9 in the trace takes a screenshot through the input layer's own key: one more picture; and the pad
     // tape parts where the traces part.
-    Run(TraceWithScreenshotKey(60), changed);
+    Run(TraceWithScreenshotKey(SHELL_FRAMES + 60), changed);
     ASSERT_EQ(changed.mExitCode, 0);
     EXPECT_FALSE(first == changed);
     EXPECT_EQ(changed.mShots.size(), first.mShots.size() + 1) << changed.mShots;
-    EXPECT_EQ(changed.mPadHeld.at(60), Button(14) | Button(9)) << changed.mPadHeld;
-    EXPECT_EQ(changed.mPadHeld.delta(59, 61), 0u);
+    EXPECT_EQ(changed.mPadHeld.at(SHELL_FRAMES + 60), Button(14) | Button(9)) << changed.mPadHeld;
+    EXPECT_EQ(changed.mPadHeld.delta(SHELL_FRAMES + 59, SHELL_FRAMES + 61), 0u);
     // What the platform did does not depend on the keys today.
     EXPECT_EQ(changed.mHeroX, first.mHeroX);
 }

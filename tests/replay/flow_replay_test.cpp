@@ -19,9 +19,11 @@
 #include "tests/replay/tape.h"
 
 namespace {
-constexpr uint64_t FRAMES = 150;
-constexpr uint64_t KILL_FRAME = 80;  // the test ends the hero's life here
-constexpr const char* SHOTS = "54";  // the pause screen: the emblem faded in, the menu open on "Restart level"
+// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
+constexpr uint64_t SHELL_FRAMES = 5;
+constexpr uint64_t FRAMES = 150 + SHELL_FRAMES;
+constexpr uint64_t KILL_FRAME = 80 + SHELL_FRAMES;  // the test ends the hero's life here
+constexpr const char* SHOTS = "59";  // the pause screen: the emblem faded in, the menu open on "Restart level"
 constexpr int32_t SEED = 0x5eed;
 
 struct SFlowTapes {
@@ -110,20 +112,20 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
 
     // The pause key opens the menu at frame 40; the emblem fades in over eight frames while the game
     // stands; "Restart level" closes it and ends the level with code 8.
-    EXPECT_EQ(tapes.mPauseState.at(39), PAUSE_RUNNING) << tapes.mPauseState;
-    EXPECT_EQ(tapes.mPauseState.at(40), PAUSE_MENU) << tapes.mPauseState;
-    EXPECT_EQ(tapes.mPaused.at(45), 1) << tapes.mPaused;
-    EXPECT_EQ(tapes.mEmblemFade.at(48), 768) << tapes.mEmblemFade;
-    EXPECT_LT(tapes.mEmblemFade.at(41), 768) << tapes.mEmblemFade;
-    EXPECT_EQ(tapes.mPauseState.at(60), PAUSE_RUNNING) << tapes.mPauseState;
-    EXPECT_EQ(tapes.mPaused.at(60), 0) << tapes.mPaused;
+    EXPECT_EQ(tapes.mPauseState.at(SHELL_FRAMES + 39), PAUSE_RUNNING) << tapes.mPauseState;
+    EXPECT_EQ(tapes.mPauseState.at(SHELL_FRAMES + 40), PAUSE_MENU) << tapes.mPauseState;
+    EXPECT_EQ(tapes.mPaused.at(SHELL_FRAMES + 45), 1) << tapes.mPaused;
+    EXPECT_EQ(tapes.mEmblemFade.at(SHELL_FRAMES + 48), 768) << tapes.mEmblemFade;
+    EXPECT_LT(tapes.mEmblemFade.at(SHELL_FRAMES + 41), 768) << tapes.mEmblemFade;
+    EXPECT_EQ(tapes.mPauseState.at(SHELL_FRAMES + 60), PAUSE_RUNNING) << tapes.mPauseState;
+    EXPECT_EQ(tapes.mPaused.at(SHELL_FRAMES + 60), 0) << tapes.mPaused;
     // (The restart's code 8 is handled within the frame that chose it, so only the new start shows it.)
-    EXPECT_EQ(tapes.mStarts[2], 55u) << ::testing::PrintToString(tapes.mStarts);
+    EXPECT_EQ(tapes.mStarts[2], SHELL_FRAMES + 55) << ::testing::PrintToString(tapes.mStarts);
     // The death ends the level with code 2, which the game-over question's frames show; the level after the
     // retry runs on with no end code.
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME), ENDCODE_RUNNING) << tapes.mEndCode;
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME + 1), ENDCODE_DIED) << tapes.mEndCode;
-    EXPECT_EQ(tapes.mStarts[3], 110u) << ::testing::PrintToString(tapes.mStarts);
+    EXPECT_EQ(tapes.mStarts[3], SHELL_FRAMES + 110) << ::testing::PrintToString(tapes.mStarts);
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING) << tapes.mEndCode;
 
     // The paused screen through the reference device: "Paused" and the menu's first line over the emblem,

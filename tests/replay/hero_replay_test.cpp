@@ -17,7 +17,8 @@
 #include "world/camera.h"
 
 namespace {
-constexpr uint64_t FRAMES = 90;
+// The front end's screens take the trace's first frames: the level's frame n is the run's n + 5.
+constexpr uint64_t FRAMES = 90 + 5;
 constexpr int32_t SEED = 0x5eed;
 
 struct SHeroTapes {
@@ -102,17 +103,17 @@ TEST_F(HeroReplayTest, HeRunsAndJumpsWithTheCameraAndHisShadow) {
     Run(std::filesystem::path(VANTOR_REPLAY_DIR) / "hero.trace", tapes);
     ASSERT_EQ(tapes.mExitCode, 0);
     ASSERT_FALSE(tapes.mState.empty());
-    // Standing, then running once the stick goes right (frame 30), a jump from frame 45, a fall and a
-    // landing, and back to standing when the stick lets go (frame 70).
+    // Standing, then running once the stick goes right (frame 35), a jump from frame 50, a fall and a
+    // landing, and back to standing when the stick lets go (frame 75).
     const uint64_t ran = tapes.FirstIn(PS_MOVE), tookOff = tapes.FirstIn(PS_TAKEOFF, ran);
     const uint64_t rose = tapes.FirstIn(PS_JUMP, tookOff), fell = tapes.FirstIn(PS_FALL, rose);
     const uint64_t landed = tapes.FirstIn(PS_LAND, fell), stood = tapes.FirstIn(PS_STAND, landed);
     EXPECT_EQ(tapes.mState.first(), PS_STAND) << tapes.mState;
     for (uint64_t frame : {ran, tookOff, rose, fell, landed, stood})
         EXPECT_NE(frame, 0u) << tapes.mState;
-    EXPECT_GE(ran, 30u);
-    EXPECT_GE(tookOff, 45u);
-    EXPECT_GE(stood, 70u);
+    EXPECT_GE(ran, 35u);
+    EXPECT_GE(tookOff, 50u);
+    EXPECT_GE(stood, 75u);
     // He runs right (the level's platform pushes him too, so only the direction is his), rises well off the
     // floor and comes down on it again.
     EXPECT_GT(tapes.mX.delta(ran, tookOff), 0) << tapes.mX;

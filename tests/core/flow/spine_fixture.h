@@ -23,14 +23,14 @@
 #include "core/system/sys.h"
 #include "core/util/stublog.h"
 #include "frontend/front.h"
+#include "frontend/shell/shell.h"
+#include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trace_capture.h"
 #include "world/item.h"
 
-// Knobs of the front end's placeholders.
-void Shell_ResetPlaceholder();
 
 class CSpineTest : public ::testing::Test {
 protected:
@@ -73,12 +73,14 @@ protected:
         WinQuitSeen = false;
         MainWindow = 0;
         Init_ConnectServices();
-        Shell_ResetPlaceholder();
+        ResetFrontEnd();
         mpCapture = std::make_unique<CTraceCapture>();
         Stub_StartRecording();
     }
 
     void TearDown() override {
+        Plat_SetFrameObserver(nullptr);
+        PressingReturn = false;
         PcMenuReadObserver = nullptr;
         FrontCallObserver = nullptr;
         pYesNoMenu = nullptr;  // it lived on the test's heap
@@ -124,6 +126,21 @@ public:
         WinQuitSeen = false;
     }
     static constexpr uint32_t KEY_GAMEOVER_ACCEPT = 28;
+    // The front end as a run starts it (the legal notice not yet shown), 
+    static void ResetFrontEnd() {
+        LegalShown = 0;
+        TrainingMode = 0;
+    }
+    // Return pressed at every other frame end until the first level starts: the shell's screens go
+    // through to the first level on "new game" and "normal".
+    static inline bool PressingReturn = false;
+    static void PressReturnUntilLevel() {
+        PressingReturn = true;
+        Plat_SetFrameObserver([](uint64_t frame) {
+            if (!PressingReturn) return;
+            Plat_QueueInput(EPlatInputDevice::Keyboard, {EPlatInputObject::Key, 28, frame % 2 ? 1 : 0});
+        });
+    }
 
     // A stub hook that marks each level cleanup in the log where it resets the panel (its last
     // watched call, seen through the front end's observer), as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the

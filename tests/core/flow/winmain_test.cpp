@@ -51,7 +51,12 @@ void RunHook(const char* pName) {
                      MousePresent != 0,
                      PadInitialised != 0,
                      Stub_Log().size() - 1};
-    if (name == "Front_StartLevel") InLevel = true;
+    // The level runs 120 frames from its start, whatever the front end's screens took before it.
+    if (name == "Front_StartLevel") {
+        InLevel = true;
+        CSpineTest::PressingReturn = false;
+        Plat_SetFrameLimit(120);
+    }
     if (name == "Trig_ClearCommandPoints") InLevel = false;  // the level's cleanup
     if (name == "PcMenu_ReadMouse" && InLevel) {
         ++LevelPolls;
@@ -143,7 +148,7 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
         auto timer = std::make_unique<CManualTimer>();
         mpClock = timer.get();
         Plat_SetTimer(std::move(timer));
-        Shell_ResetPlaceholder();
+        ResetFrontEnd();
         QuitRequested = 0;
         PlatFaults.mCpuHasMMX = row.mmx;
         // The display start-up finds the hardware device, or only the RGB device.
@@ -151,6 +156,7 @@ TEST_F(WinMainTest, RefusalWithoutThreeDNorMMX) {
         if (!row.hardware) profile.mDevices3D = {{EPlatDevice3DKind::Rgb, "RGB Emulation", "Software rasteriser"}};
         Plat_SetDriverProfile(profile);
         Plat_SetFrameLimit(3);
+        PressReturnUntilLevel();
         Stub_StartRecording();
         EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), row.exitCode);
         EXPECT_EQ(HasHardware3D, row.hardware);
@@ -173,7 +179,8 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     Stub_SetHook(RunHook);
     NumBits = -77;
     BitsAtFront = BitsAtPanel = 0;
-    Plat_SetFrameLimit(120);
+    Plat_SetFrameLimit(1000);  // a guard: the level's start sets its own
+    PressReturnUntilLevel();
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
 
     // Start-up, in the order each service finds what it needs already running; the display start-up
@@ -206,11 +213,12 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     // The packer and the palette allocator ran: both palette pages have their lines.
     EXPECT_EQ(Palette256PageY, Palette16PageY + 256);
     EXPECT_NE(PaletteFreeList, nullptr);
-    // The resident files but the software-only one were asked for; the test's data holds none.
+    // The resident files but the software-only one, and the front end's four at each of its two visits, were
+    // asked for; the test's data holds none.
     const auto& traces = Traces();
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
                             [](const std::string& t) { return t.ends_with(".psx: the file cannot be opened"); }),
-              9);
+              9 + 2 * 4);
     // The four logos were asked for in order and skipped (the test's data holds no movie), each marked seen.
     std::vector<std::string> logos;
     for (const std::string& t : traces)

@@ -1,5 +1,6 @@
 // Code modules by name and slot, over the 31-entry table.
 #include "core/flow/module_table.h"
+#include "core/system/winshell.h"
 #include "core/util/utils.h"
 #include "tests/core/flow/spine_fixture.h"
 
@@ -33,10 +34,15 @@ TEST_F(ModuleTest, NewestModuleFirst) {
 }
 
 TEST_F(ModuleTest, CallReachesTheShellEntry) {
+    // With the window already closed the front end comes up, quits at once and goes down again.
+    WinQuitSeen = true;
     Module_Load("shell", 1);
-    EXPECT_EQ(Module_Call("shell", 0, 0, 0), 0);
+    EXPECT_EQ(Module_Call("shell", 0, 0, 0), 1);
     EXPECT_STREQ(GameState.LevelName, "l1a1_t");
     EXPECT_EQ(Count("Shell_Main"), 1u);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(ShellInitialised, 0);
+    WinQuitSeen = false;
 }
 
 TEST_F(ModuleTest, CallsThatFindNoSlotGiveZeroAndTrace) {

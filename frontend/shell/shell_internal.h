@@ -1,0 +1,162 @@
+// The shell's own screens, their shared frame loop and the small models of its menus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/input/pad.h"
+#include "frontend/shell/shell.h"
+#include "world/item.h"
+
+struct STextureEntry;
+class CQuadBit;
+
+// Front-end sounds (global bank numbers) and their volume.
+constexpr uint16_t SHELL_SOUND_REFUSED = 27;
+constexpr uint16_t SHELL_SOUND_CHEAT = 29;
+constexpr uint16_t SHELL_SOUND_ACCEPT = 31;
+constexpr uint16_t SHELL_SOUND_BACK = 35;
+constexpr uint16_t SHELL_SOUND_MOVE = 41;
+constexpr int32_t SHELL_VOLUME = 8192;
+constexpr int32_t SHELL_MOVE_VOLUME = 16383;
+void Shell_PlaySound(uint16_t id, int32_t volume = SHELL_VOLUME);
+
+// Pad 0's buttons whose press records the screens clear after acting on a key.
+constexpr int32_t SHELL_PAD_LEFT = 8, SHELL_PAD_RIGHT = 9, SHELL_PAD_START = 14, SHELL_PAD_JUMP = 16,
+                  SHELL_PAD_WEB = 17, SHELL_PAD_PUNCH = 18, SHELL_PAD_KICK = 19;
+void Shell_ClearPress(int32_t button);
+
+extern const uint8_t* MenuBackground;
+
+// ---- The frame loop every screen repeats. ----
+// Opens the frame: the primitive limit, the tick noted, a draw frame opened.
+uint32_t Shell_BeginFrame();
+// Ends the draw frame (presenting it) when one is open.
+void Shell_EndFrame();
+// Paces to two ticks a frame, ends the draw buffer, runs the speech step and pumps the window.
+void Shell_FrameTail(uint32_t startTick);
+// What every screen does on leaving: one tick, the draw buffer ended, pad 0's presses emptied.
+void Shell_LeaveScreen();
+// True once the window has been closed: every screen then backs out and the shell quits.
+bool Shell_QuitSeen();
+void Shell_Assert(const char* pName);  // the "without shell initialised" report when the front end is down
+void Shell_NoteScreen(const char* pName);
+
+void Shell_DrawTitle(int32_t x, int32_t y, const char* pText, int32_t bigFont, int32_t barEdge, int32_t barExtra,
+                     int32_t barY, int32_t barHeight);
+void Shell_DrawBackground();
+// The screen title as the screens place it: big font, the bar from the left edge.
+inline void Shell_DrawScreenTitle(int32_t x, const char* pText) { Shell_DrawTitle(x, 38, pText, 1, 0, 150, -21, 29); }
+// The front-end view: the camera at the origin, all angles 0.
+void Shell_ResetView();
+void Shell_DrawModel(CBody* pModel);
+void Shell_ClearItemLists();
+void Shell_SeedRandom();
+class CMenu;
+// The accept keys, or a left click on the selected entry's text, while the selection is below 40.
+bool Shell_MenuAccepted(CMenu& menu);
+bool Shell_MenuBack();  // seeded from TickCount, 10000 numbers drawn
+
+// ---- Screens. ----
+int32_t Shell_Main(void* pRequest);
+void Shell_Init();
+int32_t Shell_Shutdown();
+void Shell_LegalScreen();
+void Shell_TitleScreen();
+int32_t Shell_MainMenu(int32_t defaultCode);
+int32_t Shell_NewGame(int32_t newGame);
+int32_t Shell_LevelSelect();
+int32_t Shell_Special(int32_t defaultCode);
+void Shell_EnterCheat();
+void Shell_Credits();
+int32_t Shell_InputName(char* pBuffer, int32_t slideIn, int32_t cheatMode, const char* pMessage);
+void CheckForPadUnplugged();
+
+// ---- The main menu. ----
+struct SMainMenuOption {
+    int32_t X, Y;
+    const char* Text;
+    uint32_t Code;
+    const char* IconRegion;
+    int32_t IconIndex;
+    int32_t IconPitch, IconRoll;
+    int32_t IconY, IconZ;
+};
+constexpr int32_t MAINMENU_OPTIONS = 8;
+extern const SMainMenuOption MainMenuOptions[MAINMENU_OPTIONS];
+// The index in LevelTable of the first level with the smallest completion count; *pAllDone when every
+// count is above 0.
+int32_t Shell_FindNextLevel(bool* pAllDone);
+// One step of the main menu's selection by the keys: dir 0 up, 1 down, 2 right, 3 left.
+int32_t Shell_MainMenuStep(int32_t selected, int32_t dir, bool started);
+
+class CShellIcon : public CSuper {
+public:
+    void Update() override;
+    void OnSuspend() override {}
+    void Setup(int32_t index);
+};
+
+// A minimal stand-in for the posed showcase character: the model and its animation lists.
+class CShellCharacter : public CSuper {
+public:
+    CShellCharacter(const char* pModel, uint16_t type, int32_t scale, int32_t yOffset, int32_t startAnim,
+                    const uint16_t* pList1, const uint16_t* pList2, const uint16_t* pList3);
+    void Update() override;
+    void OnSuspend() override {}
+    void SetLists(const uint16_t* pList1, const uint16_t* pList2, const uint16_t* pList3);
+    void StartRandomList();
+
+    const uint16_t* mpLists[3] = {};
+    const uint16_t* mpPlaying = nullptr;  // the entry of the list now playing
+    int32_t mViewer = 0;
+};
+
+// ---- Name entry. ----
+constexpr int32_t NAME_CHARS = 8;
+extern const char* const NameFilterWords[];
+extern const int32_t NumNameFilterWords;
+extern const char* const NameReplacementWords[30];
+// The index of the first filter word found anywhere in the text (A-Z without regard to case), or -1.
+int32_t Shell_FindFilterWord(const char* pText);
+
+class CShellDropIn : public CSuper {
+public:
+    void Update() override;
+    void OnSuspend() override {}
+    int32_t mSoundPlayed = 0;
+    int32_t mFrames = 0;
+};
+
+// ---- Credits. ----
+struct SCreditLine {
+    uint8_t r, g, b;
+    char text[40];
+};
+static_assert(sizeof(SCreditLine) == 43);
+constexpr int32_t CREDIT_LINES = 520;
+// Parses credits.txt into at most CREDIT_LINES lines; returns the count.
+int32_t Shell_ParseCredits(std::span<const uint8_t> text, SCreditLine* pLines);
+
+// ---- Biographies. ----
+// The item after the name of the first entry called pKey (A-Z folded), or null; never reads past the data.
+const uint8_t* Shell_FindBio(std::span<const uint8_t> bios, const char* pKey);
+
+// ---- The controller-removed screen's model. ----
+class CShellPad : public CSuper {
+public:
+    CShellPad();
+    ~CShellPad() override;
+    void Update() override;
+    void OnSuspend() override {}
+    void DrawWebs();
+
+    int32_t mState = 0;
+    int32_t mBouncePhase = 0;
+    int32_t mBounceAmplitude = 0;
+    int32_t mSwayPhase = 0;
+    CQuadBit* mWebQuadA = nullptr;
+    CQuadBit* mWebQuadB = nullptr;
+    CVector mHookPos;
+};

@@ -1,0 +1,89 @@
+// The main menu and the difficulty screen on the reference device, compared pixel for pixel with their
+// goldens: the menu background, the entries, the selected entry's title on its bar, the difficulty list.
+#include <vector>
+
+#include "D3d/dxinit.h"
+#include "D3d/pctex.h"
+#include "core/system/winshell.h"
+#include "frontend/front.h"
+#include "frontend/menu.h"
+#include "frontend/shell/shell_internal.h"
+#include "platform/device3d.h"
+#include "tests/fixtures/bmp_golden.h"
+#include "tests/fixtures/hud_anims.h"
+#include "tests/render/text_fixture.h"
+
+class ShellGoldenTest : public CTextTest {
+protected:
+    // The twentieth frame of a screen, when its title and box have settled: the window then counts as
+    // closed, so the screen leaves after that frame.
+    SGoldenImage Shoot(int32_t (*pScreen)()) {
+        Mount({{"vt_fnt00.fnt", FntFix_File(FntFix_BlockFont(39))},
+               {"vt_fnt02.fnt", FntFix_File(FntFix_BlockFont(39))},
+               {"font_big.fnt", FntFix_File(FntFix_BlockFont(39))}});
+        PCScreenWidth = 640;
+        PCScreenHeight = 480;
+        DisplayWidth = 640;
+        DisplayHeight = 480;
+        PCRenderSubmit = DXPOLY_SubmitPoly;
+        DXPOLY_SetDefaultStates(0);
+        DXPOLY_SetClearColour(0xFF102030);
+        std::vector<uint8_t> prims(1 << 18);
+        uint8_t* const pSavedCursor = PrimCursor;
+        uint8_t* const pSavedEnd = PolyBufferEnd;
+        PrimCursor = prims.data();
+        PolyBufferEnd = prims.data() + prims.size();
+        SGoldenImage shot;
+        {
+            // The background and the title bar: one plain texture each.
+            CHudAnims anims(3, 2, {CHudAnims::Anim("menubg", 1, 0, 64, 32), CHudAnims::Anim("menubox", 1, 1, 16, 16)});
+            anims.Name(1, TITLE_BAR_TEXTURE);
+            std::vector<uint16_t> bg(64 * 32), bar(16 * 16, uint16_t(0x8000 | 20 << 10 | 8 << 5 | 8));
+            for (int32_t i = 0; i < 64 * 32; ++i)
+                bg[i] = uint16_t(0x8000 | ((i / 64) & 31) << 5 | 12);
+            EXPECT_EQ(PCTEX_Upload(100, 64, 32, 0x0900, bg.data(), 0, "menubg", 0), 1);
+            EXPECT_EQ(PCTEX_Upload(101, 16, 16, 0x0900, bar.data(), 0, "menubox", 0), 1);
+            for (const char* pFont : {"vt_fnt00.fnt", "vt_fnt02.fnt", "font_big.fnt"})
+                Text_LoadFont(pFont, -1, -1, -1);
+            ShellInitialised = 1;
+            static int32_t polls;
+            polls = 0;
+            PcMenuReadObserver = [] {
+                if (++polls == 20) WinQuitSeen = true;
+            };
+            pScreen();
+            PcMenuReadObserver = nullptr;
+            WinQuitSeen = false;
+            ShellInitialised = 0;
+            MenuBackground = nullptr;
+            PCTEX_Release(100, 1);
+            PCTEX_Release(101, 1);
+        }
+        PrimCursor = pSavedCursor;
+        PolyBufferEnd = pSavedEnd;
+        SPlatLock lock;
+        // The screen presented its frame: the picture is on the primary surface now.
+        EXPECT_EQ(DXPrimary->Lock(lock, true, true), PLAT_OK);
+        const auto* pPixels = reinterpret_cast<const uint16_t*>(lock.mpPixels);
+        const int32_t pitch = int32_t(lock.mPitch / 2);
+        // Every fourth pixel of the 640 x 480 screen: 160 x 120.
+        std::vector<uint16_t> small(160 * 120);
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 160; ++x)
+                small[y * 160 + x] = pPixels[(4 * y) * pitch + 4 * x];
+        DXPrimary->Unlock();
+        return Golden_From565(small.data(), 160, 120, 160);
+    }
+};
+
+TEST_F(ShellGoldenTest, MainMenu) {
+    const SGoldenImage shot = Shoot([] { return Shell_MainMenu(SHELL_NEWGAME); });
+    const std::string diff = Golden_Compare("shell_mainmenu.bmp", shot);
+    EXPECT_TRUE(diff.empty()) << diff;
+}
+
+TEST_F(ShellGoldenTest, DifficultyScreen) {
+    const SGoldenImage shot = Shoot([] { return Shell_NewGame(1); });
+    const std::string diff = Golden_Compare("shell_difficulty.bmp", shot);
+    EXPECT_TRUE(diff.empty()) << diff;
+}
