@@ -321,9 +321,15 @@ public:
     void Update() override;
     uint8_t mFadeRGB[3] = {0, 0, 0};
 };
-class CBitGroup : public CBit {
+// A holder of up to 20 child bits, deleted with it; nothing reads its flag and kind.
+class CBitGroup : public CNonRenderedBit {
 public:
-    CBitGroup(const CVector& position, int32_t count, int32_t flag, int32_t flagWord);
+    static constexpr int32_t CHILDREN = 20;
+    CBitGroup(const CVector& position, int32_t lifetime, int32_t flag, int32_t kind);
+    ~CBitGroup() override;
+    uint8_t mFlag = 0;
+    uint8_t mKind = 0;
+    CBit* mpChildren[CHILDREN] = {};
 };
 class CBigExplosionPart : public CBit {
 public:
@@ -339,8 +345,9 @@ void Effects_Electrify(CItem* pItem);
 void Effects_StopElectrify(CItem* pItem);
 
 // ---- What the platforms and the turret make. ----
-// Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.
-void Fx_ShatterItem(CItem* pItem, int32_t mode, int32_t hide);
+// Every face of the item's model breaks, the breakable unbroken ones only with check; with mark set faces are
+// marked broken and the item is hidden when anything broke. 1 when any face was handled.
+int32_t Fx_ShatterItem(CBody* pItem, int32_t check, int32_t mark);
 
 
 // An undrawn emitter of rising smoke sprites, mPerFrame an update for mLifetime updates (0xFFFF: until
@@ -403,8 +410,10 @@ public:
     void Update() override;
     uint32_t mLastTick = 0;
 };
-void Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points,
-                       int32_t flicker, int32_t life);
+class CGlowFlash;
+// Null while the heap is near full. Ragged: the ring radii are drawn once, unevenly.
+CGlowFlash* Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points,
+                              int32_t ragged, int32_t fringeWidth);
 void Effects_DustCloud(const CVector& centre, const CVector& axis1, const CVector& axis2, int32_t radius,
                        int32_t puffs);
 void Effects_BigExplosion(const CVector& position);

@@ -296,3 +296,82 @@ public:
     SDomeRingView mView{};  // what the frame's draw reads while the ring lives
 };
 extern CDomeRing* CurrentDomeRing;
+
+// ---- Shattering: faces of a loaded model broken into spinning fragments or sprays of glass. ----
+class CBody;
+// What Fx_ShatterFace sets for the face it is breaking and the calls it makes read.
+extern CVector ShatterCentre;     // 20.12 with a zero fraction
+extern CSVector ShatterNormal;    // the face's normal, model space, 4.12
+extern uint8_t ShatterRGB[3];
+extern uint16_t ShatterTexture[2];  // texture handle and page word; textured faces only
+
+// A triangle of a broken face thrown off as a tumbling textured chunk.
+class CShatterFragment : public CChunkBit {
+public:
+    CShatterFragment(const int16_t* pCorner0, const int16_t* pCorner1, const int16_t* pCorner2,
+                     const CVector& centre);
+    void Launch(const CVector& centre);
+    void Update() override;
+    CSVector mSpin;  // 12-bit angles a frame
+};
+
+// Face flags and surface bits that shattering reads and writes.
+constexpr uint32_t SHATTER_FACE_TEXTURED = 0x01, SHATTER_FACE_TRIANGLE = 0x10, SHATTER_FACE_GLASS = 0x40,
+                   SHATTER_FACE_DRAWN = 0x180, SHATTER_FACE_INDEXED = 0x800;
+constexpr uint32_t SHATTER_BROKEN = 0x10000, SHATTER_BREAKABLE = 0x80000;
+
+// 0: not breakable or already broken (with check), or a face that does not fit its model; 2: glass
+// shards made; else 1.
+int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow, int32_t check, int32_t mark,
+                       int32_t spawn);
+void Fx_ShatterColour(int32_t indexed, uint32_t colour, int32_t corners, const uint8_t* pTable);
+void Fx_ShatterSubdivide(const CVector& a, const CVector& b, const CVector& c, int32_t uA, int32_t vA, int32_t uB,
+                         int32_t vB, int32_t uC, int32_t vC, int32_t depth);
+void Fx_ShatterGlass(int32_t count, const CVector& a, const CVector& b, const CVector& c, const int32_t normal[3],
+                     int32_t red, int32_t green, int32_t blue);
+
+// ---- Flashes, crate bursts, breaking crates and ruined environment models. ----
+// A glow whose centre and ring fade each frame, with ring radii that can flicker; it lives its lifetime, or
+// without one until its centre is black.
+class CGlowFlash : public CGlow {
+public:
+    CGlowFlash(const CVector& position, int32_t halfRing, int32_t cr, int32_t cg, int32_t cb, int32_t centreFade,
+               int32_t rr, int32_t rg, int32_t rb, int32_t ringFade, int32_t fringeWidth, int32_t spare,
+               int32_t flicker, int32_t oddBase, int32_t oddRange, int32_t evenBase, int32_t evenRange,
+               int32_t shrink, int32_t lifetime);
+    void Update() override;
+    void RandomiseRadii();
+    // False for a flash that would never end (no lifetime and no centre fade): none is made.
+    static bool Ends(int32_t centreFade, int32_t lifetime);
+
+    int16_t mCentreFade = 0, mRingFade = 0, mSpare = 0;
+    int16_t mOddBase = 0, mOddRange = 0, mEvenBase = 0, mEvenRange = 0;
+    int16_t mShrink = 0;
+    uint8_t mFlicker = 0;
+};
+void Effects_SpraySprites(const CVector& position, int32_t count, int32_t group, int32_t size, int32_t spread);
+void Effects_CrateBurst(const CVector& position);
+void Effects_CrateBurstSmall(const CVector& position);
+void crate_destroy(CBody* pItem);
+extern int32_t CrateDestroyDepth;  // nesting of crate_destroy, 0 outside it
+
+// A thrown piece of a ruin: an environment body that flies, spins and vanishes.
+struct SRuinPiece {
+    CBody* mpItem;
+    CVector mVel;  // 20.12 a frame
+    int16_t mSpin[3];
+    uint32_t mFramesLeft;
+};
+// The controller of a ruin's flying chunks, in ControlBaddyList; it dies when no piece is left.
+class CRuinChunkItem : public CItem {
+public:
+    CRuinChunkItem(const CVector& position, int32_t capacity);
+    ~CRuinChunkItem() override;
+    void Update() override;
+    void OnSuspend() override {}
+    void AddPiece(CBody* pItem);
+
+    uint16_t mCapacity = 0;
+    uint16_t mCount = 0;
+    SRuinPiece* mpPieces = nullptr;
+};
