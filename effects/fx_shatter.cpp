@@ -172,6 +172,19 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
     }
     uint32_t flags = Get_U32(pFace);
     uint32_t surface = Get_U32(pFace + 12);
+    const bool triangle = (flags & SHATTER_FACE_TRIANGLE) != 0;
+    const uint8_t* corner = pFace + 4;
+    const int32_t corners = triangle ? 3 : 4;
+    for (int32_t k = 0; k < corners; ++k)
+        if (corner[k] >= m.mVertexCount) {
+            Sys_Assert("Shatter face corner outside its model");
+            return 0;
+        }
+    const uint32_t normalAt = surface & 0xFFFF;
+    if (normalAt % 8 != 0 || normalAt / 8 >= m.mNormalCount) {
+        Sys_Assert("Shatter face normal outside its model");
+        return 0;
+    }
     if (check) {
         if (!(surface & SHATTER_BREAKABLE) || (surface & SHATTER_BROKEN)) return 0;
         if (mark) {
@@ -187,19 +200,6 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
         return 1;
     }
 
-    const bool triangle = (flags & SHATTER_FACE_TRIANGLE) != 0;
-    const uint8_t* corner = pFace + 4;
-    const int32_t corners = triangle ? 3 : 4;
-    for (int32_t k = 0; k < corners; ++k)
-        if (corner[k] >= m.mVertexCount) {
-            Sys_Assert("Shatter face corner outside its model");
-            return 0;
-        }
-    const uint32_t normalAt = surface & 0xFFFF;
-    if (normalAt % 8 != 0 || normalAt / 8 >= m.mNormalCount) {
-        Sys_Assert("Shatter face normal outside its model");
-        return 0;
-    }
     const uint8_t* pNormal = m.mpBytes + MODEL_HEADER + 8 * size_t(m.mVertexCount) + normalAt;
     ShatterNormal = CSVector(Get_S16(pNormal), Get_S16(pNormal + 2), Get_S16(pNormal + 4));
 
