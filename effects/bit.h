@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/math/vector.h"
 
@@ -278,11 +279,17 @@ void Bit_ClearTextBoxes();
 
 // ---- What the items use: the ground shadow quad and the pieces of a burst model. ----
 
-// One flying piece of a burst item: a face of its model with the model's world-space vertices.
+// One flying piece of a burst item: a face of its model with the model's world-space vertices. A face too
+// short for its texture words or with a corner past the vertices makes a piece that dies at once.
 class CBurstPiece : public CQuadBit {
 public:
-    CBurstPiece(const uint8_t* pFace, const CVector* pWorldVertices, const CVector& velocity, int32_t groundHeight);
+    static constexpr uint8_t BIT_TYPE = 23;
+    CBurstPiece(std::span<const uint8_t> face, std::span<const CVector> worldVertices, const CVector& velocity,
+                int32_t floorHeight);
     ~CBurstPiece() override;
+    void Update() override;
+    CVector mBody[4];  // the undisturbed corners, 20.12
+    int32_t mFloor = 0;  // 20.12 y
 };
 
 // ---- What the baddies and their scripts make: sparks, explosions, smoke jets, glows, debris. ----
@@ -331,10 +338,8 @@ public:
     uint8_t mKind = 0;
     CBit* mpChildren[CHILDREN] = {};
 };
-class CBigExplosionPart : public CBit {
-public:
-    CBigExplosionPart(const CVector& position, const char* pTexture, const int32_t words[9]);
-};
+class CBigExplosionPart;  // in fx.h
+
 // count moving sprites sent out evenly round the centre at speed whole units a frame.
 void Bit_SpawnFlatBitRing(const CVector& centre, int32_t count, int32_t speed, int32_t group, int32_t size,
                           int32_t sizeStep, int32_t fadeStep, int32_t depthBias);

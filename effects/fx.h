@@ -375,3 +375,61 @@ public:
     uint16_t mCount = 0;
     SRuinPiece* mpPieces = nullptr;
 };
+
+// ---- Explosions and shock waves. ----
+// An expanding ring of colour with no centre that fades a step a frame and dies black.
+class CGlowWave : public CGlow {
+public:
+    CGlowWave(const CVector& position, int32_t r, int32_t g, int32_t b, int32_t growth, int32_t fadeRate,
+              int32_t fringeWidth, int32_t halfRing);
+    void Update() override;
+    uint8_t mWaveRGB[3] = {};
+    int32_t mFadeRate = 0;  // each channel a frame, at least 1
+    int32_t mRadius = 0;
+    int32_t mGrowth = 0;
+};
+// A wave whose band widens from the centre and fades out over the given frames.
+class CGrenadeWave : public CGlowWave {
+public:
+    CGrenadeWave(const CVector& position, int32_t r, int32_t g, int32_t b, int32_t radius, int32_t frames);
+    void Update() override;
+    int32_t mWiden = 0;
+};
+
+// A model of "expgrnd" that waits, grows and fades out in BulletList.
+class C3DExplosion : public CItem {
+public:
+    C3DExplosion(const CVector& position, const char* pModelName, int32_t model, int32_t delay, int32_t startScale,
+                 int32_t scaleRate, int32_t aspect, int32_t growFrames, int32_t fadeRate, int32_t rise,
+                 int32_t randomRise);
+    void Update() override;
+    void OnSuspend() override {}
+    static constexpr uint8_t MODE_WAITING = 0, MODE_GROWING = 1, MODE_FADING = 2;
+    uint8_t mMode = MODE_WAITING;
+    int32_t mDelay = 0;
+    int32_t mFramesGrown = 0;
+    int32_t mScaleRate = 0;
+    int32_t mAspect = 256;  // 256 = 1.0
+    int32_t mGrowFrames = 0;
+    int32_t mFadeRate = 1;
+    int32_t mScaleX = 4096;
+
+private:
+    void Grow();
+};
+class CBigExplosionPart : public C3DExplosion {
+public:
+    using C3DExplosion::C3DExplosion;
+    // words: model, delay, start scale, scale rate, aspect, grow frames, fade rate, rise, random rise.
+    CBigExplosionPart(const CVector& position, const char* pModelName, const int32_t words[9]);
+};
+// Keeps the explosion textures animated while its first explosion model lives.
+class CExplosionTracker : public CNonRenderedBit {
+public:
+    explicit CExplosionTracker(const CVector& position);
+    ~CExplosionTracker() override;
+    void Update() override;
+    SMemHandle mExplosion{nullptr, 0};
+};
+// A random offset of up to n whole units on each axis, drawn x, y, z.
+CVector Effects_RandomOffset(int32_t n);

@@ -4,8 +4,6 @@
 #include "core/util/stublog.h"
 #include "effects/bit.h"
 
-int32_t ExplosionTrackerCount = 0;
-
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
 // The draws of the bit lists not built yet.
@@ -15,15 +13,8 @@ void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int3
     Stub_RecordCall("CQuadBit::SetFromAngles",
                     {centre.x, centre.y, centre.z, angles.x, angles.y, angles.z, halfWidth, halfHeight});
 }
-CBurstPiece::CBurstPiece(const uint8_t*, const CVector*, const CVector&, int32_t) {
-    Stub_Record("CBurstPiece::CBurstPiece");
-}
-CBurstPiece::~CBurstPiece() = default;
 
 // ---- What the baddies and their scripts make. ----
-CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {
-    Stub_Record("CBigExplosionPart::CBigExplosionPart");
-}
 void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
 void Effects_Electrify(CItem*) { Stub_Record("Effects_Electrify"); }
 void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
@@ -35,4 +26,3 @@ void Effects_KillElectrolines(uint16_t node) { Stub_RecordCall("Effects_KillElec
 void Effects_DustCloud(const CVector&, const CVector& a, const CVector& b, int32_t radius, int32_t puffs) {
     Stub_RecordCall("Effects_DustCloud", {a.x, a.y, a.z, b.x, b.y, b.z, radius, puffs});
 }
-void Effects_BigExplosion(const CVector& p) { Stub_RecordCall("Effects_BigExplosion", {p.x, p.y, p.z}); }

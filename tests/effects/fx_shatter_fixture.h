@@ -64,10 +64,6 @@ protected:
     }
     static uint32_t FaceFlags(const uint8_t* pFace) { return Get_U32(pFace) & 0x3FFFF; }
     static uint32_t Surface(const uint8_t* pFace) { return Get_U32(pFace + 12); }
-    static void Frame() {
-        Bit_UpdateAll();
-        Bit_Reap();
-    }
     static int32_t CountList(CBit* p) {
         int32_t n = 0;
         for (; p; p = p->mpNext)

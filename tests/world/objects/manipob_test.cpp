@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "effects/bit.h"
+#include "effects/fx.h"
 #include "enemies/enemies.h"
 #include "tests/world/props_fixture.h"
 #include "world/camera.h"
@@ -135,7 +136,10 @@ TEST_F(ManipObTest, AnExplosiveObjectHurtsLessTowardTheEdgeOfItsBlast) {
         Trig_ClearCommandPoints();
         Trig_FreeTriggerFile();
     }
-    EXPECT_EQ(Count("Effects_BigExplosion(0,-4096000,0)"), 4u);
+    size_t parts = 0;
+    for (CItem* p = BulletList; p; p = p->Next())
+        parts += dynamic_cast<CBigExplosionPart*>(p) != nullptr;
+    EXPECT_EQ(parts, 4u * 9u) << "a big explosion of nine parts at each break";
 }
 
 TEST_F(ManipObTest, AThrownObjectKnocksDownAListedEnemyOnItsWay) {
