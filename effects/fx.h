@@ -6,6 +6,7 @@
 
 #include "core/math/vector.h"
 #include "effects/bit.h"
+#include "render/m3dutils.h"
 #include "world/item.h"
 
 struct STextureEntry;
@@ -433,3 +434,64 @@ public:
 };
 // A random offset of up to n whole units on each axis, drawn x, y, z.
 CVector Effects_RandomOffset(int32_t n);
+
+// ---- Electrification, electric fences and fading lines. ----
+class CSuper;
+// Crawling arcs between the parts of a superitem's body; at most one a superitem.
+class CElectrify : public CSimpleTexturedRibbon {
+public:
+    CElectrify(CSuper* pSuper, int32_t arcs);
+    ~CElectrify() override;
+    void Update() override;
+    void PlaceArcs(int32_t first, int32_t step);
+    CSuper* Super() { return static_cast<CSuper*>(Mem_GetHandlePtr(mSuper)); }
+
+    SMemHandle mSuper{nullptr, 0};
+    int32_t mPartCount = 0;  // 0: refused, nothing placed
+    SHookRecord* mpHooks = nullptr;
+    CVector* mpPartPositions = nullptr;
+    int32_t mSpread = 100;
+};
+// The effect that electrifies the superitem, null when none.
+CElectrify* Effects_FindElectrify(const CItem* pSuper);
+
+// A jittering bolt between two points, its textures crawling along it.
+class CElectro : public CSimpleTexturedRibbon {
+public:
+    static constexpr int32_t MAX_TEXTURES = 19;
+    CElectro(int32_t faces, const CVector& start, const CVector& end, int32_t r, int32_t g, int32_t b,
+             int32_t width, int32_t jitter, int32_t textureCount, const uint32_t* pChecksums);
+    ~CElectro() override;
+    void Update() override;
+    int32_t mTextureCount = 0;
+    const STextureEntry** mppTextures = nullptr;
+    CVector* mpBase = nullptr;  // faces + 1 points of the straight bolt
+    uint16_t mJitter = 0;       // whole units
+    uint8_t mRGB[3] = {};
+};
+// One bolt of an electric fence: it hurts the hero on contact.
+class CElectroline : public CElectro {
+public:
+    static constexpr uint8_t BIT_TYPE = 9;
+    CElectroline(uint16_t creator, const CVector& start, const CVector& end, int32_t r, int32_t g, int32_t b,
+                 int32_t width, int32_t jitter, int32_t damage, int32_t segments, int32_t textureCount,
+                 const uint32_t* pChecksums);
+    void Update() override;
+    CVector mPush;
+    uint16_t mDamage = 0;
+    int16_t mCreator = -1;
+};
+// A gouraud line that slides along its own direction while its bright end fades.
+class CFadingLine : public CGLine {
+public:
+    CFadingLine(const CVector& position, const CSVector& angles, int32_t r, int32_t g, int32_t b, int32_t fadeRate,
+                int32_t length, int32_t speed);
+    CFadingLine(const CVector& position, const CVector& direction, int32_t r, int32_t g, int32_t b,
+                int32_t fadeRate, int32_t length, int32_t speed);
+    void Update() override;
+    uint8_t mFadeRate = 1;
+
+private:
+    void Place(const CVector& position, const CVector& direction, int32_t r, int32_t g, int32_t b, int32_t fadeRate,
+               int32_t length, int32_t speed);
+};

@@ -16,11 +16,7 @@ void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int3
 
 // ---- What the baddies and their scripts make. ----
 void Effects_Debris(const CVector&, uint32_t) { Stub_Record("Effects_Debris"); }
-void Effects_Electrify(CItem*) { Stub_Record("Effects_Electrify"); }
-void Effects_StopElectrify(CItem*) { Stub_Record("Effects_StopElectrify"); }
 // ---- What the trigger system reaches. ----
-void Effects_CreateElectroline(uint16_t node) { Stub_RecordCall("Effects_CreateElectroline", {node}); }
-void Effects_KillElectrolines(uint16_t node) { Stub_RecordCall("Effects_KillElectrolines", {node}); }
 
 // ---- What the platforms and the turret make. The ribbon keeps its points, which its owner writes. ----
 void Effects_DustCloud(const CVector&, const CVector& a, const CVector& b, int32_t radius, int32_t puffs) {
