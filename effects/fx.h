@@ -495,3 +495,27 @@ private:
     void Place(const CVector& position, const CVector& direction, int32_t r, int32_t g, int32_t b, int32_t fadeRate,
                int32_t length, int32_t speed);
 };
+
+// ---- Dust puffs and debris. ----
+// A grey puff that flies to its target, swells and spins, then rises and fades.
+class CDustPuff : public CFlatBit {
+public:
+    CDustPuff(const CVector& start, const CVector& target, int32_t sign);
+    void Update() override;
+    CVector mTarget;
+    int32_t mHold = 0;
+    int32_t mFadeRate = 4;
+    int32_t mTargetSize = 0;
+    int16_t mSpin = 0;
+    int32_t mRise = 0;  // whole units a frame
+};
+// A bouncing, spinning sprite that lives 60 frames or 5 bounces.
+class CDebrisBit : public CFlatBit {
+public:
+    static constexpr uint32_t KIND_ROCK = 0x28001F00u, KIND_OPAQUE = 0x3288E271u;
+    CDebrisBit(const CVector& position, int32_t groundHeight, uint32_t kind);
+    void Update() override;
+    int32_t mGround = 0;  // 20.12 y
+    int32_t mBounces = 0;
+    int16_t mSpin = 0;
+};

@@ -65,7 +65,10 @@ TEST_F(ManipObTest, AThrownCrateBreaksOnTheFloorIntoSixPiecesAndPulsesOnce) {
         EXPECT_GE(h, 4);
         EXPECT_LE(h, 8);
     }
-    EXPECT_TRUE(Recorded("Effects_DustCloud(0,0,4096,4096,0,0,300,24)"));
+    int32_t puffs = 0;
+    for (CBit* b = FlatBitList; b; b = b->mpNext)
+        puffs += dynamic_cast<CDustPuff*>(b) != nullptr;
+    EXPECT_EQ(puffs, 24) << "a dust cloud of 24 puffs";
     // Broken again by a hit: no second pulse.
     HITINFO hit;
     p->Hit(&hit);
