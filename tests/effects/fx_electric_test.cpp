@@ -4,6 +4,7 @@
 
 #include "core/save/savegame.h"
 #include "hero/player.h"
+#include "tests/effects/fx_fixture.h"
 #include "tests/effects/fx_super_fixture.h"
 #include "tests/fixtures/trg_writer.h"
 #include "world/object_types.h"
@@ -237,5 +238,35 @@ TEST_F(FxElectricTest, AFadingLineSlidesAndDiesOnItsSixteenthUpdate) {
         ++updates;
     }
     EXPECT_EQ(updates, 255);
+}
+}  // namespace
+
+namespace {
+// A fence bolt as the back end receives it: one quad a segment in the bolt's texture, additive, the end
+// points on the nodes and the inner points jittered across the bolt.
+class FxFenceDrawTest : public CFxTest {};
+
+TEST_F(FxFenceDrawTest, ABoltDrawsOneAdditiveQuadASegment) {
+    STextureEntry entry{};
+    entry.mHandle = 9;
+    const uint32_t none[1] = {0};
+    auto* p = new CElectroline(0, CVector(-200 * U, 0, 600 * U), CVector(200 * U, 0, 600 * U), 120, 160, 255, 12,
+                               10, 0, 8, 1, none);
+    p->SetTexture(&entry);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        Quads().clear();
+        Bit_UpdateAll();
+        Bit_Display();
+        ASSERT_EQ(Quads().size(), 8u);
+        for (const SRecordedQuad& q : Quads()) {
+            EXPECT_EQ(q.mTexture, 9);
+            EXPECT_EQ(q.mTrans, 2);
+            EXPECT_EQ(q.mV[0].mColour >> 24, 0x80u);
+        }
+        EXPECT_EQ(p->mpPoints[0].mPos, CVector(-200 * U, 0, 600 * U));
+        EXPECT_EQ(p->mpPoints[8].mPos, CVector(200 * U, 0, 600 * U));
+        for (int32_t i = 1; i < 8; ++i)
+            EXPECT_LE(std::abs(p->mpPoints[i].mPos.y), 10 * U + 4096) << i;
+    }
 }
 }  // namespace
