@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/demo/demo_effects.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -142,6 +143,7 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
         Trg_Object(402, {}, {1, 2}, {-600, 0, 0}, DemoPlatformScript()),
         Trg_Powerup(14, {}, {300, 0, -300}, 1, 0xFFFF),
     };
+    Demo_AddEffectNodes(f.mNodes);
     return Trg_WriteFile(f);
 }
 }  // namespace
