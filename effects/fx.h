@@ -519,3 +519,76 @@ public:
     int32_t mBounces = 0;
     int16_t mSpin = 0;
 };
+
+// ---- The horned brute's stomp and wall impact, and goo strands. ----
+struct SLineCheck;
+void Effects_StompLines(const CVector& centre);
+void Effects_BrontStomp(CSuper* pBront);
+// A ground crack that stays 2000 frames and then fades out.
+class CBrontStomp : public CQuadBit {
+public:
+    static constexpr uint8_t BIT_TYPE = 25;
+    CBrontStomp(const CVector& position, int32_t yaw);
+    void Update() override;
+    int32_t mDelay = 2000;
+};
+// A crack on the wall a line check hit, fading from its 200th frame.
+class CBrontWallImpact : public CQuadBit {
+public:
+    static constexpr uint8_t BIT_TYPE = 26;
+    explicit CBrontWallImpact(const SLineCheck* pLineInfo);
+    void Update() override;
+};
+// Where a goo strand may run: a model of the superitem's region and two of its vertices; the toggle swaps
+// the ends each time the source is used.
+struct SGooSource {
+    uint8_t mModel;
+    uint8_t mVertA, mVertB;
+    uint8_t mSwap;
+    uint32_t mTexture1, mTexture2;  // checksums
+};
+struct SGooParams {
+    uint8_t mSpeedBase, mSpeedRange, mAmplitudeBase, mAmplitudeRange, mOffsetRange;
+};
+// A quad stretched between two vertices of a superitem's model that bulges out and falls back flat.
+class CVraskWrap : public CQuadBit {
+public:
+    static constexpr uint8_t BIT_TYPE = 27;
+    CVraskWrap(CSuper* pSuper, SGooSource* pSources, int32_t count, const SGooParams* pParams);
+    void Update() override;
+    CVector mPrevious[2];
+    SHookRecord mHookA{}, mHookB{};
+    int32_t mPhaseA = 0, mPhaseB = 0;
+    int32_t mSpeedA = 0, mSpeedB = 0;
+    int32_t mAmplitude = 0;
+    uint8_t mHasPrevious = 0;
+    CVector mOffset;
+    SMemHandle mSuper{nullptr, 0};
+};
+
+// ---- Vertex wobble. ----
+struct SWobbleVertex {
+    int16_t mRest[3];
+    int16_t mOffset[3];  // from the centroid
+    uint8_t mIndex;
+    uint16_t mLength;
+    uint16_t mAmplitude, mSpeed, mPhase;
+};
+// Pulses chosen vertices of a loaded model in and out along their lines from the centroid, and puts them
+// back when it goes (unless the model file went first).
+class CVertexWobble : public CNonRenderedBit {
+public:
+    CVertexWobble(int32_t region, int32_t model, int32_t count, const uint8_t* pVertices, int32_t amplitudeBase,
+                  int32_t amplitudeRange, int32_t speedBase, int32_t speedRange);
+    ~CVertexWobble() override;
+    void Update() override;
+    SMemHandle mImage{nullptr, 0};
+    const uint8_t* mpImage = nullptr;
+    int32_t mRegion = -1, mModel = -1;
+    int32_t mCount = 0;  // 0: refused
+    SWobbleVertex* mpVertices = nullptr;
+    int16_t mCentroid[3] = {};
+
+private:
+    uint8_t* ModelVertices();  // null once the file is gone
+};

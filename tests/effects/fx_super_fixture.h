@@ -10,6 +10,8 @@
 #include "effects/fx.h"
 #include "render/spool.h"
 #include "tests/effects/bit_fixture.h"
+#include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/psx_writer.h"
 
 class CStandInSuper : public CSuper {
 public:
@@ -21,9 +23,20 @@ public:
             mParents[2 * i] = uint8_t(parents[i]);
             mParents[2 * i + 1] = uint8_t(uint16_t(parents[i]) >> 8);
         }
+        // One small model a part: four vertices around the part's origin.
+        mImage.assign(16 + 4 * parents.size(), 0);
+        for (size_t i = 0; i < parents.size(); ++i) {
+            SPsxModel m;
+            m.vertices = {{-20, 0, 0, 0}, {20, 0, 0, 0}, {0, -40, 0, 0}, {0, 0, 30, 0}};
+            const ByteVec bytes = Psx_WriteModel(m);
+            Fix_Patch32(mImage, 16 + 4 * i, uint32_t(mImage.size()));
+            mImage.insert(mImage.end(), bytes.begin(), bytes.end());
+        }
         SPSXRegion& r = PSXRegions[REGION];
         std::strcpy(r.mName, "standin");
         r.mUsable = 1;
+        r.mpImage = mImage.data();
+        r.mImageSize = uint32_t(mImage.size());
         r.mModelTable = 16;
         r.mModelCount = uint32_t(parents.size());
         r.mPartCount = uint16_t(parents.size());
@@ -48,6 +61,7 @@ public:
 
 private:
     std::vector<uint8_t> mParents;
+    ByteVec mImage;
     std::vector<SShortMatrix> mTransforms;
 };
 
