@@ -73,7 +73,7 @@ void ShowRuinPart(uint32_t checksum, bool isChunk, CRuinChunkItem* pChunks) {
         if (!(pDC->mpFaces[f].mFlags & DCFACE_MARKS)) pDC->mpFaces[f].mFlags |= 0x80;
         const size_t bytes = at + 16 <= size ? size_t(Get_U32(pModel + at) >> 18) * 4 : 0;
         if (bytes < 16 || bytes > size - at) {
-            Sys_Assert("Ruin model face outside its model");
+            Sys_Assert("%s: ruin model face outside its model", PSXRegions[pItem->mRegion].mName);
             return;
         }
         Put_U32(pModel + at, Get_U32(pModel + at) | 0x80);

@@ -54,6 +54,8 @@ size_t FaceBytes(const SShatterModel& m, const uint8_t* pFace) {
     return bytes;
 }
 
+const char* FileOf(const CBody& item) { return item.mRegion < MAXPSXS ? PSXRegions[item.mRegion].mName : "?"; }
+
 bool IsGlass(uint32_t flags) { return (flags & SHATTER_FACE_GLASS) || !(flags & SHATTER_FACE_TEXTURED); }
 
 // Model vertex i in world whole units through the loaded rotation and translation, shifted to 20.12.
@@ -167,7 +169,7 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
     SShatterModel m;
     if (!FindModel(*pItem, m) || FaceBytes(m, pFace) == 0) {
         // A face that is not wholly inside the item's model is never read or written.
-        Sys_Assert("Shatter face outside its model");
+        Sys_Assert("%s: shatter face outside its model", FileOf(*pItem));
         return 0;
     }
     uint32_t flags = Get_U32(pFace);
@@ -177,12 +179,12 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
     const int32_t corners = triangle ? 3 : 4;
     for (int32_t k = 0; k < corners; ++k)
         if (corner[k] >= m.mVertexCount) {
-            Sys_Assert("Shatter face corner outside its model");
+            Sys_Assert("%s: shatter face corner outside its model", FileOf(*pItem));
             return 0;
         }
     const uint32_t normalAt = surface & 0xFFFF;
     if (normalAt % 8 != 0 || normalAt / 8 >= m.mNormalCount) {
-        Sys_Assert("Shatter face normal outside its model");
+        Sys_Assert("%s: shatter face normal outside its model", FileOf(*pItem));
         return 0;
     }
     if (check) {
@@ -274,7 +276,7 @@ int32_t Fx_ShatterItem(CBody* pItem, int32_t check, int32_t mark) {
         uint8_t* pFace = m.mpBytes + at;
         const size_t bytes = FaceBytes(m, pFace);
         if (bytes == 0) {
-            Sys_Assert("Shatter face outside its model");
+            Sys_Assert("%s: shatter face outside its model", FileOf(*pItem));
             break;
         }
         const int32_t spawn = spawned < FACES_THAT_SPAWN ? 1 : 0;

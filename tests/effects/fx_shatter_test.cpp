@@ -155,7 +155,9 @@ TEST_F(CShatterTest, AFaceThatDoesNotFitItsModelIsRefusedUntouched) {
         uint8_t* f = Face(0, 0);
         Put_U32(f + row.at, row.value);
         const uint32_t flags = Get_U32(f), surface = Surface(f);
+        mCapture->Clear();
         EXPECT_EQ(Fx_ShatterFace(Item(0), f, 0, 0, 1, 1, 1), 0) << row.what;
+        EXPECT_TRUE(Traced("env: shatter face")) << row.what;
         EXPECT_EQ(Fx_ShatterItem(Item(0), 0, 1), 0) << row.what;
         EXPECT_EQ(Get_U32(f), flags) << row.what;
         EXPECT_EQ(Surface(f), surface) << row.what;
