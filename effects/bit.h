@@ -288,7 +288,7 @@ public:
                 int32_t floorHeight);
     ~CBurstPiece() override;
     void Update() override;
-    CVector mBody[4];  // the undisturbed corners, 20.12
+    CVector mBody[4];    // the undisturbed corners, 20.12
     int32_t mFloor = 0;  // 20.12 y
 };
 

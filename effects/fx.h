@@ -301,16 +301,15 @@ extern CDomeRing* CurrentDomeRing;
 // ---- Shattering: faces of a loaded model broken into spinning fragments or sprays of glass. ----
 class CBody;
 // What Fx_ShatterFace sets for the face it is breaking and the calls it makes read.
-extern CVector ShatterCentre;     // 20.12 with a zero fraction
-extern CSVector ShatterNormal;    // the face's normal, model space, 4.12
+extern CVector ShatterCentre;   // 20.12 with a zero fraction
+extern CSVector ShatterNormal;  // the face's normal, model space, 4.12
 extern uint8_t ShatterRGB[3];
 extern uint16_t ShatterTexture[2];  // texture handle and page word; textured faces only
 
 // A triangle of a broken face thrown off as a tumbling textured chunk.
 class CShatterFragment : public CChunkBit {
 public:
-    CShatterFragment(const int16_t* pCorner0, const int16_t* pCorner1, const int16_t* pCorner2,
-                     const CVector& centre);
+    CShatterFragment(const int16_t* pCorner0, const int16_t* pCorner1, const int16_t* pCorner2, const CVector& centre);
     void Launch(const CVector& centre);
     void Update() override;
     CSVector mSpin;  // 12-bit angles a frame
@@ -338,8 +337,8 @@ class CGlowFlash : public CGlow {
 public:
     CGlowFlash(const CVector& position, int32_t halfRing, int32_t cr, int32_t cg, int32_t cb, int32_t centreFade,
                int32_t rr, int32_t rg, int32_t rb, int32_t ringFade, int32_t fringeWidth, int32_t spare,
-               int32_t flicker, int32_t oddBase, int32_t oddRange, int32_t evenBase, int32_t evenRange,
-               int32_t shrink, int32_t lifetime);
+               int32_t flicker, int32_t oddBase, int32_t oddRange, int32_t evenBase, int32_t evenRange, int32_t shrink,
+               int32_t lifetime);
     void Update() override;
     void RandomiseRadii();
     // False for a flash that would never end (no lifetime and no centre fade): none is made.
@@ -459,8 +458,8 @@ CElectrify* Effects_FindElectrify(const CItem* pSuper);
 class CElectro : public CSimpleTexturedRibbon {
 public:
     static constexpr int32_t MAX_TEXTURES = 19;
-    CElectro(int32_t faces, const CVector& start, const CVector& end, int32_t r, int32_t g, int32_t b,
-             int32_t width, int32_t jitter, int32_t textureCount, const uint32_t* pChecksums);
+    CElectro(int32_t faces, const CVector& start, const CVector& end, int32_t r, int32_t g, int32_t b, int32_t width,
+             int32_t jitter, int32_t textureCount, const uint32_t* pChecksums);
     ~CElectro() override;
     void Update() override;
     int32_t mTextureCount = 0;
@@ -486,8 +485,8 @@ class CFadingLine : public CGLine {
 public:
     CFadingLine(const CVector& position, const CSVector& angles, int32_t r, int32_t g, int32_t b, int32_t fadeRate,
                 int32_t length, int32_t speed);
-    CFadingLine(const CVector& position, const CVector& direction, int32_t r, int32_t g, int32_t b,
-                int32_t fadeRate, int32_t length, int32_t speed);
+    CFadingLine(const CVector& position, const CVector& direction, int32_t r, int32_t g, int32_t b, int32_t fadeRate,
+                int32_t length, int32_t speed);
     void Update() override;
     uint8_t mFadeRate = 1;
 

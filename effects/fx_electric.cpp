@@ -214,8 +214,8 @@ void CElectro::Update() {
     }
     for (int32_t i = 1; i < n; ++i) {
         const int32_t g = Rand_Int(192) + 64;
-        mpColours[i] = uint32_t((mRGB[0] * g) >> 8) | uint32_t((mRGB[1] * g) >> 8) << 8 |
-                       uint32_t((mRGB[2] * g) >> 8) << 16;
+        mpColours[i] =
+            uint32_t((mRGB[0] * g) >> 8) | uint32_t((mRGB[1] * g) >> 8) << 8 | uint32_t((mRGB[2] * g) >> 8) << 16;
     }
     for (int32_t i = 1; i < n; ++i)
         mpPoints[i].mHalfWidth = mpPoints[0].mHalfWidth * (Rand_Int(56) + 200) / 256;
@@ -229,9 +229,9 @@ void CElectro::Update() {
     if (pLast) SetTexturei(n - 1, pLast);
 }
 
-CElectroline::CElectroline(uint16_t creator, const CVector& start, const CVector& end, int32_t r, int32_t g,
-                           int32_t b, int32_t width, int32_t jitter, int32_t damage, int32_t segments,
-                           int32_t textureCount, const uint32_t* pChecksums)
+CElectroline::CElectroline(uint16_t creator, const CVector& start, const CVector& end, int32_t r, int32_t g, int32_t b,
+                           int32_t width, int32_t jitter, int32_t damage, int32_t segments, int32_t textureCount,
+                           const uint32_t* pChecksums)
     : CElectro(segments, start, end, r, g, b, width, jitter, textureCount, pChecksums) {
     mType = BIT_TYPE;
     mDamage = uint16_t(damage);

@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t EXPLOSION_GREY = 0x808080u;
 constexpr uint16_t EXPLOSION_FLAGS = CBody::BODYFLAG_HIDDEN | CBody::BODYFLAG_SCALED | CBody::BODYFLAG_TINTED;
 constexpr int32_t BURST_GRAVITY = 0x2000;  // 20.12 a frame
-constexpr size_t BURST_FACE_BYTES = 32;     // flags, corners, colour, word, texture and its coordinates
+constexpr size_t BURST_FACE_BYTES = 32;    // flags, corners, colour, word, texture and its coordinates
 }  // namespace
 
 CGlowWave::CGlowWave(const CVector& position, int32_t r, int32_t g, int32_t b, int32_t growth, int32_t fadeRate,
@@ -67,8 +67,8 @@ void CGrenadeWave::Update() {
     SetFringeWidth(1, 50);
 }
 
-CBurstPiece::CBurstPiece(std::span<const uint8_t> face, std::span<const CVector> worldVertices,
-                         const CVector& velocity, int32_t floorHeight) {
+CBurstPiece::CBurstPiece(std::span<const uint8_t> face, std::span<const CVector> worldVertices, const CVector& velocity,
+                         int32_t floorHeight) {
     mType = BIT_TYPE;
     mVel = velocity;
     mFloor = floorHeight;
@@ -123,8 +123,8 @@ void CBurstPiece::Update() {
 }
 
 C3DExplosion::C3DExplosion(const CVector& position, const char* pModelName, int32_t model, int32_t delay,
-                           int32_t startScale, int32_t scaleRate, int32_t aspect, int32_t growFrames,
-                           int32_t fadeRate, int32_t rise, int32_t randomRise) {
+                           int32_t startScale, int32_t scaleRate, int32_t aspect, int32_t growFrames, int32_t fadeRate,
+                           int32_t rise, int32_t randomRise) {
     AddToList(&BulletList);
     SetModel(pModelName);
     mModel = uint16_t(model);
@@ -186,8 +186,8 @@ void C3DExplosion::Update() {
 }
 
 CBigExplosionPart::CBigExplosionPart(const CVector& position, const char* pModelName, const int32_t words[9])
-    : C3DExplosion(position, pModelName, words[0], words[1], words[2], words[3], words[4], words[5], words[6],
-                   words[7], words[8]) {}
+    : C3DExplosion(position, pModelName, words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7],
+                   words[8]) {}
 
 CVector Effects_RandomOffset(int32_t n) {
     const int32_t x = Rand_Int(2 * n + 1) - n;
@@ -198,9 +198,9 @@ CVector Effects_RandomOffset(int32_t n) {
 
 void Effects_BigExplosion(const CVector& centre) {
     static constexpr int32_t PARTS[9][7] = {
-        {5, 2048, 1750, 0, 15, 2, 2},  {5, 2048, 1750, 1, 27, 10, 10}, {5, 2048, 1500, 1, 20, 10, 10},
-        {40, 3500, 100, 1, 7, 5, 1},   {50, 2500, 100, 1, 7, 10, 5},   {55, 2000, 100, 1, 9, 15, 5},
-        {60, 2250, 100, 1, 8, 20, 5},  {65, 2500, 150, 1, 7, 25, 5},   {50, 3000, 200, 1, 7, 30, 2},
+        {5, 2048, 1750, 0, 15, 2, 2}, {5, 2048, 1750, 1, 27, 10, 10}, {5, 2048, 1500, 1, 20, 10, 10},
+        {40, 3500, 100, 1, 7, 5, 1},  {50, 2500, 100, 1, 7, 10, 5},   {55, 2000, 100, 1, 9, 15, 5},
+        {60, 2250, 100, 1, 8, 20, 5}, {65, 2500, 150, 1, 7, 25, 5},   {50, 3000, 200, 1, 7, 30, 2},
     };
     for (const auto& p : PARTS) {
         const CVector at = centre + Effects_RandomOffset(p[0]);

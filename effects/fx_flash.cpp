@@ -72,9 +72,9 @@ void Effects_GlowBurst(const CVector& position, const int32_t words[6]) {
     const int32_t size = words[0], partial = words[1], lifetime = words[5] & 0xFF;
     // Both fade rates are 0, so a lifetime of 0 would keep the burst for the rest of the level.
     if (!CGlowFlash::Ends(0, lifetime)) return;
-    CGlowFlash* p = new CGlowFlash(position, 8, 255, 255, 255, 0, words[2], words[3], words[4], 0, size * 30 / 256, 0,
-                                   1, size * 40 / 256, size * 130 / 256, size * 20 / 256, size * 65 / 256, size / 64,
-                                   lifetime);
+    CGlowFlash* p =
+        new CGlowFlash(position, 8, 255, 255, 255, 0, words[2], words[3], words[4], 0, size * 30 / 256, 0, 1,
+                       size * 40 / 256, size * 130 / 256, size * 20 / 256, size * 65 / 256, size / 64, lifetime);
     if (!p) return;
     if (partial) {
         const int32_t n = 16;

@@ -262,7 +262,8 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
         }
     }
     Put_U32(pFace, flags);
-    if (glow && !MemNearFull) Effects_GlowFlash(ShatterCentre, 100, ShatterRGB[0], ShatterRGB[1], ShatterRGB[2], 4, 1, 100);
+    if (glow && !MemNearFull)
+        Effects_GlowFlash(ShatterCentre, 100, ShatterRGB[0], ShatterRGB[1], ShatterRGB[2], 4, 1, 100);
     return result;
 }
 

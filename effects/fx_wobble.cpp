@@ -116,7 +116,6 @@ void CVertexWobble::Update() {
         if (w.mLength == 0) continue;
         const int32_t e = Math_Sin(w.mPhase) * w.mAmplitude / 4096 + w.mLength + w.mAmplitude;
         for (int32_t k = 0; k < 3; ++k)
-            Put_U16(pVerts + VERTEX_BYTES * w.mIndex + 2 * k,
-                    uint16_t(mCentroid[k] + w.mOffset[k] * e / w.mLength));
+            Put_U16(pVerts + VERTEX_BYTES * w.mIndex + 2 * k, uint16_t(mCentroid[k] + w.mOffset[k] * e / w.mLength));
     }
 }

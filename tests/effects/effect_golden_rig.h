@@ -79,9 +79,9 @@ protected:
         PCRender_EndFrame(0);
         SPlatLock lock;
         if (DXBackBuffer->Lock(lock, true, true) < 0) return {};
-        const SGoldenImage image = Golden_From565(reinterpret_cast<const uint16_t*>(lock.mpPixels),
-                                                  int32_t(lock.mWidth), int32_t(lock.mHeight),
-                                                  int32_t(lock.mPitch / 2));
+        const SGoldenImage image =
+            Golden_From565(reinterpret_cast<const uint16_t*>(lock.mpPixels), int32_t(lock.mWidth),
+                           int32_t(lock.mHeight), int32_t(lock.mPitch / 2));
         DXBackBuffer->Unlock();
         SGoldenImage small;
         small.mWidth = image.mWidth / step;

@@ -104,7 +104,8 @@ TEST_F(FxDecalTest, StrandsRefuseBadModelsAndVerticesAndDieWithTheirSuperitem) {
     const struct {
         SGooSource source;
         const char* trace;
-    } rows[] = {{{2, 0, 1, 0, 0, 0}, "Bad Model"}, {{0, 4, 1, 0, 0, 0}, "Bad VertA"}, {{0, 1, 9, 0, 0, 0}, "Bad VertB"}};
+    } rows[] = {
+        {{2, 0, 1, 0, 0, 0}, "Bad Model"}, {{0, 4, 1, 0, 0, 0}, "Bad VertA"}, {{0, 1, 9, 0, 0, 0}, "Bad VertB"}};
     for (auto row : rows) {
         auto* s = new CVraskWrap(p, &row.source, 1, &params);
         EXPECT_TRUE(s->mDead) << row.trace;
@@ -159,10 +160,9 @@ TEST_F(FxWobbleTest, AVertexOnTheCentroidStaysAtRestAndBadListsAreRefused) {
     auto* p = new CVertexWobble(mRegion, 0, 2, bad, 20, 0, 0, 0);
     EXPECT_TRUE(Traced("Vertex index out of range"));
     EXPECT_EQ(p->mCount, 0);
-    const CVertexWobble* refused[4] = {new CVertexWobble(50, 0, 2, list, 20, 0, 0, 0),
-                                       new CVertexWobble(mRegion, 7, 2, list, 20, 0, 0, 0),
-                                       new CVertexWobble(mRegion, 0, 0, list, 20, 0, 0, 0),
-                                       new CVertexWobble(mRegion, 0, 2, nullptr, 20, 0, 0, 0)};
+    const CVertexWobble* refused[4] = {
+        new CVertexWobble(50, 0, 2, list, 20, 0, 0, 0), new CVertexWobble(mRegion, 7, 2, list, 20, 0, 0, 0),
+        new CVertexWobble(mRegion, 0, 0, list, 20, 0, 0, 0), new CVertexWobble(mRegion, 0, 2, nullptr, 20, 0, 0, 0)};
     for (const CVertexWobble* w : refused)
         EXPECT_EQ(w->mCount, 0);
 }

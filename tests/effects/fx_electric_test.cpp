@@ -51,8 +51,7 @@ protected:
         for (int32_t i = 0; i < 3; ++i)
             Fix_PutU32(d, i < slots ? 0x100u + uint32_t(i) : 0u);
         Fix_PutU32(d, 0);
-        for (uint16_t w : {uint16_t(200), uint16_t(220), uint16_t(255), uint16_t(12), uint16_t(8), uint16_t(0),
-                           damage})
+        for (uint16_t w : {uint16_t(200), uint16_t(220), uint16_t(255), uint16_t(12), uint16_t(8), uint16_t(0), damage})
             Fix_PutU16(d, w);
         return d;
     }
@@ -250,8 +249,8 @@ TEST_F(FxFenceDrawTest, ABoltDrawsOneAdditiveQuadASegment) {
     STextureEntry entry{};
     entry.mHandle = 9;
     const uint32_t none[1] = {0};
-    auto* p = new CElectroline(0, CVector(-200 * U, 0, 600 * U), CVector(200 * U, 0, 600 * U), 120, 160, 255, 12,
-                               10, 0, 8, 1, none);
+    auto* p = new CElectroline(0, CVector(-200 * U, 0, 600 * U), CVector(200 * U, 0, 600 * U), 120, 160, 255, 12, 10, 0,
+                               8, 1, none);
     p->SetTexture(&entry);
     for (int32_t frame = 0; frame < 3; ++frame) {
         Quads().clear();

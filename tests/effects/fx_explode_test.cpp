@@ -94,9 +94,8 @@ TEST_F(FxExplodeTest, TheBigExplosionMakesItsNineParts) {
     Effects_BigExplosion(CVector(100 * U, 200 * U, 300 * U));
     static constexpr int32_t ROWS[9][5] = {
         // offset, start scale, fade rate, rise, random rise
-        {5, 2048, 15, 2, 2},  {5, 2048, 27, 10, 10}, {5, 2048, 20, 10, 10}, {40, 3500, 7, 5, 1},
-        {50, 2500, 7, 10, 5}, {55, 2000, 9, 15, 5},  {60, 2250, 8, 20, 5},  {65, 2500, 7, 25, 5},
-        {50, 3000, 7, 30, 2},
+        {5, 2048, 15, 2, 2},  {5, 2048, 27, 10, 10}, {5, 2048, 20, 10, 10}, {40, 3500, 7, 5, 1},  {50, 2500, 7, 10, 5},
+        {55, 2000, 9, 15, 5}, {60, 2250, 8, 20, 5},  {65, 2500, 7, 25, 5},  {50, 3000, 7, 30, 2},
     };
     std::vector<const CBigExplosionPart*> parts;
     for (CItem* p = BulletList; p; p = p->Next())

@@ -3,13 +3,13 @@
 
 #include <vector>
 
+#include "core/math/matrix.h"
 #include "core/memory/mem.h"
+#include "core/util/rand.h"
+#include "core/util/reader.h"
 #include "effects/fx.h"
 #include "render/model.h"
 #include "render/spool.h"
-#include "core/util/reader.h"
-#include "core/util/rand.h"
-#include "core/math/matrix.h"
 #include "tests/effects/bit_spool_fixture.h"
 #include "tests/fixtures/breakable_writer.h"
 

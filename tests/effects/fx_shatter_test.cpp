@@ -52,13 +52,13 @@ TEST_F(CShatterTest, TheCheckAndMarkRulesDecideWhatIsTouched) {
         bool broken;
         bool made;
     } rows[] = {
-        {0, 1, 1, 1, 0, false, false},                             // not breakable
-        {BRK_BREAKABLE | BRK_BROKEN, 1, 1, 1, 0, true, false},     // already broken
-        {BRK_BREAKABLE, 1, 1, 0, 1, true, false},                  // marked, nothing made
-        {BRK_BREAKABLE, 1, 0, 0, 1, false, false},                 // checked only
-        {BRK_BREAKABLE, 1, 1, 1, 1, true, true},                   // broken and made
-        {0, 0, 1, 0, 1, false, false},                             // no check, no spawn: untouched
-        {0, 0, 0, 1, 1, false, true},                              // no check: any face breaks
+        {0, 1, 1, 1, 0, false, false},                          // not breakable
+        {BRK_BREAKABLE | BRK_BROKEN, 1, 1, 1, 0, true, false},  // already broken
+        {BRK_BREAKABLE, 1, 1, 0, 1, true, false},               // marked, nothing made
+        {BRK_BREAKABLE, 1, 0, 0, 1, false, false},              // checked only
+        {BRK_BREAKABLE, 1, 1, 1, 1, true, true},                // broken and made
+        {0, 0, 1, 0, 1, false, false},                          // no check, no spawn: untouched
+        {0, 0, 0, 1, 1, false, true},                           // no check: any face breaks
     };
     for (const auto& row : rows) {
         LoadEnvironment({Brk_Model({TexturedQuad}, 0, row.surface)});
@@ -148,8 +148,10 @@ TEST_F(CShatterTest, AFaceThatDoesNotFitItsModelIsRefusedUntouched) {
         const char* what;
         uint32_t at;     // byte of the face to damage
         uint32_t value;  // written as a u32
-    } rows[] = {{"length past the model", 0, 0x3FFFu << 18 | 0x193}, {"corner past the vertices", 4, 0x00090100},
-                {"normal past the normals", 12, BRK_BREAKABLE | 0x40}, {"no length", 0, 0x193}};
+    } rows[] = {{"length past the model", 0, 0x3FFFu << 18 | 0x193},
+                {"corner past the vertices", 4, 0x00090100},
+                {"normal past the normals", 12, BRK_BREAKABLE | 0x40},
+                {"no length", 0, 0x193}};
     for (const auto& row : rows) {
         LoadEnvironment({Brk_Model({TexturedQuad})});
         uint8_t* f = Face(0, 0);
