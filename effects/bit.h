@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/math/vector.h"
 
@@ -278,11 +279,17 @@ void Bit_ClearTextBoxes();
 
 // ---- What the items use: the ground shadow quad and the pieces of a burst model. ----
 
-// One flying piece of a burst item: a face of its model with the model's world-space vertices.
+// One flying piece of a burst item: a face of its model with the model's world-space vertices. A face too
+// short for its texture words or with a corner past the vertices makes a piece that dies at once.
 class CBurstPiece : public CQuadBit {
 public:
-    CBurstPiece(const uint8_t* pFace, const CVector* pWorldVertices, const CVector& velocity, int32_t groundHeight);
+    static constexpr uint8_t BIT_TYPE = 23;
+    CBurstPiece(std::span<const uint8_t> face, std::span<const CVector> worldVertices, const CVector& velocity,
+                int32_t floorHeight);
     ~CBurstPiece() override;
+    void Update() override;
+    CVector mBody[4];    // the undisturbed corners, 20.12
+    int32_t mFloor = 0;  // 20.12 y
 };
 
 // ---- What the baddies and their scripts make: sparks, explosions, smoke jets, glows, debris. ----
@@ -321,14 +328,18 @@ public:
     void Update() override;
     uint8_t mFadeRGB[3] = {0, 0, 0};
 };
-class CBitGroup : public CBit {
+// A holder of up to 20 child bits, deleted with it; nothing reads its flag and kind.
+class CBitGroup : public CNonRenderedBit {
 public:
-    CBitGroup(const CVector& position, int32_t count, int32_t flag, int32_t flagWord);
+    static constexpr int32_t CHILDREN = 20;
+    CBitGroup(const CVector& position, int32_t lifetime, int32_t flag, int32_t kind);
+    ~CBitGroup() override;
+    uint8_t mFlag = 0;
+    uint8_t mKind = 0;
+    CBit* mpChildren[CHILDREN] = {};
 };
-class CBigExplosionPart : public CBit {
-public:
-    CBigExplosionPart(const CVector& position, const char* pTexture, const int32_t words[9]);
-};
+class CBigExplosionPart;  // in fx.h
+
 // count moving sprites sent out evenly round the centre at speed whole units a frame.
 void Bit_SpawnFlatBitRing(const CVector& centre, int32_t count, int32_t speed, int32_t group, int32_t size,
                           int32_t sizeStep, int32_t fadeStep, int32_t depthBias);
@@ -339,8 +350,9 @@ void Effects_Electrify(CItem* pItem);
 void Effects_StopElectrify(CItem* pItem);
 
 // ---- What the platforms and the turret make. ----
-// Every face of the item's model flies apart; with hide set the item is hidden when anything shattered.
-void Fx_ShatterItem(CItem* pItem, int32_t mode, int32_t hide);
+// Every face of the item's model breaks, the breakable unbroken ones only with check; with mark set faces are
+// marked broken and the item is hidden when anything broke. 1 when any face was handled.
+int32_t Fx_ShatterItem(CBody* pItem, int32_t check, int32_t mark);
 
 
 // An undrawn emitter of rising smoke sprites, mPerFrame an update for mLifetime updates (0xFFFF: until
@@ -403,8 +415,10 @@ public:
     void Update() override;
     uint32_t mLastTick = 0;
 };
-void Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points,
-                       int32_t flicker, int32_t life);
+class CGlowFlash;
+// Null while the heap is near full. Ragged: the ring radii are drawn once, unevenly.
+CGlowFlash* Effects_GlowFlash(const CVector& position, int32_t radius, int32_t r, int32_t g, int32_t b, int32_t points,
+                              int32_t ragged, int32_t fringeWidth);
 void Effects_DustCloud(const CVector& centre, const CVector& axis1, const CVector& axis2, int32_t radius,
                        int32_t puffs);
 void Effects_BigExplosion(const CVector& position);

@@ -121,7 +121,8 @@ void CItem::Burst(int32_t baseSpeed, int32_t randomSpeed) {
         const int64_t speed = baseSpeed + (randomSpeed > 0 ? Rand_Int(randomSpeed) : 0);
         const CVector velocity(int32_t(v.x * speed / length), int32_t(v.y * speed / length),
                                int32_t(v.z * speed / length));
-        new CBurstPiece(bytes.data() + faceAt, pWorld, velocity, ground);
+        new CBurstPiece(bytes.subspan(faceAt, 4 * words), std::span<const CVector>(pWorld, numVerts), velocity,
+                        ground);
     }
     Mem_Free(pWorld);
 }

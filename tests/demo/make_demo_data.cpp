@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/demo/demo_effects.h"
+#include "tests/demo/demo_hooks.h"
 #include "tests/demo/demo_shell.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
-#include "tests/demo/demo_hooks.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
@@ -144,6 +145,7 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
         Trg_Object(402, {}, {1, 2}, {-600, 0, 0}, DemoPlatformScript()),
         Trg_Powerup(14, {}, {300, 0, -300}, 1, 0xFFFF),
     };
+    Demo_AddEffectNodes(f.mNodes);
     return Trg_WriteFile(f);
 }
 }  // namespace

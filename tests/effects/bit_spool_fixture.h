@@ -19,6 +19,11 @@ protected:
     }
     static std::vector<SRecordedQuad>& Quads() { return CBitRig::Quads(); }
     static const char* Group(int32_t i) { return BitTextureGroupNames[i]; }
+    // One unpaused frame's bit passes.
+    static void Frame() {
+        Bit_UpdateAll();
+        Bit_Reap();
+    }
 
     std::optional<CBitRig> mRig;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/stublog.h"
+#include "effects/fx.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "tests/hero/hero_fixture.h"
@@ -149,7 +150,12 @@ TEST_F(CHeroTest, AnElectricHitElectrifiesAndTheCheatsStayClear) {
     hit.mFlags = 0x02;
     Stub_StartRecording();
     EXPECT_EQ(p->Hit(&hit), 1);
-    EXPECT_EQ(std::count(Stub_Log().begin(), Stub_Log().end(), "Effects_Electrify"), 1);
+    // This hero has no model to place arcs on: the effect made for him goes at the next reap.
+    CElectrify* pArcs = nullptr;
+    for (CBit* b = SpecialDisplayList; b; b = b->mpNext)
+        if (auto* e = dynamic_cast<CElectrify*>(b); e && e->Super() == p) pArcs = e;
+    ASSERT_NE(pArcs, nullptr);
+    delete pArcs;
     EXPECT_EQ(p->mElectrifyTicks, 120);
     EXPECT_EQ(p->mElectrified, 1);
 }

@@ -181,10 +181,13 @@ TEST_F(CDomeTest, TheFireWaveSetsXenoformsAlight) {
     pXenny->AddToList(&BaddyList);
     CStubTarget* pOther = Target(CVector(-100 * U, 50 * U, 0));
     Stub_StartRecording();
+    const CBit* pGlowsBefore = GlowList;
     auto* pWave = new CDomeShockWave(1);
     pWave->Update();
     // The other baddy flashes; the Xenoform catches fire instead.
-    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"Effects_GlowFlash(70,128,128,128,5,0,100)", "CXenny::Ignite"}));
+    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CXenny::Ignite"}));
+    ASSERT_NE(GlowList, pGlowsBefore);
+    EXPECT_EQ(GlowList->mpNext, pGlowsBefore);  // one flash
     Stub_StopRecording();
     ASSERT_EQ(pOther->hits.size(), 1u);
     EXPECT_EQ(pOther->hits[0].mKind, 22);

@@ -105,6 +105,14 @@ TEST_F(ItemShadowTest, OutlineOfAModelWithMoreThan256FacesStaysInItsBlock) {
     Mem_Free(pGuard);
 }
 
+// The burst pieces in the quad list.
+int32_t Pieces() {
+    int32_t n = 0;
+    for (CBit* p = QuadBitList; p; p = p->mpNext)
+        n += p->mType == CBurstPiece::BIT_TYPE;
+    return n;
+}
+
 TEST_F(ItemShadowTest, BurstMakesOnePiecePerQuadFace) {
     SPsxModel model;
     model.vertices = {{0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 0}, {10, 10, 0, 0}};
@@ -117,7 +125,7 @@ TEST_F(ItemShadowTest, BurstMakesOnePiecePerQuadFace) {
     auto* p = new CItem;
     p->mRegion = REGION;
     p->Burst(4, 0);
-    EXPECT_EQ(Count("CBurstPiece::CBurstPiece"), 2u);
+    EXPECT_EQ(Pieces(), 2);
     // The pieces were given the ground below the item: the shared probe looked 5000 units down from it.
     EXPECT_EQ(WorldProbeCheck.mStart, p->mPos);
     EXPECT_EQ(WorldProbeCheck.mEnd, p->mPos + CVector(0, 5000 * U, 0));
@@ -127,7 +135,7 @@ TEST_F(ItemShadowTest, BurstMakesOnePiecePerQuadFace) {
     s->mRegion = REGION;
     s->Burst(4, 0);
     EXPECT_TRUE(mCapture->Saw("Cannot burst a superitem"));
-    EXPECT_EQ(Count("CBurstPiece::CBurstPiece"), 2u);
+    EXPECT_EQ(Pieces(), 2);
     delete s;
 }
 

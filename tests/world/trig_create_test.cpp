@@ -69,7 +69,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {405, nullptr, true, false},
         {407, nullptr, true, false},
         {408, nullptr, true, false},
-        {409, "Effects_CreateElectroline(0)", false, false},
+        {409, nullptr, false, false},
         {411, "411 data", false, false},
         {412, "412 data", true, false},
         {600, nullptr, true, false},
@@ -111,6 +111,9 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         EXPECT_EQ(Traced("Bad object type in Trig_CreateObject"), row.type == 321 || row.type == 406);
         if (row.type == 403) {
             EXPECT_TRUE(Traced("\tCreating LEVER (Normal)"));
+        }
+        if (row.type == 409) {
+            EXPECT_TRUE(Traced("Electroline node 0 runs past the end of the trigger file"));
         }
         for (CItem** pp : {&BaddyList, &ControlBaddyList, &EnvironmentalObjectList})
             while (*pp)

@@ -112,7 +112,7 @@ TEST_F(BackgroundTest, BlastItemsFallsToHalfAtTheRadiusAndEnvironmentObjectsAreH
     p->mEnvByHandle = 0;
     p->mEnvArg = 3;
     p->Explode();
-    EXPECT_TRUE(Recorded("Effects_DestroyEnvItem(3,60)"));
+    EXPECT_FALSE(p->mpEnvObject->mFlags & CBody::BODYFLAG_HIDDEN) << "an item outside the environment is not broken";
 }
 
 TEST_F(BackgroundTest, AShockRingIsDrawnForItsLifeFadingFromGreyToNothing) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "effects/bit.h"
+#include "effects/fx.h"
 #include "enemies/enemies.h"
 #include "tests/world/props_fixture.h"
 #include "world/camera.h"
@@ -64,7 +65,10 @@ TEST_F(ManipObTest, AThrownCrateBreaksOnTheFloorIntoSixPiecesAndPulsesOnce) {
         EXPECT_GE(h, 4);
         EXPECT_LE(h, 8);
     }
-    EXPECT_TRUE(Recorded("Effects_DustCloud(0,0,4096,4096,0,0,300,24)"));
+    int32_t puffs = 0;
+    for (CBit* b = FlatBitList; b; b = b->mpNext)
+        puffs += dynamic_cast<CDustPuff*>(b) != nullptr;
+    EXPECT_EQ(puffs, 24) << "a dust cloud of 24 puffs";
     // Broken again by a hit: no second pulse.
     HITINFO hit;
     p->Hit(&hit);
@@ -135,7 +139,10 @@ TEST_F(ManipObTest, AnExplosiveObjectHurtsLessTowardTheEdgeOfItsBlast) {
         Trig_ClearCommandPoints();
         Trig_FreeTriggerFile();
     }
-    EXPECT_EQ(Count("Effects_BigExplosion(0,-4096000,0)"), 4u);
+    size_t parts = 0;
+    for (CItem* p = BulletList; p; p = p->Next())
+        parts += dynamic_cast<CBigExplosionPart*>(p) != nullptr;
+    EXPECT_EQ(parts, 4u * 9u) << "a big explosion of nine parts at each break";
 }
 
 TEST_F(ManipObTest, AThrownObjectKnocksDownAListedEnemyOnItsWay) {

@@ -2,6 +2,7 @@
 // remarks, trigger pickups, comics already collected, and a pickup from a POWERUP node.
 #include <gtest/gtest.h>
 
+#include "effects/fx.h"
 #include "tests/world/props_fixture.h"
 
 namespace {
@@ -9,6 +10,15 @@ class PickupTest : public CPropsTest {
 protected:
     CPickup* Make(int16_t type, int32_t flags = 0, int32_t value = -1, int32_t signal = -1) {
         return static_cast<CPickup*>(Pickup_Create(type, CVector(0, -500 * UNIT, 0), flags, value, signal));
+    }
+    // Flashes of this centre colour and ring points made so far.
+    static int32_t Flashes(uint32_t rgb, int32_t points) {
+        int32_t n = 0;
+        for (CBit* p = GlowList; p; p = p->mpNext) {
+            const auto* g = static_cast<const CGlow*>(p);
+            n += (g->mCentreColour & 0xFFFFFF) == rgb && g->mNumGlowPoints == points;
+        }
+        return n;
     }
 };
 }  // namespace
@@ -48,7 +58,7 @@ TEST_F(PickupTest, ALimitedLifeBlinksSlowlyThenQuicklyThenFlashesOut) {
     EXPECT_EQ(slow, 29);
     EXPECT_EQ(fast, 30);
     EXPECT_EQ(updates, 100);
-    EXPECT_TRUE(Recorded("Effects_GlowFlash(20,255,255,255,4,1,20)"));
+    EXPECT_EQ(Flashes(0xFFFFFF, 8), 1);
 }
 
 TEST_F(PickupTest, PlacedPickupsSitAboveTheFloorAndFallingOnesRestHigher) {
@@ -177,7 +187,7 @@ TEST_F(PickupTest, TriggerPickupsAndComicsReportThroughTheirNodes) {
     q->Collect(mpHero);
     q->Collect(mpHero);
     EXPECT_FALSE(q->IsDead());
-    EXPECT_EQ(Count("Effects_GlowFlash(192,64,64,160,4,1,100)"), 3u);
+    EXPECT_EQ(Flashes(0xA04040, 8), 3);
     // A comic already collected is gone at once and signals its node.
     struct CWatcher : CItem {};
     auto* pWatcher = new CWatcher;

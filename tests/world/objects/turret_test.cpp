@@ -9,6 +9,7 @@
 #include "core/system/pctimer.h"
 #include "core/util/rand.h"
 #include "effects/bit.h"
+#include "effects/fx.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/coll.h"
 #include "world/objects/turret.h"
@@ -180,7 +181,10 @@ TEST_F(TurretTest, OnlyBlastsBreakIt) {
     EXPECT_EQ(mpTurret->mHealth, 4);
     mpTurret->Hit(&hit);
     EXPECT_TRUE(mpTurret->IsDead());
-    EXPECT_EQ(Count("CBigExplosionPart::CBigExplosionPart"), 3u);
+    size_t blasts = 0;
+    for (CItem* p = BulletList; p; p = p->Next())
+        blasts += dynamic_cast<CBigExplosionPart*>(p) != nullptr;
+    EXPECT_EQ(blasts, 3u);
     size_t pieces = 0;
     for (CItem* p = BaddyList; p; p = p->Next())
         pieces += p->mType == 401;
