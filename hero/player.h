@@ -414,7 +414,8 @@ int32_t Player_CostumeNumber();
 
 // Costumes as the model files see them: the hero's model file per costume and the suit textures.
 constexpr int32_t COSTUMES = 10;
-extern char CostumeModelNames[COSTUMES][32];
+constexpr int32_t COSTUME_NAMES = COSTUMES + 1;  // by costume number; entry 0 names none
+extern char CostumeModelNames[COSTUME_NAMES][32];
 extern int32_t ActiveCostume;
 extern int32_t CostumeTextureRegion;  // -1 when none
 void Costume_Select(int32_t unused, int32_t costume);
