@@ -6,6 +6,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
+#include "hero/move.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 
@@ -92,6 +93,7 @@ void Move_InitTables() {
     AnimSoundTable[198] = Cues198;
     for (int32_t* p : AnimSoundTable)
         ClearCueMarks(p);
+    Move_BuildBuiltIn();
 }
 
 bool Move_TablesReady() { return TablesReady; }

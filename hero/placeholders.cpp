@@ -12,9 +12,7 @@ uint8_t CutSceneSkipRequest = 0;
 bool CPlayer::TryStickToWall() { return false; }
 bool CPlayer::TryCatchCeiling() { return false; }
 bool CPlayer::TryCatchWall() { return false; }
-bool CPlayer::TryAttack() { return false; }
 bool CPlayer::TryWebAttack() { return false; }
-bool CPlayer::TryLeapAttack() { return false; }
 bool CPlayer::TryZipLineUp() { return false; }
 bool CPlayer::TryCrawlTransition() { return false; }
 bool CPlayer::TryCrawlOverEdge() { return false; }
@@ -24,7 +22,6 @@ void CPlayer::UpdatePunchTrails() {}
 // ---- Jump, fall, landing, swing and zip starters: the swing, zip and dive starters. ----
 bool CPlayer::TryWebSwing() { return false; }
 bool CPlayer::TryZipLineUpInAir() { return false; }
-bool CPlayer::TryDiveAttack() { return false; }
 
 // ---- Motion against the environment: hanging from the swing web and crawling. ----
 void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }

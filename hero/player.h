@@ -14,6 +14,8 @@ class CQuadBit;
 class CBitTrail;
 class CSwingWeb;
 class CYankWeb;
+struct SMoveLink;
+struct SMoveRecord;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -120,6 +122,68 @@ public:
     void SetMove(int32_t anim, int32_t first, int32_t last);
     void PlayAnimSounds();
     void ResetAnimSounds(int32_t anim);
+
+    // Fights: the attack, dive, seized, carrying and switch states and their starters.
+    void StateAttack(int32_t ended);
+    void StateDive(int32_t ended);
+    void StateSeized(int32_t ended);
+    void StatePickUp(int32_t ended);
+    void StateThrow(int32_t ended);
+    void StateUseSwitch(int32_t ended);
+    bool StartSeized(const CVector& point, const CVector& direction);
+    void StartAttackTrail();
+    void StopAttackTrail();
+    void DiveStrike();          // the enemies along the dive's step
+    void StoreMoveAnchors();    // the hook points the move engine keeps planted
+    void SpawnHitEffect(const CVector& point, int32_t kind);
+    void ThrowCarried(bool hard);
+
+    // The running move and its combo links.
+    struct SMoveWindows {
+        int32_t mHitStart = 0, mHitEnd = 0, mInputStart = 0, mInputEnd = 0, mAltStart = 0, mAltEnd = 0;
+    };
+    struct SLinkState {
+        uint8_t mActive = 0, mFirstPending = 0, mAltWindow = 0, mWebLatch = 0;
+        uint32_t mLastPress = 0;            // GameTicks
+        const uint8_t* mpInput = nullptr;   // null ends the states
+        const SMoveLink* mpLink = nullptr;
+    };
+    static constexpr int32_t MOVE_LINKS = 16;
+    uint16_t mMoveId = 0;
+    uint8_t mMoveRunning = 0;
+    int32_t mMoveStartAge = 0;
+    SMoveWindows mMoveWindows;
+    const uint8_t* mpFrameMap = nullptr;
+    const uint8_t* mpHitParts = nullptr;
+    uint8_t mLinking = 0;
+    SLinkState mLinkStates[MOVE_LINKS + 1] = {};  // the last one ends the walk
+    const SMoveRecord* mpQueuedMove = nullptr;
+    int32_t mLinkSwitchTime = 0, mLinkStartOffset = 0, mLinkBridgeAnim = 0;
+    uint8_t mBridgeRunning = 0;
+    int32_t mDistIndex = 0;
+    uint32_t mLastComboInput = 0;
+    CVector mPartPos[16], mPartPosPrev[16];
+    uint8_t mFirstMoveFrame = 0;
+    CItem* mHitThisMove[4] = {};
+    int32_t mHitThisMoveCount = 0;
+    CVector mAnchorPartPos[4];  // hooks 6, 5, 1 and 0
+    uint8_t mStoreAnchors = 0;
+    SMemHandle mhAttackTarget{nullptr, 0};
+    uint32_t mWebGrabTick = 0;
+    uint32_t mGrabTick = 0;
+    SMemHandle mhPickupCandidate{nullptr, 0};
+    SMemHandle mhSwitch{nullptr, 0};
+    int32_t mDiveLanded = 0;
+    CVector mDiveTarget;
+    uint32_t mDiveTick = 0, mPrevDiveTick = 0;
+    uint8_t mDiveHit = 0;
+    CVector mSeizePoint;
+    uint8_t mBreakFree = 0;
+    int32_t mMashCount = 0;
+    uint8_t mMashLatches = 0;  // bit 0 stick right, bit 1 stick back, bits 2-5 buttons 0-3
+    uint8_t mShotFired = 0;         // the web shot's line or ball went out
+    uint8_t mShotInTargetMode = 0;  // the web shot began in target mode
+    uint8_t mPullSide = 0;          // 0 straight, 1 left, 2 right
 
     // Orientation and the camera.
     void SetOrientation(bool useGiven, const CVector& forward);

@@ -400,6 +400,7 @@ void CPlayer::AfterStates() {
 
     if (mCrawling || (mState & 0x3e3ff780)) mBoostedStrikes = 0;
 
+    DiveStrike();
     // Sliding along an enemy in the way.
     if ((mState & (PS_FALL | PS_MOVE)) && !(mPos == mPrevPos)) {
         CVector hit;
@@ -465,6 +466,7 @@ void CPlayer::AfterStates() {
 
     DCRender_SetItemMatrix(this);
     UpdateGround();
+    StoreMoveAnchors();
     UpdatePunchTrails();
     for (int32_t i = 0; i < 2; ++i) {
         if (!mpDiveTrail[i]) continue;
