@@ -48,6 +48,11 @@ void Move_SortTable(uint16_t (*pTable)[2], int32_t count) {
                 pTable[i][0] = pTable[i][1] = 0;
                 break;
             }
+            if (pTable[n][0] == n) {
+                // A second pair for the animation: the one in place stays, this one stays put too.
+                Sys_Assert("Animation %u placed twice", n);
+                break;
+            }
             std::swap(pTable[i][0], pTable[n][0]);
             std::swap(pTable[i][1], pTable[n][1]);
         }
@@ -62,6 +67,10 @@ void Move_SortClassTable(uint16_t* pTable, int32_t count) {
             if (n >= count) {
                 Sys_Assert("Animation %d outside the table", n);
                 pTable[i] = 0;
+                break;
+            }
+            if ((pTable[n] & 0xfff) == n) {
+                Sys_Assert("Animation %d placed twice", n);
                 break;
             }
             std::swap(pTable[i], pTable[n]);

@@ -5,7 +5,8 @@
 #include "world/objects/manipob.h"
 #include "world/objects/switch.h"
 
-void CPlayer::StatePickUp(int32_t ended) {
+void CPlayer::StatePickUp(int32_t) {
+    const int32_t ended = mAnimEnded;
     if (ended >= 0) {
         SetIdleAnim();
         return;
@@ -47,7 +48,8 @@ void CPlayer::ThrowCarried(bool hard) {
     mhCarried = {nullptr, 0};
 }
 
-void CPlayer::StateThrow(int32_t ended) {
+void CPlayer::StateThrow(int32_t) {
+    const int32_t ended = mAnimEnded;
     if (ended >= 0) {
         SetIdleAnim();
         return;
@@ -63,7 +65,8 @@ void CPlayer::StateThrow(int32_t ended) {
         ThrowCarried(false);
 }
 
-void CPlayer::StateUseSwitch(int32_t ended) {
+void CPlayer::StateUseSwitch(int32_t) {
+    const int32_t ended = mAnimEnded;
     if (mStateStep == 0) {
         auto* pSwitch = static_cast<CItem*>(Mem_GetHandlePtr(mhSwitch));
         // A switch gone before the press ends the use, or the hero would stand in it for good.

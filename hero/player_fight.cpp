@@ -194,7 +194,8 @@ bool CPlayer::TryDiveAttack() {
     return true;
 }
 
-void CPlayer::StateDive(int32_t ended) {
+void CPlayer::StateDive(int32_t) {
+    const int32_t ended = mAnimEnded;
     const uint32_t now = Player_Now();
     if (mDiveLanded) {
         if (mAnim == 0) {
@@ -294,7 +295,8 @@ bool CPlayer::StartSeized(const CVector& point, const CVector& direction) {
     return true;
 }
 
-void CPlayer::StateSeized(int32_t ended) {
+void CPlayer::StateSeized(int32_t) {
+    const int32_t ended = mAnimEnded;
     if (ended == 153) {
         SetIdleAnim();
         return;

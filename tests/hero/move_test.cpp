@@ -335,3 +335,20 @@ TEST_F(CMoveTest, SixteenLinksAllStayOpen) {
     EXPECT_EQ(p->mMoveId, 9);
     delete p;
 }
+
+TEST(MoveTablesTest, PlacementStopsAtADuplicateAndStaysInTheTable) {
+    CTraceCapture capture;
+    uint16_t pairs[8][2] = {{5, 50}, {2, 20}, {5, 51}, {9, 90}, {3, 30}, {0, 0}, {0, 0}, {0, 0}};
+    Move_SortTable(pairs, 8);
+    EXPECT_EQ(pairs[2][0], 2);
+    EXPECT_EQ(pairs[3][0], 3);
+    EXPECT_EQ(pairs[5][0], 5);
+    EXPECT_TRUE(capture.Saw("Animation 5 placed twice"));
+    EXPECT_TRUE(capture.Saw("Animation 9 outside the table"));
+    uint16_t classes[8] = {0x4005, 2, 0x8005, 3, 0, 0, 0, 0};
+    Move_SortClassTable(classes, 8);
+    EXPECT_EQ(classes[2], 2);
+    EXPECT_EQ(classes[3], 3);
+    EXPECT_EQ(classes[5] & 0xfff, 5);
+    EXPECT_TRUE(capture.Saw("Animation 5 placed twice"));
+}
