@@ -41,10 +41,11 @@ void MoveForward(CPlayer* p, int32_t upTo) {
     if (!pDef) return;
     int32_t distance = 0, part = -1;
     bool partLast = false;
-    int32_t i = p->mDistIndex;
-    for (; i <= upTo; ++i) {
+    // From the start, so that an index already past the end reads nothing beyond it.
+    for (int32_t i = 0; i <= upTo; ++i) {
         const uint8_t b = pDef[i];
         if (b == MOVE_LIST_END) break;
+        if (i < p->mDistIndex) continue;
         if (b < 128) {
             distance += b;
             partLast = false;

@@ -28,14 +28,9 @@ void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }
 void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
-void CPlayer::UpdateTargetMarker() {}
 void CPlayer::UpdateThreatArrows() {}
 void CPlayer::ScanThreats() {}
-void CPlayer::EnterTargetMode() { Stub_Record("CPlayer::EnterTargetMode"); }
-void CPlayer::LeaveTargetMode() { mInTargetMode = 0; }
-void CPlayer::UpdateTargetMode() {}
 void CPlayer::DrawThreatArrows() {}
-void CPlayer::DrawTargetReticle() { Stub_Record("CPlayer::DrawTargetReticle"); }
 
 // ---- Hero input and the cut-scene executor: the executor. ----
 void CPlayer::RunCutScene() { Stub_Record("CPlayer::RunCutScene"); }

@@ -16,6 +16,7 @@ class CSwingWeb;
 class CYankWeb;
 struct SMoveLink;
 struct SMoveRecord;
+struct SQuat;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -184,6 +185,38 @@ public:
     uint8_t mShotFired = 0;         // the web shot's line or ball went out
     uint8_t mShotInTargetMode = 0;  // the web shot began in target mode
     uint8_t mPullSide = 0;          // 0 straight, 1 left, 2 right
+
+    // Target mode: the camera blend in and out, the eye, the aimed point and the reticle.
+    static constexpr int32_t TARGET_BLEND_FRAMES = 24;
+    void ReleaseTargetMode();  // plays the exit blend, then leaves
+    void DrawReticle(int32_t x, int32_t y, int32_t scale);
+    int32_t mTargetBlendFrames = 0;
+    int32_t mTargetExitFrames = 0;
+    SQuat* mpTargetBlend = nullptr;  // TARGET_BLEND_FRAMES camera orientations, game heap
+    CVector mEyeOffset;
+    CVector mEyePoint;
+    CVector mBlendStartEye;
+    int32_t mAimRefHeading = 0;
+    int32_t mLastAimHeading = 0;
+    int32_t mSavedCamMode = 3;
+    CVector mAimPoint;
+    CSVector mAimNormal;
+    uint32_t mReticleRGB = 0x202080;
+    uint8_t mReticleVisible = 0;
+    uint8_t mFireRequest = 0;
+    // The threat arrows: attackers the hero is not facing, by slot.
+    struct SThreatSlot {
+        SMemHandle mhItem{nullptr, 0};
+        int32_t mDirX = 0, mDirZ = 0;  // flattened direction in camera space, 4.12
+        int32_t mTimer = 0;
+    };
+    static constexpr int32_t THREAT_SLOTS = 6;
+    SThreatSlot mThreatSlots[THREAT_SLOTS] = {};
+    uint32_t mLastThreatScan = 0, mLastThreatUpdate = 0;
+    int32_t mNearestThreat = 0, mFarthestThreat = 0;
+    bool IsThreatTracked(CItem* pItem) const;
+    void FreeThreatSlot(int32_t slot);
+    void InitThreatArrows();
 
     // Orientation and the camera.
     void SetOrientation(bool useGiven, const CVector& forward);

@@ -240,7 +240,7 @@ void CPlayer::UpdateStates() {
         if (!mInTargetMode) {
             if (mode != 0 && mode != 4 && mode != 5 && mode != 6) EnterTargetMode();
         } else if (!b[BTN_TARGET].mHeld) {
-            LeaveTargetMode();
+            ReleaseTargetMode();
         }
     }
 

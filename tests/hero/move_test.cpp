@@ -46,6 +46,7 @@ protected:
     void SetUp() override {
         CHeroTest::SetUp();
         Move_SegmentTest = &TouchStub;
+        Move_InitTables();  // the built-in tables, before a test puts its own in
         SetLevel();
     }
     void TearDown() override {
