@@ -28,9 +28,6 @@ void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }
 void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
-void CPlayer::UpdateThreatArrows() {}
-void CPlayer::ScanThreats() {}
-void CPlayer::DrawThreatArrows() {}
 
 // ---- Hero input and the cut-scene executor: the executor. ----
 void CPlayer::RunCutScene() { Stub_Record("CPlayer::RunCutScene"); }
