@@ -17,7 +17,6 @@ bool CPlayer::TryZipLineUp() { return false; }
 bool CPlayer::TryCrawlTransition() { return false; }
 bool CPlayer::TryCrawlOverEdge() { return false; }
 bool CPlayer::StartFenceClimb() { return false; }
-void CPlayer::UpdatePunchTrails() {}
 
 // ---- Jump, fall, landing, swing and zip starters: the swing, zip and dive starters. ----
 bool CPlayer::TryWebSwing() { return false; }

@@ -353,3 +353,38 @@ void CPlayer::StopAttackTrail() {
         p = nullptr;
     }
 }
+
+// ---- The punch trails: the fists of the second punch and of the finisher draw a streak. ----
+void CPlayer::UpdatePunchTrails() {
+    const bool one = mAnim == 104 && mFrame >= 1 && mFrame <= 6;
+    const bool both = mAnim == 106 && mFrame >= 2 && mFrame <= 7;
+    const int32_t hooks[2] = {1, 0};
+    for (int32_t i = 0; i < 2; ++i) {
+        const bool on = i == 0 ? one || both : both;
+        if (!on) {
+            if (mpPunchTrail[i]) mpPunchTrail[i]->mReleased = 1;
+            mpPunchTrail[i] = nullptr;
+            continue;
+        }
+        CVector hand;
+        M3dUtils_GetHookPosition(&hand, this, hooks[i]);
+        const CVector offset = hand - mPos;
+        if (!mpPunchTrail[i]) {
+            const int32_t r = mTrailColour & 0xff, g = mTrailColour >> 8 & 0xff, b = mTrailColour >> 16 & 0xff;
+            mpPunchTrail[i] = new CFadingBitTrail(hand, 4, r, g, b);
+            mPunchTrailEnd[i] = offset;
+            continue;
+        }
+        // A long step of the hand gets a point on the arc between, not a straight chord.
+        if ((offset - mPunchTrailEnd[i]).Length() >= 32) {
+            CVector mid = (offset + mPunchTrailEnd[i]) / 2;
+            const int32_t length = (offset.Length() + mPunchTrailEnd[i].Length()) / 2;
+            if (mid.x || mid.y || mid.z) {
+                Vec_Normalise(mid >> 6, mid);
+                mpPunchTrail[i]->AddPoint(mPos + mid * length);
+            }
+        }
+        mpPunchTrail[i]->AddPoint(hand);
+        mPunchTrailEnd[i] = offset;
+    }
+}

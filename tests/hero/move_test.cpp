@@ -353,3 +353,45 @@ TEST(MoveTablesTest, PlacementStopsAtADuplicateAndStaysInTheTable) {
     EXPECT_EQ(classes[5] & 0xfff, 5);
     EXPECT_TRUE(capture.Saw("Animation 5 placed twice"));
 }
+
+namespace {
+size_t BitsIn(CBit* pList) {
+    size_t n = 0;
+    for (CBit* p = pList; p; p = p->mpNext)
+        ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(CMoveTest, AStrikeFlashesWithStreaksAndTheSecondPunchDrawsATrail) {
+    struct SRow {
+        uint16_t move;
+        size_t streaks;
+    } rows[] = {{0, 6}, {8, 12}, {10, 12}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.move);
+        CPlayer* p = Hero();
+        auto* b = new CStubBaddy(p->mPos + CVector(100 * U, 0, 0));
+        p->mState = PS_ATTACK;
+        Move_Start(p, row.move, 0);
+        bool trail = false;
+        size_t flats = 0, lines = 0;
+        for (int32_t t = 0; t < 40 && p->mState == PS_ATTACK; ++t) {
+            const size_t hitsBefore = b->mHits.size();
+            Tick(p, 0);
+            trail |= p->mpPunchTrail[0] != nullptr;
+            if (b->mHits.size() > hitsBefore) {
+                flats = BitsIn(FlatBitList);
+                lines = BitsIn(GLineList);
+            }
+        }
+        ASSERT_EQ(b->mHits.size(), 1u);
+        EXPECT_EQ(flats, 2u);
+        EXPECT_EQ(lines, row.streaks);
+        EXPECT_EQ(trail, row.move == 8 || row.move == 10);
+        p->FinishTrails();
+        delete b;
+        delete p;
+        Bit_DeleteAll();
+    }
+}
