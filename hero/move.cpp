@@ -80,6 +80,14 @@ void MoveForward(CPlayer* p, int32_t upTo) {
     }
 }
 
+// What starting a queued move tells the attack state: the web moves (2 trap web, 3 pull, 6 web ball)
+// turn it into their shots, anything else goes on.
+int32_t StartQueued(CPlayer* p) {
+    const uint16_t id = p->mpQueuedMove->mId;
+    Move_Start(p, id, p->mLinkStartOffset);
+    return id == 2 || id == 3 || id == 6 ? id : 1;
+}
+
 void RunBridge(CPlayer* p, int32_t anim) {
     p->SetMove(anim, 0, -1);
     p->mDistIndex = 0;
@@ -197,8 +205,7 @@ int32_t Move_Update(CPlayer* p) {
             p->mMoveRunning = 0;
             if (p->mpQueuedMove) {
                 Sys_Assert("exit frame incorrectly defined");
-                Move_Start(p, p->mpQueuedMove->mId, p->mLinkStartOffset);
-                return 1;
+                return StartQueued(p);
             }
             return 0;
         }
@@ -224,15 +231,11 @@ int32_t Move_Update(CPlayer* p) {
 
     if (p->mLinking && pressed) Move_WalkLinks(p, pressed, v);
     if (!p->mLinking && p->mpQueuedMove && v >= p->mMoveWindows.mInputStart && v >= p->mLinkSwitchTime) {
-        if (!p->mLinkBridgeAnim) {
-            Move_Start(p, p->mpQueuedMove->mId, p->mLinkStartOffset);
-            return 1;
-        }
+        if (!p->mLinkBridgeAnim) return StartQueued(p);
         if (!p->mBridgeRunning) {
             RunBridge(p, p->mLinkBridgeAnim);
         } else if (p->mAnimDone && p->mAnim == p->mLinkBridgeAnim) {
-            Move_Start(p, p->mpQueuedMove->mId, p->mLinkStartOffset);
-            return 1;
+            return StartQueued(p);
         }
     }
     if (v >= p->mMoveWindows.mHitStart && v <= p->mMoveWindows.mHitEnd) Move_UpdateHits(p, v);

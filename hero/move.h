@@ -65,7 +65,8 @@ void Move_BuildTables(std::span<SMoveRecord> moves, std::span<const SDistanceDef
 void Move_BuildBuiltIn();
 
 void Move_Start(CPlayer* pHero, uint16_t id, int32_t startOffset);
-int32_t Move_Update(CPlayer* pHero);  // 0: the move ended with nothing queued
+// 0: the move ended with nothing queued; 2, 3 or 6: that web move started; else 1.
+int32_t Move_Update(CPlayer* pHero);
 CItem* Move_FindTarget(CPlayer* pHero, int32_t range, int32_t minCos, int32_t distWeight, int32_t faceWeight);
 const CVector* Move_FindAimTarget(CPlayer* pHero, int32_t range, int32_t minCos, SMemHandle* pOut, int32_t distWeight,
                                   int32_t faceWeight);

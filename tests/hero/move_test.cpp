@@ -395,3 +395,18 @@ TEST_F(CMoveTest, AStrikeFlashesWithStreaksAndTheSecondPunchDrawsATrail) {
         Bit_DeleteAll();
     }
 }
+
+TEST_F(CMoveTest, WebAfterTheOpeningPunchThrowsAWebBall) {
+    CPlayer* p = Hero();
+    Tick(p, PUNCH);
+    ASSERT_EQ(p->mState, PS_ATTACK);
+    Tick(p, 0);
+    Tick(p, WEB);
+    for (int32_t t = 0; t < 60 && p->mState == PS_ATTACK; ++t)
+        Tick(p, 0);
+    EXPECT_EQ(p->mState, PS_BALLSHOT);
+    EXPECT_EQ(p->mMoveId, 6);
+    EXPECT_EQ(p->mAnim, 139);
+    EXPECT_EQ(p->mShotFired, 0);
+    delete p;
+}
