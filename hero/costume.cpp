@@ -7,16 +7,16 @@
 
 #include "core/config/cfg.h"
 #include "core/file/file.h"
-#include "core/util/reader.h"
 #include "core/system/sys.h"
+#include "core/util/reader.h"
 #include "render/spool.h"
 
 namespace {
-constexpr const char* DEFAULT_MODEL_NAMES[SUIT_ROWS] = {"Dummy",   "vantor",     "vt2417", "vtXenbi",
-                                                         "vtStar",  "vtUnlim",    "vtSackhead", "vtCrim",
-                                                         "vtDorsey", "vtQuick",   "vtElle"};
-constexpr const char* PORTRAITS[SUIT_ROWS] = {nullptr,    nullptr, "cost17",  "costblk", "coststar", nullptr,
-                                              "costsack", "costcrim", nullptr, "costblk", "costrowa"};
+constexpr const char* DEFAULT_MODEL_NAMES[SUIT_ROWS] = {"Dummy",    "vantor",  "vt2417",     "vtXenbi",
+                                                        "vtStar",   "vtUnlim", "vtSackhead", "vtCrim",
+                                                        "vtDorsey", "vtQuick", "vtElle"};
+constexpr const char* PORTRAITS[SUIT_ROWS] = {nullptr,    nullptr,    "cost17", "costblk", "coststar", nullptr,
+                                              "costsack", "costcrim", nullptr,  "costblk", "costrowa"};
 
 int32_t CurrentRow() { return Costume_Clamp(ActiveCostume); }
 
@@ -83,7 +83,7 @@ SSuitSlot SuitSlots[SUIT_ROWS][SUIT_SLOTS];
 SSuitEntryRecord SuitEntryRecords[COSTUME_ENTRY_RECORDS];
 int32_t SuitEntryRecordCount = 0;
 
-char CostumeModelNames[COSTUME_NAMES][32] = {"Dummy",    "vantor",     "vt2417", "vtXenbi", "vtStar", "vtUnlim",
+char CostumeModelNames[COSTUME_NAMES][32] = {"Dummy",      "vantor", "vt2417",   "vtXenbi", "vtStar", "vtUnlim",
                                              "vtSackhead", "vtCrim", "vtDorsey", "vtQuick", "vtElle"};
 int32_t ActiveCostume = 1;
 int32_t CostumeTextureRegion = -1;

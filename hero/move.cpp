@@ -160,7 +160,7 @@ void Move_Start(CPlayer* p, uint16_t id, int32_t startOffset) {
     }
     p->mMoveId = id;
     Move_ClearPressed(p, {0, 1, 2, 3, 16, 17, 18, 19});
-    p->mMoveWindows = {pMove->mHitStart, pMove->mHitEnd, pMove->mInputStart,
+    p->mMoveWindows = {pMove->mHitStart, pMove->mHitEnd,   pMove->mInputStart,
                        pMove->mInputEnd, pMove->mAltStart, pMove->mAltEnd};
     p->mLinkBridgeAnim = 0;
     p->mBridgeRunning = 0;

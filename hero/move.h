@@ -72,6 +72,5 @@ const CVector* Move_FindAimTarget(CPlayer* pHero, int32_t range, int32_t minCos,
                                   int32_t faceWeight);
 
 // The segment test the strikes use against a baddy's model; tests put a stand-in here.
-using MoveSegmentTest = int32_t (*)(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit,
-                                    int32_t flags);
+using MoveSegmentTest = int32_t (*)(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
 extern MoveSegmentTest Move_SegmentTest;

@@ -225,8 +225,10 @@ void CPlayer::StateDive(int32_t) {
         standUp();
         mVel = CVector();
         StopAttackTrail();
-        if (mAnim == 129) SetMove(130, 0, -1);
-        else if (mAnim == 133) SetMove(134, 0, -1);
+        if (mAnim == 129)
+            SetMove(130, 0, -1);
+        else if (mAnim == 133)
+            SetMove(134, 0, -1);
         if (mDiveTick - mPrevDiveTick > 119) {
             mDiveLanded = 0;
             mCanMove = 1;
@@ -261,8 +263,16 @@ void CPlayer::DiveStrike() {
             continue;
         }
         switch (p->mType) {
-            case THUG: case POLICE: case BRONT: case VESPATOR: case HENCHMAN: case VRASK: case THRAKUL:
-            case GEKMAN: case SWAT: case XENOFORM: {
+            case THUG:
+            case POLICE:
+            case BRONT:
+            case VESPATOR:
+            case HENCHMAN:
+            case VRASK:
+            case THRAKUL:
+            case GEKMAN:
+            case SWAT:
+            case XENOFORM: {
                 HITINFO hit;
                 hit.mFlags = 30;
                 hit.mKind = 2;

@@ -84,8 +84,8 @@ void CPlayer::ReleaseTargetMode() {
         return;
     }
     // Back from the entry the camera shows now.
-    const int32_t entry = mTargetBlendFrames > 0 ? std::clamp(TARGET_BLEND_FRAMES - mTargetBlendFrames, 0, LAST_ENTRY)
-                                                 : LAST_ENTRY;
+    const int32_t entry =
+        mTargetBlendFrames > 0 ? std::clamp(TARGET_BLEND_FRAMES - mTargetBlendFrames, 0, LAST_ENTRY) : LAST_ENTRY;
     mTargetBlendFrames = 0;
     mTargetExitFrames = entry + 1;
 }

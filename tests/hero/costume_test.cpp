@@ -106,8 +106,8 @@ TEST_F(CCostumeTest, SoftwareSelectionSwapsTheSuitFacesAndBack) {
     ASSERT_GE(CostumeTextureRegion, 0);
     EXPECT_TRUE(PSXRegions[CostumeTextureRegion].mResident);
     // The face on texture entry 0 is no suit face: the empty slots of the standard row do not match it.
-    EXPECT_EQ(FaceChecksums(), (std::vector<uint32_t>{OTHER_TEXTURE, SuitChecksums[2][0], SuitChecksums[2][1],
-                                                      SuitChecksums[2][2]}));
+    EXPECT_EQ(FaceChecksums(),
+              (std::vector<uint32_t>{OTHER_TEXTURE, SuitChecksums[2][0], SuitChecksums[2][1], SuitChecksums[2][2]}));
     // Selecting it again loads nothing.
     const int32_t region = CostumeTextureRegion;
     mCapture->Clear();
@@ -208,8 +208,8 @@ TEST_F(CCostumeTest, HeadShapesFollowTheCostume) {
     }
     // Mode 0 scales the saved shape; the environment colours are the same shape.
     Costume_SetEnvColours(2048, 0);
-    EXPECT_EQ(Vertex(0), (std::array<int16_t, 3>{int16_t(saved0[0] / 2), int16_t(saved0[1] / 2),
-                                                 int16_t(saved0[2] / 2)}));
+    EXPECT_EQ(Vertex(0),
+              (std::array<int16_t, 3>{int16_t(saved0[0] / 2), int16_t(saved0[1] / 2), int16_t(saved0[2] / 2)}));
     EXPECT_EQ(CostumeShapeFactor, 2048);
 }
 
@@ -255,8 +255,8 @@ TEST_F(CCostumeTest, ArmourSwapGoesToRowZeroAndBack) {
     Spool_PSX("vtArmour", 0);
     Costume_ToggleSuitSwap(1);
     EXPECT_EQ(CostumeSuitSwapped, 1);
-    EXPECT_EQ(FaceChecksums(), (std::vector<uint32_t>{OTHER_TEXTURE, SuitChecksums[0][0], SuitChecksums[0][1],
-                                                      SuitChecksums[0][2]}));
+    EXPECT_EQ(FaceChecksums(),
+              (std::vector<uint32_t>{OTHER_TEXTURE, SuitChecksums[0][0], SuitChecksums[0][1], SuitChecksums[0][2]}));
     Costume_ToggleSuitSwap(0);
     EXPECT_EQ(CostumeSuitSwapped, 0);
     EXPECT_EQ(FaceChecksums()[1], STANDARD_SUIT[0]);

@@ -67,7 +67,10 @@ TEST_F(CTargetTest, TheButtonHeldSixteenTicksEntersOutsideTheFixedCameraModes) {
     struct SRow {
         int32_t mode;
         bool enters;
-    } rows[] = {{CAMMODE_FOLLOW, true}, {0, false}, {CAMMODE_FIXEDPOS, false}, {CAMMODE_FIXEDORIENT, false},
+    } rows[] = {{CAMMODE_FOLLOW, true},
+                {0, false},
+                {CAMMODE_FIXEDPOS, false},
+                {CAMMODE_FIXEDORIENT, false},
                 {CAMMODE_FIXEDFOCUS, false}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.mode);
