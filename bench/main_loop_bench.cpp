@@ -7,6 +7,7 @@
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "platform/startup.h"
+#include "render/pcrender.h"
 #include "platform/timer.h"
 #include "tests/fixtures/game_heap.h"
 
@@ -21,6 +22,8 @@ static void BM_EmptyLevelFrame(benchmark::State& state) {
         Main_SetPolyBufferLimit();
         Main_Update();
         Main_Draw();
+        Sys_EndDrawBuffer();
+        PCRender_EndFrame(1);  // as the level loop ends its frame: no scene is left open for what follows
         benchmark::ClobberMemory();
     }
     Sys_FreeDrawBuffers();

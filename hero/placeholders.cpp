@@ -5,7 +5,6 @@
 #include "core/util/stublog.h"
 #include "hero/player.h"
 
-int32_t WebDomeCount = 0;
 uint8_t CutSceneSkipRequest = 0;
 
 // ---- Action starters of the hero: the wall, ceiling, attack, web and crawl-edge starters. ----
@@ -13,17 +12,13 @@ bool CPlayer::TryStickToWall() { return false; }
 bool CPlayer::TryCatchCeiling() { return false; }
 bool CPlayer::TryCatchWall() { return false; }
 bool CPlayer::TryWebAttack() { return false; }
-bool CPlayer::TryZipLineUp() { return false; }
 bool CPlayer::TryCrawlTransition() { return false; }
 bool CPlayer::TryCrawlOverEdge() { return false; }
 bool CPlayer::StartFenceClimb() { return false; }
 
 // ---- Jump, fall, landing, swing and zip starters: the swing, zip and dive starters. ----
-bool CPlayer::TryWebSwing() { return false; }
-bool CPlayer::TryZipLineUpInAir() { return false; }
 
 // ---- Motion against the environment: hanging from the swing web and crawling. ----
-void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }
 void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
@@ -45,16 +40,12 @@ CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect
 void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
 
 // ---- Rope and yank web: nothing here yet; the hero deletes his. ----
+CYankWeb::CYankWeb(int32_t handKind, int32_t fire) { Stub_RecordCall("CYankWeb::CYankWeb", {handKind, fire}); }
+void CYankWeb::Fire(const CVector&, const CVector&, CItem*, int32_t, const CVector&) { Stub_Record("CYankWeb::Fire"); }
+void CYankWeb::Release() { Stub_Record("CYankWeb::Release"); }
 
-// ---- Web dome and its shock wave. ----
-void CWebDome::Burst() { Stub_Record("CWebDome::Burst"); }
-
-// ---- Swing web, web lines and the segment-versus-model test. ----
-void CSwingWeb::Release() { Stub_Record("CSwingWeb::Release"); }
-void CSwingWeb::SetHandEnd(const CVector& point) {
-    Stub_RecordCall("CSwingWeb::SetHandEnd", {point.x, point.y, point.z});
-}
-int32_t Web_TestSegmentModel(CItem*, const CVector&, const CVector&, SSegmentHit*, int32_t) {
-    Stub_Record("Web_TestSegmentModel");
+// ---- Targeting, reticle, web shots and orientation: the web shots. ----
+int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector&, int32_t hits, CVector*) {
+    Stub_RecordCall("CPlayer::FireWeb", {aimed, cost, hits});
     return 0;
 }

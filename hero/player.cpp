@@ -155,6 +155,7 @@ CPlayer::CPlayer() {
     mFootHeight = 96;
     mBodyRadius = 70;
     SetIdleAnim();
+    if (Player_LoadHooks()) M3dUtils_SetHookTable(this, Player_HookTable());
 
     mSurfaceUp = CVector(0, 0, 4096);
     mCamPreset = -1;
@@ -253,6 +254,7 @@ void CPlayer::Reset(const CVector& up) {
     delete mpTargetMarker;
     mpTargetMarker = nullptr;
     mSenseFrames = 0;
+    ClearColourRestore = 0;
     if (mhSenseSound) DCSFX_Stop(mhSenseSound);
     mhSenseSound = 0;
     if (void* p = Mem_GetHandlePtr(mhSenseMarker)) delete static_cast<CItem*>(p);

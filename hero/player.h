@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
@@ -103,12 +104,29 @@ public:
     bool TryWebSwing();
     bool TryZipLineUpInAir();
     bool TryDiveAttack();
+    // A web shot: bit 1 not enough fluid, 2 a baddy webbed, 4 a switch hit, 8 a pull failed.
+    int32_t FireWeb(int32_t aimed, int32_t cost, const CVector& point, int32_t hits, CVector* pNormal);
+    bool CanAnchor(const SLineCheck& check, int32_t limit);
+    bool CheckWebAnchor(const SLineCheck& check);
+    void BuildAttachMatrix(const CVector& point);
+    void StateZip(int32_t ended);
+    void StateSwingFired(int32_t ended);
+    void StateSwing(int32_t ended);
+    void StateZipUp(int32_t ended);
+    void StateDome(int32_t ended);
+    bool YoyoStep();  // the yo-yo playing: true ends the standing branch
+    void StartYoyo();
+    int32_t YoyoChance();  // 50 with a surface to throw at overhead, else 0
+    void NewSwingWeb(const CVector& anchor);
+    void DropSwingWeb();
     bool TryCrawlTransition();
     bool TryCrawlOverEdge();
     bool StartFenceClimb();
     void UpdatePunchTrails();
     void FinishTrails();  // lets the dive and punch trails go
     void PlaceAttachments();
+    void PlaceCarried(const CVector& left, const CVector& right);
+    void SpawnEmbers(const CVector& left, const CVector& right);
 
     // Motion.
     void MoveStep();
@@ -118,6 +136,13 @@ public:
     void UpdateShadow();
     bool HasShadowHooks() const;
     void SetMotionScale(int32_t target);
+
+    // The posed model and the head.
+    bool BuildPartList();
+    void PoseHierarchy();  // the hierarchy when body flag 0x4 is set, else the item matrix
+    SPoseRecord* PartRecord(uint32_t part);
+    int32_t HeadPart() const;
+    void UpdateHeadLook();
 
     // Moves and animation sounds.
     void SetMove(int32_t anim, int32_t first, int32_t last);
@@ -182,9 +207,7 @@ public:
     uint8_t mBreakFree = 0;
     int32_t mMashCount = 0;
     uint8_t mMashLatches = 0;  // bit 0 stick right, bit 1 stick back, bits 2-5 buttons 0-3
-    uint8_t mShotFired = 0;         // the web shot's line or ball went out
-    uint8_t mShotInTargetMode = 0;  // the web shot began in target mode
-    uint8_t mPullSide = 0;          // 0 straight, 1 left, 2 right
+    uint8_t mPullSide = 0;  // 0 straight, 1 left, 2 right
 
     // Target mode: the camera blend in and out, the eye, the aimed point and the reticle.
     static constexpr int32_t TARGET_BLEND_FRAMES = 24;
@@ -199,8 +222,6 @@ public:
     int32_t mAimRefHeading = 0;
     int32_t mLastAimHeading = 0;
     int32_t mSavedCamMode = 3;
-    CVector mAimPoint;
-    CSVector mAimNormal;
     uint32_t mReticleRGB = 0x202080;
     uint8_t mReticleVisible = 0;
     uint8_t mFireRequest = 0;
@@ -394,11 +415,24 @@ public:
     CSwingWeb* mpSwingWeb = nullptr;  // owned by the hero, on no list
     CYankWeb* mpYankWeb = nullptr;    // on WebList
     SMemHandle mhWebDome{nullptr, 0};
+    // The swing and zip anchors and the zip-line climb.
+    CVector mAimPoint;
+    CVector mAimNormal;  // 4.12
+    CVector mZipPath[2];
+    uint8_t mZipFar = 0;
+    CVector mZipStart;
+    int32_t mSideProbeIndex = 0, mElevProbeIndex = 0;
+    SMatrix mAttachMatrix{};  // the swing's frame, built from the anchor
+    CVector mYoyoPoint, mYoyoNormal;
+    uint32_t mDomeStartTick = 0;
+    uint8_t mShotFired = 0;
+    uint8_t mShotInTargetMode = 0;
     int16_t mTurnTarget = 0;
     int16_t mTurnRate = 0;
     int32_t mTurnTicks = 0;
     int32_t mAirTurnFactor = 1;
     uint32_t mLookNode = 0;
+    int16_t mHeadYaw = 0, mHeadPitch = 0;  // what the head turns toward
     SPad* mpInput = nullptr;
     uint8_t mFreeShot = 0;
     int32_t mIgnoreInputFrames = 15;
@@ -447,18 +481,19 @@ public:
         int32_t mBack[3];
     };
     SLighting mLighting = {};
+    // The part list posed every frame, made from the model file's hierarchy.
+    static constexpr uint32_t MAX_POSED_PARTS = 30;
+    uint8_t mPartList[4 + 12 * MAX_POSED_PARTS] = {};
+    uint32_t mPartListRegion = ~0u;  // the model region the list was made for
 };
 
 // The hero's web lines and dome as the hero holds them.
-class CSwingWeb : public CItem {
+class CYankWeb : public CItem {
 public:
+    CYankWeb(int32_t handKind, int32_t fire);
+    void Fire(const CVector& hand, const CVector& target, CItem* pBaddy, int32_t flash, const CVector& normal);
     void Release();
-    void SetHandEnd(const CVector& point);
-};
-class CYankWeb : public CItem {};
-class CWebDome : public CItem {
-public:
-    void Burst();
+    uint8_t mHandKind = 0;  // 0 right hand, 2 both
 };
 
 // A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
@@ -472,6 +507,21 @@ extern uint8_t RespawnRequested;
 extern int32_t WebDomeCount;
 extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
+// Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
+extern uint8_t ClearColourRestore;
+
+// The hero's hook table, read from the game folder's vantor_hooks.txt (its format: player_hooks.cpp).
+constexpr const char* PLAYER_HOOKS_FILE = "vantor_hooks.txt";
+bool Player_LoadHooks();  // false without the file or without a hook in it
+int32_t Player_ParseHooks(std::string_view text, const char* pFile);  // the count of lines skipped
+const uint8_t* Player_HookTable();  // {0, count} then the hooks; null when none was read
+void Player_ForgetHooks();
+
+// What the Xenoform module's ember function (user function 5) takes: where it starts and its strength.
+struct SEmberRecord {
+    const CVector* mpPos;
+    int32_t mStrength;
+};
 
 // Five presets of five values (offset x, y, z, distance, height); preset 3 does not exist.
 extern int16_t PlayerCamPresets[6][5];
@@ -520,12 +570,16 @@ void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t heig
 
 // ---- What the baddies and their scripts use of the hero. ----
 // What a segment test against a model found: the point and the body part struck.
+// mPoint is the entry point in the part's frame in model units (a sixteenth of a unit), as a hook
+// record's offset; mPart is SEGMENT_NO_PART when nothing was met.
+constexpr uint8_t SEGMENT_NO_PART = 0xFF;
 struct SSegmentHit {
     CVector mPoint;
     uint8_t mPart = 0;
 };
-// Non-zero when the segment meets the item's model faces (model space).
-int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
+// Non-zero when the segment meets a part box of the item's animated model (part 0 aside); the boxes are
+// scaled by scale (4.12).
+int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
 extern uint8_t CutSceneSkipRequest;
 
@@ -535,3 +589,5 @@ void Player_SetLevelModuleHook(const char* pName, uint32_t mask);
 extern const char* LevelModuleHookName;  // null: no hook
 extern uint32_t LevelModuleHookMask;
 extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down
+
+#include "hero/web_swing.h"  // the swing web and the dome the hero holds

@@ -1,9 +1,10 @@
 // What the hero carries on him each frame: the sense marker over his head, the fist glows at his fists,
-// and the swing web's hand end.
+// the embers of fire-coated fists, the swing web's hand end and the object in his hands.
 #include <cstdlib>
 
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
+#include "core/modules/module.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "hero/player.h"
@@ -11,6 +12,7 @@
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "world/camera.h"
+#include "world/objects/manipob.h"
 
 namespace {
 constexpr int32_t HOOK_LEFT_HAND = 1, HOOK_RIGHT_HAND = 0, HOOK_HEAD = 8;
@@ -63,5 +65,39 @@ void CPlayer::PlaceAttachments() {
         SetGlowLook(*pGlow, mFireWeb);
     }
 
+    SpawnEmbers(left, right);
     if (mpSwingWeb) mpSwingWeb->SetHandEnd((mAnim == 280 ? left : right) - mForward * 8);
+    PlaceCarried(left, right);
+}
+
+// Fire webbing on boosted fists: a burst of three embers at the hand that strikes in the punch
+// animations, else one now and then at each hand.
+void CPlayer::SpawnEmbers(const CVector& left, const CVector& right) {
+    if (!mFireWeb || !mBoostedStrikes) return;
+    const int32_t a = mAnim;
+    const bool leftBurst = a == 102 || a == 104 || a == 106 || a == 213;
+    const bool rightBurst = a == 100 || a == 106 || a == 213;
+    auto spawn = [](const CVector& at, bool burst) {
+        const int32_t n = burst ? 3 : Rand_Int(4) == 0 ? 1 : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            SEmberRecord record{&at, 256};
+            Module_Call("xenny", 5, reinterpret_cast<intptr_t>(&record), 0);
+        }
+    };
+    spawn(left, leftBurst);
+    spawn(right, rightBurst);
+}
+
+// Held between the hands, out from the body by the object's carry offset and 32 units along the
+// forward axis; it turns with him.
+void CPlayer::PlaceCarried(const CVector& left, const CVector& right) {
+    CItem* pCarried = GetCarried();
+    if (!pCarried) return;
+    const CVector mid = left + ((right - left) >> 1);
+    // Hands at the origin give no direction to push out in.
+    CVector out;
+    if (!(mid == mPos)) Vec_Normalise(mid - mPos, out);
+    const int32_t hold = pCarried->mType == MANIPOB_OBJECT_TYPE ? static_cast<CManipOb*>(pCarried)->mCarryOffset : 0;
+    pCarried->mPos = mid + out * hold + mForward * 32;
+    pCarried->mAngles.y = int16_t((pCarried->mAngles.y + mHeadingDelta) & 0xfff);
 }

@@ -62,6 +62,10 @@ void CPlayer::MoveStep() {
     mHeadCheck.mpHitItem = nullptr;
     CItem* pPrevStood = mpStandOn;
     mpStandOn = nullptr;
+    if (mpSwingWeb) {
+        MoveOnSwingWeb();
+        return;
+    }
     if (mCrawling) {
         MoveCrawling();
         return;

@@ -20,6 +20,9 @@
 #include "world/camera.h"
 #include "world/objects/manipob.h"
 #include "world/objects/pickup.h"
+#include "world/trig.h"
+
+uint8_t ClearColourRestore = 0;
 
 namespace {
 int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
@@ -83,6 +86,12 @@ void CPlayer::UpdateStates() {
     else
         mFlags &= ~BODYFLAG_SEMITRANS;
 
+    if (ClearColourRestore == 1) {
+        ClearColour = int32_t(SkyColour);
+        Sys_SetClearColour();
+        ClearColourRestore = 0;
+    }
+
     mHitImmuneTicks = CountDown(mHitImmuneTicks, e);
     mRecentActionTicks = CountDown(mRecentActionTicks, e);
     if (mElectrifyTicks > 0) {
@@ -98,6 +107,7 @@ void CPlayer::UpdateStates() {
     if (mSenseFrames > 0) {
         mSenseFrames = CountDown(mSenseFrames, e);
         if (mSenseFrames > 0) {
+            if (mSenseKind == 1) ClearColourRestore = 1;
             if (!mhSenseSound) mhSenseSound = DCSFX_Play(26, 8192, 0);
             if (!Mem_GetHandlePtr(mhSenseMarker)) {
                 // No room for the marker: the sense goes on without it.
@@ -464,7 +474,7 @@ void CPlayer::AfterStates() {
         Coll_CheckLine(&c, 1);
     }
 
-    DCRender_SetItemMatrix(this);
+    PoseHierarchy();
     UpdateGround();
     StoreMoveAnchors();
     UpdatePunchTrails();
@@ -474,6 +484,7 @@ void CPlayer::AfterStates() {
         M3dUtils_GetHookPosition(&at, this, i == 0 ? 5 : 6);
         mpDiveTrail[i]->AddPoint(at);
     }
+    UpdateHeadLook();
     if (mHealth < 0) mHealth = 0;
     PlaceAttachments();
     if (mAnim != mLastAnim) {

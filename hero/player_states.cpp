@@ -46,6 +46,11 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_PICKUP: StatePickUp(ended); break;
         case PS_THROW: StateThrow(ended); break;
         case PS_SWITCH: StateUseSwitch(ended); break;
+        case PS_ZIP: StateZip(ended); break;
+        case PS_SWINGFIRED: StateSwingFired(ended); break;
+        case PS_SWING: StateSwing(ended); break;
+        case PS_ZIPUP: StateZipUp(ended); break;
+        case PS_DOME: StateDome(ended); break;
         case 0: break;
         default: break;  // the states of the fights, webs and cut scenes come with them
     }
@@ -54,6 +59,7 @@ void CPlayer::RunStateBranch(int32_t ended) {
 void CPlayer::StateStand(int32_t ended) {
     if (TryFall()) return;
     if (mAnim == 292) return;
+    if (YoyoStep()) return;
     if (TryWebAttack() || TryZipLineUp() || TryAttack() || TryLeapAttack() || TryWebSwing() ||
         TryZipLineUpInAir() || TryJump() || TryMove(true))
         return;
@@ -67,11 +73,12 @@ void CPlayer::StateStand(int32_t ended) {
             if (mAnim != want) SetMove(want, 0, -1);
         }
     }
-    // Fidgets: the yo-yo needs a crawlable surface overhead, which only the web work supplies.
+    StartYoyo();
+    // Fidgets: the yo-yo needs a crawlable surface overhead.
     if (!mInTargetMode && ended == 0 && mIdleTicks > 240) {
         const int32_t r = Rand_Int(100);
-        const int32_t c = 0;
-        SetMove(r < c + (100 - c) / 2 ? 293 : 294, 0, -1);
+        const int32_t c = YoyoChance();
+        SetMove(r < c ? 290 : r < c + (100 - c) / 2 ? 293 : 294, 0, -1);
     }
     if (mInTargetMode) {
         const int32_t idle = mCrawling ? 19 : 0;

@@ -186,13 +186,15 @@ void CPlayer::UpdateTargetMode() {
     if (Player_Probe(ray, mEyePoint, end)) {
         mAimPoint = ray.mHitPoint;
         Coll_GetHitNormal(&ray);
-        mAimNormal = ray.mHitNormal;
+        mAimNormal = CVector(ray.mHitNormal.x, ray.mHitNormal.y, ray.mHitNormal.z);
         CSwitch* pSwitch = (Player_FaceFlags(ray.mpHitFace) & FACE_SWITCH) ? Switch_FindByPart(ray.mpHitItem) : nullptr;
         if (pSwitch && pSwitch->mState != CSwitch::OFF) {
             mhTarget = Mem_MakeHandle(pSwitch);
             mReticleRGB = RETICLE_SWITCH;
+        } else if (CanAnchor(ray, 2048)) {
+            mReticleRGB = RETICLE_GREEN;
+            CheckWebAnchor(ray);
         } else {
-            // Web anchors come with the swing: until then nothing here takes a web.
             mReticleRGB = RETICLE_RED;
         }
     } else {

@@ -12,20 +12,12 @@
 #include <unordered_map>
 
 #include "platform/plat_device_gl_internal.h"
+#include "platform/plat_device_internal.h"
 #include "platform/plat_device_gl_shader.h"
 #include "platform/plat_display_internal.h"
 #include "platform/plat_raster.h"
 
 namespace {
-constexpr size_t STATES = static_cast<size_t>(EPlatRenderState::Count);
-constexpr size_t STAGE_STATES = static_cast<size_t>(EPlatTextureStageState::Count);
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
 // How a target format travels between memory and its framebuffer.
 enum class ETargetPath { Rgb565, Bgra8888, Generic };
 
@@ -129,43 +121,10 @@ bool Finite(const SPlatTLVertex& v) {
 
 float Snap(float p) { return static_cast<float>(std::floor(static_cast<double>(p) * 16.0 + 0.5) / 16.0); }
 
-class CGlDevice final : public IPlatDevice3D {
+class CGlDevice final : public CPlatDeviceBase {
 public:
     CGlDevice(EPlatDevice3DKind kind, std::shared_ptr<SPlatSurfaceCore> pTarget)
-        : mKind(kind), mpTarget(std::move(pTarget)), mpDepth(mpTarget->mpDepth), mPath(PathOf(*mpTarget)) {
-        using S = EPlatRenderState;
-        // The classic device's power-on states, as the reference device has them.
-        Rs(S::TexturePerspective) = 1;
-        Rs(S::ZEnable) = mpDepth ? 1 : 0;
-        Rs(S::FillMode) = PLATFILL_SOLID;
-        Rs(S::ShadeMode) = PLATSHADE_GOURAUD;
-        Rs(S::ZWriteEnable) = 1;
-        Rs(S::LastPixel) = 1;
-        Rs(S::SrcBlend) = PLATBLEND_ONE;
-        Rs(S::DestBlend) = PLATBLEND_ZERO;
-        Rs(S::CullMode) = PLATCULL_CCW;
-        Rs(S::ZFunc) = PLATCMP_LESSEQUAL;
-        Rs(S::AlphaFunc) = PLATCMP_ALWAYS;
-        Rs(S::FogDensity) = FloatBits(1.0f);
-        Rs(S::FogEnd) = FloatBits(1.0f);
-        Rs(S::StencilMask) = Rs(S::StencilWriteMask) = 0xFFFFFFFFu;
-        Rs(S::Clipping) = 1;
-        Rs(S::Lighting) = 1;
-        Rs(S::ColourVertex) = 1;
-        using T = EPlatTextureStageState;
-        Ts(T::ColourOp) = PLATTOP_MODULATE;
-        Ts(T::ColourArg1) = PLATTA_TEXTURE;
-        Ts(T::ColourArg2) = PLATTA_CURRENT;
-        Ts(T::AlphaOp) = PLATTOP_SELECTARG1;
-        Ts(T::AlphaArg1) = PLATTA_TEXTURE;
-        Ts(T::AlphaArg2) = PLATTA_CURRENT;
-        Ts(T::AddressU) = Ts(T::AddressV) = PLATTADDRESS_WRAP;
-        Ts(T::MagFilter) = PLATTFG_POINT;
-        Ts(T::MinFilter) = PLATTFN_POINT;
-        Ts(T::MipFilter) = PLATTFP_NONE;
-        mViewport.mWidth = mpTarget->mWidth;
-        mViewport.mHeight = mpTarget->mHeight;
-    }
+        : CPlatDeviceBase(kind, std::move(pTarget)), mPath(PathOf(*mpTarget)) {}
 
     ~CGlDevice() override {
         // Names of a context that is gone are not this context's to delete.
@@ -251,37 +210,6 @@ public:
         return glGetError() == GL_NO_ERROR;
     }
 
-    PlatResult GetCaps(SPlatDeviceCaps& out) override {
-        out = SPlatDeviceCaps{};
-        PlatResult r = PlatDisp_Injected("GetCaps");
-        if (r < 0) return r;
-        const SPlatDriverProfile& p = Plat_DriverProfile();
-        out.mKind = mKind;
-        out.mMaxTextureWidth = std::min(p.mMaxTextureWidth, mMaxTexture);
-        out.mMaxTextureHeight = std::min(p.mMaxTextureHeight, mMaxTexture);
-        out.mMaxTextureAspect = p.mMaxTextureAspect;
-        out.mSquareTexturesOnly = p.mSquareTexturesOnly;
-        return r;
-    }
-
-    PlatResult EnumTextureFormats(std::vector<SPlatPixelFormat>& out) override {
-        out.clear();
-        PlatResult r = PlatDisp_Injected("EnumTextureFormats");
-        if (r >= 0) out = Plat_DriverProfile().mTextureFormats;
-        return r;
-    }
-
-    PlatResult SetViewport(const SPlatViewport& vp) override {
-        PlatResult r = PlatDisp_Injected("SetViewport");
-        if (r < 0) return r;
-        if (vp.mWidth == 0 || vp.mHeight == 0 || vp.mX > mpTarget->mWidth || vp.mY > mpTarget->mHeight ||
-            vp.mWidth > mpTarget->mWidth - vp.mX || vp.mHeight > mpTarget->mHeight - vp.mY ||
-            !(vp.mMinZ >= 0.0f && vp.mMaxZ <= 1.0f && vp.mMinZ <= vp.mMaxZ))
-            return PLATERR_INVALIDPARAMS;
-        mViewport = vp;
-        return r;
-    }
-
     PlatResult BeginScene() override {
         PlatResult r = PlatDisp_Injected("BeginScene");
         if (r < 0) return r;
@@ -336,53 +264,6 @@ public:
         return r;
     }
 
-    PlatResult SetRenderState(EPlatRenderState state, uint32_t value) override {
-        PlatResult r = PlatDisp_Injected("SetRenderState");
-        if (r < 0) return r;
-        if (static_cast<size_t>(state) >= STATES) return PLATERR_INVALIDPARAMS;
-        mStates[static_cast<size_t>(state)] = value;
-        return r;
-    }
-
-    PlatResult SetTextureStageState(uint32_t stage, EPlatTextureStageState state, uint32_t value) override {
-        PlatResult r = PlatDisp_Injected("SetTextureStageState");
-        if (r < 0) return r;
-        if (stage != 0 || static_cast<size_t>(state) >= STAGE_STATES) return PLATERR_INVALIDPARAMS;
-        mStage[static_cast<size_t>(state)] = value;
-        return r;
-    }
-
-    PlatResult CreateTexture(uint32_t width, uint32_t height, const SPlatPixelFormat& format,
-                             std::unique_ptr<IPlatSurface>& pOut) override {
-        pOut.reset();
-        PlatResult r = PlatDisp_Injected("CreateTexture");
-        if (r < 0) return r;
-        const SPlatDriverProfile& p = Plat_DriverProfile();
-        if (std::none_of(p.mTextureFormats.begin(), p.mTextureFormats.end(),
-                         [&](const SPlatPixelFormat& f) { return PlatDisp_SameFormat(f, format); }))
-            return PLATERR_UNSUPPORTEDFORMAT;
-        if (width == 0 || height == 0) return PLATERR_INVALIDPARAMS;
-        if (width > std::min(p.mMaxTextureWidth, mMaxTexture)) return PLATERR_TOOBIGWIDTH;
-        if (height > std::min(p.mMaxTextureHeight, mMaxTexture)) return PLATERR_TOOBIGHEIGHT;
-        if (p.mSquareTexturesOnly && width != height) return PLATERR_INVALIDPARAMS;
-        if (p.mMaxTextureAspect != 0 && (width / height > p.mMaxTextureAspect || height / width > p.mMaxTextureAspect))
-            return PLATERR_INVALIDPARAMS;
-        auto core = PlatDisp_MakeCore(EPlatSurfaceKind::Texture, width, height, format);
-        core->mpDisplay = mpTarget->mpDisplay;
-        pOut = PlatDisp_MakeHandle(core);
-        return r;
-    }
-
-    PlatResult SetTexture(uint32_t stage, IPlatSurface* pTexture) override {
-        PlatResult r = PlatDisp_Injected("SetTexture");
-        if (r < 0) return r;
-        std::shared_ptr<SPlatSurfaceCore> core = PlatDisp_CoreOf(pTexture);
-        if (pTexture && (!core || core->mKind != EPlatSurfaceKind::Texture)) return PLATERR_INVALIDPARAMS;
-        if (stage != 0) return pTexture ? PLATERR_INVALIDPARAMS : r;
-        mpTexture = std::move(core);
-        return r;
-    }
-
     PlatResult DrawPrimitive(EPlatPrimitive type, const SPlatTLVertex* pVertices, uint32_t count, uint32_t) override {
         PlatResult r = PlatDisp_Injected("DrawPrimitive");
         if (r < 0) return r;
@@ -428,10 +309,6 @@ public:
     }
 
 private:
-    uint32_t& Rs(EPlatRenderState s) { return mStates[static_cast<size_t>(s)]; }
-    uint32_t& Ts(EPlatTextureStageState s) { return mStage[static_cast<size_t>(s)]; }
-    uint32_t Rs(EPlatRenderState s) const { return mStates[static_cast<size_t>(s)]; }
-    uint32_t Ts(EPlatTextureStageState s) const { return mStage[static_cast<size_t>(s)]; }
 
     bool Live() const { return mGeneration != 0 && mGeneration == PlatGl_Generation() && !PlatGl_ContextsRefused(); }
 
@@ -522,6 +399,11 @@ private:
     // the framebuffer, before anything is drawn over it.
     bool Sync() {
         if (!mCommands.empty()) return true;
+        return Upload();
+    }
+
+    // The target's and depth buffer's memory into the framebuffer where the CPU wrote them since.
+    bool Upload() {
         while (glGetError() != GL_NO_ERROR) {}
         glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
         const SPlatSurfaceCore& c = *mpTarget;
@@ -632,6 +514,9 @@ private:
     // Draws the queue in submission order.
     void Flush() {
         if (mCommands.empty()) return;
+        // A lock in the middle of the scene wrote under the queued commands, as they would be on the
+        // reference device, which draws its queue at the end of the scene too.
+        Upload();
         glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
         glUseProgram(mProgram.mProgram);
         glBindVertexArray(mArray);
@@ -722,18 +607,9 @@ private:
         }
     }
 
-    EPlatDevice3DKind mKind;
-    std::shared_ptr<SPlatSurfaceCore> mpTarget;
-    std::shared_ptr<SPlatSurfaceCore> mpDepth;
-    std::shared_ptr<SPlatSurfaceCore> mpTexture;
     ETargetPath mPath;
-    std::array<uint32_t, STATES> mStates{};
-    std::array<uint32_t, STAGE_STATES> mStage{};
-    SPlatViewport mViewport;
-    bool mInScene = false;
 
     uint32_t mGeneration = 0;
-    uint32_t mMaxTexture = 0;
     SPlatGlProgram mProgram;
     GLuint mFramebuffer = 0, mColour = 0, mDepthTexture = 0, mArray = 0, mBuffer = 0;
     GLsizeiptr mBufferBytes = 0;

@@ -1,5 +1,6 @@
-// The GL device's context: an EGL context of OpenGL 3.3 core without a surface (the device draws into
-// its own framebuffer objects). Mesa serves it with llvmpipe on a machine without a GPU.
+// The GL device's context: OpenGL 3.3 core, in the game's window when the sdl side offers one, else an
+// EGL context without a surface (the device draws into its own framebuffer objects either way). Mesa
+// serves the EGL one with llvmpipe on a machine without a GPU.
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -11,6 +12,9 @@ namespace {
 struct SGlContext {
     EGLDisplay mDisplay = EGL_NO_DISPLAY;
     EGLContext mContext = EGL_NO_CONTEXT;
+    SPlatGlWindow mWindow{};
+    bool mHasWindow = false;
+    void* mpWindowContext = nullptr;  // the context, when it lives in the window
     uint32_t mGeneration = 0;
     bool mRefused = false;
     bool mFailed = false;  // a context was tried and could not be made: not tried again
@@ -28,7 +32,25 @@ EGLDisplay OpenDisplay() {
     return eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
+bool Live(const SGlContext& c) { return c.mContext != EGL_NO_CONTEXT || c.mpWindowContext; }
+
+void Made(SGlContext& c) {
+    ++c.mGeneration;
+    const auto* pName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    c.mRenderer = pName ? pName : "";
+}
+
+bool MakeInWindow(SGlContext& c) {
+    if (!c.mHasWindow) return false;
+    void* pContext = c.mWindow.pCreate(c.mWindow.pUser);
+    if (!pContext) return false;
+    c.mpWindowContext = pContext;
+    Made(c);
+    return true;
+}
+
 bool Make(SGlContext& c) {
+    if (MakeInWindow(c)) return true;
     if (c.mDisplay == EGL_NO_DISPLAY) {
         EGLDisplay d = OpenDisplay();
         if (d == EGL_NO_DISPLAY) return false;
@@ -49,9 +71,7 @@ bool Make(SGlContext& c) {
         return false;
     }
     c.mContext = context;
-    ++c.mGeneration;
-    const auto* pName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    c.mRenderer = pName ? pName : "";
+    Made(c);
     return true;
 }
 }  // namespace
@@ -59,6 +79,9 @@ bool Make(SGlContext& c) {
 bool PlatGl_Acquire() {
     SGlContext& c = Ctx();
     if (c.mRefused) return false;
+    if (c.mpWindowContext)
+        return c.mWindow.pCurrent(c.mWindow.pUser) == c.mpWindowContext ||
+               c.mWindow.pMakeCurrent(c.mWindow.pUser, c.mpWindowContext);
     if (c.mContext != EGL_NO_CONTEXT)
         return eglGetCurrentContext() == c.mContext ||
                eglMakeCurrent(c.mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, c.mContext);
@@ -67,9 +90,14 @@ bool PlatGl_Acquire() {
     return !c.mFailed;
 }
 
-uint32_t PlatGl_Generation() { return Ctx().mContext != EGL_NO_CONTEXT ? Ctx().mGeneration : 0; }
+uint32_t PlatGl_Generation() { return Live(Ctx()) ? Ctx().mGeneration : 0; }
 
 CPlatGlScope::CPlatGlScope() {
+    // The window's context is the only one its thread uses: nothing to give back.
+    if (Ctx().mpWindowContext) {
+        mOk = PlatGl_Acquire();
+        return;
+    }
     EGLContext previous = eglGetCurrentContext();
     if (previous != EGL_NO_CONTEXT && previous != Ctx().mContext) {
         mpDisplay = eglGetCurrentDisplay();
@@ -88,6 +116,11 @@ CPlatGlScope::~CPlatGlScope() {
 
 void PlatGl_LoseContext() {
     SGlContext& c = Ctx();
+    if (c.mpWindowContext) {
+        c.mWindow.pDestroy(c.mWindow.pUser, c.mpWindowContext);
+        c.mpWindowContext = nullptr;
+        return;
+    }
     if (c.mContext == EGL_NO_CONTEXT) return;
     eglMakeCurrent(c.mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(c.mDisplay, c.mContext);
@@ -97,7 +130,18 @@ void PlatGl_LoseContext() {
 void PlatGl_RefuseContexts(bool refuse) { Ctx().mRefused = refuse; }
 bool PlatGl_ContextsRefused() { return Ctx().mRefused; }
 
-const char* PlatGl_Renderer() { return Ctx().mContext != EGL_NO_CONTEXT ? Ctx().mRenderer.c_str() : ""; }
+const char* PlatGl_Renderer() { return Live(Ctx()) ? Ctx().mRenderer.c_str() : ""; }
+
+void PlatGl_SetWindow(const SPlatGlWindow* pWindow) {
+    SGlContext& c = Ctx();
+    if (!pWindow) PlatGl_LoseContext();
+    c.mHasWindow = pWindow != nullptr;
+    c.mWindow = pWindow ? *pWindow : SPlatGlWindow{};
+    // A new window may make the context that could not be made before.
+    c.mFailed = false;
+}
+
+bool PlatGl_InWindow() { return Ctx().mpWindowContext != nullptr; }
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)

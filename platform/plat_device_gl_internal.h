@@ -33,3 +33,18 @@ void PlatGl_RefuseContexts(bool refuse);
 bool PlatGl_ContextsRefused();
 // The renderer's name, for the start-up trace; empty without a context.
 const char* PlatGl_Renderer();
+
+// A window that can carry the context (the sdl side's): while one is set, the context is made in it, so
+// the device draws on the window's GPU and the window presents with the same context; without one (or
+// when it cannot make a context) the context is EGL's, without a surface.
+struct SPlatGlWindow {
+    void* (*pCreate)(void* pUser);                    // a new context, current; null on failure
+    bool (*pMakeCurrent)(void* pUser, void* pContext);  // false when it cannot be made current
+    void* (*pCurrent)(void* pUser);                   // the context current now
+    void (*pDestroy)(void* pUser, void* pContext);
+    void* pUser;
+};
+// Set before the first context is made; null drops the window's context (devices on it are lost).
+void PlatGl_SetWindow(const SPlatGlWindow* pWindow);
+// True while the context lives in the window, so that the window may present with it.
+bool PlatGl_InWindow();

@@ -29,7 +29,8 @@ SPlatDriverProfile Plat_MachineDriverProfile() {
     }
     SPlatDriverProfile p;
     if (Plat_GlDriverProfile(p))
-        Plat_OutputF(EOutput::Error, "3D device: OpenGL (%s)\n", PlatGl_Renderer());
+        Plat_OutputF(EOutput::Error, "3D device: OpenGL (%s)%s\n", PlatGl_Renderer(),
+                     PlatGl_InWindow() ? ", in the window" : ", offscreen");
     else
         Plat_Output(EOutput::Error, "3D device: no OpenGL context, the reference device (RGB) only\n");
     return p;

@@ -7,20 +7,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/plat_device_internal.h"
 #include "platform/plat_device_ref_internal.h"
 #include "platform/plat_display_internal.h"
 #include "platform/plat_raster.h"
 
 namespace {
-constexpr size_t STATES = static_cast<size_t>(EPlatRenderState::Count);
-constexpr size_t STAGE_STATES = static_cast<size_t>(EPlatTextureStageState::Count);
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
 // One queued clear or fan. Rows [mRowFirst, mRowLast] hold every pixel it can touch.
 struct SQueued {
     bool mClear = false;
@@ -36,78 +28,14 @@ struct SQueued {
 // Bands per thread: more than one evens out rows of unequal cost.
 constexpr uint32_t BANDS_PER_THREAD = 3;
 
-class CRefDevice final : public IPlatDevice3D {
+class CRefDevice final : public CPlatDeviceBase {
 public:
     CRefDevice(EPlatDevice3DKind kind, std::shared_ptr<SPlatSurfaceCore> pTarget)
-        : mKind(kind), mpTarget(std::move(pTarget)), mpDepth(mpTarget->mpDepth) {
-        using S = EPlatRenderState;
-        // The classic device's power-on states, as far as drawing reads them.
-        Rs(S::TexturePerspective) = 1;
-        Rs(S::ZEnable) = mpDepth ? 1 : 0;
-        Rs(S::FillMode) = PLATFILL_SOLID;
-        Rs(S::ShadeMode) = PLATSHADE_GOURAUD;
-        Rs(S::ZWriteEnable) = 1;
-        Rs(S::LastPixel) = 1;
-        Rs(S::SrcBlend) = PLATBLEND_ONE;
-        Rs(S::DestBlend) = PLATBLEND_ZERO;
-        Rs(S::CullMode) = PLATCULL_CCW;
-        Rs(S::ZFunc) = PLATCMP_LESSEQUAL;
-        Rs(S::AlphaFunc) = PLATCMP_ALWAYS;
-        Rs(S::FogDensity) = FloatBits(1.0f);
-        Rs(S::FogEnd) = FloatBits(1.0f);
-        Rs(S::StencilMask) = Rs(S::StencilWriteMask) = 0xFFFFFFFFu;
-        Rs(S::Clipping) = 1;
-        Rs(S::Lighting) = 1;
-        Rs(S::ColourVertex) = 1;
-        using T = EPlatTextureStageState;
-        Ts(T::ColourOp) = PLATTOP_MODULATE;
-        Ts(T::ColourArg1) = PLATTA_TEXTURE;
-        Ts(T::ColourArg2) = PLATTA_CURRENT;
-        Ts(T::AlphaOp) = PLATTOP_SELECTARG1;
-        Ts(T::AlphaArg1) = PLATTA_TEXTURE;
-        Ts(T::AlphaArg2) = PLATTA_CURRENT;
-        Ts(T::AddressU) = Ts(T::AddressV) = PLATTADDRESS_WRAP;
-        Ts(T::MagFilter) = PLATTFG_POINT;
-        Ts(T::MinFilter) = PLATTFN_POINT;
-        Ts(T::MipFilter) = PLATTFP_NONE;
-        mViewport.mWidth = mpTarget->mWidth;
-        mViewport.mHeight = mpTarget->mHeight;
-    }
+        : CPlatDeviceBase(kind, std::move(pTarget)) {}
 
     ~CRefDevice() override { Flush(); }
     CRefDevice(const CRefDevice&) = delete;
     CRefDevice& operator=(const CRefDevice&) = delete;
-
-    PlatResult GetCaps(SPlatDeviceCaps& out) override {
-        out = SPlatDeviceCaps{};
-        PlatResult r = PlatDisp_Injected("GetCaps");
-        if (r < 0) return r;
-        const SPlatDriverProfile& p = Plat_DriverProfile();
-        out.mKind = mKind;
-        out.mMaxTextureWidth = p.mMaxTextureWidth;
-        out.mMaxTextureHeight = p.mMaxTextureHeight;
-        out.mMaxTextureAspect = p.mMaxTextureAspect;
-        out.mSquareTexturesOnly = p.mSquareTexturesOnly;
-        return r;
-    }
-
-    PlatResult EnumTextureFormats(std::vector<SPlatPixelFormat>& out) override {
-        out.clear();
-        PlatResult r = PlatDisp_Injected("EnumTextureFormats");
-        if (r >= 0) out = Plat_DriverProfile().mTextureFormats;
-        return r;
-    }
-
-    PlatResult SetViewport(const SPlatViewport& vp) override {
-        PlatResult r = PlatDisp_Injected("SetViewport");
-        if (r < 0) return r;
-        if (vp.mWidth == 0 || vp.mHeight == 0 || vp.mX > mpTarget->mWidth || vp.mY > mpTarget->mHeight ||
-            vp.mWidth > mpTarget->mWidth - vp.mX || vp.mHeight > mpTarget->mHeight - vp.mY ||
-            !(vp.mMinZ >= 0.0f && vp.mMaxZ <= 1.0f && vp.mMinZ <= vp.mMaxZ))
-            return PLATERR_INVALIDPARAMS;
-        mViewport = vp;
-        return r;
-    }
 
     PlatResult BeginScene() override {
         PlatResult r = PlatDisp_Injected("BeginScene");
@@ -145,53 +73,6 @@ public:
         q.mDepth = depth;
         // Outside a scene nothing else comes to draw it.
         if (!mInScene) Flush();
-        return r;
-    }
-
-    PlatResult SetRenderState(EPlatRenderState state, uint32_t value) override {
-        PlatResult r = PlatDisp_Injected("SetRenderState");
-        if (r < 0) return r;
-        if (static_cast<size_t>(state) >= STATES) return PLATERR_INVALIDPARAMS;
-        mStates[static_cast<size_t>(state)] = value;
-        return r;
-    }
-
-    PlatResult SetTextureStageState(uint32_t stage, EPlatTextureStageState state, uint32_t value) override {
-        PlatResult r = PlatDisp_Injected("SetTextureStageState");
-        if (r < 0) return r;
-        if (stage != 0 || static_cast<size_t>(state) >= STAGE_STATES) return PLATERR_INVALIDPARAMS;
-        mStage[static_cast<size_t>(state)] = value;
-        return r;
-    }
-
-    PlatResult CreateTexture(uint32_t width, uint32_t height, const SPlatPixelFormat& format,
-                             std::unique_ptr<IPlatSurface>& pOut) override {
-        pOut.reset();
-        PlatResult r = PlatDisp_Injected("CreateTexture");
-        if (r < 0) return r;
-        const SPlatDriverProfile& p = Plat_DriverProfile();
-        if (std::none_of(p.mTextureFormats.begin(), p.mTextureFormats.end(),
-                         [&](const SPlatPixelFormat& f) { return PlatDisp_SameFormat(f, format); }))
-            return PLATERR_UNSUPPORTEDFORMAT;
-        if (width == 0 || height == 0) return PLATERR_INVALIDPARAMS;
-        if (width > p.mMaxTextureWidth) return PLATERR_TOOBIGWIDTH;
-        if (height > p.mMaxTextureHeight) return PLATERR_TOOBIGHEIGHT;
-        if (p.mSquareTexturesOnly && width != height) return PLATERR_INVALIDPARAMS;
-        if (p.mMaxTextureAspect != 0 && (width / height > p.mMaxTextureAspect || height / width > p.mMaxTextureAspect))
-            return PLATERR_INVALIDPARAMS;
-        auto core = PlatDisp_MakeCore(EPlatSurfaceKind::Texture, width, height, format);
-        core->mpDisplay = mpTarget->mpDisplay;
-        pOut = PlatDisp_MakeHandle(core);
-        return r;
-    }
-
-    PlatResult SetTexture(uint32_t stage, IPlatSurface* pTexture) override {
-        PlatResult r = PlatDisp_Injected("SetTexture");
-        if (r < 0) return r;
-        std::shared_ptr<SPlatSurfaceCore> core = PlatDisp_CoreOf(pTexture);
-        if (pTexture && (!core || core->mKind != EPlatSurfaceKind::Texture)) return PLATERR_INVALIDPARAMS;
-        if (stage != 0) return pTexture ? PLATERR_INVALIDPARAMS : r;
-        mpTexture = std::move(core);
         return r;
     }
 
@@ -238,10 +119,6 @@ public:
     }
 
 private:
-    uint32_t& Rs(EPlatRenderState s) { return mStates[static_cast<size_t>(s)]; }
-    uint32_t& Ts(EPlatTextureStageState s) { return mStage[static_cast<size_t>(s)]; }
-    uint32_t Rs(EPlatRenderState s) const { return mStates[static_cast<size_t>(s)]; }
-    uint32_t Ts(EPlatTextureStageState s) const { return mStage[static_cast<size_t>(s)]; }
 
     SPlatRasterState State() const {
         using S = EPlatRenderState;
@@ -363,14 +240,6 @@ private:
         mKeep.clear();
     }
 
-    EPlatDevice3DKind mKind;
-    std::shared_ptr<SPlatSurfaceCore> mpTarget;
-    std::shared_ptr<SPlatSurfaceCore> mpDepth;
-    std::shared_ptr<SPlatSurfaceCore> mpTexture;
-    std::array<uint32_t, STATES> mStates{};
-    std::array<uint32_t, STAGE_STATES> mStage{};
-    SPlatViewport mViewport;
-    bool mInScene = false;
     // The scene's commands so far; their memory is kept from frame to frame.
     std::vector<SQueued> mQueue;
     std::vector<SPlatTLVertex> mVertices;

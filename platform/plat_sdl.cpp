@@ -1,10 +1,13 @@
 // The SDL backend: one borderless window, its close button and key presses as window messages; the
-// input devices get every event too.
+// input devices get every event too. The window carries the OpenGL device's context when it can, and
+// then presents through it; otherwise through SDL's renderer.
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <string>
 
 #include "platform/output.h"
+#include "platform/plat_device_gl_internal.h"
 #include "platform/plat_internal.h"
 #include "platform/text.h"
 
@@ -73,7 +76,14 @@ public:
 
 protected:
     bool NativeCreate(const char* pTitle, int x, int y, int width, int height) override {
-        mpWindow = SDL_CreateWindow(pTitle, x, y, width, height, SDL_WINDOW_BORDERLESS);
+        mpWindow = SDL_CreateWindow(pTitle, x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_OPENGL);
+        if (mpWindow) {
+            const SPlatGlWindow gl{&CreateGl, &MakeGlCurrent, &CurrentGl, &DestroyGl, this};
+            PlatGl_SetWindow(&gl);
+            mOffersGl = true;
+        } else {
+            mpWindow = SDL_CreateWindow(pTitle, x, y, width, height, SDL_WINDOW_BORDERLESS);
+        }
         if (!mpWindow) {
             Plat_Output(EOutput::Trace, (std::string("SDL_CreateWindow failed: ") + SDL_GetError()).c_str());
             return false;
@@ -83,6 +93,8 @@ protected:
 
     void NativeDestroy() override {
         DropRenderer();
+        if (mOffersGl) PlatGl_SetWindow(nullptr);
+        mOffersGl = false;
         if (mpWindow) SDL_DestroyWindow(mpWindow);
         mpWindow = nullptr;
     }
@@ -126,6 +138,7 @@ protected:
 
     void Present(const SPlatLock& frame) override {
         if (!mpWindow || !frame.mpPixels || frame.mWidth == 0 || frame.mHeight == 0) return;
+        if (PlatGl_InWindow() && PresentGl(frame)) return;
         const uint32_t format = frame.mFormat.mBitCount == 16   ? SDL_PIXELFORMAT_RGB565
                                 : frame.mFormat.mBitCount == 32 ? SDL_PIXELFORMAT_RGB888
                                                                 : SDL_PIXELFORMAT_UNKNOWN;
@@ -146,6 +159,16 @@ protected:
         // Letterboxed: the largest rectangle of the frame's aspect that fits the window, centred.
         int ww = 0, wh = 0;
         SDL_GetRendererOutputSize(mpRenderer, &ww, &wh);
+        const SDL_Rect dst = Letterbox(frame, ww, wh);
+        SDL_SetRenderDrawColor(mpRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(mpRenderer);
+        SDL_RenderCopy(mpRenderer, mpTexture, nullptr, &dst);
+        SDL_RenderPresent(mpRenderer);
+    }
+
+private:
+    // The largest rectangle of the frame's aspect that fits the window, centred.
+    static SDL_Rect Letterbox(const SPlatLock& frame, int ww, int wh) {
         SDL_Rect dst{0, 0, ww, wh};
         if (int64_t{ww} * frame.mHeight > int64_t{wh} * frame.mWidth) {
             dst.w = static_cast<int>(int64_t{wh} * frame.mWidth / frame.mHeight);
@@ -154,13 +177,107 @@ protected:
             dst.h = static_cast<int>(int64_t{ww} * frame.mHeight / frame.mWidth);
             dst.y = (wh - dst.h) / 2;
         }
-        SDL_SetRenderDrawColor(mpRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(mpRenderer);
-        SDL_RenderCopy(mpRenderer, mpTexture, nullptr, &dst);
-        SDL_RenderPresent(mpRenderer);
+        return dst;
     }
 
-private:
+    static void* CreateGl(void* pUser) {
+        auto* self = static_cast<CSdlWindow*>(pUser);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GLContext context = self->mpWindow ? SDL_GL_CreateContext(self->mpWindow) : nullptr;
+        if (!context) {
+            Plat_Output(EOutput::Trace, (std::string("SDL_GL_CreateContext failed: ") + SDL_GetError()).c_str());
+            return nullptr;
+        }
+        // The frame rate is the game's own timer's: the swap does not wait for the display as well.
+        SDL_GL_SetSwapInterval(0);
+        return context;
+    }
+    static bool MakeGlCurrent(void* pUser, void* pContext) {
+        auto* self = static_cast<CSdlWindow*>(pUser);
+        return self->mpWindow && SDL_GL_MakeCurrent(self->mpWindow, pContext) == 0;
+    }
+    static void* CurrentGl(void*) { return SDL_GL_GetCurrentContext(); }
+    static void DestroyGl(void* pUser, void* pContext) {
+        auto* self = static_cast<CSdlWindow*>(pUser);
+        if (self->mPresentTexture || self->mPresentFramebuffer) {
+            SDL_GL_MakeCurrent(self->mpWindow, pContext);
+            glDeleteTextures(1, &self->mPresentTexture);
+            glDeleteFramebuffers(1, &self->mPresentFramebuffer);
+        }
+        self->mPresentTexture = self->mPresentFramebuffer = 0;
+        self->mPresentWidth = self->mPresentHeight = self->mPresentFormat = 0;
+        SDL_GL_DeleteContext(pContext);
+    }
+
+    // The frame into a texture of the window's context, stretched into the window's framebuffer and
+    // swapped. The GL device's bindings, scissor and clear state are as it left them afterwards.
+    bool PresentGl(const SPlatLock& frame) {
+        const uint32_t bits = frame.mFormat.mBitCount;
+        if ((bits != 16 && bits != 32) || frame.mPitch % (bits / 8) != 0) return false;
+        CPlatGlScope gl;
+        if (!gl.Ok()) return false;
+        GLint drawFb = 0, readFb = 0, texture = 0, active = 0, rowLength = 0, alignment = 0;
+        GLfloat clear[4] = {};
+        GLboolean mask[4] = {};
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFb);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        const auto w = static_cast<GLsizei>(frame.mWidth), h = static_cast<GLsizei>(frame.mHeight);
+        if (!mPresentTexture) glGenTextures(1, &mPresentTexture);
+        if (!mPresentFramebuffer) glGenFramebuffers(1, &mPresentFramebuffer);
+        glBindTexture(GL_TEXTURE_2D, mPresentTexture);
+        if (mPresentWidth != frame.mWidth || mPresentHeight != frame.mHeight || mPresentFormat != bits) {
+            glTexImage2D(GL_TEXTURE_2D, 0, bits == 16 ? GL_RGB565 : GL_RGB8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            mPresentWidth = frame.mWidth;
+            mPresentHeight = frame.mHeight;
+            mPresentFormat = bits;
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(frame.mPitch / (bits / 8)));
+        if (bits == 16)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, frame.mpPixels);
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame.mpPixels);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mPresentFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPresentTexture, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(mpWindow, &ww, &wh);
+        const SDL_Rect dst = Letterbox(frame, ww, wh);
+        // Rows run top down in memory and bottom up in GL: the source is read upside down.
+        glBlitFramebuffer(0, h, w, 0, dst.x, wh - dst.y - dst.h, dst.x + dst.w, wh - dst.y, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        SDL_GL_SwapWindow(mpWindow);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFb));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFb));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glActiveTexture(static_cast<GLenum>(active));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        return ok;
+    }
+
     void DropRenderer() {
         if (mpTexture) SDL_DestroyTexture(mpTexture);
         if (mpRenderer) SDL_DestroyRenderer(mpRenderer);
@@ -174,6 +291,9 @@ private:
     uint32_t mTextureFormat = 0;
     uint32_t mTextureWidth = 0;
     uint32_t mTextureHeight = 0;
+    bool mOffersGl = false;
+    GLuint mPresentTexture = 0, mPresentFramebuffer = 0;
+    uint32_t mPresentWidth = 0, mPresentHeight = 0, mPresentFormat = 0;
 };
 }  // namespace
 

@@ -252,6 +252,10 @@ void DCRender_DrawConvertedModel(const uint8_t* pModel, const DCModel* pDC, cons
             if (flags & FACE_TEXTURED) {
                 s.u = face.mU[k];
                 s.v = face.mV[k];
+            } else {
+                // The scratch buffer holds whatever its last user left, which need not be numbers: a
+                // corner that is not a number is dropped by the devices, so an untextured face gets 0.
+                s.u = s.v = 0.0f;
             }
             uint32_t bgr = face.mColour;
             if (lit) {

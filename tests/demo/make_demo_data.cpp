@@ -12,6 +12,7 @@
 
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
+#include "tests/demo/demo_hooks.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/fnt_writer.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", sounds.c_str());
         return 1;
     }
+    if (!Demo_WriteHeroHooks(dir)) return 1;
     std::printf("make_demo_data: wrote %s\n", dir.c_str());
     return 0;
 }

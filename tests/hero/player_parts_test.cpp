@@ -23,6 +23,13 @@
 namespace {
 constexpr int32_t ANIM_REGION = 12;
 
+// A swing web hanging 1000 units below its anchor.
+CSwingWeb* TestSwing() {
+    SMatrix frame{};
+    frame.m[0][0] = frame.m[1][1] = frame.m[2][2] = 4096;
+    return new CSwingWeb(CVector(0, -1000 * 4096, 0), 1000, frame, CVector(0, 4096, 0), 0);
+}
+
 class CHeroPartsTest : public CHeroTest {
 protected:
     void SetUp() override {
@@ -168,11 +175,10 @@ TEST_F(CHeroPartsTest, ResetDropsTheMarkerWebsDomeAndTrails) {
     CPlayer* p = MakeHero(CVector());
     p->mpTargetMarker = new CItem;
     p->mpTargetMarker->AddToList(&MiscList);
-    p->mpSwingWeb = new CSwingWeb;
-    p->mpYankWeb = new CYankWeb;
+    p->mpSwingWeb = TestSwing();
+    p->mpYankWeb = new CYankWeb(0, 0);
     p->mpYankWeb->AddToList(&WebList);
-    auto* pDome = new CWebDome;
-    pDome->AddToList(&BaddyList);
+    auto* pDome = new CWebDome(p, 0);
     p->mhWebDome = Mem_MakeHandle(pDome);
     CBitTrail* trails[4];
     for (CBitTrail*& t : trails)
@@ -185,11 +191,18 @@ TEST_F(CHeroPartsTest, ResetDropsTheMarkerWebsDomeAndTrails) {
     Stub_StartRecording();
     p->Reset(CVector(0, -4096, 0));
     EXPECT_EQ(p->mpTargetMarker, nullptr);
-    EXPECT_EQ(MiscList, nullptr);
+    // Left in MiscList: the burst dome, dead, and its ring.
+    EXPECT_TRUE(pDome->IsDead());
+    EXPECT_EQ(MiscList, CurrentDomeRing);
+    EXPECT_EQ(MiscList->Next(), pDome);
+    EXPECT_EQ(MiscList->Next()->Next(), nullptr);
     EXPECT_EQ(p->mpSwingWeb, nullptr);
+    int32_t dropped = 0;
+    for (CBit* b = GPolyLineList; b; b = b->mpNext)
+        dropped += dynamic_cast<CReleasedWebLine*>(b) != nullptr;
+    EXPECT_EQ(dropped, 1);
     EXPECT_EQ(p->mpYankWeb, nullptr);
     EXPECT_EQ(WebList, nullptr);
-    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CSwingWeb::Release", "CWebDome::Burst"}));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(p->mpDiveTrail[i], nullptr);
         EXPECT_EQ(p->mpPunchTrail[i], nullptr);
@@ -199,6 +212,7 @@ TEST_F(CHeroPartsTest, ResetDropsTheMarkerWebsDomeAndTrails) {
         delete t;
     }
     delete p;
+    Bit_DeleteAll();
 }
 
 TEST_F(CHeroPartsTest, DeletionDropsTheMarkerAndPunchTrailsAndHidesTheScreenMarker) {
@@ -207,7 +221,7 @@ TEST_F(CHeroPartsTest, DeletionDropsTheMarkerAndPunchTrailsAndHidesTheScreenMark
     p->mpTargetMarker->AddToList(&MiscList);
     p->mpPunchTrail[0] = new CBitTrail(CVector(), 4, 2, 0, 0, 4, 1);
     p->mpPunchTrail[1] = new CBitTrail(CVector(), 4, 2, 0, 0, 4, 1);
-    p->mpSwingWeb = new CSwingWeb;
+    p->mpSwingWeb = TestSwing();
     Screen_ShowTargetMarker(1);
     delete p;
     EXPECT_EQ(MiscList, nullptr);
@@ -251,9 +265,10 @@ TEST_F(CHeroPartsTest, DiveTrailsFollowHooksFiveAndSix) {
 TEST_F(CHeroPartsTest, TheSwingWebGoesOutsideTheSwing) {
     SetLevel();
     CPlayer* p = MakeHero(CVector(-500 * U, -96 * U, 0));
-    p->mpSwingWeb = new CSwingWeb;
+    p->mpSwingWeb = TestSwing();
     Frame(p, {}, 0);
     EXPECT_EQ(p->mpSwingWeb, nullptr);
+    EXPECT_EQ(GPolyLineList, nullptr);  // its line went with it
     delete p;
 }
 }  // namespace
@@ -341,15 +356,15 @@ TEST_F(CHeroAttachTest, AFistGlowGreysOutCloseToTheCamera) {
 
 TEST_F(CHeroAttachTest, TheSwingWebHangsFromAHand) {
     CPlayer* p = MakeRiggedHero();
-    p->mpSwingWeb = new CSwingWeb;
+    p->mpSwingWeb = TestSwing();
     for (uint16_t anim : {uint16_t(280), uint16_t(0)}) {
         SCOPED_TRACE(anim);
         p->mAnim = anim;
-        Stub_StartRecording();
+        const CVector before = p->mpSwingWeb->mpLine->LastPoint();
         p->PlaceAttachments();
         const CVector at = Hook(p, anim == 280 ? 1 : 0) - p->mForward * 8;
-        EXPECT_EQ(Stub_Log(), std::vector<std::string>{"CSwingWeb::SetHandEnd(" + std::to_string(at.x) + "," +
-                                                       std::to_string(at.y) + "," + std::to_string(at.z) + ")"});
+        EXPECT_EQ(p->mpSwingWeb->mHandOffset, at - before);
+        EXPECT_LE((p->mpSwingWeb->mpLine->LastPoint() - at).Length(), 1);  // evenly spaced, to a unit
     }
     delete p;
 }

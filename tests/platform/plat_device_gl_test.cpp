@@ -241,6 +241,29 @@ TEST(GlDevice, TheBackBuffersMemoryIsTheStartOfTheNextScene) {
     EXPECT_EQ(img.mPixels[7 * 8 + 4], 0x0000FFu);
 }
 
+// The back buffer filled by the CPU in the middle of a scene, after a fan was queued: at the end of the
+// scene the fan lies over the fill and the fill shows elsewhere, on both devices.
+TEST(GlDevice, AFillInTheMiddleOfASceneLiesUnderItsQueuedFans) {
+    for (bool gl : {false, true}) {
+        SCOPED_TRACE(gl ? "OpenGL" : "reference");
+        CDisplayRig rig(8, 8, 16, false, gl ? GlProfile() : Plat_DefaultDriverProfile());
+        ASSERT_TRUE(rig.Ok());
+        IPlatDevice3D& d = rig.Device();
+        GameStates(d, false);
+        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+        ASSERT_EQ(rig.Back().ColourFill(0xFF000000, true), PLAT_OK);
+        ASSERT_EQ(d.BeginScene(), PLAT_OK);
+        Fan(d, {V(0, 0, 0, 1, 0xFFFF0000), V(4, 0, 0, 1, 0xFFFF0000), V(4, 8, 0, 1, 0xFFFF0000),
+                V(0, 8, 0, 1, 0xFFFF0000)});
+        ASSERT_EQ(rig.Back().ColourFill(0xFF00FF00, true), PLAT_OK);
+        ASSERT_EQ(d.EndScene(), PLAT_OK);
+        SFixImage img = Grab(rig.Back());
+        EXPECT_EQ(img.mPixels[0], 0xFF0000u);
+        EXPECT_EQ(img.mPixels[7], 0x00FF00u);
+        EXPECT_EQ(img.mPixels[7 * 8 + 4], 0x00FF00u);
+    }
+}
+
 // A texture written again between two scenes is drawn with its new texels.
 TEST(GlDevice, ATextureChangedBetweenDrawsIsSentAgain) {
     CDisplayRig rig(8, 8, 32, false, GlProfile());

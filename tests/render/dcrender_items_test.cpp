@@ -1,5 +1,7 @@
 // The item draws seen through a spy on the emitters: face masks, tint, lighting, level of detail, the
 // superitem parts (mirror, fog fade, depth bias) and the backgrounds; and the emitters' polygons.
+#include <cstring>
+
 #include "bosses/bosses.h"
 #include "core/config/cfg.h"
 #include "core/save/savegame.h"
@@ -231,6 +233,23 @@ TEST_F(CDCRenderTest, ConvertedQuadBecomesTwoTriangles) {
     DCRenderMirrored = 0;
     ASSERT_EQ(Submitted().size(), 2u);
     EXPECT_NEAR(Submitted()[0].mPoly.mVertices[1].y, 240.0f + 10.0f * s / 100.0f, 1e-3f);
+}
+
+// The scratch buffer's last user may leave bytes that are not numbers: an untextured face's corners
+// still carry texture coordinates of 0, which the devices take.
+TEST_F(CDCRenderTest, AnUntexturedFaceHasZeroTextureCoordinatesWhateverTheScratchBufferHeld) {
+    MakeRegion({Psx_WriteModel(Quad(10))});
+    SetupFrame();
+    std::memset(ScratchBuffer, 0xFF, sizeof ScratchBuffer);  // NaN as floats
+    SFloatMatrix m = IdentityFloatMatrix;
+    m.m[3][2] = 100.0f;
+    DCRender_DrawConvertedModel(Model(0), Converted(0), m, 0);
+    ASSERT_EQ(Submitted().size(), 2u);
+    for (const auto& sub : Submitted())
+        for (uint32_t k = 0; k < sub.mPoly.mVertexCount; ++k) {
+            EXPECT_EQ(sub.mPoly.mVertices[k].u, 0.0f);
+            EXPECT_EQ(sub.mPoly.mVertices[k].v, 0.0f);
+        }
 }
 
 TEST_F(CDCRenderTest, LitTriangleTakesAmbientAndLights) {

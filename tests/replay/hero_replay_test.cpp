@@ -24,6 +24,7 @@ struct SHeroTapes {
     CTape<int32_t> mX{"hero x"}, mY{"hero y"}, mCameraX{"camera x"}, mShadowY{"shadow y"};
     CTape<uint32_t> mState{"hero state"};
     CTape<int32_t> mShadow{"shadow shown"};
+    CTape<int32_t> mShadowSpreadX{"shadow spread x"}, mShadowSpreadZ{"shadow spread z"};
     int mExitCode = -1;
 
     // The first frame at or after `from` in the state; 0 when there is none.
@@ -48,6 +49,17 @@ void SampleFrame(const char* pName) {
         Recording->mState.Record(frame, p->mState);
         Recording->mShadow.Record(frame, p->mpShadowQuad != nullptr);
         Recording->mShadowY.Record(frame, p->mpShadowQuad ? p->mpShadowQuad->mPos.y >> 12 : INT32_MIN);
+        if (const CQuadBit* q = p->mpShadowQuad) {
+            int32_t minX = INT32_MAX, maxX = INT32_MIN, minZ = INT32_MAX, maxZ = INT32_MIN;
+            for (const CVector& v : {q->mPos, q->mCorner[0], q->mCorner[1], q->mCorner[2]}) {
+                minX = std::min(minX, v.x >> 12);
+                maxX = std::max(maxX, v.x >> 12);
+                minZ = std::min(minZ, v.z >> 12);
+                maxZ = std::max(maxZ, v.z >> 12);
+            }
+            Recording->mShadowSpreadX.Record(frame, maxX - minX);
+            Recording->mShadowSpreadZ.Record(frame, maxZ - minZ);
+        }
     }
     if (CameraList) Recording->mCameraX.Record(frame, CameraList->mPos.x >> 12);
 }
@@ -117,5 +129,14 @@ TEST_F(HeroReplayTest, HeRunsAndJumpsWithTheCameraAndHisShadow) {
     for (uint64_t frame = std::max<uint64_t>(shown, 1); frame <= tapes.mShadowY.lastFrame(); ++frame) {
         EXPECT_EQ(tapes.mShadow.at(frame), 1) << "frame " << frame;
         EXPECT_NEAR(tapes.mShadowY.at(frame), 0, 1) << "frame " << frame;
+    }
+    // It covers his hands and feet as his posed model holds them (the demo data's hooks put them 40 and
+    // 30 units out), not the least shadow of 16 units each way.
+    ASSERT_FALSE(tapes.mShadowSpreadX.empty());
+    for (size_t i = 0; i < tapes.mShadowSpreadX.size(); ++i) {
+        EXPECT_GE(tapes.mShadowSpreadX.values()[i], 48) << tapes.mShadowSpreadX;
+        EXPECT_LE(tapes.mShadowSpreadX.values()[i], 104) << tapes.mShadowSpreadX;
+        EXPECT_GE(tapes.mShadowSpreadZ.values()[i], 48) << tapes.mShadowSpreadZ;
+        EXPECT_LE(tapes.mShadowSpreadZ.values()[i], 104) << tapes.mShadowSpreadZ;
     }
 }

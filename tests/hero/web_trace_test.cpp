@@ -1,0 +1,261 @@
+// Scripted runs of the hero on a level with web anchors at chosen distances and a gap: he swings across
+// the gap from a jump, zips up to a ledge's face, and raises and bursts the web dome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/sound/speech.h"
+#include "core/util/stublog.h"
+#include "effects/bit.h"
+#include "hero/player.h"
+#include "hero/player_internal.h"
+#include "hero/web_swing.h"
+#include "tests/hero/hero_fixture.h"
+
+namespace {
+
+constexpr int32_t U = 4096;
+constexpr uint32_t JUMP = 1u << BTN_JUMP, SWING = 1u << BTN_SWING, ZIPUP = 1u << BTN_ZIPUP;
+
+struct STapeRow {
+    int32_t t;
+    uint32_t state;
+    CVector pos;
+    uint8_t onWall, crawling;
+};
+
+class CWebTraceTest : public CHeroTest {
+protected:
+    void SetUp() override {
+        CHeroTest::SetUp();
+        SetHeroRig({{273, 20}, {270, 20}, {275, 40}, {282, 20}});
+    }
+    void TearDown() override {
+        Fix_DeleteAllItems();
+        Bit_DeleteAll();
+        if (CurrentDomeRing) delete CurrentDomeRing;
+        CHeroTest::TearDown();
+    }
+
+    // Floor A ends at z = 100; the gap runs to floor B at z = 3790. The swing's anchor is the face of a
+    // beam at z = 2000, 700 to 2000 units up; the zip's is the face of a ledge at z = 5500, 200 to 1200
+    // units up.
+    void SetGapLevel() {
+        const ByteVec floorA =
+            FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
+        const ByteVec beam =
+            FaceModel({{{-1000, -2000, 0}, {1000, -2000, 0}, {-1000, -700, 0}, {1000, -700, 0}}}, {0, 0, -4096});
+        const ByteVec floorB =
+            FaceModel({{{-1000, 0, 3790}, {-1000, 0, 6500}, {1000, 0, 3790}, {1000, 0, 6500}}}, {0, -4096, 0});
+        const ByteVec ledge =
+            FaceModel({{{-1000, -1200, 0}, {1000, -1200, 0}, {-1000, -200, 0}, {1000, -200, 0}}}, {0, 0, -4096});
+        SetEnviro({floorA, beam, floorB, ledge},
+                  {CVector(), CVector(0, 0, 2000 * U), CVector(), CVector(0, 0, 5500 * U)});
+        SZoneChunk z{-8000 * U, -8000 * U, 8000 * U, 8000 * U, 4, 4, {}};
+        z.cells.assign(16, {0, 1, 2, 3});
+        mZone = Zone_WriteChunk(z);
+        Zone_Build(0, mZone);
+    }
+
+    std::vector<STapeRow> Run(CPlayer* p, const std::vector<SPadScript>& script, int32_t from, int32_t to) {
+        std::vector<STapeRow> tape;
+        for (int32_t t = from; t < to; t += 2) {
+            Frame(p, script, t);
+            tape.push_back({t, p->mState, p->mPos, p->mOnWall, p->mCrawling});
+        }
+        return tape;
+    }
+    static bool Saw(const std::vector<STapeRow>& tape, uint32_t state) {
+        return std::any_of(tape.begin(), tape.end(), [&](const STapeRow& r) { return r.state == state; });
+    }
+};
+
+// Jump at the gap's edge with the swing button held: the web takes the beam, the hero swings down into
+// the gap and up its far side, lets go at the end and lands on floor B. Then, the button released and held
+// again, the zip-line climb pulls him to the ledge's face, where he clings.
+TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
+    SetGapLevel();
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    Stub_StartRecording();
+    const std::vector<SPadScript> script = {
+        {0, 0, 0, 0}, {40, JUMP, 0, 0}, {44, SWING, 0, 0}, {260, 0, 0, 0}, {270, SWING, 0, 0}};
+    const std::vector<STapeRow> swing = Run(p, script, 0, 260);
+    for (uint32_t state : {PS_TAKEOFF, PS_JUMP, PS_SWINGFIRED, PS_SWING, PS_FALL, PS_LAND})
+        EXPECT_TRUE(Saw(swing, state)) << std::hex << state;
+    EXPECT_EQ(p->mAimPoint.z / U, 1998);  // the beam's face, 15 degrees up
+    const auto low = std::max_element(swing.begin(), swing.end(), [](auto& a, auto& b) { return a.pos.y < b.pos.y; });
+    EXPECT_EQ(low->state, PS_SWING);
+    EXPECT_GT(low->pos.y / U, 1000);  // deep in the gap, under the beam
+    EXPECT_NEAR(low->pos.z / U, 2000, 100);
+    for (const STapeRow& r : swing) {
+        const bool overGap = r.pos.z > 100 * U && r.pos.z < 3790 * U;
+        EXPECT_FALSE(overGap && r.state == PS_STAND) << r.t;
+    }
+    EXPECT_EQ(p->mState, PS_STAND);
+    EXPECT_EQ(p->mPos.y, -96 * U);
+    EXPECT_GT(p->mPos.z, 3790 * U);
+    EXPECT_EQ(p->mpSwingWeb, nullptr);
+
+    const std::vector<STapeRow> zip = Run(p, script, 260, 420);
+    EXPECT_TRUE(Saw(zip, PS_ZIPUP));
+    EXPECT_EQ(p->mAimPoint.z / U, 5498);
+    const CVector onFace = p->mAimPoint + p->mAimNormal * p->mFootHeight;
+    const auto arrived = std::find_if(zip.begin(), zip.end(), [&](const STapeRow& r) { return r.pos == onFace; });
+    ASSERT_NE(arrived, zip.end());
+    EXPECT_EQ(arrived->state, PS_ZIPUP);
+    EXPECT_TRUE(arrived->crawling);
+    // Clinging to the face once the landing animation has ended.
+    const auto clinging = std::find_if(arrived, zip.end(), [&](const STapeRow& r) {
+        return r.state == PS_STAND && r.onWall && r.crawling && r.pos == onFace;
+    });
+    EXPECT_NE(clinging, zip.end());
+    const std::vector<std::string>& log = Stub_Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CPlayer::FireWeb(0,128,1)"), 1);
+    Stub_StopRecording();
+    delete p->mpYankWeb;
+    p->mpYankWeb = nullptr;
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+// A baddy 400 units off while the hero raises the dome: the pieces go up, and 150 ticks on the burst's
+// wave strikes it once for 32.
+TEST_F(CWebTraceTest, TheDomeRisesAndBurstsOnItsOwn) {
+    SetGapLevel();
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    struct CCountingBaddy : CItem {
+        int32_t Hit(HITINFO* pHit) override {
+            damage.push_back(pHit->mDamage);
+            return 1;
+        }
+        std::vector<int32_t> damage;
+    };
+    auto* pBaddy = new CCountingBaddy;
+    pBaddy->mPos = CVector(400 * U, -96 * U, 0);
+    pBaddy->AddToList(&BaddyList);
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}};
+    Run(p, script, 0, 40);
+    ASSERT_EQ(p->mState, PS_STAND);
+    // What the web starter does for the dome.
+    p->mState = PS_DOME;
+    p->SetMove(283, 0, -1);
+    p->mDomeStartTick = GameTicks;
+    p->mhWebDome = Mem_MakeHandle(new CWebDome(p, 0));
+    std::vector<int32_t> stages, states;
+    for (int32_t t = 40; t < 260; t += 2) {
+        Frame(p, script, t);
+        Item_UpdateList(&MiscList);
+        Bit_UpdateAll();
+        Bit_Reap();
+        auto* pDome = static_cast<CWebDome*>(Mem_GetHandlePtr(p->mhWebDome));
+        stages.push_back(pDome ? pDome->mStage : -1);
+        states.push_back(int32_t(p->mState));
+    }
+    EXPECT_NE(std::find(stages.begin(), stages.end(), 2), stages.end());  // the pieces faded in
+    // Bursts after 150 ticks: frame 76 of 110 is the first without the dome.
+    EXPECT_EQ(std::find(stages.begin(), stages.end(), -1) - stages.begin(), 75);
+    EXPECT_EQ(pBaddy->damage, std::vector<int32_t>{32});
+    EXPECT_EQ(p->mState, PS_STAND);
+    EXPECT_EQ(p->mCircleRadius, 100);
+    EXPECT_EQ(WebDomeCount, 0);
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+// Button 6 under open sky finds no anchor, and the climb does not fire at the last one found.
+TEST_F(CWebTraceTest, TheClimbNeedsAnAcceptedAnchorAbove) {
+    SetGapLevel();
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}, {40, ZIPUP, 0, 0}};
+    Stub_StartRecording();
+    p->mAimPoint = CVector(0, -2000 * U, 0);  // left from an earlier shot
+    const std::vector<STapeRow> open = Run(p, script, 0, 60);
+    EXPECT_FALSE(Saw(open, PS_ZIPUP));
+    EXPECT_EQ(p->mpYankWeb, nullptr);
+    EXPECT_TRUE(Stub_Log().empty());
+    Stub_StopRecording();
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+// A crawlable ceiling straight above is refused by the swing for its elevation; the climb takes it.
+TEST_F(CWebTraceTest, TheClimbTakesACeilingStraightAbove) {
+    const ByteVec ceiling =
+        FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
+    const ByteVec floorA =
+        FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
+    SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}, {40, ZIPUP, 0, 0}};
+    Run(p, script, 0, 30);
+    SLineCheck up = {};
+    ASSERT_TRUE(Player_Probe(up, p->mPos, p->mPos + p->mUp * 3072));
+    p->mState = PS_JUMP;
+    EXPECT_FALSE(p->CheckWebAnchor(up));
+    p->mState = PS_STAND;
+    const std::vector<STapeRow> under = Run(p, script, 30, 60);
+    EXPECT_TRUE(Saw(under, PS_ZIPUP));
+    EXPECT_EQ(p->mAimPoint, up.mHitPoint);
+    delete p->mpYankWeb;  // the zip line's web, fired when the shot animation ended
+    p->mpYankWeb = nullptr;
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+// The yo-yo needs more than 3600 idle ticks and a crawlable surface within 2048 units overhead; it is
+// thrown from frame 4 of its animation and ends when the pad is touched.
+TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
+    const ByteVec ceiling =
+        FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
+    const ByteVec floorA =
+        FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
+    SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
+    p->AddToList(&MechList);
+    Run(p, {{0, 0, 0, 0}}, 0, 30);
+    const struct {
+        uint16_t idle;
+        uint8_t crawling;
+        int32_t chance;
+    } rows[] = {{3600, 0, 0}, {3601, 0, 50}, {3601, 1, 0}};
+    for (const auto& r : rows) {
+        p->mIdleTicks = r.idle;
+        p->mCrawling = r.crawling;
+        EXPECT_EQ(p->YoyoChance(), r.chance) << r.idle << " " << int(r.crawling);
+    }
+    p->mCrawling = 0;
+    EXPECT_EQ(p->mYoyoPoint.y / U, -1500);
+
+    Stub_StartRecording();
+    p->SetMove(290, 3, -1);
+    p->StartYoyo();
+    EXPECT_EQ(p->mpYankWeb, nullptr);
+    p->mFrame = 4;
+    p->StartYoyo();
+    ASSERT_NE(p->mpYankWeb, nullptr);
+    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CYankWeb::CYankWeb(0,0)", "CYankWeb::Fire"}));
+    Stub_StopRecording();
+    EXPECT_TRUE(p->YoyoStep());
+    EXPECT_EQ(p->mAnim, 290);
+    // A yo-yo line being spoken stops when the pad is touched.
+    SpeechPlaying = 1;
+    SpeechLine = ' ';
+    SpeechVariant = 9;
+    p->mStickX = 20;
+    EXPECT_TRUE(p->YoyoStep());
+    EXPECT_EQ(p->mAnim, 292);
+    EXPECT_EQ(SpeechPlaying.load(), 0);
+    Speech_ResetState();
+    delete p->mpYankWeb;
+    p->mpYankWeb = nullptr;
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
+}  // namespace
