@@ -6,6 +6,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
+#include "hero/move.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 
@@ -47,6 +48,11 @@ void Move_SortTable(uint16_t (*pTable)[2], int32_t count) {
                 pTable[i][0] = pTable[i][1] = 0;
                 break;
             }
+            if (pTable[n][0] == n) {
+                // A second pair for the animation: the one in place stays, this one stays put too.
+                Sys_Assert("Animation %u placed twice", n);
+                break;
+            }
             std::swap(pTable[i][0], pTable[n][0]);
             std::swap(pTable[i][1], pTable[n][1]);
         }
@@ -61,6 +67,10 @@ void Move_SortClassTable(uint16_t* pTable, int32_t count) {
             if (n >= count) {
                 Sys_Assert("Animation %d outside the table", n);
                 pTable[i] = 0;
+                break;
+            }
+            if ((pTable[n] & 0xfff) == n) {
+                Sys_Assert("Animation %d placed twice", n);
                 break;
             }
             std::swap(pTable[i], pTable[n]);
@@ -92,6 +102,7 @@ void Move_InitTables() {
     AnimSoundTable[198] = Cues198;
     for (int32_t* p : AnimSoundTable)
         ClearCueMarks(p);
+    Move_BuildBuiltIn();
 }
 
 bool Move_TablesReady() { return TablesReady; }

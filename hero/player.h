@@ -18,6 +18,9 @@ class CBitTrail;
 class CSwingWeb;
 class CYankWeb;
 struct SCutSceneBlock;
+struct SMoveLink;
+struct SMoveRecord;
+struct SQuat;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -148,6 +151,96 @@ public:
     void SetMove(int32_t anim, int32_t first, int32_t last);
     void PlayAnimSounds();
     void ResetAnimSounds(int32_t anim);
+
+    // Fights: the attack, dive, seized, carrying and switch states and their starters.
+    void StateAttack(int32_t ended);
+    void StateDive(int32_t ended);
+    void StateSeized(int32_t ended);
+    void StatePickUp(int32_t ended);
+    void StateThrow(int32_t ended);
+    void StateUseSwitch(int32_t ended);
+    bool StartSeized(const CVector& point, const CVector& direction);
+    void StartAttackTrail();
+    void StopAttackTrail();
+    void DiveStrike();          // the enemies along the dive's step
+    void StoreMoveAnchors();    // the hook points the move engine keeps planted
+    void SpawnHitEffect(const CVector& point, int32_t kind);
+    void ThrowCarried(bool hard);
+
+    // The running move and its combo links.
+    struct SMoveWindows {
+        int32_t mHitStart = 0, mHitEnd = 0, mInputStart = 0, mInputEnd = 0, mAltStart = 0, mAltEnd = 0;
+    };
+    struct SLinkState {
+        uint8_t mActive = 0, mFirstPending = 0, mAltWindow = 0, mWebLatch = 0;
+        uint32_t mLastPress = 0;            // GameTicks
+        const uint8_t* mpInput = nullptr;   // null ends the states
+        const SMoveLink* mpLink = nullptr;
+    };
+    static constexpr int32_t MOVE_LINKS = 16;
+    uint16_t mMoveId = 0;
+    uint8_t mMoveRunning = 0;
+    int32_t mMoveStartAge = 0;
+    SMoveWindows mMoveWindows;
+    const uint8_t* mpFrameMap = nullptr;
+    const uint8_t* mpHitParts = nullptr;
+    uint8_t mLinking = 0;
+    SLinkState mLinkStates[MOVE_LINKS + 1] = {};  // the last one ends the walk
+    const SMoveRecord* mpQueuedMove = nullptr;
+    int32_t mLinkSwitchTime = 0, mLinkStartOffset = 0, mLinkBridgeAnim = 0;
+    uint8_t mBridgeRunning = 0;
+    int32_t mDistIndex = 0;
+    uint32_t mLastComboInput = 0;
+    CVector mPartPos[16], mPartPosPrev[16];
+    uint8_t mFirstMoveFrame = 0;
+    CItem* mHitThisMove[4] = {};
+    int32_t mHitThisMoveCount = 0;
+    CVector mAnchorPartPos[4];  // hooks 6, 5, 1 and 0
+    uint8_t mStoreAnchors = 0;
+    SMemHandle mhAttackTarget{nullptr, 0};
+    uint32_t mWebGrabTick = 0;
+    uint32_t mGrabTick = 0;
+    SMemHandle mhPickupCandidate{nullptr, 0};
+    SMemHandle mhSwitch{nullptr, 0};
+    int32_t mDiveLanded = 0;
+    CVector mDiveTarget;
+    uint32_t mDiveTick = 0, mPrevDiveTick = 0;
+    uint8_t mDiveHit = 0;
+    CVector mSeizePoint;
+    uint8_t mBreakFree = 0;
+    int32_t mMashCount = 0;
+    uint8_t mMashLatches = 0;  // bit 0 stick right, bit 1 stick back, bits 2-5 buttons 0-3
+    uint8_t mPullSide = 0;  // 0 straight, 1 left, 2 right
+
+    // Target mode: the camera blend in and out, the eye, the aimed point and the reticle.
+    static constexpr int32_t TARGET_BLEND_FRAMES = 24;
+    void ReleaseTargetMode();  // plays the exit blend, then leaves
+    void DrawReticle(int32_t x, int32_t y, int32_t scale);
+    int32_t mTargetBlendFrames = 0;
+    int32_t mTargetExitFrames = 0;
+    SQuat* mpTargetBlend = nullptr;  // TARGET_BLEND_FRAMES camera orientations, game heap
+    CVector mEyeOffset;
+    CVector mEyePoint;
+    CVector mBlendStartEye;
+    int32_t mAimRefHeading = 0;
+    int32_t mLastAimHeading = 0;
+    int32_t mSavedCamMode = 3;
+    uint32_t mReticleRGB = 0x202080;
+    uint8_t mReticleVisible = 0;
+    uint8_t mFireRequest = 0;
+    // The threat arrows: attackers the hero is not facing, by slot.
+    struct SThreatSlot {
+        SMemHandle mhItem{nullptr, 0};
+        int32_t mDirX = 0, mDirZ = 0;  // flattened direction in camera space, 4.12
+        int32_t mTimer = 0;
+    };
+    static constexpr int32_t THREAT_SLOTS = 6;
+    SThreatSlot mThreatSlots[THREAT_SLOTS] = {};
+    uint32_t mLastThreatScan = 0, mLastThreatUpdate = 0;
+    int32_t mNearestThreat = 0, mFarthestThreat = 0;
+    bool IsThreatTracked(CItem* pItem) const;
+    void FreeThreatSlot(int32_t slot);
+    void InitThreatArrows();
 
     // Orientation and the camera.
     void SetOrientation(bool useGiven, const CVector& forward);
@@ -486,7 +579,8 @@ int32_t Player_CostumeNumber();
 
 // Costumes as the model files see them: the hero's model file per costume and the suit textures.
 constexpr int32_t COSTUMES = 10;
-extern char CostumeModelNames[COSTUMES][32];
+constexpr int32_t COSTUME_NAMES = COSTUMES + 1;  // by costume number; entry 0 names none
+extern char CostumeModelNames[COSTUME_NAMES][32];
 extern int32_t ActiveCostume;
 extern int32_t CostumeTextureRegion;  // -1 when none
 void Costume_Select(int32_t unused, int32_t costume);

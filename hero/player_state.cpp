@@ -250,7 +250,7 @@ void CPlayer::UpdateStates() {
         if (!mInTargetMode) {
             if (mode != 0 && mode != 4 && mode != 5 && mode != 6) EnterTargetMode();
         } else if (!b[BTN_TARGET].mHeld) {
-            LeaveTargetMode();
+            ReleaseTargetMode();
         }
     }
 
@@ -410,6 +410,7 @@ void CPlayer::AfterStates() {
 
     if (mCrawling || (mState & 0x3e3ff780)) mBoostedStrikes = 0;
 
+    DiveStrike();
     // Sliding along an enemy in the way.
     if ((mState & (PS_FALL | PS_MOVE)) && !(mPos == mPrevPos)) {
         CVector hit;
@@ -475,6 +476,7 @@ void CPlayer::AfterStates() {
 
     PoseHierarchy();
     UpdateGround();
+    StoreMoveAnchors();
     UpdatePunchTrails();
     for (int32_t i = 0; i < 2; ++i) {
         if (!mpDiveTrail[i]) continue;

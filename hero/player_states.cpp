@@ -40,6 +40,12 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_DEAD: StateDead(ended); break;
         case PS_TURNABOUT: StateTurnAbout(ended); break;
         case PS_KNOCKDOWN: StateKnockDown(ended); break;
+        case PS_ATTACK: StateAttack(ended); break;
+        case PS_DIVE: StateDive(ended); break;
+        case PS_SEIZED: StateSeized(ended); break;
+        case PS_PICKUP: StatePickUp(ended); break;
+        case PS_THROW: StateThrow(ended); break;
+        case PS_SWITCH: StateUseSwitch(ended); break;
         case PS_ZIP: StateZip(ended); break;
         case PS_SWINGFIRED: StateSwingFired(ended); break;
         case PS_SWING: StateSwing(ended); break;

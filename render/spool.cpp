@@ -38,7 +38,7 @@ constexpr size_t NAME_LIMIT = 32;
 // base model replaced by the current costume's.
 void NormaliseName(const char* pName, char (&out)[NAME_LIMIT + 1]) {
     std::snprintf(out, sizeof out, "%s", pName);
-    if (!SoftRenderMode && Utils_StringEqualNoCase(out, "vantor") && ActiveCostume >= 0 && ActiveCostume < COSTUMES) {
+    if (!SoftRenderMode && Utils_StringEqualNoCase(out, "vantor") && ActiveCostume >= 0 && ActiveCostume < COSTUME_NAMES) {
         std::snprintf(out, sizeof out, "%.31s", CostumeModelNames[ActiveCostume]);
     }
 }

@@ -167,7 +167,7 @@ void Spool_RestoreAll() {
         const uint8_t* pHooks = r.mpHookTable;  // the objects' own tables: they outlive the reload
         char name[9];
         std::memcpy(name, r.mName, sizeof name);
-        if (SoftRenderMode && costume >= 0 && costume < COSTUMES &&
+        if (SoftRenderMode && costume >= 0 && costume < COSTUME_NAMES &&
             Utils_StringEqualNoCase(name, CostumeModelNames[costume])) {
             std::snprintf(name, sizeof name, "vantor");
             ActiveCostume = 1;

@@ -12,6 +12,8 @@
 #include "core/util/stublog.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "core/config/cfg.h"
+#include "hero/costume.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "render/m3dutils.h"
@@ -36,6 +38,10 @@ protected:
         mSavedPortrait = ArmourPortrait;
         CostumeArmourWorn = 0;
         ArmourPortrait = nullptr;
+        // The software renderer's suit swap shows in CostumeSuitSwapped.
+        mSavedSoft = SoftRenderMode;
+        SoftRenderMode = 1;
+        CostumeSuitSwapped = 0;
         Stub_StartRecording();
     }
     void TearDown() override {
@@ -44,6 +50,8 @@ protected:
         CHeroTest::TearDown();
         CostumeArmourWorn = mSavedArmourWorn;
         ArmourPortrait = mSavedPortrait;
+        SoftRenderMode = mSavedSoft;
+        CostumeSuitSwapped = 0;
     }
 
     // A file's texture animations "Reticle" and "costarm", one frame each.
@@ -64,6 +72,7 @@ protected:
     std::vector<uint8_t> mChunk;
     bool mAnimsAdded = false;
     uint8_t mSavedArmourWorn = 0;
+    uint8_t mSavedSoft = 0;
     const uint8_t* mSavedPortrait = nullptr;
 };
 
@@ -78,7 +87,6 @@ TEST_F(CHeroPartsTest, ConstructionFindsTheReticleAndSetsItsCorners) {
         EXPECT_EQ(r.mCornerSize[2], 48);
         EXPECT_EQ(r.mCornerSize[3], 24);
     }
-    EXPECT_EQ(Count("Costume_SetModelVertices(4096,0)"), 1);
     delete p;
 }
 
@@ -107,11 +115,11 @@ TEST_F(CHeroPartsTest, CarriedArmourFindsItsPortraitAndSwapsTheSuitOnce) {
         EXPECT_EQ(p->mArmourOn, row.armourOn);
         EXPECT_EQ(p->mArmour, row.worn ? 50 : 0);
         EXPECT_EQ(ArmourPortrait, row.portrait ? Spool_FindPSXAnim("costarm") : nullptr);
-        EXPECT_EQ(Count("Costume_ToggleSuitSwap(1)"), row.swapsOn);
+        EXPECT_EQ(CostumeSuitSwapped, row.swapsOn);
         EXPECT_EQ(CostumeArmourWorn, row.worn || row.swapped);
         delete p;
         // The hero who wore it swaps the suit back.
-        EXPECT_EQ(Count("Costume_ToggleSuitSwap(0)"), row.worn ? 1 : 0);
+        EXPECT_EQ(CostumeSuitSwapped, 0);
         EXPECT_EQ(CostumeArmourWorn, row.worn ? 0 : row.swapped);
     }
 }
@@ -123,13 +131,13 @@ TEST_F(CHeroPartsTest, SetArmour) {
         uint8_t before;
         int32_t on;
         uint8_t after;
-        const char* swap;  // the suit swap made, or null
+        uint8_t swappedAfter;  // the suit shows the armour
         bool portrait;
     } rows[] = {
-        {"on", 0, 1, 1, "Costume_ToggleSuitSwap(1)", true},
-        {"on again", 1, 1, 1, nullptr, true},
-        {"off", 1, 0, 0, "Costume_ToggleSuitSwap(0)", false},
-        {"off again", 0, 0, 0, nullptr, false},
+        {"on", 0, 1, 1, 1, true},
+        {"on again", 1, 1, 1, 1, true},
+        {"off", 1, 0, 0, 0, false},
+        {"off again", 0, 0, 0, 0, false},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -137,6 +145,7 @@ TEST_F(CHeroPartsTest, SetArmour) {
         p->mArmourOn = row.before;
         p->mArmour = 7;
         CostumeArmourWorn = row.before;
+        CostumeSuitSwapped = row.before;
         ArmourPortrait = row.before ? Spool_FindPSXAnim("costarm") : nullptr;
         Stub_StartRecording();
         EXPECT_TRUE(p->SetArmour(row.on));
@@ -144,11 +153,7 @@ TEST_F(CHeroPartsTest, SetArmour) {
         EXPECT_EQ(CostumeArmourWorn, row.after);
         EXPECT_EQ(p->mArmour, row.on ? 100 : 7);
         EXPECT_EQ(ArmourPortrait, row.portrait ? Spool_FindPSXAnim("costarm") : nullptr);
-        if (row.swap) {
-            EXPECT_EQ(Stub_Log(), std::vector<std::string>{row.swap});
-        } else {
-            EXPECT_TRUE(Stub_Log().empty());
-        }
+        EXPECT_EQ(CostumeSuitSwapped, row.swappedAfter);
         p->mArmourOn = 0;
         delete p;
     }

@@ -126,11 +126,20 @@ TEST_F(CHeroPoseTest, ANewModelGetsAPartListOfItsOwn) {
 }
 
 TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
+    // The target marker picks only what lies ahead, so look nodes stand where the rows put the point:
+    // node i + 1 for row i, around where the hero stands. The trigger file is loaded before the level.
+    const CVector start(-500, -96, 0);
+    const CVector offsets[] = {CVector(0, -75, 800),   CVector(800, -75, 0), CVector(-800, -75, 0),
+                               CVector(0, -2500, 800), CVector(0, 2500, 800), CVector(-800, -75, 0)};
+    PSXRegions[HERO_REGION].mResident = 1;
+    STrgFile f;
+    f.mNodes = {Trg_Point({}, {0, 0, 0})};
+    for (const CVector& o : offsets)
+        f.mNodes.push_back(Trg_Point({}, {start.x + o.x, start.y + o.y, start.z + o.z}));
+    ASSERT_TRUE(Trig_LoadTriggerImage("look.trg", Trg_WriteFile(f)));
     CPlayer* p = MakeRiggedHero();
-    auto* pTarget = new CItem;
-    pTarget->AddToList(&BaddyList);
-    p->mhTarget = Mem_MakeHandle(pTarget);
     Frame(p, {}, 0);
+    uint32_t node = 0;
     struct SRow {
         const char* what;
         uint8_t look;
@@ -149,7 +158,8 @@ TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         p->mHeadLook = row.look;
-        pTarget->mPos = p->mPos + row.offset * U;
+        p->mLookNode = ++node;
+        ASSERT_EQ(row.offset, offsets[node - 1]);
         SPoseRecord* pHead = p->PartRecord(0);
         ASSERT_NE(pHead, nullptr);
         for (int32_t t = 0; t < 40; ++t) {
@@ -164,6 +174,11 @@ TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
         EXPECT_EQ(pHead->mRotation.y, p->mHeadYaw);
         EXPECT_EQ(pHead->mRotation.x, p->mHeadPitch);
     }
+    p->mLookNode = 0;
+    Trig_FreeTriggerFile();
+    Trig_ClearCommandPoints();
+    Trig_ClearRestartPoints();
+    PSXRegions[HERO_REGION].mResident = 0;
     delete p;
 }
 

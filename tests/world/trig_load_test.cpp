@@ -5,6 +5,7 @@
 #include "core/config/cfg.h"
 #include "core/memory/mem.h"
 #include "frontend/front.h"
+#include "hero/costume.h"
 #include "tests/world/trig_fixture.h"
 
 namespace {
@@ -29,7 +30,13 @@ TEST_F(CTrigTest, AGoodFileLoadsWithItsNodesLinksAndRestartPoints) {
         Trg_Light({1, 1, 1}),                                                    // 8
     };
     std::vector<uint32_t> offsets;
+    // The load takes the costume's portrait afresh: the standard costume has none.
+    static const uint8_t stalePortrait = 0;
+    GameState.CurrentCostume = 0;
+    CostumePortrait = &stalePortrait;
     ASSERT_TRUE(Load(f, &offsets));
+    EXPECT_EQ(CostumePortrait, nullptr);
+    CostumePortrait = nullptr;
     EXPECT_TRUE(Traced("Loading Trigger File: test.trg [10 Nodes]"));
     EXPECT_EQ(NumTrigNodes, 10);
     EXPECT_EQ(TrigNodes[5], TrigFile + offsets[5]);
@@ -75,7 +82,6 @@ TEST_F(CTrigTest, AGoodFileLoadsWithItsNodesLinksAndRestartPoints) {
     EXPECT_TRUE(Traced("No more lights"));
     // Flags {2, 4}: not created at load.
     EXPECT_FALSE(Traced("Creating THUG"));
-    EXPECT_TRUE(Recorded("Costume_LoadBodyParts(" + std::to_string(GameState.CurrentCostume + 1) + ")"));
     // Bad indices and kinds without links or position.
     EXPECT_EQ(Trig_GetLinksPointer(10), nullptr);
     EXPECT_TRUE(Traced("Bad node sent to Trig_GetLinksPointer"));

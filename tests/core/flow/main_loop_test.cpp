@@ -108,7 +108,7 @@ void FrameStateHook(const char* pName) {
     FrameOpenAt.push_back(PCRender_InFrame());
     ZoneHook(pName);
     if (std::strcmp(pName, "Panel_Display") == 0) HAtPanel = RenderView.mProjectionDistance;
-    if (std::strcmp(pName, "CPlayer::DrawTargetReticle") == 0) HAtMarker = RenderView.mProjectionDistance;
+    if (std::strcmp(pName, "Bit_Display") == 0) HAtMarker = RenderView.mProjectionDistance;
     if (std::strcmp(pName, "Bit_UpdateAll") == 0)
         ResumedBeforeBits = MiscList == ResumeSpy && !(ResumeSpy->mItemFlags & CItem::ITEMFLAG_SUSPENDED);
 }
@@ -226,7 +226,7 @@ TEST_F(MainLoopTest, FrameOrder) {
         // Main_Draw
         "Update(CameraList)",
         "Panel_Display",
-        "CPlayer::DrawTargetReticle",
+        // the hero's reticle, drawn only in target mode
         // the bit lists, in the display table's order; the self-drawing bits last
         "Bit_Display",
         "Pause_DrawMenus",

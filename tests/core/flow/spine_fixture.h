@@ -24,6 +24,7 @@
 #include "core/util/stublog.h"
 #include "frontend/front.h"
 #include "frontend/shell/shell.h"
+#include "render/spool.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
@@ -44,6 +45,8 @@ protected:
         Plat_SetFrameLimit(0);
         PlatFaults = {};
         Stub_SetHook(NoteCleanup);
+        CleanupMarkArmed() = false;
+        PSXRegions[MAXPSXS - 1].mName[0] = 0;
         // The pad polls are watched as the calls of the menu pointer's reader.
         PcMenuReadObserver = [] { Stub_Record("PcMenu_ReadMouse"); };
         // The panel's resets and frames and the yes/no menu's making are watched by their names.
@@ -112,6 +115,11 @@ protected:
         return size_t(std::count(log.begin(), log.end(), name));
     }
 
+    static bool& CleanupMarkArmed() {
+        static bool armed = false;
+        return armed;
+    }
+
 public:
     // How the game-over question is answered without input devices: Return held for "retry", or the
     // window closed, which leaves the question with "quit". EndAnswer takes both back.
@@ -144,7 +152,7 @@ public:
 
     // A stub hook that marks each level cleanup in the log where it resets the panel (its last
     // watched call, seen through the front end's observer), as one entry "Init_LevelCleanup(kind)", its kind told by its effects so far: the
-    // resident marks dropped (3, seen by the placeholder it calls), the restart name cleared with the
+    // resident marks dropped (3, seen by a marked region of its own), the restart name cleared with the
     // level's data (0), or neither (2). The start-up's panel reset, after the front end's start, is no
     // cleanup. Tests with hooks of their own call it from theirs.
     static void NoteCleanup(const char* pName) {
@@ -155,7 +163,15 @@ public:
         for (auto it = log.rbegin() + 1;
              it < log.rend() && !it->starts_with("Init_LevelCleanup") && *it != "Panel_Init"; ++it) {
             if (*it == "Front_CreateYesNoMenu") return;
-            final |= *it == "Costume_FreeEnvColours";
+        }
+        // A resident mark of our own that only the final cleanup drops (with its region); set again for the next.
+        bool& armed = CleanupMarkArmed();
+        SPSXRegion& mark = PSXRegions[MAXPSXS - 1];
+        final = armed && !mark.mName[0];
+        if (!mark.mName[0]) {
+            std::strcpy(mark.mName, "cleanup");
+            mark.mResident = 1;
+            armed = true;
         }
         inside = true;
         Stub_Record(final                           ? "Init_LevelCleanup(3)"

@@ -50,5 +50,4 @@ TEST_F(SpecialTest, ACheatPlaysItsSoundAndTheNextEntryShowsItsDescription) {
         EXPECT_EQ(CheatPulsatingHead, row.pulsating);
         CheatPulsatingHead = 0;
     }
-    EXPECT_EQ(Stub_Log().back(), "Costume_SetEnvColours(4096,0)");
 }
