@@ -7,6 +7,7 @@
 #include "effects/bit.h"
 #include "frontend/front.h"
 #include "frontend/shell/shell_internal.h"
+#include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
@@ -53,12 +54,15 @@ CShellPad::CShellPad() {
     mHookPos = Hook(this, HOOK_ANCHOR);
     mWebQuadA = NewWebPatch(0);
     mWebQuadB = NewWebPatch(1);
+    mWebLine = new CWebLine(mHookPos, mHookPos + CVector{0, 805 * 4096, 0});
+    if (mWebLine) mWebLine->mProtected = 1;
     DrawWebs();
 }
 
 CShellPad::~CShellPad() {
     delete mWebQuadA;
     delete mWebQuadB;
+    delete mWebLine;
 }
 
 void CShellPad::Update() {
@@ -69,6 +73,7 @@ void CShellPad::Update() {
             mPos.y = -300;
             mBounceAmplitude = 163840;
             mState = 1;
+            if (mWebLine) mWebLine->mTwang = 1;
         }
     } else {
         mBouncePhase += 300;
@@ -93,6 +98,7 @@ void CShellPad::DrawWebs() {
     mWebQuadA->SetCorners(a1, a2, a3, a4);
     const CVector b4 = Hook(this, HOOK_RIGHT);
     mWebQuadB->SetCorners(a2, a2 + (b4 - a4), a4, b4);
+    if (mWebLine) mWebLine->SetEnds(mHookPos, a2);
 }
 
 void CheckForPadUnplugged() {

@@ -144,6 +144,7 @@ int32_t Shell_ParseCredits(std::span<const uint8_t> text, SCreditLine* pLines);
 const uint8_t* Shell_FindBio(std::span<const uint8_t> bios, const char* pKey);
 
 // ---- The controller-removed screen's model. ----
+class CWebLine;
 class CShellPad : public CSuper {
 public:
     CShellPad();
@@ -159,4 +160,5 @@ public:
     CQuadBit* mWebQuadA = nullptr;
     CQuadBit* mWebQuadB = nullptr;
     CVector mHookPos;
+    CWebLine* mWebLine = nullptr;  // the strand it hangs on; owned
 };

@@ -1,5 +1,9 @@
 // The controller-removed screen: nothing while pad 0 has a controller, and the controller model's fall
-// and damped bounce over its frames.
+// and damped bounce over its frames, hanging on its web strand.
+#include <algorithm>
+#include <cstdlib>
+
+#include "hero/player.h"
 #include "tests/frontend/shell/shell_fixture.h"
 
 class ControllerTest : public CShellTest {};
@@ -26,12 +30,19 @@ TEST_F(ControllerTest, TheControllerFallsThenBouncesLessAndLess) {
     Math_BuildSinCosTable();
     CShellPad* pPad = new CShellPad;
     const CVector hook = pPad->mHookPos;
-    std::vector<int32_t> states, amplitudes;
+    ASSERT_NE(pPad->mWebLine, nullptr);
+    EXPECT_TRUE(pPad->mWebLine->mProtected);
+    std::vector<int32_t> states, amplitudes, twangs;
     int32_t frames = 0;
     while (pPad->mState != 2 && frames < 200) {
         pPad->Update();
         states.push_back(pPad->mState);
         amplitudes.push_back(pPad->mBounceAmplitude);
+        twangs.push_back(pPad->mWebLine->mTwang);
+        // The strand runs from where the controller hung down to the web patch over the controller.
+        EXPECT_EQ(pPad->mWebLine->mStart, hook);
+        const CVector d = pPad->mWebLine->LastPoint() - pPad->mWebQuadA->mCorner[0];
+        EXPECT_LE(std::abs(d.x) + std::abs(d.y) + std::abs(d.z), 64) << frames;  // the line's spacing rounds
         ++frames;
     }
     EXPECT_EQ(pPad->mState, 2);
@@ -41,6 +52,8 @@ TEST_F(ControllerTest, TheControllerFallsThenBouncesLessAndLess) {
         ++falling;
     EXPECT_GT(falling, 1);
     EXPECT_EQ(amplitudes[falling], 163840);
+    // The landing asks the strand to twang (the line takes the request at its own update, not run here).
+    EXPECT_EQ(std::find(twangs.begin(), twangs.end(), 1) - twangs.begin(), falling);
     EXPECT_EQ(amplitudes[falling + 1], (163840 * 3100) >> 12);
     for (size_t i = falling + 2; i < amplitudes.size(); ++i)
         EXPECT_EQ(amplitudes[i], (amplitudes[i - 1] * 3100) >> 12);
