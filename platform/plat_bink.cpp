@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/plat_bink_internal.h"
+#include "platform/startup.h"
+#include "platform/timer.h"
 
 namespace {
 // Main-thread only, except the clock, which stepping threads read.
@@ -43,6 +45,9 @@ int64_t CPlatBinkSource::Read(uint64_t position, void* pOut, size_t size) const 
 
 uint64_t PlatBink_Now() {
     if (PlatBinkClockFn clock = Clock.load()) return clock();
+    // On the fixed tick the game's clock moves only as it waits: a movie paced by real time would take
+    // as many ticks as the machine could spin through, and the run would no longer repeat itself.
+    if (Plat_FixedTick()) return Plat_Timer().NowMs();
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
