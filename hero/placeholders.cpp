@@ -13,7 +13,6 @@ bool CPlayer::TryStickToWall() { return false; }
 bool CPlayer::TryCatchCeiling() { return false; }
 bool CPlayer::TryCatchWall() { return false; }
 bool CPlayer::TryAttack() { return false; }
-bool CPlayer::TryWebAttack() { return false; }
 bool CPlayer::TryLeapAttack() { return false; }
 bool CPlayer::TryZipLineUp() { return false; }
 bool CPlayer::TryCrawlTransition() { return false; }
@@ -31,7 +30,6 @@ void CPlayer::MoveOnSwingWeb() { Stub_Record("CPlayer::MoveOnSwingWeb"); }
 void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
-void CPlayer::UpdateTargetMarker() {}
 void CPlayer::UpdateThreatArrows() {}
 void CPlayer::ScanThreats() {}
 void CPlayer::EnterTargetMode() { Stub_Record("CPlayer::EnterTargetMode"); }
@@ -69,16 +67,21 @@ int32_t CostumeTextureRegion = -1;
 void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
 
-// ---- Trap web and impact webs. ----
-CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
-void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
-
-// ---- Rope and yank web: nothing here yet; the hero deletes his. ----
-
 // ---- Web dome and its shock wave. ----
 void CWebDome::Burst() { Stub_Record("CWebDome::Burst"); }
 
-// ---- Swing web, web lines and the segment-versus-model test. ----
+// ---- Swing web, web lines and the segment-versus-model test. The web line is a bare one-point line. ----
+CWebLine::CWebLine(const CVector& start, const CVector& end) : CGPolyLine(1) {
+    Stub_RecordCall("CWebLine::CWebLine", {start.x, start.y, start.z, end.x, end.y, end.z});
+}
+CWebLine::~CWebLine() = default;
+void CWebLine::SetEnds(const CVector& start, const CVector& end) {
+    Stub_RecordCall("CWebLine::SetEnds", {start.x, start.y, start.z, end.x, end.y, end.z});
+}
+void CWebLine::Update() {}
+CWebImpactFlash::CWebImpactFlash(const CVector& point, const CSVector&) {
+    Stub_RecordCall("CWebImpactFlash::CWebImpactFlash", {point.x, point.y, point.z});
+}
 void CSwingWeb::Release() { Stub_Record("CSwingWeb::Release"); }
 void CSwingWeb::SetHandEnd(const CVector& point) {
     Stub_RecordCall("CSwingWeb::SetHandEnd", {point.x, point.y, point.z});

@@ -6,6 +6,7 @@
 
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
+#include "effects/bit.h"
 #include "world/coll.h"
 #include "world/item.h"
 
@@ -14,6 +15,7 @@ class CQuadBit;
 class CBitTrail;
 class CSwingWeb;
 class CYankWeb;
+class CBaddy;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -152,6 +154,20 @@ public:
     void UpdateTargetMode();
     void DrawThreatArrows();
     void DrawTargetReticle();
+
+    // Web shots, pulls and the web grab.
+    int32_t FireWeb(int32_t aimed, int32_t cost, CVector* pPoint, int32_t* pHitCount, CSVector* pNormal);
+    CVector* BuildYankArc();  // eight points on the game heap, or null
+    void SpawnHitEffect(const CVector& point, int32_t kind);
+    void SprayHands(int32_t left, int32_t right);
+    void StateTrapShot(int32_t ended);
+    void StatePullShot(int32_t ended);
+    void StatePulling(int32_t ended);
+    void StateBallShot(int32_t ended);
+    void StateWebGrab(int32_t ended);
+    void StateGrabKick(int32_t ended);
+    void StateGrabPunch(int32_t ended);
+    void FireShotWeb(int32_t hook, int32_t aimed, int32_t cost, bool atAim);
 
     // What the rest of the game calls.
     void Reset(const CVector& up);
@@ -304,6 +320,18 @@ public:
     uint32_t mLookNode = 0;
     SPad* mpInput = nullptr;
     uint8_t mFreeShot = 0;
+    // Web shots.
+    uint8_t mShotFired = 0;
+    uint8_t mShotInTargetMode = 0;
+    uint8_t mPullSide = 0;  // 0 straight, 1 left, 2 right
+    int32_t mPullTime = 0;  // ticks
+    uint8_t mWebButtonLatch = 0;
+    uint8_t mWebDirectional = 0;
+    uint8_t mWebDirLatches = 0;  // 8 left, 4 right, 2 forward, 1 back at the press
+    uint32_t mGrabTick = 0;
+    CVector mAimPoint;
+    CSVector mAimNormal;
+    int32_t mLastShotResult = 0;  // of the last FireShotWeb
     int32_t mIgnoreInputFrames = 15;
     uint16_t mSavedAnimSpeed = 0;
     uint32_t mState = 0;  // one-hot state word
@@ -358,17 +386,25 @@ public:
     void Release();
     void SetHandEnd(const CVector& point);
 };
-class CYankWeb : public CItem {};
+// The drawn line of every web: a grey gouraud polyline with glints (made with the swing web).
+class CWebLine : public CGPolyLine {
+public:
+    CWebLine(const CVector& start, const CVector& end);
+    ~CWebLine() override;
+    void SetEnds(const CVector& start, const CVector& end);
+    void Update() override;
+    CVector mSide;
+    uint8_t mJitter = 0, mSway = 0, mTwang = 0, mFireWeb = 0;
+    int32_t mTwangLevel = 0, mTwangDecay = 1;
+};
+// The flash where a web meets a surface.
+class CWebImpactFlash : public CQuadBit {
+public:
+    CWebImpactFlash(const CVector& point, const CSVector& normal);
+};
 class CWebDome : public CItem {
 public:
     void Burst();
-};
-
-// A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
-class CTrapWebEffect : public CClass {
-public:
-    ~CTrapWebEffect() override;
-    void Break();
 };
 
 extern uint8_t RespawnRequested;
@@ -437,3 +473,11 @@ void Player_SetLevelModuleHook(const char* pName, uint32_t mask);
 extern const char* LevelModuleHookName;  // null: no hook
 extern uint32_t LevelModuleHookMask;
 extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down
+
+// The best baddy of BaddyList in range (and in front, with a facing weight), or null.
+CBaddy* Move_FindTarget(CPlayer* pHero, int32_t range, int32_t minCos, int32_t distWeight, int32_t faceWeight);
+// The point of the best switch of ControlBaddyList with a target point, its handle in *pOut; or null.
+const CVector* Move_FindAimTarget(CPlayer* pHero, int32_t range, int32_t minCos, SMemHandle* pOut, int32_t distWeight,
+                                  int32_t faceWeight);
+
+#include "hero/web.h"

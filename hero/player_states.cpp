@@ -40,6 +40,13 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_DEAD: StateDead(ended); break;
         case PS_TURNABOUT: StateTurnAbout(ended); break;
         case PS_KNOCKDOWN: StateKnockDown(ended); break;
+        case PS_TRAPSHOT: StateTrapShot(ended); break;
+        case PS_PULLSHOT: StatePullShot(ended); break;
+        case PS_PULLING: StatePulling(ended); break;
+        case PS_BALLSHOT: StateBallShot(ended); break;
+        case PS_WEBGRAB: StateWebGrab(ended); break;
+        case PS_GRABKICK: StateGrabKick(ended); break;
+        case PS_GRABPUNCH: StateGrabPunch(ended); break;
         case 0: break;
         default: break;  // the states of the fights, webs and cut scenes come with them
     }
