@@ -194,7 +194,7 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, CVector* pPoint, int32_t* 
 CVector* CPlayer::BuildYankArc() {
     CItem* pContact = mpYankWeb ? mpYankWeb->Contact() : nullptr;
     if (!pContact || std::abs(pContact->mPos.y - mPos.y) > UNITS(128)) return nullptr;
-    auto* pArc = static_cast<CVector*>(Mem_New(8 * sizeof(CVector)));
+    auto* pArc = static_cast<CVector*>(Mem_NewAligned(8 * sizeof(CVector), 1, 0, 0, 0));
     if (!pArc) return nullptr;
     CVector dir;
     Vec_Normalise(CVector(pContact->mPos.x - mPos.x, 0, pContact->mPos.z - mPos.z), dir);

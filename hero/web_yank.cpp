@@ -1,5 +1,6 @@
 // The yank web: the line the hero shoots at a target, which becomes a rope that follows a pulled target,
 // slides back when released, or breaks into falling pieces when the target will not come.
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/math/matrix.h"
@@ -41,7 +42,6 @@ CYankWeb::CYankWeb(int32_t hook, uint8_t fireWeb) : mFireWeb(fireWeb), mHook(hoo
 CYankWeb::~CYankWeb() {
     delete mpLine;
     delete mpChain;
-    if (mppOwnerList == &WebList) RemoveFromList(&WebList);
 }
 
 bool CYankWeb::Fire(const CVector& hand, const CVector& target, CItem* pTarget, int32_t flash,
@@ -51,7 +51,7 @@ bool CYankWeb::Fire(const CVector& hand, const CVector& target, CItem* pTarget, 
         Sys_Assert("No vantor?");
         return false;
     }
-    if (!mpLine && pTarget && !(pTarget->mFlags & CBody::BODYFLAG_SUPER)) {
+    if (!mpLine && pTarget && !(pTarget->mFlags & CBody::BODYFLAG_SUPER) && pTarget->mType != MANIPOB) {
         Sys_Assert("Tried to yank a non superitem");
         return false;
     }
@@ -73,7 +73,7 @@ bool CYankWeb::Fire(const CVector& hand, const CVector& target, CItem* pTarget, 
             mpLine->mFireWeb = mFireWeb;
             if (pHero->mWebKind == 1) mpLine->mJitter = 1;
         }
-        if (pHero->mWebKind == 2 && pTarget) {
+        if (pHero->mWebKind == 2 && pTarget && (pTarget->mFlags & CBody::BODYFLAG_SUPER)) {
             if (CTrapWebEffect* pTrap = WrapOf(pTarget, 0)) pTrap->Break();
             // A wrap left from an earlier pull grows on; a second one would lose the first.
             CTrapWebEffect* pWrap = WrapOf(pTarget, 1);
@@ -138,15 +138,13 @@ void CYankWeb::Pull(const CVector& velocity, void* pThrowPoints) {
     mAge = 0;
     mLastTick = Player_Now();
     if (!mpLine || mpChain) return;
-    const int32_t n = mpLine->mNumPoints;
-    CVector* pPoints = static_cast<CVector*>(Mem_New(sizeof(CVector) * size_t(n + 1)));
-    if (!pPoints) return;  // no rope: the line stays as it is until the pull ends
+    const int32_t n = std::clamp(mpLine->mNumPoints, 0, POLYLINE_MAX_POINTS);
+    CVector pPoints[POLYLINE_MAX_POINTS + 1];
     pPoints[0] = mpLine->mStart;
     for (int32_t i = 0; i < n; ++i)
         pPoints[i + 1] = mpLine->mpPoints[i].mPos;
     const int32_t segment = Vec_Distance(pPoints[0], pPoints[n > 0 ? 1 : 0]);
     mpChain = new CRope(pPoints, n + 1, segment, 0x6000, 2400, 2048);
-    Mem_Delete(pPoints);
     if (mpChain && mpChain->mCount == 0) {
         delete mpChain;
         mpChain = nullptr;
@@ -194,9 +192,10 @@ void CYankWeb::Update() {
     switch (mYankState) {
         case PULLING: {
             mAge += elapsed;
-            CItem* pContact = Contact();
             // A pulled target that is gone ends the pull.
-            const bool lost = mhYankWebContact.mpPtr && !pContact;
+            const bool hadContact = mhYankWebContact.mpPtr != nullptr;
+            CItem* pContact = Contact();
+            const bool lost = hadContact && !pContact;
             if (mAge > PULL_TICKS || lost) {
                 mYankState = FINISHED;
                 delete mpLine;
