@@ -68,6 +68,11 @@ void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
 
 // ---- Web dome and its shock wave. ----
+// The stand-in dome is a bare item that MiscList owns.
+CWebDome::CWebDome(CPlayer*, int32_t fire) {
+    Stub_RecordCall("CWebDome::CWebDome", {fire});
+    AddToList(&MiscList);
+}
 void CWebDome::Burst() { Stub_Record("CWebDome::Burst"); }
 
 // ---- Swing web, web lines and the segment-versus-model test. The web line is a bare one-point line. ----

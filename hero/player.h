@@ -156,7 +156,8 @@ public:
     void DrawTargetReticle();
 
     // Web shots, pulls and the web grab.
-    int32_t FireWeb(int32_t aimed, int32_t cost, CVector* pPoint, int32_t* pHitCount, CSVector* pNormal);
+    // Bit 1 not enough fluid, 2 a baddy webbed, 4 a switch hit, 8 a pull failed.
+    int32_t FireWeb(int32_t aimed, int32_t cost, const CVector& point, int32_t hits, CVector* pNormal);
     CVector* BuildYankArc();  // eight points on the game heap, or null
     void SpawnHitEffect(const CVector& point, int32_t kind);
     void SprayHands(int32_t left, int32_t right);
@@ -168,6 +169,11 @@ public:
     void StateGrabKick(int32_t ended);
     void StateGrabPunch(int32_t ended);
     void FireShotWeb(int32_t hook, int32_t aimed, int32_t cost, bool atAim);
+    bool TryTrapShot();
+    bool StartWebFist();
+    void StartWebGrab();
+    bool StartWebDome();
+    void AimShot();
 
     // What the rest of the game calls.
     void Reset(const CVector& up);
@@ -330,8 +336,9 @@ public:
     uint8_t mWebDirLatches = 0;  // 8 left, 4 right, 2 forward, 1 back at the press
     uint32_t mGrabTick = 0;
     CVector mAimPoint;
-    CSVector mAimNormal;
+    CVector mAimNormal;  // 4.12
     int32_t mLastShotResult = 0;  // of the last FireShotWeb
+    uint32_t mDomeStartTick = 0;
     int32_t mIgnoreInputFrames = 15;
     uint16_t mSavedAnimSpeed = 0;
     uint32_t mState = 0;  // one-hot state word
@@ -404,6 +411,8 @@ public:
 };
 class CWebDome : public CItem {
 public:
+    CWebDome() = default;
+    CWebDome(CPlayer* pHero, int32_t fire);
     void Burst();
 };
 

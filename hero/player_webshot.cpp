@@ -112,12 +112,13 @@ void CPlayer::UpdateTargetMarker() {
     mpTargetMarker->mAngles.y = int16_t(mpTargetMarker->mAngles.y + 16 * std::clamp(mFrames, 1, 6));
 }
 
-int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, CVector* pPoint, int32_t* pHitCount, CSVector* pNormal) {
+int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector& given, int32_t hits, CVector* pNormal) {
     CItem* pTarget = GetTarget();
     CSwitch* pSwitch = pTarget && pTarget->mType == SWITCH ? static_cast<CSwitch*>(pTarget) : nullptr;
     CItem* pBaddy = pSwitch ? nullptr : pTarget;
-    CVector point = *pPoint;
-    bool surface = false;
+    CVector point = given;
+    CVector normal = pNormal ? *pNormal : CVector();
+    bool surface = hits > 0;
     if (aimed) {
         SMemHandle hSwitch{nullptr, 0};
         if (pBaddy) {
@@ -133,13 +134,13 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, CVector* pPoint, int32_t* 
             Coll_GetHitPoint(&check);
             Coll_GetHitNormal(&check);
             point = check.mHitPoint;
-            if (pNormal) *pNormal = check.mHitNormal;
-            if (pHitCount) ++*pHitCount;
+            normal = CVector(check.mHitNormal.x, check.mHitNormal.y, check.mHitNormal.z);
+            if (pNormal) *pNormal = normal;
+            ++hits;
             surface = true;
             if (Player_FaceFlags(check.mpHitFace) & FACE_SWITCH)
                 if (CSwitch* p = Switch_FindByPart(check.mpHitItem)) pSwitch = p;
         }
-        *pPoint = point;
     }
     if (mpYankWeb) {
         if (!mFreeShot && !UseWebFluid(cost)) return 1;
@@ -147,7 +148,7 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, CVector* pPoint, int32_t* 
                              : mpYankWeb->mHook == 2 ? (Hook(this, 0) + Hook(this, 1)) / 2
                                                      : Hook(this, 0);
         CItem* pContact = mWebKind == 8 || pSwitch ? nullptr : pBaddy;
-        mpYankWeb->Fire(hand, point, pContact, surface, pNormal ? *pNormal : CSVector());
+        mpYankWeb->Fire(hand, point, pContact, surface, normal);
         if (pSwitch) {
             pSwitch->Press();
             return 4;

@@ -49,26 +49,58 @@ bool CPlayer::TryWebAttack() {
         mState = PS_BALLSHOT;
         SetMove(mCrawling ? 265 : 255, 0, -1);
     } else if (mStickY < 0 && !(mWebDirLatches & 8) && now - mWebFistTick > 30 && !mCrawling) {
-        if (!UseWebFluid(1024)) return false;
-        SetMove(285, 0, -1);
-        mState = PS_KNOCKDOWN;
+        return StartWebFist();
+    } else if (!mInTargetMode && (mStickY <= 0 || (mWebDirLatches & 4))) {
+        if (mCrawling || !(b[BTN_PUNCH].mHeld || b[BTN_KICK].mHeld)) return TryTrapShot();
+        StartWebGrab();
         return true;
-    } else if (!mInTargetMode && (mStickY <= 0 || (mWebDirLatches & 4)) && !mCrawling &&
-               (b[BTN_PUNCH].mHeld || b[BTN_KICK].mHeld)) {
-        CBaddy* pGrab = Move_FindTarget(this, 190, -4096, 4096, 0);
-        mhGrabbed = pGrab ? Mem_MakeHandle(pGrab) : SMemHandle{nullptr, 0};
-        mGrabTick = now;
-        mState = PS_WEBGRAB;
-        SetMove(120, 0, -1);
-        return true;
-    } else if (b[BTN_WEB].mHeld && now - mWebFistTick > 30) {
-        mWebKind = 1;
-        mShotFired = 0;
-        mState = PS_TRAPSHOT;
-        SetMove(mCrawling ? 260 : 250, 0, -1);
+    } else if (!mInTargetMode && mStickY > 0 && !(mWebDirLatches & 4)) {
+        return !mCrawling && StartWebDome();
     } else {
-        return false;
+        return TryTrapShot();
     }
+    AimShot();
+    return true;
+}
+
+bool CPlayer::TryTrapShot() {
+    if (!mpInput->mButtons[BTN_WEB].mHeld || Player_Now() - mWebFistTick <= 30) return false;
+    mWebKind = 1;
+    mShotFired = 0;
+    mState = PS_TRAPSHOT;
+    SetMove(mCrawling ? 260 : 250, 0, -1);
+    AimShot();
+    return true;
+}
+
+bool CPlayer::StartWebFist() {
+    if (!UseWebFluid(1024)) return false;
+    SetMove(285, 0, -1);
+    mState = PS_KNOCKDOWN;
+    return true;
+}
+
+void CPlayer::StartWebGrab() {
+    CBaddy* pGrab = Move_FindTarget(this, 190, -4096, 4096, 0);
+    mhGrabbed = pGrab ? Mem_MakeHandle(pGrab) : SMemHandle{nullptr, 0};
+    mGrabTick = Player_Now();
+    mState = PS_WEBGRAB;
+    SetMove(120, 0, -1);
+}
+
+bool CPlayer::StartWebDome() {
+    if (!UseWebFluid(3072)) return false;
+    mState = PS_DOME;
+    SetMove(283, 0, -1);
+    mDomeStartTick = Player_Now();
+    Player_Sound(this, 34);
+    auto* pDome = new CWebDome(this, mFireWeb);
+    mhWebDome = pDome ? Mem_MakeHandle(pDome) : SMemHandle{nullptr, 0};
+    return true;
+}
+
+// A shot faces the target outside target mode and turns by the aim inside it.
+void CPlayer::AimShot() {
     mShotInTargetMode = mInTargetMode;
     if (!mInTargetMode) {
         if (CItem* pTarget = GetTarget())
@@ -76,17 +108,14 @@ bool CPlayer::TryWebAttack() {
         else
             mTurnTicks = 0;
     }
-    return true;
 }
 
 // A new yank web from the hand, fired at the aimed point (target mode) or along the default direction.
 void CPlayer::FireShotWeb(int32_t hook, int32_t aimed, int32_t cost, bool atAim) {
     mpYankWeb = new CYankWeb(hook, mFireWeb);
     if (!mpYankWeb) return;
-    CVector point = atAim ? mAimPoint : mPos;
-    CSVector normal = mAimNormal;
-    int32_t hits = 0;
-    const int32_t r = FireWeb(aimed, cost, &point, &hits, &normal);
+    CVector normal = mAimNormal;
+    const int32_t r = FireWeb(aimed, cost, atAim ? mAimPoint : mPos, atAim ? 1 : 0, &normal);
     if (r & 1) {
         delete mpYankWeb;
         mpYankWeb = nullptr;
@@ -118,6 +147,18 @@ void CPlayer::StateTrapShot(int32_t ended) {
                 mShotFired = 0;
                 return;
             }
+            if (mAnim == 250) {
+                SPadButton* b = mpInput->mButtons;
+                if (mStickY < 0 && !(mWebDirLatches & 8) && Player_Now() - mWebFistTick >= 31 && !crawl) {
+                    if (StartWebFist()) return;
+                } else if (mStickY > 0 && !(mWebDirLatches & 4) && !crawl) {
+                    if (StartWebDome()) return;
+                } else if ((mStickY == 0 || (mWebDirLatches & 4)) && !mInTargetMode &&
+                           (b[BTN_PUNCH].mHeld || b[BTN_KICK].mHeld)) {
+                    StartWebGrab();
+                    return;
+                }
+            }
         }
         if (ended == mAnim) {
             if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);
@@ -137,10 +178,9 @@ void CPlayer::StateTrapShot(int32_t ended) {
                 if (mpYankWeb->Contact() != GetTarget()) {
                     mpYankWeb->Release();
                 } else {
-                    CVector point = mShotInTargetMode ? mAimPoint : mPos;
-                    CSVector normal = mAimNormal;
-                    int32_t hits = 0;
-                    const int32_t r = FireWeb(aimed, 128, &point, &hits, &normal);
+                    CVector normal = mAimNormal;
+                    const int32_t r =
+                        FireWeb(aimed, 128, mShotInTargetMode ? mAimPoint : mPos, mShotInTargetMode, &normal);
                     if (r & 1) {
                         mpYankWeb->Release();
                         if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);
@@ -253,11 +293,9 @@ void CPlayer::StateBallShot(int32_t ended) {
     mIdleTicks = 0;
     auto Throw = [this] {
         mShotFired = 1;
-        CVector point = mShotInTargetMode ? mAimPoint : mPos;
-        CSVector normal = mAimNormal;
-        int32_t hits = 0;
+        CVector normal = mAimNormal;
         mpYankWeb = nullptr;
-        FireWeb(!mShotInTargetMode, 900, &point, &hits, &normal);
+        FireWeb(!mShotInTargetMode, 900, mShotInTargetMode ? mAimPoint : mPos, 0, &normal);
     };
     if (mAnim == 139) {
         if (ended == 139) {

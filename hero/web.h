@@ -55,7 +55,7 @@ public:
     void Update() override;
 
     // Returns false (the line is not laid) when the hero is gone or the target is not a superitem.
-    bool Fire(const CVector& hand, const CVector& target, CItem* pTarget, int32_t flash, const CSVector& normal);
+    bool Fire(const CVector& hand, const CVector& target, CItem* pTarget, int32_t flash, const CVector& normal);
     void SetEnds(const CVector& hand);
     void Release();
     // The line reached its target: pull it with the velocity; the throw points block (game heap) is
@@ -105,7 +105,7 @@ public:
     CTrapWebEffect(CSuper* pBaddy, int32_t kind);
     ~CTrapWebEffect() override;
     void Update() override;
-    void AddSegment();
+    bool AddSegment();  // false when no point was added
     bool GetHook(int32_t i);
     void NextWrapHeight();
     void Break();

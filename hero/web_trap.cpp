@@ -103,15 +103,15 @@ bool CTrapWebEffect::GetHook(int32_t i) {
     return true;
 }
 
-void CTrapWebEffect::AddSegment() {
-    if (!mpStrand || NumPoints() >= TRAP_MAX_POINTS) return;
+bool CTrapWebEffect::AddSegment() {
+    if (!mpStrand || NumPoints() >= TRAP_MAX_POINTS) return false;
     NextWrapHeight();
     const int32_t n = NumPoints();
     if (n == 0) {
-        if (!GetHook(0)) return;
+        if (!GetHook(0)) return false;
         NextWrapHeight();
     }
-    if (!GetHook(n + 1)) return;
+    if (!GetHook(n + 1)) return false;
     mpStrand->mNumPoints = n + 1;
     const int32_t p = n + 1;
     if (p >= 2 && mNumCross < TRAP_MAX_CROSS && Rand_Int(4) == 0) {
@@ -123,12 +123,13 @@ void CTrapWebEffect::AddSegment() {
         c.mBefore = p - 2;
         c.mFarthest = farthest;
         c.mpQuad = new CQuadBit;
-        if (!c.mpQuad) return;
+        if (!c.mpQuad) return true;
         c.mpQuad->mProtected = 1;
         c.mpQuad->SetTextureByChecksum(TRAP_CROSS_TEXTURE);
         c.mpQuad->SetAdditive();
         ++mNumCross;
     }
+    return true;
 }
 
 void CTrapWebEffect::Update() {
@@ -219,8 +220,9 @@ void Web_Trap(CItem* pBaddy, int32_t fireWeb) {
         pTrap->mFire = uint8_t(fireWeb);
         if (CPlayer* pHero = Player_Get()) pHero->StartFightTimer();
     }
-    for (int32_t i = 0; i < TRAP_SHOT_SEGMENTS; ++i)
-        pTrap->AddSegment();
+    // A point whose probe misses the model ends this shot's growth.
+    for (int32_t i = 0; i < TRAP_SHOT_SEGMENTS && pTrap->AddSegment(); ++i) {
+    }
 }
 
 CFallingWebStrand::CFallingWebStrand(int32_t floorY, const CVector& a, const CVector& middle, const CVector& b,

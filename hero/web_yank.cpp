@@ -45,7 +45,7 @@ CYankWeb::~CYankWeb() {
 }
 
 bool CYankWeb::Fire(const CVector& hand, const CVector& target, CItem* pTarget, int32_t flash,
-                    const CSVector& normal) {
+                    const CVector& normal) {
     CPlayer* pHero = Player_Get();
     if (!pHero) {
         Sys_Assert("No vantor?");
@@ -58,7 +58,7 @@ bool CYankWeb::Fire(const CVector& hand, const CVector& target, CItem* pTarget, 
     mHandEnd = hand;
     mTargetEnd = target;
     if (flash) {
-        if (auto* pFlash = new CWebImpactFlash(target, normal)) {
+        if (auto* pFlash = new CWebImpactFlash(target, CSVector(int16_t(normal.x), int16_t(normal.y), int16_t(normal.z)))) {
             if (mFireWeb)
                 pFlash->SetRGB(255, 123, 0);
             else
@@ -79,8 +79,8 @@ bool CYankWeb::Fire(const CVector& hand, const CVector& target, CItem* pTarget, 
             CTrapWebEffect* pWrap = WrapOf(pTarget, 1);
             if (!pWrap) pWrap = new CTrapWebEffect(static_cast<CSuper*>(pTarget), 1);
             if (pWrap)
-                for (int32_t i = 0; i < 16; ++i)
-                    pWrap->AddSegment();
+                for (int32_t i = 0; i < 16 && pWrap->AddSegment(); ++i) {
+                }
             if (mpLine) mpLine->mTwang = 1;
         }
     }

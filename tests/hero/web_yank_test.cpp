@@ -27,7 +27,7 @@ protected:
         pHero->mWebKind = uint8_t(kind);
         auto* pWeb = new CYankWeb(0, 0);
         pHero->mpYankWeb = pWeb;
-        EXPECT_TRUE(pWeb->Fire(hand, target, pTarget, 0, CSVector()));
+        EXPECT_TRUE(pWeb->Fire(hand, target, pTarget, 0, CVector()));
         if (pWeb->mpLine) {
             pWeb->mpLine->mStart = target;
             pWeb->mpLine->mpPoints[0].mPos = hand;
@@ -220,7 +220,7 @@ TEST_F(CYankTest, ANonSuperTargetIsNotYanked) {
     pItem->AddToList(&MiscList);
     pHero->mWebKind = 2;
     auto* pWeb = new CYankWeb(0, 0);
-    EXPECT_FALSE(pWeb->Fire(CVector(), CVector(), pItem, 0, CSVector()));
+    EXPECT_FALSE(pWeb->Fire(CVector(), CVector(), pItem, 0, CVector()));
     EXPECT_EQ(pWeb->mpLine, nullptr);
     EXPECT_EQ(pWeb->mYankState, CYankWeb::IDLE);
     EXPECT_EQ(mCapture->Traces().size(), 1u);
@@ -229,7 +229,7 @@ TEST_F(CYankTest, ANonSuperTargetIsNotYanked) {
 TEST_F(CYankTest, WithoutAHeroNothingIsFired) {
     delete MechList;
     auto* pWeb = new CYankWeb(0, 0);
-    EXPECT_FALSE(pWeb->Fire(CVector(), CVector(), nullptr, 0, CSVector()));
+    EXPECT_FALSE(pWeb->Fire(CVector(), CVector(), nullptr, 0, CVector()));
     EXPECT_EQ(pWeb->mpLine, nullptr);
     delete pWeb;
 }
@@ -249,7 +249,7 @@ TEST_F(CYankTest, APullWrapsTheTargetAndBreaksItsTrap) {
     // A second pull line grows the same wrap.
     auto* pSecond = new CYankWeb(0, 0);
     pHero->mpYankWeb = pSecond;
-    pSecond->Fire(CVector(), pBaddy->mPos, pBaddy, 0, CSVector());
+    pSecond->Fire(CVector(), pBaddy->mPos, pBaddy, 0, CVector());
     EXPECT_EQ(Mem_GetHandlePtr(pBaddy->mTrapWeb[1]), pWrap);
     EXPECT_EQ(pWrap->NumPoints(), 32);
 }
