@@ -143,10 +143,11 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector& given, int3
         }
     }
     if (mpYankWeb) {
-        if (!mFreeShot && !UseWebFluid(cost)) return 1;
+        if (!UseWebFluid(cost)) return 1;
         const CVector hand = mpYankWeb->mHook == 1   ? Hook(this, 1)
                              : mpYankWeb->mHook == 2 ? (Hook(this, 0) + Hook(this, 1)) / 2
                                                      : Hook(this, 0);
+        if (pSwitch) mhTarget = Mem_MakeHandle(pSwitch);  // the switch takes the target's place
         CItem* pContact = mWebKind == 8 || pSwitch ? nullptr : pBaddy;
         mpYankWeb->Fire(hand, point, pContact, surface, normal);
         if (pSwitch) {
@@ -198,7 +199,7 @@ CVector* CPlayer::BuildYankArc() {
     auto* pArc = static_cast<CVector*>(Mem_NewAligned(8 * sizeof(CVector), 1, 0, 0, 0));
     if (!pArc) return nullptr;
     CVector dir;
-    Vec_Normalise(CVector(pContact->mPos.x - mPos.x, 0, pContact->mPos.z - mPos.z), dir);
+    Vec_Normalise(CVector((pContact->mPos.x - mPos.x) >> 12, 0, (pContact->mPos.z - mPos.z) >> 12), dir);
     const int32_t distance = Vec_DistanceXZ(pContact->mPos, mPos);
     int32_t d = distance;
     for (int32_t k = 0; k < 8; ++k) {

@@ -127,10 +127,13 @@ void CPlayer::FireShotWeb(int32_t hook, int32_t aimed, int32_t cost, bool atAim)
     mLastShotResult = r;
 }
 
-void CPlayer::StateTrapShot(int32_t ended) {
+void CPlayer::StateTrapShot(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
     const bool crawl = mCrawling != 0;
-    if (mAnim == 250 || mAnim == 260) {
+    if (anim == 250 || anim == 260) {
         if (mFrame < 5) {
             if (mStickX > 0 && !(mWebDirLatches & 1)) {
                 mWebKind = 2;
@@ -147,7 +150,7 @@ void CPlayer::StateTrapShot(int32_t ended) {
                 mShotFired = 0;
                 return;
             }
-            if (mAnim == 250) {
+            if (anim == 250) {
                 SPadButton* b = mpInput->mButtons;
                 if (mStickY < 0 && !(mWebDirLatches & 8) && Player_Now() - mWebFistTick >= 31 && !crawl) {
                     if (StartWebFist()) return;
@@ -160,7 +163,7 @@ void CPlayer::StateTrapShot(int32_t ended) {
                 }
             }
         }
-        if (ended == mAnim) {
+        if (ended == anim) {
             if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);
             mWebLoopVoice = 0;
             if (mpYankWeb) mpYankWeb->Release();
@@ -194,15 +197,18 @@ void CPlayer::StateTrapShot(int32_t ended) {
         }
         return;
     }
-    if ((mAnim == 251 || mAnim == 261) && !TryJump() && ended == mAnim) {
+    if ((anim == 251 || anim == 261) && !TryJump() && ended == anim) {
         mWebDirectional = 0;
         SetIdleAnim();
     }
 }
 
-void CPlayer::StatePullShot(int32_t ended) {
+void CPlayer::StatePullShot(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
-    if (mAnim == 148) {
+    if (anim == 148) {
         if (mShotFired && mFrame >= 7) {
             const int16_t frame = mFrame;
             SetMove(154, frame, -1);
@@ -222,14 +228,14 @@ void CPlayer::StatePullShot(int32_t ended) {
         }
         return;
     }
-    if (mAnim == 252 || mAnim == 262) {
-        const bool crawl = mAnim == 262;
+    if (anim == 252 || anim == 262) {
+        const bool crawl = anim == 262;
         if (mFrame >= (crawl ? 9 : 5) && !mShotFired && !mpYankWeb) {
             mPullTime = crawl ? 64 : 40;
             mShotFired = 1;
             FireShotWeb(1, !mShotInTargetMode, 600, mShotInTargetMode != 0);
         }
-        if (ended == mAnim) {
+        if (ended == anim) {
             // A pull line on a switch pressed it; there is nothing to pull in.
             if (CItem* pTarget = GetTarget(); pTarget && pTarget->mType == SWITCH) mhTarget = SMemHandle{nullptr, 0};
             mPullTime -= std::clamp(mFrames, 0, 6);
@@ -244,27 +250,30 @@ void CPlayer::StatePullShot(int32_t ended) {
         }
         return;
     }
-    if ((mAnim == 253 || mAnim == 263 || mAnim == 154) && !TryJump() && ended == mAnim) SetIdleAnim();
+    if ((anim == 253 || anim == 263 || anim == 154) && !TryJump() && ended == anim) SetIdleAnim();
 }
 
-void CPlayer::StatePulling(int32_t ended) {
+void CPlayer::StatePulling(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
     if (mStateStep && TryJump()) return;
     if (mpYankWeb && !mStateStep) {
         bool give = false;
         CVector v;
         void* pArc = nullptr;
-        if (mAnim == 148 && mFrame > 13) {
+        if (anim == 148 && mFrame > 13) {
             v = mForward * 32 + mUp * 16;
             pArc = BuildYankArc();
             give = true;
-        } else if ((mAnim == 258 || mAnim == 268) && mFrame >= 9) {
+        } else if ((anim == 258 || anim == 268) && mFrame >= 9) {
             v = mSide * 24 + mUp * 16 + mForward * 24;
             give = true;
-        } else if ((mAnim == 257 || mAnim == 267) && mFrame >= 9) {
+        } else if ((anim == 257 || anim == 267) && mFrame >= 9) {
             v = mSide * -24 + mUp * 16 + mForward * 24;
             give = true;
-        } else if ((mAnim == 259 || mAnim == 269) && mFrame >= 9) {
+        } else if ((anim == 259 || anim == 269) && mFrame >= 9) {
             v = mForward * 32 + mUp * 16;
             give = true;
         }
@@ -274,22 +283,25 @@ void CPlayer::StatePulling(int32_t ended) {
             mStateStep = 1;
         }
     }
-    if (ended != mAnim || ended < 0) return;
+    if (ended != anim || ended < 0) return;
     static constexpr int16_t AFTER_254[3] = {259, 258, 257};
     static constexpr int16_t AFTER_264[3] = {269, 268, 267};
-    if (mAnim == 148) {
+    if (anim == 148) {
         SetOrientation(true, CVector() - mForward);
         SetIdleAnim();
-    } else if (mAnim == 254) {
+    } else if (anim == 254) {
         SetMove(AFTER_254[std::min<int32_t>(mPullSide, 2)], 0, -1);
-    } else if (mAnim == 264) {
+    } else if (anim == 264) {
         SetMove(AFTER_264[std::min<int32_t>(mPullSide, 2)], 0, -1);
     } else {
         SetIdleAnim();
     }
 }
 
-void CPlayer::StateBallShot(int32_t ended) {
+void CPlayer::StateBallShot(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
     auto Throw = [this] {
         mShotFired = 1;
@@ -297,7 +309,7 @@ void CPlayer::StateBallShot(int32_t ended) {
         mpYankWeb = nullptr;
         FireWeb(!mShotInTargetMode, 900, mShotInTargetMode ? mAimPoint : mPos, 0, &normal);
     };
-    if (mAnim == 139) {
+    if (anim == 139) {
         if (ended == 139) {
             SetIdleAnim();
             return;
@@ -307,19 +319,22 @@ void CPlayer::StateBallShot(int32_t ended) {
         if (mFrame <= 5) SprayHands(1, 0);
         return;
     }
-    if (mAnim == 255 || mAnim == 265) {
+    if (anim == 255 || anim == 265) {
         if (mFrame >= 5 && !mShotFired) Throw();
         if (mFrame <= 11) SprayHands(1, 1);
-        if (ended == mAnim) SetMove(mAnim == 255 ? 256 : 266, 0, -1);
+        if (ended == anim) SetMove(anim == 255 ? 256 : 266, 0, -1);
         return;
     }
-    if ((mAnim == 256 || mAnim == 266) && !TryJump() && ended == mAnim) SetIdleAnim();
+    if ((anim == 256 || anim == 266) && !TryJump() && ended == anim) SetIdleAnim();
 }
 
-void CPlayer::StateWebGrab(int32_t ended) {
+void CPlayer::StateWebGrab(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
     CBaddy* pEnemy = AsBaddy(static_cast<CItem*>(Mem_GetHandlePtr(mhGrabbed)));
-    if (mAnim == 120) {
+    if (anim == 120) {
         bool holds = false;
         if (pEnemy && !pEnemy->IsDead() && pEnemy->mHealth > 0) {
             const CVector off = pEnemy->mPos - mPos;
@@ -333,7 +348,7 @@ void CPlayer::StateWebGrab(int32_t ended) {
         }
         return;
     }
-    if ((mAnim == 121 || mAnim == 122) && ended == mAnim) {
+    if ((anim == 121 || anim == 122) && ended == anim) {
         SetIdleAnim();
         return;
     }
@@ -362,14 +377,17 @@ void CPlayer::StateWebGrab(int32_t ended) {
     }
 }
 
-void CPlayer::StateGrabKick(int32_t ended) {
+void CPlayer::StateGrabKick(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
     if (ended == 124) {
         SetIdleAnim();
         return;
     }
     CBaddy* pEnemy = AsBaddy(static_cast<CItem*>(Mem_GetHandlePtr(mhGrabbed)));
-    if (mAnim == 124 && mFrame >= 16 && pEnemy) {
+    if (anim == 124 && mFrame >= 16 && pEnemy) {
         HITINFO hit;
         hit.mFlags = 30;
         hit.mKind = 2;
@@ -384,12 +402,15 @@ void CPlayer::StateGrabKick(int32_t ended) {
     }
 }
 
-void CPlayer::StateGrabPunch(int32_t ended) {
+void CPlayer::StateGrabPunch(int32_t) {
+    // The animation that ended this frame, though a follow-on may already have replaced it.
+    const int32_t ended = mAnimEnded;
+    const int32_t anim = ended >= 0 ? ended : int32_t(mAnim);
     mIdleTicks = 0;
     mHeadLook = 0;
     SPadButton* b = mpInput->mButtons;
     const bool jump = b[BTN_JUMP].mPressed != 0;
-    if (mAnim == 125) b[BTN_JUMP].mPressed = 0;
+    if (anim == 125) b[BTN_JUMP].mPressed = 0;
     CBaddy* pEnemy = AsBaddy(static_cast<CItem*>(Mem_GetHandlePtr(mhGrabbed)));
     if (!pEnemy) Sys_Assert("Lost grab target");
     if (!pEnemy || pEnemy->mHealth < 1 || Player_Now() - mGrabTick > 300 || jump) {
@@ -409,7 +430,7 @@ void CPlayer::StateGrabPunch(int32_t ended) {
         RenewFightHeat(360);
         SpawnHitEffect(mPos - mForward * 32 + mUp * 64, 0);
         Player_Sound(this, 16);
-    } else if (mAnim == 128 && b[BTN_PUNCH].mPressed) {
+    } else if (anim == 128 && b[BTN_PUNCH].mPressed) {
         SetMove(126, 0, -1);
     }
     b[BTN_PUNCH].mPressed = 0;

@@ -71,7 +71,7 @@ void CImpactWeb::Update() {
         hit.mFlags = 30;
         hit.mKind = 6;
         hit.mDamage = int16_t(mDamage);
-        Vec_Normalise(CVector(mVel.x, 0, mVel.z), hit.mDirection);
+        Vec_Normalise(CVector(mVel.x >> 4, 0, mVel.z >> 4), hit.mDirection);
         hit.mSlideSpeed = 300;
         hit.mSlideFrames = 12;
         pBaddy->Hit(&hit);

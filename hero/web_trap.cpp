@@ -241,7 +241,7 @@ CFallingWebStrand::CFallingWebStrand(int32_t floorY, const CVector& a, const CVe
         mpSecond->mEndColour |= 0x02000000u;
     }
     CVector dir;
-    Vec_Normalise(middle - centre, dir);
+    Vec_Normalise((middle - centre) >> 6, dir);  // within the normaliser's range
     mPointVel[1] = dir * speed;
     mPointVel[0] = mPointVel[2] = mPointVel[1];
     if (!noJitter)
