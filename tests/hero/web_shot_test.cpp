@@ -41,6 +41,7 @@ protected:
     CPlayer* Ready() {
         CPlayer* p = MakeHero(STAND);
         Frame(p, {}, 0);
+        p->mIgnoreInputFrames = 0;
         return p;
     }
     static CVector Front(const CPlayer* p, int32_t d) { return p->mPos - p->mForward * d; }
@@ -285,5 +286,93 @@ TEST_F(CShotTest, TheTargetIsTheBestBaddyInFront) {
     pHero->UpdateTargetMarker();
     EXPECT_EQ(pHero->mpTargetMarker, nullptr);
     EXPECT_EQ(pHero->GetTarget(), nullptr);
+}
+}  // namespace
+
+namespace {
+// The hero webs a stub baddy with the stick back and pulls it in: pull shot, the line held, the pull
+// given once with the straight throw, and the rope that follows the baddy.
+TEST_F(CShotTest, TheHeroWebsAndPullsABaddy) {
+    SetLevel();
+    GameTicks = 1000;
+    CPlayer* pHero = Ready();
+    auto* pBaddy = new CStubBaddy(Front(pHero, 600));
+    const std::vector<SPadScript> script = {{1, HOLD_WEB, 100, 0}, {3, 0, 0, 0}};
+    std::vector<uint32_t> states;
+    std::vector<int32_t> anims;
+    CYankWeb* pLine = nullptr;
+    for (int32_t t = 1; t < 40; ++t) {
+        Frame(pHero, script, t);
+        if (pHero->mpYankWeb) pLine = pHero->mpYankWeb;
+        if (states.empty() || states.back() != pHero->mState) states.push_back(pHero->mState);
+        if (anims.empty() || anims.back() != pHero->mAnim) anims.push_back(pHero->mAnim);
+    }
+    EXPECT_EQ(states, (std::vector<uint32_t>{PS_PULLSHOT, PS_PULLING, PS_STAND}));
+    EXPECT_EQ(anims, (std::vector<int32_t>{252, 254, 259, 0}));
+    EXPECT_EQ(pBaddy->mYanks, 1);
+    EXPECT_TRUE(pBaddy->mBaddyFlags & 8) << "the web message held it";
+    EXPECT_EQ(pBaddy->mYankVelocity, pHero->mForward * 32 + pHero->mUp * 16);
+    EXPECT_EQ(pHero->mpYankWeb, nullptr) << "the pulled line lives on in the web list";
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pHero->mWebFluid, 4096 - 600);
+}
+
+TEST_F(CShotTest, TheGrabKickHitsOnceFromFrame16) {
+    SetHeroRig({{124, 20}});
+    SetLevel();
+    CPlayer* pHero = Ready();
+    auto* pBaddy = new CStubBaddy(Front(pHero, 100));
+    pHero->mhGrabbed = Mem_MakeHandle(pBaddy);
+    pHero->mState = PS_GRABKICK;
+    pHero->SetMove(124, 0, -1);
+    std::vector<int32_t> hitFrames;
+    for (int32_t t = 1; t < 30; ++t) {
+        const size_t before = pBaddy->mHits.size();
+        Frame(pHero, {}, t);
+        if (pBaddy->mHits.size() != before) hitFrames.push_back(pHero->mFrame);
+    }
+    EXPECT_EQ(hitFrames, (std::vector<int32_t>{16}));
+    ASSERT_EQ(pBaddy->mHits.size(), 1u);
+    EXPECT_EQ(pBaddy->mHits[0].mKind, 2);
+    EXPECT_EQ(pBaddy->mHits[0].mDamage, 70);
+    EXPECT_EQ(pBaddy->mHits[0].mSlideSpeed, 600);
+    EXPECT_GT(pHero->mRecentActionTicks, 300);
+    EXPECT_EQ(pHero->mState, PS_STAND);
+}
+
+TEST_F(CShotTest, GrabPunchesLandOnEachPunchAndJumpSpringsAway) {
+    SetHeroRig({{126, 4}, {128, 4}});
+    AnimFollowTable[126][0] = 126;
+    AnimFollowTable[126][1] = 128;  // the game's table waits for the next punch
+    SetLevel();
+    CPlayer* pHero = Ready();
+    auto* pBaddy = new CStubBaddy(Front(pHero, 100));
+    pHero->mhGrabbed = Mem_MakeHandle(pBaddy);
+    pHero->mState = PS_GRABPUNCH;
+    pHero->mGrabTick = GameTicks;
+    pHero->SetMove(126, 0, -1);
+    for (int32_t t = 1; t < 6; ++t)
+        Frame(pHero, {}, t);
+    ASSERT_EQ(pBaddy->mHits.size(), 1u);
+    EXPECT_EQ(pBaddy->mHits[0].mKind, 3);
+    EXPECT_EQ(pBaddy->mHits[0].mFlags, 6);
+    EXPECT_EQ(pBaddy->mHits[0].mDamage, 20);
+    pHero->SetMove(128, 0, -1);
+    Frame(pHero, {{0, 1u << BTN_PUNCH, 0, 0}}, 6);
+    EXPECT_EQ(pHero->mAnim, 126);
+    Frame(pHero, {{0, 1u << BTN_JUMP, 0, 0}}, 7);
+    EXPECT_EQ(pHero->mAnim, 127);
+    EXPECT_EQ(Mem_GetHandlePtr(pHero->mhGrabbed), nullptr);
+    EXPECT_EQ(pHero->mHeadLook, 1);
+}
+
+TEST_F(CShotTest, ALostGrabTargetIsReportedAndEndsThePunches) {
+    SetLevel();
+    CPlayer* pHero = Ready();
+    pHero->mState = PS_GRABPUNCH;
+    pHero->SetMove(126, 0, -1);
+    Frame(pHero, {}, 1);
+    EXPECT_EQ(pHero->mAnim, 127);
+    EXPECT_FALSE(mCapture->Traces().empty());
 }
 }  // namespace
