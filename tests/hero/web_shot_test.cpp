@@ -376,3 +376,23 @@ TEST_F(CShotTest, ALostGrabTargetIsReportedAndEndsThePunches) {
     EXPECT_FALSE(mCapture->Traces().empty());
 }
 }  // namespace
+
+namespace {
+// A zero speed or grow rate is reported and the bit dies at once instead of dividing by it.
+TEST_F(CShotTest, AZeroSpeedBallAndAZeroRateRingDieAtOnce) {
+    MakeHero(CVector());
+    auto* pBall = new CImpactWeb(CVector(), CSVector(), 0, 50, 120);
+    auto* pRing = new CImpactRing(CVector(), 200, 210, 255, 3216, 0);
+    EXPECT_TRUE(pBall->mDead);
+    EXPECT_TRUE(pRing->mDead);
+    auto reported = [&](const std::string& text) {
+        for (const std::string& t : mCapture->Traces())
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(reported("Zero speed sent to CImpactWeb"));
+    EXPECT_TRUE(reported("Zero GrowRate sent to CImpactRing"));
+    Bit_Reap();
+    EXPECT_EQ(Balls() + Rings(), 0);
+}
+}  // namespace

@@ -138,3 +138,12 @@ TEST_F(CTrapTest, DeletingTheWrappedBaddyDeletesItsWraps) {
     Bit_Reap();
 }
 }  // namespace
+
+namespace {
+TEST_F(CTrapTest, AWrapForNoBaddyIsReportedAndDies) {
+    auto* pTrap = new CTrapWebEffect(nullptr, 0);
+    EXPECT_TRUE(pTrap->mDead);
+    EXPECT_EQ(pTrap->mpStrand, nullptr);
+    EXPECT_EQ(mCapture->Traces().size(), 1u);
+}
+}  // namespace

@@ -290,3 +290,15 @@ TEST_F(CYankTest, TheLevelCleanupMidPullLeavesNothing) {
     EXPECT_EQ(WebList, nullptr);
 }
 }  // namespace
+
+namespace {
+TEST_F(CYankTest, SettingTheEndsOfAWebWithoutALineIsReportedOnly) {
+    MakeHero(CVector());
+    auto* pWeb = new CYankWeb(0, 0);
+    Stub_StartRecording();
+    pWeb->SetEnds(CVector(U, 0, 0));
+    EXPECT_EQ(pWeb->mHandEnd, CVector(U, 0, 0));
+    EXPECT_EQ(Count("CWebLine::SetEnds"), 0u);
+    EXPECT_EQ(mCapture->Traces().size(), 1u);
+}
+}  // namespace
