@@ -6,7 +6,9 @@
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
+#include "core/input/pad.h"
 #include "core/probe/utils_probe.h"
+#include "core/save/savegame.h"
 #include "core/sound/dcsfx.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
@@ -21,6 +23,10 @@
 namespace {
 constexpr uint32_t FACE_SWITCH = 0x2000000;
 constexpr uint16_t TARGET_MARKER_TYPE = 503;
+
+void Rumble(uint16_t ticks, uint8_t level) {
+    if (GameState.Vibration && Pad_GetActuator(0, 0) <= 2) Pad_Rumble(0, ticks, level, 0);
+}
 
 CVector Hook(CPlayer* pHero, int32_t hook) {
     CVector p;
@@ -150,6 +156,8 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector& given, int3
         if (pSwitch) mhTarget = Mem_MakeHandle(pSwitch);  // the switch takes the target's place
         CItem* pContact = mWebKind == 8 || pSwitch ? nullptr : pBaddy;
         mpYankWeb->Fire(hand, point, pContact, surface, normal);
+        if (mWebKind == 1) Rumble(4, 1);
+        if (mWebKind == 2) Rumble(8, 1);
         if (pSwitch) {
             pSwitch->Press();
             return 4;
@@ -173,6 +181,7 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector& given, int3
         }
     } else {
         if (!UseWebFluid(mAnim == 139 ? 300 : 900)) return 1;
+        Rumble(4, 0);
         const CVector h0 = Hook(this, 0);
         const CVector start = h0 + (Hook(this, 1) - h0) / 2;
         CSVector angles;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/modules/module.h"
 #include "effects/bit.h"
 #include "hero/web.h"
 #include "tests/hero/hero_fixture.h"
@@ -53,6 +54,7 @@ protected:
         ModelMisses = 0;
     }
     void TearDown() override {
+        if (mXennyLoaded) Module_Unload("xenny");
         Fix_DeleteAllItems();
         Bit_DeleteAll();
         BaddyServices = mSavedServices;
@@ -82,6 +84,32 @@ protected:
     static int32_t Strands() {
         return CountBits(GLineList, [](CBit* p) { return dynamic_cast<CFallingWebStrand*>(p) != nullptr; });
     }
+    // The xenoform module's two user functions the webs call: 2 throws a fire-web ball, 5 makes a fire
+    // particle. The stand-in notes the calls and their sizes.
+    void LoadXennyStandIn() {
+        Module_Load("xenny", 1);
+        mXennyLoaded = true;
+        XennyCalls.clear();
+        LoadedModules->mpUser[2] = [](intptr_t a, intptr_t) -> intptr_t {
+            struct SShot {
+                CVector mStart;
+                CSVector mAngles;
+                int32_t mSize;
+            };
+            XennyCalls.push_back({2, reinterpret_cast<const SShot*>(a)->mSize});
+            return 0;
+        };
+        LoadedModules->mpUser[5] = [](intptr_t a, intptr_t) -> intptr_t {
+            struct SFire {
+                CVector mPoint;
+                int32_t mSize;
+            };
+            XennyCalls.push_back({5, reinterpret_cast<const SFire*>(a)->mSize});
+            return 0;
+        };
+    }
+    static inline std::vector<std::pair<int32_t, int32_t>> XennyCalls;
+    bool mXennyLoaded = false;
     static inline int32_t ModelMisses = 0;
     SBaddyServices mSavedServices{};
     SWebServices mSavedWeb{};

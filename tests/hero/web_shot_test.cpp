@@ -396,3 +396,17 @@ TEST_F(CShotTest, AZeroSpeedBallAndAZeroRateRingDieAtOnce) {
     EXPECT_EQ(Balls() + Rings(), 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(CShotTest, FireWebbingThrowsTheXenoformBallAndBurnsTheWrap) {
+    LoadXennyStandIn();
+    CPlayer* pHero = MakeHero(CVector());
+    pHero->mFireWeb = 1;
+    EXPECT_EQ(pHero->FireWeb(0, 900, CVector(0, 0, 1000 * U), 0, nullptr), 0);
+    EXPECT_EQ(Balls(), 0);
+    auto* pBaddy = new CStubBaddy(CVector(0, 0, 600 * U));
+    Web_Trap(pBaddy, 1);
+    static_cast<CTrapWebEffect*>(Mem_GetHandlePtr(pBaddy->mTrapWeb[0]))->Update();
+    EXPECT_EQ(XennyCalls, (std::vector<std::pair<int32_t, int32_t>>{{2, 50}, {5, 256}}));
+}
+}  // namespace
