@@ -185,7 +185,8 @@ void CPlayer::StateTrapShot(int32_t) {
                     const int32_t r =
                         FireWeb(aimed, 128, mShotInTargetMode ? mAimPoint : mPos, mShotInTargetMode, &normal);
                     if (r & 1) {
-                        mpYankWeb->Release();
+                        delete mpYankWeb;
+                        mpYankWeb = nullptr;
                         if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);
                         mWebLoopVoice = 0;
                     } else if (!(r & 2)) {
@@ -387,7 +388,7 @@ void CPlayer::StateGrabKick(int32_t) {
         return;
     }
     CBaddy* pEnemy = AsBaddy(static_cast<CItem*>(Mem_GetHandlePtr(mhGrabbed)));
-    if (anim == 124 && mFrame >= 16 && pEnemy) {
+    if (anim == 124 && mFrame >= 16 && pEnemy && pEnemy->mHealth > 0) {
         HITINFO hit;
         hit.mFlags = 30;
         hit.mKind = 2;
@@ -409,8 +410,8 @@ void CPlayer::StateGrabPunch(int32_t) {
     mIdleTicks = 0;
     mHeadLook = 0;
     SPadButton* b = mpInput->mButtons;
-    const bool jump = b[BTN_JUMP].mPressed != 0;
     if (anim == 125) b[BTN_JUMP].mPressed = 0;
+    const bool jump = b[BTN_JUMP].mPressed != 0;
     CBaddy* pEnemy = AsBaddy(static_cast<CItem*>(Mem_GetHandlePtr(mhGrabbed)));
     if (!pEnemy) Sys_Assert("Lost grab target");
     if (!pEnemy || pEnemy->mHealth < 1 || Player_Now() - mGrabTick > 300 || jump) {

@@ -1,5 +1,6 @@
 // The yank web and its rope: pulled, released and refused lines, the rope's floor, and owners or targets
 // deleted while a line holds them.
+#include "core/flow/init.h"
 #include "tests/hero/web_fixture.h"
 #include "world/objects/manipob.h"
 
@@ -284,10 +285,12 @@ TEST_F(CYankTest, TheLevelCleanupMidPullLeavesNothing) {
     Web_Trap(pBaddy, 1);
     CYankWeb* pWeb = Shoot(pHero, pBaddy, CVector(), pBaddy->mPos);
     pWeb->Pull(CVector(), nullptr);
-    Fix_DeleteAllItems();
-    Bit_DeleteAll();
+    new CImpactWeb(CVector(), CSVector(), 32, 50, 120);
+    const size_t before = mCapture->Traces().size();
+    Init_ClearItemLists();
     EXPECT_EQ(NumBits, 0);
     EXPECT_EQ(WebList, nullptr);
+    EXPECT_EQ(mCapture->Traces().size(), before) << "no leftovers were reported";
 }
 }  // namespace
 
