@@ -342,10 +342,10 @@ TEST_F(CShotTest, TheGrabKickHitsOnceFromFrame16) {
 
 TEST_F(CShotTest, GrabPunchesLandOnEachPunchAndJumpSpringsAway) {
     SetHeroRig({{126, 4}, {128, 4}});
+    SetLevel();
+    CPlayer* pHero = Ready();  // the hero builds the tables first
     AnimFollowTable[126][0] = 126;
     AnimFollowTable[126][1] = 128;  // the game's table waits for the next punch
-    SetLevel();
-    CPlayer* pHero = Ready();
     auto* pBaddy = new CStubBaddy(Front(pHero, 100));
     pHero->mhGrabbed = Mem_MakeHandle(pBaddy);
     pHero->mState = PS_GRABPUNCH;
