@@ -15,6 +15,7 @@
 #include "hero/player_internal.h"
 #include "hero/web.h"
 #include "render/m3dutils.h"
+#include "render/spool.h"
 #include "world/baddy.h"
 #include "world/coll.h"
 #include "world/object_types.h"
@@ -23,6 +24,7 @@
 namespace {
 constexpr uint32_t FACE_SWITCH = 0x2000000;
 constexpr uint16_t TARGET_MARKER_TYPE = 503;
+constexpr uint32_t TARGET_MARKER_MODEL = 0xb08ec1fb;  // in the "items" file
 
 void Rumble(uint16_t ticks, uint8_t level) {
     if (GameState.Vibration && Pad_GetActuator(0, 0) <= 2) Pad_Rumble(0, ticks, level, 0);
@@ -113,6 +115,11 @@ void CPlayer::UpdateTargetMarker() {
         mpTargetMarker->mRadius = 100;
         mpTargetMarker->mItemFlags |= CItem::ITEMFLAG_PROTECTED;
         mpTargetMarker->AddToList(&MiscList);
+        if (Spool_FindPSX("items") >= 0) {
+            mpTargetMarker->SetModel("items");
+            const int32_t model = Spool_GetModel(TARGET_MARKER_MODEL, mpTargetMarker->mRegion);
+            if (model >= 0) mpTargetMarker->mModel = uint16_t(model);
+        }
     }
     mpTargetMarker->mPos = pTarget->mPos - CVector(0, UNITS(pTarget->mSuperBytes[0]), 0);
     mpTargetMarker->mAngles.y = int16_t(mpTargetMarker->mAngles.y + 16 * std::clamp(mFrames, 1, 6));
