@@ -54,8 +54,9 @@ void CPlayer::Update() {
         if (p->IsDead()) {
             if (p == mpYankWeb) mpYankWeb = nullptr;
             delete p;
-        } else
+        } else {
             p->Update();
+        }
     }
     if (mFightMusicOn) {
         const int32_t e = std::clamp(mFrames, 1, 6);
