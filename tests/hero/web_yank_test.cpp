@@ -305,3 +305,18 @@ TEST_F(CYankTest, SettingTheEndsOfAWebWithoutALineIsReportedOnly) {
     EXPECT_EQ(mCapture->Traces().size(), 1u);
 }
 }  // namespace
+
+namespace {
+// The hero's update deletes his finished line and forgets it, so no state reaches a deleted line.
+TEST_F(CYankTest, TheHeroForgetsHisLineWhenItIsDeleted) {
+    SetLevel();
+    CPlayer* pHero = MakeHero(CVector(-500 * U, -96 * U, 0));
+    auto* pBaddy = new CStubBaddy(CVector(-500 * U, -96 * U, 600 * U));
+    CYankWeb* pWeb = Shoot(pHero, pBaddy, CVector(), pBaddy->mPos);
+    pWeb->Release();
+    for (int32_t t = 0; t < 15; ++t)
+        Frame(pHero, {}, t);
+    EXPECT_EQ(pHero->mpYankWeb, nullptr);
+    EXPECT_EQ(WebList, nullptr);
+}
+}  // namespace
