@@ -20,6 +20,9 @@ CBurstPiece::CBurstPiece(const uint8_t*, const CVector*, const CVector&, int32_t
 }
 CBurstPiece::~CBurstPiece() = default;
 
+// ---- The splat of shots and webs: it stays as laid. ----
+void CSplat::Update() { Stub_Record("CSplat::Update"); }
+
 // ---- What the baddies and their scripts make. ----
 CBitGroup::CBitGroup(const CVector&, int32_t, int32_t, int32_t) { Stub_Record("CBitGroup::CBitGroup"); }
 CBigExplosionPart::CBigExplosionPart(const CVector&, const char*, const int32_t*) {

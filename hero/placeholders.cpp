@@ -12,7 +12,6 @@ bool CPlayer::TryStickToWall() { return false; }
 bool CPlayer::TryCatchCeiling() { return false; }
 bool CPlayer::TryCatchWall() { return false; }
 bool CPlayer::TryAttack() { return false; }
-bool CPlayer::TryWebAttack() { return false; }
 bool CPlayer::TryLeapAttack() { return false; }
 bool CPlayer::TryCrawlTransition() { return false; }
 bool CPlayer::TryCrawlOverEdge() { return false; }
@@ -26,7 +25,6 @@ bool CPlayer::TryDiveAttack() { return false; }
 void CPlayer::MoveCrawling() { Stub_Record("CPlayer::MoveCrawling"); }
 
 // ---- Targeting, reticle, web shots and orientation: target mode, the marker and the threat arrows. ----
-void CPlayer::UpdateTargetMarker() {}
 void CPlayer::UpdateThreatArrows() {}
 void CPlayer::ScanThreats() {}
 void CPlayer::EnterTargetMode() { Stub_Record("CPlayer::EnterTargetMode"); }
@@ -64,17 +62,7 @@ int32_t CostumeTextureRegion = -1;
 void Costume_Select(int32_t, int32_t) { Stub_Record("Costume_Select"); }
 void Vantor_StoreTextureEntry(STextureEntry*, int32_t, int32_t) { Stub_Record("Vantor_StoreTextureEntry"); }
 
-// ---- Trap web and impact webs. ----
-CTrapWebEffect::~CTrapWebEffect() { Stub_Record("CTrapWebEffect::~CTrapWebEffect"); }
-void CTrapWebEffect::Break() { Stub_Record("CTrapWebEffect::Break"); }
-
-// ---- Rope and yank web: nothing here yet; the hero deletes his. ----
-CYankWeb::CYankWeb(int32_t handKind, int32_t fire) { Stub_RecordCall("CYankWeb::CYankWeb", {handKind, fire}); }
-void CYankWeb::Fire(const CVector&, const CVector&, CItem*, int32_t, const CVector&) { Stub_Record("CYankWeb::Fire"); }
-void CYankWeb::Release() { Stub_Record("CYankWeb::Release"); }
-
-// ---- Targeting, reticle, web shots and orientation: the web shots. ----
-int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector&, int32_t hits, CVector*) {
-    Stub_RecordCall("CPlayer::FireWeb", {aimed, cost, hits});
-    return 0;
+// ---- Trap web and impact webs: the flash where a web meets a surface. ----
+CWebImpactFlash::CWebImpactFlash(const CVector& point, const CSVector&) {
+    Stub_RecordCall("CWebImpactFlash::CWebImpactFlash", {point.x, point.y, point.z});
 }

@@ -45,6 +45,13 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_SWING: StateSwing(ended); break;
         case PS_ZIPUP: StateZipUp(ended); break;
         case PS_DOME: StateDome(ended); break;
+        case PS_TRAPSHOT: StateTrapShot(ended); break;
+        case PS_PULLSHOT: StatePullShot(ended); break;
+        case PS_PULLING: StatePulling(ended); break;
+        case PS_BALLSHOT: StateBallShot(ended); break;
+        case PS_WEBGRAB: StateWebGrab(ended); break;
+        case PS_GRABKICK: StateGrabKick(ended); break;
+        case PS_GRABPUNCH: StateGrabPunch(ended); break;
         case 0: break;
         default: break;  // the states of the fights, webs and cut scenes come with them
     }
