@@ -18,6 +18,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/trg_writer.h"
 #include "tests/hero/hero_fixture.h"
+#include "world/baddy.h"
 #include "world/trig.h"
 
 namespace {
@@ -126,29 +127,41 @@ TEST_F(CHeroPoseTest, ANewModelGetsAPartListOfItsOwn) {
 }
 
 TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
+    // His target must be a baddy in his 45-degree cone, so the points past the neck's reach are look nodes:
+    // he stands at (-500, -96, 0) with his head 75 above.
+    PSXRegions[HERO_REGION].mResident = 1;
+    STrgFile f;
+    f.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {300, -171, 0}), Trg_Point({}, {-1300, -171, 0}),
+                Trg_Point({}, {-500, -2596, 800}), Trg_Point({}, {-500, 2404, 800})};
+    ASSERT_TRUE(Trig_LoadTriggerImage("look.trg", Trg_WriteFile(f)));
     CPlayer* p = MakeRiggedHero();
-    auto* pTarget = new CItem;
+    auto* pTarget = new CBaddy;
+    pTarget->mHealth = 100;
     pTarget->AddToList(&BaddyList);
-    p->mhTarget = Mem_MakeHandle(pTarget);
     Frame(p, {}, 0);
     struct SRow {
         const char* what;
         uint8_t look;
+        uint8_t node;    // the look node, or 0 for the target
         CVector offset;  // of the target from the hero, whole units
         int16_t yaw;     // the head's yaw target
         int16_t pitch;
     } rows[] = {
-        // He faces +z: ahead is no turn, the side is beyond the neck's 512, so is straight up.
-        {"ahead", 1, CVector(0, -75, 800), 0, 0},
-        {"to his left", 1, CVector(800, -75, 0), 512, 0},
-        {"to his right", 1, CVector(-800, -75, 0), 3584, 0},
-        {"above", 1, CVector(0, -2500, 800), 0, 3328},
-        {"below", 1, CVector(0, 2500, 800), 0, 768},
-        {"without head look", 0, CVector(-800, -75, 0), 0, 0},
+        // He faces +z: ahead is no turn; 600 aside at 800 ahead is 419 round; the side is beyond the
+        // neck's 512, so is straight up.
+        {"ahead", 1, 0, CVector(0, -75, 800), 0, 0},
+        {"ahead to his left", 1, 0, CVector(600, -75, 800), 419, 0},
+        {"ahead to his right", 1, 0, CVector(-600, -75, 800), 4096 - 419, 0},
+        {"to his left", 1, 1, CVector(0, -75, 800), 512, 0},
+        {"to his right", 1, 2, CVector(0, -75, 800), 3584, 0},
+        {"above", 1, 3, CVector(0, -75, 800), 0, 3328},
+        {"below", 1, 4, CVector(0, -75, 800), 0, 768},
+        {"without head look", 0, 0, CVector(-600, -75, 800), 0, 0},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         p->mHeadLook = row.look;
+        p->mLookNode = row.node;
         pTarget->mPos = p->mPos + row.offset * U;
         SPoseRecord* pHead = p->PartRecord(0);
         ASSERT_NE(pHead, nullptr);
@@ -158,12 +171,17 @@ TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
             EXPECT_LE(std::abs(Math_AngleDelta(pHead->mRotation.y & 0xfff, before.y & 0xfff)), 64);
             EXPECT_LE(std::abs(Math_AngleDelta(pHead->mRotation.x & 0xfff, before.x & 0xfff)), 64);
         }
+        EXPECT_EQ(p->GetTarget(), pTarget);
         // Within the rounding of the hero's 4.12 frame and the sway of the head hook as the head turns.
         EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadYaw, row.yaw)), 4);
         EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadPitch, row.pitch)), 4);
         EXPECT_EQ(pHead->mRotation.y, p->mHeadYaw);
         EXPECT_EQ(pHead->mRotation.x, p->mHeadPitch);
     }
+    Trig_FreeTriggerFile();
+    Trig_ClearCommandPoints();
+    Trig_ClearRestartPoints();
+    PSXRegions[HERO_REGION].mResident = 0;
     delete p;
 }
 
@@ -174,15 +192,16 @@ TEST_F(CHeroPoseTest, ALookNodeTakesTheHeadBeforeHisTarget) {
     f.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {300, -171, 0})};
     ASSERT_TRUE(Trig_LoadTriggerImage("look.trg", Trg_WriteFile(f)));
     CPlayer* p = MakeRiggedHero();
-    auto* pTarget = new CItem;
+    auto* pTarget = new CBaddy;
+    pTarget->mHealth = 100;
     pTarget->AddToList(&BaddyList);
     pTarget->mPos = p->mPos + CVector(0, -75, 800) * U;  // straight ahead
-    p->mhTarget = Mem_MakeHandle(pTarget);
     p->mHeadLook = 1;
     p->mLookNode = 1;
     for (int32_t t = 0; t < 20; ++t)
         Frame(p, {}, 2 * t);
     EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadYaw, 512)), 4);
+    EXPECT_EQ(p->GetTarget(), pTarget);
     // The node let go of, the target has the head again.
     p->mLookNode = 0;
     for (int32_t t = 20; t < 40; ++t)
