@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/sound/speech.h"
@@ -274,10 +273,7 @@ TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
     EXPECT_EQ(yoyo.mTargetEnd, p->mYoyoPoint);
     ASSERT_NE(yoyo.mpLine, nullptr);
     EXPECT_EQ(yoyo.mpLine->mStart, p->mYoyoPoint);
-    // The points step evenly from the surface, so the last falls short of the hand by the division's rounding.
-    const CVector miss = yoyo.mpLine->LastPoint() - yoyo.mHandEnd;
-    for (int32_t d : {miss.x, miss.y, miss.z})
-        EXPECT_LE(std::abs(d), yoyo.mpLine->mNumPoints);
+    EXPECT_EQ(yoyo.mpLine->LastPoint(), yoyo.mHandEnd);
     EXPECT_TRUE(p->YoyoStep());
     EXPECT_EQ(p->mAnim, 290);
     // A yo-yo line being spoken stops when the pad is touched.

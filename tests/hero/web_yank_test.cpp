@@ -5,34 +5,14 @@
 #include "world/objects/manipob.h"
 
 namespace {
-// The arguments of the last recorded call of the name.
-std::vector<int64_t> LastArgs(const std::string& name) {
-    std::vector<int64_t> args;
-    for (const std::string& entry : Stub_Log()) {
-        if (entry.rfind(name + "(", 0) != 0) continue;
-        args.clear();
-        size_t at = name.size() + 1;
-        while (at < entry.size() && entry[at] != ')') {
-            size_t end = 0;
-            args.push_back(std::stoll(entry.substr(at), &end));
-            at += end + 1;
-        }
-    }
-    return args;
-}
-
 class CYankTest : public CWebTest {
 protected:
-    // A yank web fired by the hero at the hand from the target, its line laid along them.
+    // A yank web fired by the hero from the hand at the target, its line laid from the target to the hand.
     CYankWeb* Shoot(CPlayer* pHero, CItem* pTarget, const CVector& hand, const CVector& target, int32_t kind = 2) {
         pHero->mWebKind = uint8_t(kind);
         auto* pWeb = new CYankWeb(0, 0);
         pHero->mpYankWeb = pWeb;
         EXPECT_TRUE(pWeb->Fire(hand, target, pTarget, 0, CVector()));
-        if (pWeb->mpLine) {
-            pWeb->mpLine->mStart = target;
-            pWeb->mpLine->mpPoints[0].mPos = hand;
-        }
         return pWeb;
     }
     // Runs the hero's web list for `ticks` ticks, two a frame, and gives the ticks the line lived.
@@ -136,14 +116,16 @@ TEST_F(CYankTest, AReleasedLineSlidesFromTheHandToTheTarget) {
     auto* pBaddy = new CStubBaddy(CVector(1000 * U, 0, 0));
     CYankWeb* pWeb = Shoot(pHero, pBaddy, CVector(), pBaddy->mPos);
     pWeb->Release();
-    Stub_StartRecording();
     GameTicks += 8;
     pWeb->Update();
-    // cos(512) of the way back from the target: about 293 units out from the hand.
-    const std::vector<int64_t> args = LastArgs("CWebLine::SetEnds");
-    ASSERT_EQ(args.size(), 6u);
-    EXPECT_NEAR(args[0] / U, 1000 - 707, 1);
-    EXPECT_EQ(args[3], 1000 * U);
+    // cos(512) of the way back from the target: the free end about 293 units out from the hand, the line
+    // reaching on to the target.
+    ASSERT_NE(pWeb->mpLine, nullptr);
+    const CWebLine& line = *pWeb->mpLine;
+    EXPECT_NEAR(line.mStart.x / U, 1000 - 707, 1);
+    EXPECT_EQ(line.mStart.y, 0);
+    EXPECT_EQ(line.LastPoint(), pBaddy->mPos);
+    EXPECT_EQ(line.mNumPoints, 1000 / WEBLINE_UNITS_PER_POINT);  // laid when fired, the full length
 }
 
 TEST_F(CYankTest, ARefusedPullBreaksIntoSixPiecesOrFewerUnder600Units) {
@@ -298,10 +280,9 @@ namespace {
 TEST_F(CYankTest, SettingTheEndsOfAWebWithoutALineIsReportedOnly) {
     MakeHero(CVector());
     auto* pWeb = new CYankWeb(0, 0);
-    Stub_StartRecording();
     pWeb->SetEnds(CVector(U, 0, 0));
     EXPECT_EQ(pWeb->mHandEnd, CVector(U, 0, 0));
-    EXPECT_EQ(Count("CWebLine::SetEnds"), 0u);
+    EXPECT_EQ(pWeb->mpLine, nullptr);
     EXPECT_EQ(mCapture->Traces().size(), 1u);
 }
 }  // namespace
