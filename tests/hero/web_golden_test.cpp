@@ -111,10 +111,13 @@ TEST_F(WebGoldenTest, AWebbedBaddyPulledOnItsLine) {
     auto* pWeb = new CYankWeb(0, 0);
     pHero->mpYankWeb = pWeb;
     ASSERT_TRUE(pWeb->Fire(CVector(-300 * U, -60 * U, 700 * U), pBaddy->mPos, pBaddy, 0, CVector()));
-    pWeb->mpLine->mStart = pBaddy->mPos;
-    pWeb->mpLine->mpPoints[0].mPos = CVector(-300 * U, -60 * U, 700 * U);
-    pWeb->mpLine->mLineColour = (pWeb->mpLine->mLineColour & 0xFF000000u) | 0x40C0FF;
-    pWeb->mpLine->mpPoints[0].mColour = (pWeb->mpLine->mpPoints[0].mColour & 0xFF000000u) | 0x40C0FF;
+    // The line is laid from the baddy to the hand; one fixed colour along it.
+    CWebLine& line = *pWeb->mpLine;
+    ASSERT_EQ(line.mStart, pBaddy->mPos);
+    ASSERT_EQ(line.LastPoint(), CVector(-300 * U, -60 * U, 700 * U));
+    line.mLineColour = (line.mLineColour & 0xFF000000u) | 0x40C0FF;
+    for (int32_t i = 0; i < line.mNumPoints; ++i)
+        line.mpPoints[i].mColour = (line.mpPoints[i].mColour & 0xFF000000u) | 0x40C0FF;
 
     EXPECT_EQ(Golden_Compare("web_pull.bmp", Draw()), "");
     delete pHero;
