@@ -276,6 +276,11 @@ TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
     EXPECT_EQ(yoyo.mpLine->LastPoint(), yoyo.mHandEnd);
     EXPECT_TRUE(p->YoyoStep());
     EXPECT_EQ(p->mAnim, 290);
+    EXPECT_EQ(yoyo.mHook, 0);
+    // From frame 29 the line hangs between both hands.
+    p->mFrame = 29;
+    EXPECT_TRUE(p->YoyoStep());
+    EXPECT_EQ(yoyo.mHook, 2);
     // A yo-yo line being spoken stops when the pad is touched.
     SpeechPlaying = 1;
     SpeechLine = ' ';
