@@ -291,6 +291,9 @@ TEST_F(CHeroPoseTest, FireCoatedFistsShedEmbersFromTheXenoformModule) {
 TEST_F(CHeroPoseTest, TheDangerSenseOfKindOnePutsTheLevelsClearColourBack) {
     const int32_t savedClear = ClearColour;
     const uint32_t savedSky = SkyColour;
+    const int32_t savedHandedOn = ClearColourHandedOn;
+    const uint8_t savedPickup = ClearColourPickup;
+    const uint8_t savedEnable[2] = {DrawBuffer[0].mClearEnable, DrawBuffer[1].mClearEnable};
     SkyColour = 0x123456;
     CPlayer* p = MakeRiggedHero();
     Frame(p, {}, 0);
@@ -310,6 +313,10 @@ TEST_F(CHeroPoseTest, TheDangerSenseOfKindOnePutsTheLevelsClearColourBack) {
     delete p;
     ClearColour = savedClear;
     SkyColour = savedSky;
-    Sys_SetClearColour();
+    // The frame set-up of a later test would take the colour handed on here.
+    ClearColourHandedOn = savedHandedOn;
+    ClearColourPickup = savedPickup;
+    DrawBuffer[0].mClearEnable = savedEnable[0];
+    DrawBuffer[1].mClearEnable = savedEnable[1];
 }
 }  // namespace
