@@ -261,6 +261,12 @@ public:
     uint32_t mColour = 0x808080u;  // 0x00BBGGRR
 };
 
+// A quad laid on a surface that fades and dies by its update (the splats of shots and webs).
+class CSplat : public CQuadBit {
+public:
+    void Update() override;
+};
+
 // The start-up's two work areas (BIT_SCRATCH_SIZE bytes each): the effect draws and the model line check
 // use them inside single calls. Null until set.
 constexpr size_t BIT_SCRATCH_SIZE = 4096;

@@ -11,3 +11,6 @@ void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int3
     Stub_RecordCall("CQuadBit::SetFromAngles",
                     {centre.x, centre.y, centre.z, angles.x, angles.y, angles.z, halfWidth, halfHeight});
 }
+
+// ---- The splat of shots and webs: it stays as laid. ----
+void CSplat::Update() { Stub_Record("CSplat::Update"); }

@@ -12,6 +12,7 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "hero/move_internal.h"
+#include "world/baddy.h"
 #include "hero/player_internal.h"
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
@@ -249,60 +250,3 @@ void CPlayer::StoreMoveAnchors() {
         M3dUtils_GetHookPosition(&mAnchorPartPos[k], this, ANCHOR_HOOKS[k]);
 }
 
-CItem* Move_FindTarget(CPlayer* p, int32_t range, int32_t minCos, int32_t distWeight, int32_t faceWeight) {
-    CItem* pBest = nullptr;
-    int64_t best = INT64_MIN;
-    for (CItem* pItem = BaddyList; pItem; pItem = pItem->Next()) {
-        if (!pItem->mRadius || pItem->IsDead() || !(pItem->mItemFlags & CItem::ITEMFLAG_TARGETABLE)) continue;
-        const CVector off = pItem->mPos - p->mPos;
-        const int32_t distance = off.Length();
-        if (distance >= range) continue;
-        int64_t score = int64_t(distWeight) * (range - distance) / range;
-        if (faceWeight) {
-            CVector local;
-            CVector flat(off.x >> 6, 0, off.z >> 6);
-            if (flat.x == 0 && flat.z == 0) continue;
-            Vec_Normalise(flat, flat);
-            // The hero's forward points backward: facing means along -forward.
-            const int32_t z = (flat.x * p->mForward.x + flat.z * p->mForward.z) >> 12;
-            local.z = z;
-            if (-local.z < minCos) continue;
-            score += (int64_t(faceWeight) * (4096 - local.z) / 2) >> 12;
-        }
-        if (score <= best) continue;
-        if (!Utils_LineOfSight(p->mPos, pItem->mPos, nullptr, 1)) continue;
-        best = score;
-        pBest = pItem;
-    }
-    return pBest;
-}
-
-const CVector* Move_FindAimTarget(CPlayer* p, int32_t range, int32_t minCos, SMemHandle* pOut, int32_t distWeight,
-                                  int32_t faceWeight) {
-    const CVector* pBest = nullptr;
-    int64_t best = INT64_MIN;
-    for (CItem* pItem = ControlBaddyList; pItem; pItem = pItem->Next()) {
-        if (pItem->mType != SWITCH || pItem->IsDead()) continue;
-        const CVector* pPoint = static_cast<CSwitch*>(pItem)->GetTargetPoint();
-        if (!pPoint) continue;
-        const CVector off = *pPoint - p->mPos;
-        const int32_t distance = off.Length();
-        if (distance >= range) continue;
-        int64_t score = int64_t(distWeight) * (range - distance) / range;
-        if (faceWeight) {
-            CVector flat(off.x >> 6, 0, off.z >> 6);
-            if (flat.x == 0 && flat.z == 0) continue;
-            Vec_Normalise(flat, flat);
-            const int32_t z = (flat.x * p->mForward.x + flat.z * p->mForward.z) >> 12;
-            if (-z < minCos) continue;
-            score += (int64_t(faceWeight) * (4096 - z) / 2) >> 12;
-        }
-        if (score <= best) continue;
-        SLineCheck c = {};
-        if (Player_Probe(c, p->mPos, *pPoint) && !(Player_FaceFlags(c.mpHitFace) & 0x2000000)) continue;
-        best = score;
-        pBest = pPoint;
-        if (pOut) *pOut = Mem_MakeHandle(pItem);
-    }
-    return pBest;
-}

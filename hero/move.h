@@ -67,10 +67,6 @@ void Move_BuildBuiltIn();
 void Move_Start(CPlayer* pHero, uint16_t id, int32_t startOffset);
 // 0: the move ended with nothing queued; 2, 3 or 6: that web move started; else 1.
 int32_t Move_Update(CPlayer* pHero);
-CItem* Move_FindTarget(CPlayer* pHero, int32_t range, int32_t minCos, int32_t distWeight, int32_t faceWeight);
-const CVector* Move_FindAimTarget(CPlayer* pHero, int32_t range, int32_t minCos, SMemHandle* pOut, int32_t distWeight,
-                                  int32_t faceWeight);
-
 // The segment test the strikes use against a baddy's model; tests put a stand-in here.
 using MoveSegmentTest = int32_t (*)(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
 extern MoveSegmentTest Move_SegmentTest;

@@ -9,6 +9,7 @@
 
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
+#include "effects/bit.h"
 #include "world/coll.h"
 #include "world/item.h"
 
@@ -21,6 +22,7 @@ struct SCutSceneBlock;
 struct SMoveLink;
 struct SMoveRecord;
 struct SQuat;
+class CBaddy;
 
 constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
@@ -199,7 +201,6 @@ public:
     uint8_t mStoreAnchors = 0;
     SMemHandle mhAttackTarget{nullptr, 0};
     uint32_t mWebGrabTick = 0;
-    uint32_t mGrabTick = 0;
     SMemHandle mhPickupCandidate{nullptr, 0};
     SMemHandle mhSwitch{nullptr, 0};
     int32_t mDiveLanded = 0;
@@ -210,7 +211,6 @@ public:
     uint8_t mBreakFree = 0;
     int32_t mMashCount = 0;
     uint8_t mMashLatches = 0;  // bit 0 stick right, bit 1 stick back, bits 2-5 buttons 0-3
-    uint8_t mPullSide = 0;  // 0 straight, 1 left, 2 right
 
     // Target mode: the camera blend in and out, the eye, the aimed point and the reticle.
     static constexpr int32_t TARGET_BLEND_FRAMES = 24;
@@ -284,6 +284,23 @@ public:
     void UpdateTargetMode();
     void DrawThreatArrows();
     void DrawTargetReticle();
+
+    // Web shots, pulls and the web grab.
+    CVector* BuildYankArc();  // eight points on the game heap, or null
+    void SprayHands(int32_t left, int32_t right);
+    void StateTrapShot(int32_t ended);
+    void StatePullShot(int32_t ended);
+    void StatePulling(int32_t ended);
+    void StateBallShot(int32_t ended);
+    void StateWebGrab(int32_t ended);
+    void StateGrabKick(int32_t ended);
+    void StateGrabPunch(int32_t ended);
+    void FireShotWeb(int32_t hook, int32_t aimed, int32_t cost, bool atAim);
+    bool TryTrapShot();
+    bool StartWebFist();
+    void StartWebGrab();
+    bool StartWebDome();
+    void AimShot();
 
     // What the rest of the game calls.
     void Reset(const CVector& up);
@@ -453,6 +470,14 @@ public:
     int16_t mHeadYaw = 0, mHeadPitch = 0;  // what the head turns toward
     SPad* mpInput = nullptr;
     uint8_t mFreeShot = 0;
+    // Web shots.
+    uint8_t mPullSide = 0;  // 0 straight, 1 left, 2 right
+    int32_t mPullTime = 0;  // ticks
+    uint8_t mWebButtonLatch = 0;
+    uint8_t mWebDirectional = 0;
+    uint8_t mWebDirLatches = 0;  // 8 left, 4 right, 2 forward, 1 back at the press
+    uint32_t mGrabTick = 0;
+    int32_t mLastShotResult = 0;  // of the last FireShotWeb
     int32_t mIgnoreInputFrames = 15;
     uint16_t mSavedAnimSpeed = 0;
     uint32_t mState = 0;  // one-hot state word
@@ -505,20 +530,10 @@ public:
     uint32_t mPartListRegion = ~0u;  // the model region the list was made for
 };
 
-// The hero's web lines and dome as the hero holds them.
-class CYankWeb : public CItem {
+// The flash where a web meets a surface.
+class CWebImpactFlash : public CQuadBit {
 public:
-    CYankWeb(int32_t handKind, int32_t fire);
-    void Fire(const CVector& hand, const CVector& target, CItem* pBaddy, int32_t flash, const CVector& normal);
-    void Release();
-    uint8_t mHandKind = 0;  // 0 right hand, 2 both
-};
-
-// A trap web wrapped around a superitem, which holds it by weak handle and deletes a remaining one.
-class CTrapWebEffect : public CClass {
-public:
-    ~CTrapWebEffect() override;
-    void Break();
+    CWebImpactFlash(const CVector& point, const CSVector& normal);
 };
 
 extern uint8_t RespawnRequested;
@@ -616,3 +631,10 @@ extern uint32_t LevelModuleHookMask;
 extern CVector PlayerGravity;  // 20.12 per tick per tick; positive y is down
 
 #include "hero/web_swing.h"  // the swing web and the dome the hero holds
+// The best baddy of BaddyList in range (and in front, with a facing weight), or null.
+CBaddy* Move_FindTarget(CPlayer* pHero, int32_t range, int32_t minCos, int32_t distWeight, int32_t faceWeight);
+// The point of the best switch of ControlBaddyList with a target point, its handle in *pOut; or null.
+const CVector* Move_FindAimTarget(CPlayer* pHero, int32_t range, int32_t minCos, SMemHandle* pOut, int32_t distWeight,
+                                  int32_t faceWeight);
+
+#include "hero/web.h"

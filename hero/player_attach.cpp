@@ -67,6 +67,8 @@ void CPlayer::PlaceAttachments() {
 
     SpawnEmbers(left, right);
     if (mpSwingWeb) mpSwingWeb->SetHandEnd((mAnim == 280 ? left : right) - mForward * 8);
+    if (mpYankWeb && mpYankWeb->mpLine)
+        mpYankWeb->SetEnds(mpYankWeb->mHook == 1 ? left : mpYankWeb->mHook == 2 ? left + (right - left) / 2 : right);
     PlaceCarried(left, right);
 }
 

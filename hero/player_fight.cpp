@@ -9,6 +9,7 @@
 #include "effects/bit.h"
 #include "hero/move.h"
 #include "hero/player_internal.h"
+#include "world/baddy.h"
 #include "render/m3dutils.h"
 #include "world/coll.h"
 #include "world/object_types.h"

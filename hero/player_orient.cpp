@@ -51,10 +51,12 @@ void CPlayer::Update() {
     }
     CItemWalk walk(WebList);
     while (CItem* p = walk.Next()) {
-        if (p->IsDead())
+        if (p->IsDead()) {
+            if (p == mpYankWeb) mpYankWeb = nullptr;
             delete p;
-        else
+        } else {
             p->Update();
+        }
     }
     if (mFightMusicOn) {
         const int32_t e = std::clamp(mFrames, 1, 6);
@@ -150,7 +152,8 @@ void CPlayer::SetHeading(int32_t angle, int32_t fast) {
 }
 
 void CPlayer::FaceTowards(const CVector& point) {
-    const CVector off = point - mPos;
+    // The forward vector points from the face to the back: it turns away from the point.
+    const CVector off = mPos - point;
     SetHeading((1024 - ratan2(off.z >> 12, off.x >> 12)) & 0xfff, 0);
 }
 

@@ -54,6 +54,13 @@ void CPlayer::RunStateBranch(int32_t ended) {
         case PS_CRAWLIN: StateCrawlIn(ended); break;
         case PS_CRAWLOUT: StateCrawlOut(ended); break;
         case PS_STICKWALL: StateStickWall(ended); break;
+        case PS_TRAPSHOT: StateTrapShot(ended); break;
+        case PS_PULLSHOT: StatePullShot(ended); break;
+        case PS_PULLING: StatePulling(ended); break;
+        case PS_BALLSHOT: StateBallShot(ended); break;
+        case PS_WEBGRAB: StateWebGrab(ended); break;
+        case PS_GRABKICK: StateGrabKick(ended); break;
+        case PS_GRABPUNCH: StateGrabPunch(ended); break;
         case 0: break;
         default: break;  // the states of the fights, webs and cut scenes come with them
     }

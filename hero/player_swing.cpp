@@ -557,7 +557,7 @@ void CPlayer::StateDome(int32_t) {
 // ---- The web yo-yo of standing. ----
 bool CPlayer::YoyoStep() {
     if (!((mAnim == 290 && mpYankWeb) || mAnim == 291)) return false;
-    if (mAnim == 290 && mFrame >= 29 && mpYankWeb) mpYankWeb->mHandKind = 2;
+    if (mAnim == 290 && mFrame >= 29 && mpYankWeb) mpYankWeb->mHook = 2;
     bool busy = mStickX != 0 || mStickY != 0;
     for (int32_t i = 0; i < 8; ++i)
         busy = busy || mpInput->mButtons[i].mHeld;

@@ -241,30 +241,3 @@ void CPlayer::DrawReticle(int32_t x, int32_t y, int32_t scale) {
                       RETICLE_LAYER);
 }
 
-void CPlayer::UpdateTargetMarker() {
-    if (mInTargetMode) {
-        delete mpTargetMarker;
-        mpTargetMarker = nullptr;
-        return;
-    }
-    CItem* pTarget = Move_FindTarget(this, 2048, 2896, 4096, 4096);
-    mhTarget = pTarget ? Mem_MakeHandle(pTarget) : SMemHandle{nullptr, 0};
-    if (!pTarget) {
-        delete mpTargetMarker;
-        mpTargetMarker = nullptr;
-        return;
-    }
-    if (!mpTargetMarker) {
-        auto* p = new CItem;
-        if (!p) return;
-        p->SetModel("items");
-        const int32_t model = ItemsRegion != 0xFF ? Spool_GetModel(0xb08ec1fb, ItemsRegion) : -1;
-        if (model >= 0) p->mModel = uint16_t(model);
-        p->mType = 503;
-        p->mRadius = 100;
-        p->AddToList(&VantorAdditionalBodyPartsList);
-        mpTargetMarker = p;
-    }
-    mpTargetMarker->mPos = pTarget->mPos - CVector(0, UNITS(pTarget->mRadius), 0);
-    mpTargetMarker->mAngles.y = int16_t((mpTargetMarker->mAngles.y + 16 * Elapsed(this)) & 0xfff);
-}

@@ -80,6 +80,8 @@ CWebLine::~CWebLine() {
 
 void CWebLine::SetEnds(const CVector& start, const CVector& end) {
     SetLine(start, end);
+    // The even steps are rounded down; the last point is the end itself, so a line's length is its ends'.
+    if (mNumPoints > 0) mpPoints[mNumPoints - 1].mPos = end;
     Vec_CameraFacingSide(start, end, mSide);
     for (int32_t i = 0; i < mNumPoints; ++i)
         mGlints[i].mBase = mpPoints[i].mPos;

@@ -105,8 +105,8 @@ int32_t CBaddy::CanSeePlayer() {
 }
 
 void CBaddy::CreateSplat(const CVector&, int32_t) {}
-int32_t CBaddy::Yank(int32_t, int32_t, void* pBlock) {
-    Mem_Delete(pBlock);
+int32_t CBaddy::Yank(CItem*, const CVector&, void* pThrowPoints) {
+    if (pThrowPoints) Mem_Delete(pThrowPoints);
     return 0;
 }
 void CBaddy::KilledPlayer() {}

@@ -62,7 +62,8 @@ public:
     // Virtual operations after the item's five, slots 5 to 16.
     virtual int32_t CanSeePlayer();
     virtual void CreateSplat(const CVector& point, int32_t arg);
-    virtual int32_t Yank(int32_t a, int32_t b, void* pBlock);
+    // The yank web's pull: non-zero when the baddy gives way; it owns the throw points block either way.
+    virtual int32_t Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints);
     virtual void KilledPlayer();
     virtual void SetParameterByIndex(int32_t index, int32_t value);
     virtual int32_t GoToPoint(const CVector& point);

@@ -18,6 +18,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/trg_writer.h"
 #include "tests/hero/hero_fixture.h"
+#include "world/baddy.h"
 #include "world/trig.h"
 
 namespace {
@@ -126,40 +127,42 @@ TEST_F(CHeroPoseTest, ANewModelGetsAPartListOfItsOwn) {
 }
 
 TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
-    // The target marker picks only what lies ahead, so look nodes stand where the rows put the point:
-    // node i + 1 for row i, around where the hero stands. The trigger file is loaded before the level.
-    const CVector start(-500, -96, 0);
-    const CVector offsets[] = {CVector(0, -75, 800),   CVector(800, -75, 0), CVector(-800, -75, 0),
-                               CVector(0, -2500, 800), CVector(0, 2500, 800), CVector(-800, -75, 0)};
+    // His target must be a baddy in his 45-degree cone, so the points past the neck's reach are look nodes:
+    // he stands at (-500, -96, 0) with his head 75 above.
     PSXRegions[HERO_REGION].mResident = 1;
     STrgFile f;
-    f.mNodes = {Trg_Point({}, {0, 0, 0})};
-    for (const CVector& o : offsets)
-        f.mNodes.push_back(Trg_Point({}, {start.x + o.x, start.y + o.y, start.z + o.z}));
+    f.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {300, -171, 0}), Trg_Point({}, {-1300, -171, 0}),
+                Trg_Point({}, {-500, -2596, 800}), Trg_Point({}, {-500, 2404, 800})};
     ASSERT_TRUE(Trig_LoadTriggerImage("look.trg", Trg_WriteFile(f)));
     CPlayer* p = MakeRiggedHero();
+    auto* pTarget = new CBaddy;
+    pTarget->mHealth = 100;
+    pTarget->AddToList(&BaddyList);
     Frame(p, {}, 0);
-    uint32_t node = 0;
     struct SRow {
         const char* what;
         uint8_t look;
+        uint8_t node;    // the look node, or 0 for the target
         CVector offset;  // of the target from the hero, whole units
         int16_t yaw;     // the head's yaw target
         int16_t pitch;
     } rows[] = {
-        // He faces +z: ahead is no turn, the side is beyond the neck's 512, so is straight up.
-        {"ahead", 1, CVector(0, -75, 800), 0, 0},
-        {"to his left", 1, CVector(800, -75, 0), 512, 0},
-        {"to his right", 1, CVector(-800, -75, 0), 3584, 0},
-        {"above", 1, CVector(0, -2500, 800), 0, 3328},
-        {"below", 1, CVector(0, 2500, 800), 0, 768},
-        {"without head look", 0, CVector(-800, -75, 0), 0, 0},
+        // He faces +z: ahead is no turn; 600 aside at 800 ahead is 419 round; the side is beyond the
+        // neck's 512, so is straight up.
+        {"ahead", 1, 0, CVector(0, -75, 800), 0, 0},
+        {"ahead to his left", 1, 0, CVector(600, -75, 800), 419, 0},
+        {"ahead to his right", 1, 0, CVector(-600, -75, 800), 4096 - 419, 0},
+        {"to his left", 1, 1, CVector(0, -75, 800), 512, 0},
+        {"to his right", 1, 2, CVector(0, -75, 800), 3584, 0},
+        {"above", 1, 3, CVector(0, -75, 800), 0, 3328},
+        {"below", 1, 4, CVector(0, -75, 800), 0, 768},
+        {"without head look", 0, 0, CVector(-600, -75, 800), 0, 0},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         p->mHeadLook = row.look;
-        p->mLookNode = ++node;
-        ASSERT_EQ(row.offset, offsets[node - 1]);
+        p->mLookNode = row.node;
+        pTarget->mPos = p->mPos + row.offset * U;
         SPoseRecord* pHead = p->PartRecord(0);
         ASSERT_NE(pHead, nullptr);
         for (int32_t t = 0; t < 40; ++t) {
@@ -168,13 +171,13 @@ TEST_F(CHeroPoseTest, TheHeadTurnsTowardHisTargetAtMost64AFrameWithinItsReach) {
             EXPECT_LE(std::abs(Math_AngleDelta(pHead->mRotation.y & 0xfff, before.y & 0xfff)), 64);
             EXPECT_LE(std::abs(Math_AngleDelta(pHead->mRotation.x & 0xfff, before.x & 0xfff)), 64);
         }
+        EXPECT_EQ(p->GetTarget(), pTarget);
         // Within the rounding of the hero's 4.12 frame and the sway of the head hook as the head turns.
         EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadYaw, row.yaw)), 4);
         EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadPitch, row.pitch)), 4);
         EXPECT_EQ(pHead->mRotation.y, p->mHeadYaw);
         EXPECT_EQ(pHead->mRotation.x, p->mHeadPitch);
     }
-    p->mLookNode = 0;
     Trig_FreeTriggerFile();
     Trig_ClearCommandPoints();
     Trig_ClearRestartPoints();
@@ -189,15 +192,16 @@ TEST_F(CHeroPoseTest, ALookNodeTakesTheHeadBeforeHisTarget) {
     f.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {300, -171, 0})};
     ASSERT_TRUE(Trig_LoadTriggerImage("look.trg", Trg_WriteFile(f)));
     CPlayer* p = MakeRiggedHero();
-    auto* pTarget = new CItem;
+    auto* pTarget = new CBaddy;
+    pTarget->mHealth = 100;
     pTarget->AddToList(&BaddyList);
     pTarget->mPos = p->mPos + CVector(0, -75, 800) * U;  // straight ahead
-    p->mhTarget = Mem_MakeHandle(pTarget);
     p->mHeadLook = 1;
     p->mLookNode = 1;
     for (int32_t t = 0; t < 20; ++t)
         Frame(p, {}, 2 * t);
     EXPECT_LE(std::abs(Math_AngleDelta(p->mHeadYaw, 512)), 4);
+    EXPECT_EQ(p->GetTarget(), pTarget);
     // The node let go of, the target has the head again.
     p->mLookNode = 0;
     for (int32_t t = 20; t < 40; ++t)
@@ -287,6 +291,9 @@ TEST_F(CHeroPoseTest, FireCoatedFistsShedEmbersFromTheXenoformModule) {
 TEST_F(CHeroPoseTest, TheDangerSenseOfKindOnePutsTheLevelsClearColourBack) {
     const int32_t savedClear = ClearColour;
     const uint32_t savedSky = SkyColour;
+    const int32_t savedHandedOn = ClearColourHandedOn;
+    const uint8_t savedPickup = ClearColourPickup;
+    const uint8_t savedEnable[2] = {DrawBuffer[0].mClearEnable, DrawBuffer[1].mClearEnable};
     SkyColour = 0x123456;
     CPlayer* p = MakeRiggedHero();
     Frame(p, {}, 0);
@@ -306,6 +313,10 @@ TEST_F(CHeroPoseTest, TheDangerSenseOfKindOnePutsTheLevelsClearColourBack) {
     delete p;
     ClearColour = savedClear;
     SkyColour = savedSky;
-    Sys_SetClearColour();
+    // The frame set-up of a later test would take the colour handed on here.
+    ClearColourHandedOn = savedHandedOn;
+    ClearColourPickup = savedPickup;
+    DrawBuffer[0].mClearEnable = savedEnable[0];
+    DrawBuffer[1].mClearEnable = savedEnable[1];
 }
 }  // namespace

@@ -24,6 +24,10 @@ struct STapeRow {
     uint32_t state;
     CVector pos;
     uint8_t onWall, crawling;
+    const CYankWeb* pYank;  // his yank web, its state, hand, target and the far end of its line
+    int32_t yankState, hook;
+    CVector yankTarget, lineStart;
+    int32_t fluid;
 };
 
 class CWebTraceTest : public CHeroTest {
@@ -63,12 +67,26 @@ protected:
         std::vector<STapeRow> tape;
         for (int32_t t = from; t < to; t += 2) {
             Frame(p, script, t);
-            tape.push_back({t, p->mState, p->mPos, p->mOnWall, p->mCrawling});
+            const CYankWeb* pYank = p->mpYankWeb;
+            tape.push_back({t, p->mState, p->mPos, p->mOnWall, p->mCrawling, pYank,
+                            pYank ? pYank->mYankState : -1, pYank ? pYank->mHook : -1,
+                            pYank ? pYank->mTargetEnd : CVector(), pYank && pYank->mpLine ? pYank->mpLine->mStart : CVector(),
+                            p->mWebFluid});
         }
         return tape;
     }
     static bool Saw(const std::vector<STapeRow>& tape, uint32_t state) {
         return std::any_of(tape.begin(), tape.end(), [&](const STapeRow& r) { return r.state == state; });
+    }
+    // The rows where a yank web was newly fired: a fired web that was not there, or not fired, the frame before.
+    static std::vector<STapeRow> Fired(const std::vector<STapeRow>& tape) {
+        std::vector<STapeRow> out;
+        for (size_t i = 0; i < tape.size(); ++i) {
+            const bool fired = tape[i].pYank && tape[i].yankState == CYankWeb::FIRED;
+            const bool before = i > 0 && tape[i - 1].pYank == tape[i].pYank && tape[i - 1].yankState == CYankWeb::FIRED;
+            if (fired && !before) out.push_back(tape[i]);
+        }
+        return out;
     }
 };
 
@@ -79,7 +97,6 @@ TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
     SetGapLevel();
     CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
     p->AddToList(&MechList);
-    Stub_StartRecording();
     const std::vector<SPadScript> script = {
         {0, 0, 0, 0}, {40, JUMP, 0, 0}, {44, SWING, 0, 0}, {260, 0, 0, 0}, {270, SWING, 0, 0}};
     const std::vector<STapeRow> swing = Run(p, script, 0, 260);
@@ -112,9 +129,18 @@ TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
         return r.state == PS_STAND && r.onWall && r.crawling && r.pos == onFace;
     });
     EXPECT_NE(clinging, zip.end());
-    const std::vector<std::string>& log = Stub_Log();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "CPlayer::FireWeb(0,128,1)"), 1);
-    Stub_StopRecording();
+    // One zip line, none for the swing: from his right hand to the ledge's face.
+    std::vector<STapeRow> all = swing;
+    all.insert(all.end(), zip.begin(), zip.end());
+    const std::vector<STapeRow> fired = Fired(all);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].state, PS_ZIPUP);
+    EXPECT_EQ(fired[0].lineStart, p->mAimPoint);
+    EXPECT_EQ(fired[0].yankTarget, p->mAimPoint);
+    EXPECT_EQ(fired[0].hook, 0);
+    // The zip line costs 128 of fluid, spent once as it is fired.
+    for (const STapeRow& r : zip)
+        EXPECT_EQ(r.fluid, swing.back().fluid - (r.t >= fired[0].t ? 128 : 0)) << r.t;
     delete p->mpYankWeb;
     p->mpYankWeb = nullptr;
     p->RemoveFromList(&MechList);
@@ -232,17 +258,29 @@ TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
     p->mCrawling = 0;
     EXPECT_EQ(p->mYoyoPoint.y / U, -1500);
 
-    Stub_StartRecording();
     p->SetMove(290, 3, -1);
     p->StartYoyo();
     EXPECT_EQ(p->mpYankWeb, nullptr);
     p->mFrame = 4;
     p->StartYoyo();
     ASSERT_NE(p->mpYankWeb, nullptr);
-    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CYankWeb::CYankWeb(0,0)", "CYankWeb::Fire"}));
-    Stub_StopRecording();
+    // A plain line from his right hand up to the surface overhead, on no target.
+    CYankWeb& yoyo = *p->mpYankWeb;
+    EXPECT_EQ(yoyo.mHook, 0);
+    EXPECT_EQ(yoyo.mFireWeb, 0);
+    EXPECT_EQ(yoyo.mYankState, CYankWeb::FIRED);
+    EXPECT_EQ(yoyo.Contact(), nullptr);
+    EXPECT_EQ(yoyo.mTargetEnd, p->mYoyoPoint);
+    ASSERT_NE(yoyo.mpLine, nullptr);
+    EXPECT_EQ(yoyo.mpLine->mStart, p->mYoyoPoint);
+    EXPECT_EQ(yoyo.mpLine->LastPoint(), yoyo.mHandEnd);
     EXPECT_TRUE(p->YoyoStep());
     EXPECT_EQ(p->mAnim, 290);
+    EXPECT_EQ(yoyo.mHook, 0);
+    // From frame 29 the line hangs between both hands.
+    p->mFrame = 29;
+    EXPECT_TRUE(p->YoyoStep());
+    EXPECT_EQ(yoyo.mHook, 2);
     // A yo-yo line being spoken stops when the pad is touched.
     SpeechPlaying = 1;
     SpeechLine = ' ';

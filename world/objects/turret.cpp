@@ -370,7 +370,10 @@ CTurretPiece::CTurretPiece(const CVector& position, const CSVector& angles, int3
     mVel = CVector((launchX * 32) << 12, -32 << 12, (launchZ * 32) << 12);
     mAccel = CVector(0, 1 << 12, 0);
     mVelDecay = {12, 12, 12};
-    mSpin = CSVector(int16_t(64 - Rand_Int(32)), int16_t(64 - Rand_Int(32)), 0);
+    // One draw after another: the order of a constructor's arguments is the compiler's choice.
+    mSpin.x = int16_t(64 - Rand_Int(32));
+    mSpin.y = int16_t(64 - Rand_Int(32));
+    mSpin.z = 0;
 }
 
 void CTurretPiece::Update() {
