@@ -1,12 +1,12 @@
-// The special menu's entries and the cheat entry's sounds and messages.
+// The extras menu's entries and the cheat entry's sounds and messages.
 #include <cstring>
 
 #include "frontend/cheat.h"
 #include "tests/frontend/shell/shell_fixture.h"
 
-class SpecialTest : public CShellTest {};
+class ExtrasMenuTest : public CShellTest {};
 
-TEST_F(SpecialTest, LevelSelectIsOfferedAfterACompletedLevelOrTheUnlock) {
+TEST_F(ExtrasMenuTest, LevelSelectIsOfferedAfterACompletedLevelOrTheUnlock) {
     struct SRow {
         uint8_t count, unlocked;
         int32_t result;  // up from the first entry wraps to the last
@@ -22,7 +22,7 @@ TEST_F(SpecialTest, LevelSelectIsOfferedAfterACompletedLevelOrTheUnlock) {
     }
 }
 
-TEST_F(SpecialTest, ACheatPlaysItsSoundAndTheNextEntryShowsItsDescription) {
+TEST_F(ExtrasMenuTest, ACheatPlaysItsSoundAndTheNextEntryShowsItsDescription) {
     struct SRow {
         std::vector<uint8_t> keys;  // scan codes of the typed word
         int32_t sound;

@@ -1,4 +1,5 @@
-// The special menu (costumes, credits, cheats and the level select) and the cheat entry.
+// The extras menu, titled "special" on screen (costumes, credits, cheats and the level select), and the
+// cheat entry.
 #include <cstring>
 
 #include "core/system/sys.h"
@@ -10,13 +11,13 @@
 #include "render/text.h"
 
 namespace {
-struct SSpecialEntry {
+struct SExtrasEntry {
     const char* mpText;
     int32_t mCode;
     const char* mpLine1;
     const char* mpLine2;
 };
-constexpr SSpecialEntry ENTRIES[] = {
+constexpr SExtrasEntry ENTRIES[] = {
     {"costumes", SHELL_COSTUMES, "change in-game vantor outfit", "and gain special abilities"},
     {"view credits", SHELL_CREDITS, "view credits of those who", "worked on this game"},
     {"cheats", SHELL_CHEATS, "enter cheat codes", nullptr},
@@ -60,7 +61,7 @@ int32_t Shell_Special(int32_t defaultCode) {
         Shell_DrawScreenTitle(titleX, "special");
         pMenu->Draw();
         if (pMenu->IsReady() && pMenu->mSelected < count) {
-            const SSpecialEntry& e = ENTRIES[pMenu->mSelected];
+            const SExtrasEntry& e = ENTRIES[pMenu->mSelected];
             Front_UseMenuFont();
             Front_UseMenuFontColours();
             Text_SetAlign(0);
