@@ -1,11 +1,11 @@
-// The demo level's effect nodes: the crate node of the room's free-standing box, whose trigger id is the
-// box's model checksum, and an electric fence of one bolt along the back wall, out of the hero's way.
+// The demo level's effect nodes: the crate node of the room's crate, whose trigger id is the crate's
+// model checksum, and an electric fence of one bolt along the back wall, out of the hero's way.
 #include "tests/demo/demo_effects.h"
 
+#include "tests/fixtures/demo_psx.h"
 #include "tests/fixtures/fixtures.h"
 
 namespace {
-constexpr uint32_t DEMO_CRATE_MODEL = 0xE0000007u;  // the room's third box
 constexpr int16_t ELECTROLINE_TYPE = 409;
 constexpr uint8_t CREATE_AT_LOAD = 1;
 
