@@ -10,6 +10,7 @@
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
 #include "effects/bit.h"
+#include "enemies/xenoform/xenny_fx.h"
 #include "world/coll.h"
 #include "world/item.h"
 
@@ -530,10 +531,12 @@ public:
     uint32_t mPartListRegion = ~0u;  // the model region the list was made for
 };
 
-// The flash where a web meets a surface.
-class CWebImpactFlash : public CQuadBit {
+// The flash where a web meets a surface: the Xenoform module's ease quad in another texture.
+class CWebImpactFlash : public CXennyEaseQuad {
 public:
-    CWebImpactFlash(const CVector& point, const CSVector& normal);
+    static constexpr uint8_t BIT_TYPE = 40;
+    static constexpr uint32_t TEXTURE = 0x3af6dff3;
+    CWebImpactFlash(const CVector& point, const CSVector& normal);  // the normal in 4.12
 };
 
 extern uint8_t RespawnRequested;

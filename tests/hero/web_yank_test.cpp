@@ -302,4 +302,24 @@ TEST_F(CYankTest, TheHeroForgetsHisLineWhenItIsDeleted) {
     EXPECT_EQ(pHero->mpYankWeb, nullptr);
     EXPECT_EQ(WebList, nullptr);
 }
+// A line fired with the flash lights the point it meets, 10 units out along the hit normal: grey for a web,
+// orange for a fire web.
+TEST_F(CYankTest, AFlashingShotLightsThePointInTheWebsColour) {
+    CPlayer* pHero = MakeHero(CVector());
+    const struct {
+        uint8_t fire;
+        uint32_t colour;
+    } rows[] = {{0, 0x808080u}, {1, 0x007BFFu}};
+    for (const auto& row : rows) {
+        pHero->mWebKind = 1;
+        auto* pWeb = new CYankWeb(0, row.fire);
+        EXPECT_TRUE(pWeb->Fire(CVector(), CVector(0, -500 * U, 0), nullptr, 1, CVector(0, 4096, 0)));
+        auto* pFlash = dynamic_cast<CWebImpactFlash*>(QuadBitList);
+        ASSERT_NE(pFlash, nullptr) << int(row.fire);
+        EXPECT_EQ(pFlash->mColour, row.colour);
+        EXPECT_EQ(pFlash->mCentre, CVector(0, -490 * U, 0));
+        delete pFlash;
+        delete pWeb;
+    }
+}
 }  // namespace
