@@ -586,6 +586,8 @@ void CPlayer::StartYoyo() {
     CVector hand;
     HookPoint(this, &hand);
     mpYankWeb->Fire(hand, mYoyoPoint, nullptr, 0, mYoyoNormal);
+    // Thrown as a trap line, but the yo-yo's line hangs calm: its glints do not jitter.
+    if (mpYankWeb->mpLine) mpYankWeb->mpLine->mJitter = 0;
     Player_Sound(this, 21);
 }
 
