@@ -1,6 +1,7 @@
 // The yank web and its rope: pulled, released and refused lines, the rope's floor, and owners or targets
 // deleted while a line holds them.
 #include "core/flow/init.h"
+#include "effects/fx.h"
 #include "tests/hero/web_fixture.h"
 #include "world/objects/manipob.h"
 
@@ -132,8 +133,9 @@ TEST_F(CYankTest, ARefusedPullBreaksIntoSixPiecesOrFewerUnder600Units) {
     struct SRow {
         int32_t length;
         int32_t pieces;
+        int32_t flashes;  // every second piece flashes at its far end
     };
-    for (const SRow& row : {SRow{1200, 6}, SRow{600, 6}, SRow{599, 5}, SRow{300, 3}, SRow{50, 1}}) {
+    for (const SRow& row : {SRow{1200, 6, 3}, SRow{600, 6, 3}, SRow{599, 5, 2}, SRow{300, 3, 1}, SRow{50, 1, 0}}) {
         SCOPED_TRACE(row.length);
         CPlayer* pHero = MakeHero(CVector());
         auto* pBaddy = new CStubBaddy(CVector(row.length * U, 0, 0), false);
@@ -141,6 +143,15 @@ TEST_F(CYankTest, ARefusedPullBreaksIntoSixPiecesOrFewerUnder600Units) {
         pWeb->Pull(CVector(U, 0, 0), nullptr);
         EXPECT_EQ(pBaddy->mYanks, 1);
         EXPECT_EQ(FallingLines(), row.pieces);
+        std::vector<CVector> flashes;
+        for (CBit* pBit = GlowList; pBit; pBit = pBit->mpNext)
+            if (auto* pFlash = dynamic_cast<CGlowFlash*>(pBit)) flashes.insert(flashes.begin(), pFlash->mPos);
+        ASSERT_EQ(int32_t(flashes.size()), row.flashes);
+        // The line runs from the baddy to the hand; the flashes sit at the ends of pieces 2, 4 and 6.
+        for (int32_t f = 0; f < row.flashes; ++f) {
+            const int64_t span = int64_t(row.length) * U;
+            EXPECT_EQ(flashes[size_t(f)], CVector(int32_t(span - span * (2 * f + 2) / row.pieces), 0, 0)) << f;
+        }
         EXPECT_TRUE(pWeb->IsDead());
         EXPECT_EQ(pWeb->mpChain, nullptr);
         pHero->mpYankWeb = nullptr;
