@@ -511,6 +511,7 @@ public:
     int32_t mDeathTicks = 0;
     int32_t mAnimEnded = -1;  // the animation that ended this frame, handled or not
     int32_t mPrevVelY = 0;
+    uint8_t mSwingRefireRequest = 0;  // a done swing fires a new web from the second anchor point
 
     // Read by others and not yet the hero's own business.
     uint8_t mHideRequest = 0;  // keeps the hero see-through while set (its own close-up modes)
