@@ -9,8 +9,4 @@
 void CPlayer::PlayFightQuip(uint16_t type) { Stub_RecordCall("CPlayer::PlayFightQuip", {type}); }
 void Player_ResetDefeatCount() { Stub_Record("Player_ResetDefeatCount"); }
 
-// ---- Trap web and impact webs: the flash where a web meets a surface. ----
-CWebImpactFlash::CWebImpactFlash(const CVector& point, const CSVector&) {
-    Stub_RecordCall("CWebImpactFlash::CWebImpactFlash", {point.x, point.y, point.z});
-}
 void Player_FreeReleasableBuffer(CPlayer*) { Stub_Record("Player_FreeReleasableBuffer"); }

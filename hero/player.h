@@ -10,6 +10,7 @@
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
 #include "effects/bit.h"
+#include "enemies/xenoform/xenny_fx.h"
 #include "world/coll.h"
 #include "world/item.h"
 
@@ -510,6 +511,7 @@ public:
     int32_t mDeathTicks = 0;
     int32_t mAnimEnded = -1;  // the animation that ended this frame, handled or not
     int32_t mPrevVelY = 0;
+    uint8_t mSwingRefireRequest = 0;  // a done swing fires a new web from the second anchor point
 
     // Read by others and not yet the hero's own business.
     uint8_t mHideRequest = 0;  // keeps the hero see-through while set (its own close-up modes)
@@ -530,10 +532,12 @@ public:
     uint32_t mPartListRegion = ~0u;  // the model region the list was made for
 };
 
-// The flash where a web meets a surface.
-class CWebImpactFlash : public CQuadBit {
+// The flash where a web meets a surface: the Xenoform module's ease quad in another texture.
+class CWebImpactFlash : public CXennyEaseQuad {
 public:
-    CWebImpactFlash(const CVector& point, const CSVector& normal);
+    static constexpr uint8_t BIT_TYPE = 40;
+    static constexpr uint32_t TEXTURE = 0x3af6dff3;
+    CWebImpactFlash(const CVector& point, const CSVector& normal);  // the normal in 4.12
 };
 
 extern uint8_t RespawnRequested;

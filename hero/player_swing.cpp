@@ -10,6 +10,7 @@
 #include "core/util/rand.h"
 #include "frontend/front.h"
 #include "hero/player.h"
+#include "hero/move.h"
 #include "hero/player_internal.h"
 #include "hero/web_swing.h"
 #include "render/m3dutils.h"
@@ -26,6 +27,17 @@ constexpr int32_t ELEV_STEP = 57;
 constexpr int32_t HOOK_HAND = 2;
 // The yo-yo's spoken lines: speech item ' ' clip 9 and item '!' clip 0.
 constexpr int32_t YOYO_LINE_A = ' ', YOYO_CLIP_A = 9, YOYO_LINE_B = '!', YOYO_CLIP_B = 0;
+
+constexpr int32_t REFIRE_BACK = 192;  // whole units back along the swing line
+
+// The frame count of an animation's distance definition; 0 without one.
+int32_t DistanceFrames(int32_t anim) {
+    const uint8_t* pDef = anim >= 0 && anim < MAX_ANIMS ? DistanceTable[anim] : nullptr;
+    int32_t n = 0;
+    while (pDef && pDef[n] != MOVE_LIST_END)
+        ++n;
+    return n;
+}
 
 bool HitRecently(const CPlayer* p, uint32_t state) {
     return (p->mLastHitState & state) && Player_Now() - p->mLastHitTick < 6;
@@ -350,7 +362,19 @@ void CPlayer::StateSwing(int32_t) {
     if (TryDiveAttack() || TryZipLineUp()) return;
     bool letGo = false;
     if (mpSwingWeb) {
-        if (mpSwingWeb->IsSwingDone()) {
+        if (mpSwingWeb->IsSwingDone() && mSwingRefireRequest) {
+            SetMove(280, 0, -1);
+            mPos -= mpSwingWeb->mDir * REFIRE_BACK;
+            UseWebFluid(128);
+            DropSwingWeb();
+            NewSwingWeb(mZipPath[1]);
+            DCSFX_Play(uint16_t(21 + Rand_Int(3)), 8192, 0);
+            if (mpSwingWeb) {
+                if (const int32_t frames = DistanceFrames(mAnim)) mpSwingWeb->SetSwingFrame(frames);
+            }
+            mSwingRefireRequest = 0;
+            Player_Sound(this, 25);
+        } else if (mpSwingWeb->IsSwingDone()) {
             letGo = true;
         } else {
             mAnimSpeed = 0;
@@ -586,6 +610,8 @@ void CPlayer::StartYoyo() {
     CVector hand;
     HookPoint(this, &hand);
     mpYankWeb->Fire(hand, mYoyoPoint, nullptr, 0, mYoyoNormal);
+    // Thrown as a trap line, but the yo-yo's line hangs calm: its glints do not jitter.
+    if (mpYankWeb->mpLine) mpYankWeb->mpLine->mJitter = 0;
     Player_Sound(this, 21);
 }
 

@@ -185,6 +185,11 @@ void CDomeShockWave::Update() {
 }
 
 void CDomeShockWave::ApplyToList(CItem* pList, int32_t effects) {
+    // Before its first step the wave reaches nothing.
+    if (mRadius == 0) {
+        Sys_Assert("Zero VANTOR_DOME_SHOCK_WAVE_RANGE");
+        return;
+    }
     for (CItem* p = pList; p; p = p->Next()) {
         if (!(p->mItemFlags & CItem::ITEMFLAG_TARGETABLE) || (p->mItemFlags & CItem::ITEMFLAG_DOME_HIT)) continue;
         if (p->mType == MANIPOB) continue;

@@ -9,6 +9,7 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
+#include "effects/fx.h"
 #include "hero/player_internal.h"
 #include "hero/web.h"
 #include "world/baddy.h"
@@ -182,6 +183,10 @@ void CYankWeb::Drop() {
         va.y -= UNITS(Rand_Int(20));
         vb.y -= UNITS(Rand_Int(20));
         new CFallingWebLine(a, b, va, vb);
+        if (i % 2 == 1) {
+            if (auto* pFlash = new CGlowFlash(b, 5, 255, 255, 255, 0, 128, 128, 128, 0, 9, 0, 1, 12, 40, 6, 20, 1, 1))
+                pFlash->mStartAngle = int16_t(Rand_Int(4096));
+        }
     }
 }
 

@@ -219,4 +219,25 @@ TEST_F(CDomeTest, WithTheHeapFullTheDomeGoesUpWithoutPiecesAndStillBursts) {
     delete p;
 }
 
+// A wave that has not stepped out yet has no range: that is reported, and nothing is hit, not even an
+// item at its very centre.
+TEST_F(CDomeTest, AWaveOfZeroRangeIsReportedAndHitsNothing) {
+    CPlayer* p = MakeHero(CVector());
+    p->AddToList(&MechList);
+    CStubTarget* pAtCentre = Target(CVector(0, 50 * U, 0));
+    auto* pWave = new CDomeShockWave(0);
+    mCapture->Clear();
+    pWave->ApplyToList(BaddyList, 1);
+    EXPECT_TRUE(mCapture->Saw("Zero VANTOR_DOME_SHOCK_WAVE_RANGE"));
+    EXPECT_TRUE(pAtCentre->hits.empty());
+    EXPECT_FALSE(pAtCentre->mItemFlags & CItem::ITEMFLAG_DOME_HIT);
+    // Its first step gives it a range.
+    mCapture->Clear();
+    pWave->Update();
+    EXPECT_FALSE(mCapture->Saw("Zero VANTOR_DOME_SHOCK_WAVE_RANGE"));
+    EXPECT_EQ(pAtCentre->hits.size(), 1u);
+    p->RemoveFromList(&MechList);
+    delete p;
+}
+
 }  // namespace

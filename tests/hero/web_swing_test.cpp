@@ -286,4 +286,48 @@ TEST_F(CAnchorTest, AnchorDistancesAndFaces) {
     delete p;
 }
 
+// A swing that is done lets the hero go, unless a re-fire is asked for: then he steps 192 units back along
+// the line and swings on from the second anchor point on a new web, for 128 of fluid.
+TEST_F(CAnchorTest, ADoneSwingReFiresOnRequestAndLetsGoWithout) {
+    const CVector anchor(0, -1500 * U, 1000 * U), second(0, -1500 * U, 2500 * U);
+    for (const uint8_t request : {0, 1}) {
+        SCOPED_TRACE(int(request));
+        CPlayer* p = MakeHero(CVector(0, -300 * U, 0));
+        p->mState = PS_SWING;
+        p->mWebFluid = 1000;
+        p->mZipPath[1] = second;
+        p->mSwingRefireRequest = request;
+        p->NewSwingWeb(anchor);
+        ASSERT_NE(p->mpSwingWeb, nullptr);
+        p->mpSwingWeb->mPhase = 4096;
+        const CVector dir = p->mpSwingWeb->mDir;
+        const CVector before = p->mPos;
+        p->StateSwing(-1);
+        if (request) {
+            EXPECT_EQ(p->mState, PS_SWING);
+            EXPECT_EQ(p->mAnim, 280);
+            EXPECT_EQ(p->mPos, before - dir * 192);
+            ASSERT_NE(p->mpSwingWeb, nullptr);
+            EXPECT_EQ(p->mpSwingWeb->mAnchor, second);
+            EXPECT_FALSE(p->mpSwingWeb->IsSwingDone());
+            EXPECT_EQ(p->mWebFluid, 1000 - 128);
+            EXPECT_EQ(p->mSwingRefireRequest, 0);
+        } else {
+            EXPECT_EQ(p->mState, PS_FALL);
+            EXPECT_EQ(p->mFallFromWeb, 1);
+            EXPECT_EQ(p->mpSwingWeb, nullptr);
+            EXPECT_EQ(p->mWebFluid, 1000);
+        }
+        // The old web's line is left hanging from its anchor either way.
+        int32_t released = 0;
+        for (CBit* pBit = GPolyLineList; pBit; pBit = pBit->mpNext)
+            released += dynamic_cast<CReleasedWebLine*>(pBit) ? 1 : 0;
+        EXPECT_EQ(released, 1);
+        delete p->mpSwingWeb;
+        p->mpSwingWeb = nullptr;
+        delete p;
+        Bit_DeleteAll();
+    }
+}
+
 }  // namespace

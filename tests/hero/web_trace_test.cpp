@@ -274,6 +274,9 @@ TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
     ASSERT_NE(yoyo.mpLine, nullptr);
     EXPECT_EQ(yoyo.mpLine->mStart, p->mYoyoPoint);
     EXPECT_EQ(yoyo.mpLine->LastPoint(), yoyo.mHandEnd);
+    // Fired as a trap line (kind 1), whose jitter the yo-yo's line does without.
+    EXPECT_EQ(p->mWebKind, 1);
+    EXPECT_EQ(yoyo.mpLine->mJitter, 0);
     EXPECT_TRUE(p->YoyoStep());
     EXPECT_EQ(p->mAnim, 290);
     EXPECT_EQ(yoyo.mHook, 0);

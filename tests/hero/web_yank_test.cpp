@@ -1,6 +1,7 @@
 // The yank web and its rope: pulled, released and refused lines, the rope's floor, and owners or targets
 // deleted while a line holds them.
 #include "core/flow/init.h"
+#include "effects/fx.h"
 #include "tests/hero/web_fixture.h"
 #include "world/objects/manipob.h"
 
@@ -132,8 +133,9 @@ TEST_F(CYankTest, ARefusedPullBreaksIntoSixPiecesOrFewerUnder600Units) {
     struct SRow {
         int32_t length;
         int32_t pieces;
+        int32_t flashes;  // every second piece flashes at its far end
     };
-    for (const SRow& row : {SRow{1200, 6}, SRow{600, 6}, SRow{599, 5}, SRow{300, 3}, SRow{50, 1}}) {
+    for (const SRow& row : {SRow{1200, 6, 3}, SRow{600, 6, 3}, SRow{599, 5, 2}, SRow{300, 3, 1}, SRow{50, 1, 0}}) {
         SCOPED_TRACE(row.length);
         CPlayer* pHero = MakeHero(CVector());
         auto* pBaddy = new CStubBaddy(CVector(row.length * U, 0, 0), false);
@@ -141,6 +143,15 @@ TEST_F(CYankTest, ARefusedPullBreaksIntoSixPiecesOrFewerUnder600Units) {
         pWeb->Pull(CVector(U, 0, 0), nullptr);
         EXPECT_EQ(pBaddy->mYanks, 1);
         EXPECT_EQ(FallingLines(), row.pieces);
+        std::vector<CVector> flashes;
+        for (CBit* pBit = GlowList; pBit; pBit = pBit->mpNext)
+            if (auto* pFlash = dynamic_cast<CGlowFlash*>(pBit)) flashes.insert(flashes.begin(), pFlash->mPos);
+        ASSERT_EQ(int32_t(flashes.size()), row.flashes);
+        // The line runs from the baddy to the hand; the flashes sit at the ends of pieces 2, 4 and 6.
+        for (int32_t f = 0; f < row.flashes; ++f) {
+            const int64_t span = int64_t(row.length) * U;
+            EXPECT_EQ(flashes[size_t(f)], CVector(int32_t(span - span * (2 * f + 2) / row.pieces), 0, 0)) << f;
+        }
         EXPECT_TRUE(pWeb->IsDead());
         EXPECT_EQ(pWeb->mpChain, nullptr);
         pHero->mpYankWeb = nullptr;
@@ -301,5 +312,25 @@ TEST_F(CYankTest, TheHeroForgetsHisLineWhenItIsDeleted) {
         Frame(pHero, {}, t);
     EXPECT_EQ(pHero->mpYankWeb, nullptr);
     EXPECT_EQ(WebList, nullptr);
+}
+// A line fired with the flash lights the point it meets, 10 units out along the hit normal: grey for a web,
+// orange for a fire web.
+TEST_F(CYankTest, AFlashingShotLightsThePointInTheWebsColour) {
+    CPlayer* pHero = MakeHero(CVector());
+    const struct {
+        uint8_t fire;
+        uint32_t colour;
+    } rows[] = {{0, 0x808080u}, {1, 0x007BFFu}};
+    for (const auto& row : rows) {
+        pHero->mWebKind = 1;
+        auto* pWeb = new CYankWeb(0, row.fire);
+        EXPECT_TRUE(pWeb->Fire(CVector(), CVector(0, -500 * U, 0), nullptr, 1, CVector(0, 4096, 0)));
+        auto* pFlash = dynamic_cast<CWebImpactFlash*>(QuadBitList);
+        ASSERT_NE(pFlash, nullptr) << int(row.fire);
+        EXPECT_EQ(pFlash->mColour, row.colour);
+        EXPECT_EQ(pFlash->mCentre, CVector(0, -490 * U, 0));
+        delete pFlash;
+        delete pWeb;
+    }
 }
 }  // namespace
