@@ -169,6 +169,8 @@ void CSimpleTexturedRibbon::Draw() {
         b.v = d.v = 0.99f;
         // Every corner of face i in colour word i.
         c.mColour = d.mColour = a.mColour;
-        BitDrawTexQuad(a, b, c, d);
+        // Left, right, next left, next right about the camera-facing side run counter-clockwise on the
+        // screen, which the start-up cull state drops: the corners go right first so the face is seen.
+        BitDrawTexQuad(b, a, d, c);
     }
 }

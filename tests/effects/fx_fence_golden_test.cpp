@@ -1,6 +1,5 @@
 // The golden pictures of an electric fence on the reference device: a chain of three trigger nodes that
 // loops back to its first, made into three bolts in a checker texture, one update into their jitter.
-#include "D3d/dxinit.h"
 #include "effects/fx.h"
 #include "tests/effects/effect_golden_rig.h"
 #include "tests/fixtures/trg_writer.h"
@@ -51,18 +50,9 @@ protected:
     }
 };
 
-// The display start-up leaves the device culling counter-clockwise faces, and a ribbon's faces, corners
-// in the order left, right, next left, next right about the camera-facing side, run counter-clockwise
-// on the screen: the bolts are sent but not seen.
+// The display start-up leaves the device culling counter-clockwise faces: the bolts must still be seen.
 TEST_F(FxFenceGoldenTest, AFenceOfThreeBolts) {
     ASSERT_EQ(MakeFence(), 3);
     EXPECT_EQ(Golden_Compare("fx_fence.bmp", Shoot()), "");
-}
-
-// The same fence with the device's culling off: the bolts' faces are where the nodes put them.
-TEST_F(FxFenceGoldenTest, AFenceOfThreeBoltsSeenFromBothSides) {
-    ASSERT_EQ(MakeFence(), 3);
-    DXDevice->SetRenderState(EPlatRenderState::CullMode, PLATCULL_NONE);
-    EXPECT_EQ(Golden_Compare("fx_fence_unculled.bmp", Shoot()), "");
 }
 }  // namespace

@@ -39,7 +39,8 @@ TEST_F(FxRibbonSimpleTest, ThreeFacesShowingTwoAreDrawnInFaceZerosTexture) {
         EXPECT_EQ(Quads()[0].mV[k].mColour, 0x80102030u);
         EXPECT_EQ(Quads()[1].mV[k].mColour, 0x80FF0000u);
     }
-    const float u[4] = {0.01f, 0.01f, 0.99f, 0.99f}, v[4] = {0.01f, 0.99f, 0.01f, 0.99f};
+    // Sent right, left, next right, next left: the corners keep their texture coordinates.
+    const float u[4] = {0.01f, 0.01f, 0.99f, 0.99f}, v[4] = {0.99f, 0.01f, 0.99f, 0.01f};
     for (int32_t k = 0; k < 4; ++k) {
         EXPECT_FLOAT_EQ(Quads()[0].mV[k].u, u[k]);
         EXPECT_FLOAT_EQ(Quads()[0].mV[k].v, v[k]);
@@ -49,7 +50,29 @@ TEST_F(FxRibbonSimpleTest, ThreeFacesShowingTwoAreDrawnInFaceZerosTexture) {
     EXPECT_NE(p->mpPoints[2].mSide, CVector());
     EXPECT_EQ(p->mpPoints[3].mSide, CVector());
     // Left and right of a point lie across the strip, on either side of it.
-    EXPECT_LT(Quads()[0].mV[0].y, Quads()[0].mV[1].y);
+    EXPECT_GT(Quads()[0].mV[0].y, Quads()[0].mV[1].y);
+}
+
+// The start-up cull state drops faces running counter-clockwise on the screen (y down): whichever way
+// the ribbon runs before the camera, both triangles of each face must turn the other way.
+TEST_F(FxRibbonSimpleTest, EveryFaceTurnsClockwiseOnTheScreenWhicheverWayTheRibbonRuns) {
+    const CVector dirs[] = {{100, 0, 0}, {-100, 0, 0}, {0, 100, 0}, {0, -100, 0}, {70, 70, 40}, {-60, 30, -80}};
+    for (const CVector& d : dirs) {
+        auto* p = new CSimpleTexturedRibbon(1);
+        p->mpPoints[0].mPos = CVector(-d.x * U / 2, -d.y * U / 2, (500 - d.z / 2) * U);
+        p->mpPoints[1].mPos = CVector(d.x * U / 2, d.y * U / 2, (500 + d.z / 2) * U);
+        p->SetWidth(10);
+        Bit_Display();
+        ASSERT_EQ(Quads().size(), 1u);
+        const auto& v = Quads()[0].mV;
+        auto turn = [&](int a, int b, int c) {
+            return (v[b].x - v[a].x) * (v[c].y - v[a].y) - (v[b].y - v[a].y) * (v[c].x - v[a].x);
+        };
+        EXPECT_GT(turn(0, 1, 3), 0.0f) << d.x << "," << d.y << "," << d.z;
+        EXPECT_GT(turn(0, 3, 2), 0.0f) << d.x << "," << d.y << "," << d.z;
+        delete p;
+        Quads().clear();
+    }
 }
 
 TEST_F(FxRibbonSimpleTest, TheBlendOfFaceZeroChoosesTranslucencyAndAlpha) {
