@@ -24,6 +24,7 @@
 
 int32_t AimYaw = 0, AimPitch = 0;
 int32_t AimYawLag = 0, AimPitchLag = 0;
+int32_t AimExtra = 0;
 
 namespace {
 constexpr uint32_t RETICLE_RED = 0x202080, RETICLE_GREEN = 0x208020, RETICLE_SWITCH = 0x802020;
@@ -42,6 +43,28 @@ CVector ViewDirection(CPlayer* p) {
 
 void SetCameraOrientation(const SQuat& q) {
     if (CCamera* pCam = Cam_Get()) pCam->mGoal = q;
+}
+
+// The heading turned by the aim, the other way round on a ceiling.
+void TurnByAim(CPlayer* p) { p->SetHeading(p->mOnCeiling ? p->GetHeading() - AimYaw : p->GetHeading() + AimYaw, 0); }
+
+// Fired at a good anchor: the zip to it.
+void StartAimedZip(CPlayer* p, const SLineCheck& ray) {
+    if (p->mCrawling) {
+        p->mAimPoint = ray.mHitPoint;
+        p->mCrawling = 0;
+    }
+    p->mState = PS_ZIP;
+    p->SetMove(273, 0, -1);
+    TurnByAim(p);
+}
+
+// Fired at a surface no zip can take: the zip-line climb to the aimed point.
+void StartAimedClimb(CPlayer* p) {
+    p->mZipStart = p->mPos;
+    p->mTurnTicks = 0;
+    p->SetMove(p->mCrawling ? 260 : 250, 0, -1);
+    p->mState = PS_ZIPUP;
 }
 }  // namespace
 
@@ -193,7 +216,16 @@ void CPlayer::UpdateTargetMode() {
             mReticleRGB = RETICLE_SWITCH;
         } else if (CanAnchor(ray, 2048)) {
             mReticleRGB = RETICLE_GREEN;
-            CheckWebAnchor(ray);
+            const bool anchored = CheckWebAnchor(ray);
+            if (mFireRequest && mState == PS_STAND) {
+                if (anchored)
+                    StartAimedZip(this, ray);
+                else
+                    StartAimedClimb(this);
+                LeaveTargetMode();
+                mFireRequest = 0;
+                return;
+            }
         } else {
             mReticleRGB = RETICLE_RED;
         }

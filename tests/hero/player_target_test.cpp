@@ -145,9 +145,9 @@ TEST_F(CTargetTest, NoRoomForTheBlendMeansNoTargetMode) {
 }
 
 TEST_F(CTargetTest, AReticleOnABaddyBeyondAWallStaysRed) {
-    // Facing -z toward the wall at z = -1500, the baddy beyond it.
-    CPlayer* p = Hero(CVector(-500 * U, -96 * U, -1000 * U));
-    p->SetOrientation(true, CVector(0, 0, 4096));
+    // The aim ray runs -z to the wall at z = -1500, too far to take a web; the baddy beyond it.
+    CPlayer* p = Hero(CVector(-500 * U, -96 * U, 800 * U));
+    p->SetOrientation(true, CVector(0, 0, -4096));
     auto* pBaddy = new CStubBaddy(CVector(-500 * U, -96 * U - 128 * U, -1700 * U));
     p->EnterTargetMode();
     for (int32_t t = 0; t < 30; ++t) {
@@ -157,7 +157,8 @@ TEST_F(CTargetTest, AReticleOnABaddyBeyondAWallStaysRed) {
     EXPECT_EQ(p->mReticleVisible, 1);
     EXPECT_EQ(p->mReticleRGB, 0x202080u);
     EXPECT_EQ(TargetMarker.mShown, 0);
-    EXPECT_GT(p->mAimPoint.z, -1501 * U);  // on the wall, not at the baddy
+    EXPECT_EQ(p->GetTarget(), pBaddy);  // found first along the ray
+    EXPECT_NEAR(p->mAimPoint.z / U, -1500, 2);  // on the wall, not at the baddy
     p->LeaveTargetMode();
     delete pBaddy;
     delete p;
