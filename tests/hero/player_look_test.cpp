@@ -204,10 +204,19 @@ TEST_F(CLookTest, FireAtAGoodAnchorZipsAndAtARefusedOneClimbsLeavingTargetMode) 
         ASSERT_EQ(p->mInTargetMode, 1);
         EXPECT_EQ(p->mReticleRGB, 0x208020u);  // green: the wall takes a web
         EXPECT_EQ(p->mState, PS_STAND);
+        // Aimed a little to the right: the zip turns the hero that way.
+        AimYaw = 100;
+        const int32_t heading = p->GetHeading();
         // Held on after the press: the state, target mode, the animation, by frame.
         std::vector<uint32_t> states;
         std::vector<int32_t> inTarget;
         Tick(p, TARGET | 1u << BTN_SWING);
+        if (row.state == PS_ZIP) {
+            EXPECT_GT(p->mTurnTicks, 0);
+            EXPECT_EQ(p->mTurnTarget, (heading + 100) & 0xfff);
+        } else {
+            EXPECT_EQ(p->mTurnTicks, 0);
+        }
         states.push_back(p->mState);
         inTarget.push_back(p->mInTargetMode);
         const int32_t anim = p->mAnim;
