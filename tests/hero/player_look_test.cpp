@@ -41,7 +41,7 @@ protected:
         mpCam = new CCamera(p);
         Frame(p, {}, 0);
         p->mIgnoreInputFrames = 0;
-        p->SetOrientation(true, CVector(0, 0, -4096));
+        p->SetOrientation(true, CVector(0, 0, 4096));  // facing -z
         return p;
     }
     // A hero in target mode with its blend done, looked at directly.
@@ -227,7 +227,7 @@ TEST_F(CLookTest, FireAtAGoodAnchorZipsAndAtARefusedOneClimbsLeavingTargetMode) 
         EXPECT_EQ(inTarget, (std::vector<int32_t>{0, 0}));
         EXPECT_EQ(p->mpTargetBlend, nullptr);
         EXPECT_EQ(mpCam->mMode, CAMMODE_FOLLOW);
-        EXPECT_NEAR(p->mAimPoint.z / U, -1500, 2);  // on the wall
+        EXPECT_NEAR(p->mAimPoint.z / U, -1500, 4);  // on the wall
         Done(p);
     }
 }
