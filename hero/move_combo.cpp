@@ -9,6 +9,7 @@
 #include "hero/move_internal.h"
 #include "hero/player_internal.h"
 #include "render/m3dutils.h"
+#include "world/camera.h"
 #include "world/object_types.h"
 
 namespace {
@@ -117,6 +118,7 @@ void Move_UpdateHits(CPlayer* p, int32_t) {
             } else {
                 Sys_Assert("Random slide distance");
             }
+            if (CCamera* pCam = Cam_Get(); pCam && pCam->mAlignOnHit && !p->mCrawling) p->AlignCamera(0);
             if (pItem->Hit(&hit)) {
                 p->StartFightTimer();
                 p->RenewFightHeat(360);

@@ -546,6 +546,11 @@ extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
 // Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
 extern uint8_t ClearColourRestore;
+// Target mode's aim, 12-bit: yaw off the hero's heading and pitch, with the camera's lagging copies;
+// AimExtra is zeroed with them and read by nothing yet.
+extern int32_t AimYaw, AimPitch, AimYawLag, AimPitchLag, AimExtra;
+// The look-inversion option: target mode pitches against the stick while set.
+extern uint8_t LookInversion;
 
 // The hero's hook table, read from the game folder's vantor_hooks.txt (its format: player_hooks.cpp).
 constexpr const char* PLAYER_HOOKS_FILE = "vantor_hooks.txt";

@@ -63,3 +63,5 @@ int32_t Player_CameraYaw();
 
 // The hero's sound at his position.
 void Player_Sound(CPlayer* pHero, int32_t id);
+// Target mode's look of the frame: the fire request and the aim from the stick.
+void Player_TargetLook(CPlayer* pHero);

@@ -98,8 +98,10 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
     }
     if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);
     mWebLoopVoice = 0;
+    if (CCamera* pCam = Cam_Get(); pCam && pCam->mAlignOnHit && !mCrawling) AlignCamera(0);
     if (mState == PS_SEIZED && !(kindGiven && pHit->mKind == 17)) return 0;
     RenewFightHeat(240);
+    StopAttackTrail();
     mLastHitState = mState;
     mLastHitTick = now;
     DropCarried(CVector());

@@ -13,6 +13,7 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "effects/bit.h"
+#include "frontend/front.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "render/dcrender.h"
@@ -23,6 +24,7 @@
 #include "world/trig.h"
 
 uint8_t ClearColourRestore = 0;
+uint8_t LookInversion = 0;
 
 namespace {
 int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
@@ -45,6 +47,31 @@ void DeleteHandle(SMemHandle& h) {
     h = {nullptr, 0};
 }
 }  // namespace
+
+// The stick looks around in target mode; past the aim's reach the hero turns instead.
+void Player_TargetLook(CPlayer* p) {
+    if (!p->mInTargetMode || p->mTargetBlendFrames > 0 || p->mTargetExitFrames > 0) {
+        AimYaw = AimPitch = AimExtra = 0;
+        return;
+    }
+    const int32_t e = Elapsed(p);
+    SPadButton* b = p->mpInput->mButtons;
+    const int32_t fire = KidModeControls ? BTN_JUMP : BTN_SWING;
+    if (b[fire].mPressed && !p->mpSwingWeb) {
+        b[fire].mPressed = p->mCutSceneButtons[fire].mPressed = 0;
+        p->mFireRequest = 1;
+    }
+    if (p->mStickX && !p->mWebButtonLatch) {
+        const int32_t d = (p->mStickX >> 3) * p->mStickHoldRamp * e >> 8;
+        const int32_t pitch = LookInversion ? AimPitch - d : AimPitch + d;
+        if (std::abs(pitch) <= 1024) AimPitch = pitch;
+    }
+    if (p->mStickY && !p->mWebButtonLatch) {
+        AimYaw += (p->mStickY >> 3) * p->mStickHoldRamp * e >> 8;
+        const int32_t excess = AimYaw > 1024 ? AimYaw - 1024 : AimYaw < -1024 ? AimYaw + 1024 : 0;
+        if (excess) p->SetHeading(p->mOnCeiling ? p->GetHeading() - excess : p->GetHeading() + excess, 0);
+    }
+}
 
 int32_t CPlayer::AnimFollowOn() {
     mAnimEnded = mAnimDone ? mAnim : -1;
@@ -253,6 +280,8 @@ void CPlayer::UpdateStates() {
             ReleaseTargetMode();
         }
     }
+
+    Player_TargetLook(this);
 
     mMoveRamp = StickMoved(this) ? std::min(mMoveRamp + e, 16) : std::max(mMoveRamp - e, 0);
     const int32_t ended = AnimFollowOn();

@@ -24,6 +24,7 @@
 
 int32_t AimYaw = 0, AimPitch = 0;
 int32_t AimYawLag = 0, AimPitchLag = 0;
+int32_t AimExtra = 0;
 
 namespace {
 constexpr uint32_t RETICLE_RED = 0x202080, RETICLE_GREEN = 0x208020, RETICLE_SWITCH = 0x802020;
@@ -33,15 +34,60 @@ constexpr float RETICLE_LAYER = 4.0f;
 
 int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
 
-// The view from the eye: the hero's facing turned by the aim yaw and pitched.
-CVector ViewDirection(CPlayer* p) {
-    const int32_t yaw = (p->GetHeading() + AimYaw) & 0xfff;
-    const int32_t c = Math_Cos(AimPitch), s = Math_Sin(AimPitch);
-    return CVector(Math_Sin(yaw) * c >> 12, -s, Math_Cos(yaw) * c >> 12);
+// A view from the eye: the way the hero faces (against his forward vector) turned by a yaw off his
+// heading and pitched up by a pitch, 4.12.
+CVector ViewDirection(CPlayer* p, int32_t yawOff, int32_t pitch) {
+    const int32_t yaw = (p->GetHeading() + yawOff) & 0xfff;
+    const int32_t c = Math_Cos(pitch), s = Math_Sin(pitch);
+    return CVector(-(Math_Sin(yaw) * c >> 12), -s, -(Math_Cos(yaw) * c >> 12));
+}
+CVector ViewDirection(CPlayer* p) { return ViewDirection(p, AimYaw, AimPitch); }
+
+// The camera orientation that looks along dir (its z column), upright.
+SQuat LookOrientation(const CVector& dir) {
+    CVector f;
+    Vec_Normalise(dir >> 4, f);
+    CVector side(f.z, 0, -f.x);
+    if (side.x == 0 && side.z == 0) side = CVector(-4096, 0, 0);
+    Vec_Normalise(side, side);
+    const CVector up((f.y * side.z - f.z * side.y) >> 12, (f.z * side.x - f.x * side.z) >> 12,
+                     (f.x * side.y - f.y * side.x) >> 12);
+    SMatrix m{};
+    const CVector* cols[3] = {&side, &up, &f};
+    for (int32_t c = 0; c < 3; ++c) {
+        m.m[0][c] = int16_t(cols[c]->x);
+        m.m[1][c] = int16_t(cols[c]->y);
+        m.m[2][c] = int16_t(cols[c]->z);
+    }
+    SQuat q{0, 0, 0, 4096};
+    Math_MatrixToQuat(m, q);
+    return q;
 }
 
 void SetCameraOrientation(const SQuat& q) {
     if (CCamera* pCam = Cam_Get()) pCam->mGoal = q;
+}
+
+// The heading turned by the aim, the other way round on a ceiling.
+void TurnByAim(CPlayer* p) { p->SetHeading(p->mOnCeiling ? p->GetHeading() - AimYaw : p->GetHeading() + AimYaw, 0); }
+
+// Fired at a good anchor: the zip to it.
+void StartAimedZip(CPlayer* p, const SLineCheck& ray) {
+    if (p->mCrawling) {
+        p->mAimPoint = ray.mHitPoint;
+        p->mCrawling = 0;
+    }
+    p->mState = PS_ZIP;
+    p->SetMove(273, 0, -1);
+    TurnByAim(p);
+}
+
+// Fired at a surface no zip can take: the zip-line climb to the aimed point.
+void StartAimedClimb(CPlayer* p) {
+    p->mZipStart = p->mPos;
+    p->mTurnTicks = 0;
+    p->SetMove(p->mCrawling ? 260 : 250, 0, -1);
+    p->mState = PS_ZIPUP;
 }
 }  // namespace
 
@@ -62,7 +108,8 @@ void CPlayer::EnterTargetMode() {
         from = {-from.x, -from.y, -from.z, -from.w};
         pCam->GetPosition(mBlendStartEye);
     }
-    Math_MatrixToQuat(mOrient, to);
+    // The blend ends looking the way the hero faces: his own matrix is no camera orientation.
+    to = LookOrientation(ViewDirection(this, 0, 0));
     mTargetBlendFrames = TARGET_BLEND_FRAMES;
     AimYaw = AimYawLag = 0;
     AimPitch = AimPitchLag = 0;
@@ -169,6 +216,7 @@ void CPlayer::UpdateTargetMode() {
         mFireRequest = 0;
         return;
     }
+    SetCameraOrientation(LookOrientation(ViewDirection(this, AimYawLag, AimPitchLag)));
 
     // The aim ray: a baddy on it shortens it, then the first surface along it.
     CVector end = mEyePoint + view * 4096;
@@ -193,7 +241,16 @@ void CPlayer::UpdateTargetMode() {
             mReticleRGB = RETICLE_SWITCH;
         } else if (CanAnchor(ray, 2048)) {
             mReticleRGB = RETICLE_GREEN;
-            CheckWebAnchor(ray);
+            const bool anchored = CheckWebAnchor(ray);
+            if (mFireRequest && mState == PS_STAND) {
+                if (anchored)
+                    StartAimedZip(this, ray);
+                else
+                    StartAimedClimb(this);
+                LeaveTargetMode();
+                mFireRequest = 0;
+                return;
+            }
         } else {
             mReticleRGB = RETICLE_RED;
         }

@@ -144,6 +144,7 @@ public:
     SQuat mMoveFrom{0, 0, 0, 4096}, mMoveTo{0, 0, 0, 4096};
     int16_t mTargetDistance = 0;
     CVector mTargetPoint;
+    uint8_t mAlignOnHit = 0;  // blows given and taken turn the follow camera behind the hero at once
 
 private:
     void PlaceFollow();

@@ -324,3 +324,31 @@ TEST_F(CCrawlTest, FallingAgainstTheWallHighUpCatchesIt) {
     EXPECT_EQ(p->mGroundNormal.z, -4096);
     EXPECT_LT(tapes.mY.at(caught), -180) << tapes.mY;
 }
+
+TEST_F(CCrawlTest, AWallBesideHisHandsStopsTheCrawlStep) {
+    SetRoom();
+    // Crawling -z along the floor beside the wall at x 1000 that is not crawlable: the side probes from his
+    // hands reach 16 units either way.
+    struct SRow {
+        int32_t x;
+        bool moves;
+    } rows[] = {{990, false}, {900, true}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.x);
+        CPlayer* p = MakeCrawler(CVector(row.x * U, -96 * U, 0));
+        p->mCrawling = 1;
+        p->mGroundNormal = CSVector(0, -4096, 0);
+        p->SetOrientation(true, CVector(0, 0, 4096));
+        p->mAngles.y = int16_t(p->GetHeading());
+        p->PoseHierarchy();
+        p->mVel = CVector(0, 0, -8 * U);
+        p->mAccel = CVector();
+        p->mVelDecay = {1, 1, 1};
+        p->mFrames = 2;
+        const CVector start = p->mPos;
+        p->MoveStep();
+        EXPECT_EQ(p->mPos.z != start.z, row.moves);
+        EXPECT_EQ(p->mPos.x, start.x);
+        delete p;
+    }
+}

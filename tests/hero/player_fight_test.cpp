@@ -239,3 +239,31 @@ TEST_F(CFightTest, SeizedNineAlternatingPushesBreakFree) {
     EXPECT_FALSE(p->StartSeized(p->mPos, CVector(0, 0, -4096)));
     delete p;
 }
+
+TEST_F(CFightTest, ABlowTakenFinishesTheDiveTrails) {
+    struct SRow {
+        const char* what;
+        int32_t immuneTicks;
+        bool taken;
+    } rows[] = {{"taken", 0, true}, {"while immune", 10, false}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CPlayer* p = Hero();
+        p->StartAttackTrail();
+        CBitTrail* trails[2] = {p->mpDiveTrail[0], p->mpDiveTrail[1]};
+        ASSERT_NE(trails[0], nullptr);
+        ASSERT_NE(trails[1], nullptr);
+        p->mHitImmuneTicks = row.immuneTicks;
+        HITINFO hit;
+        hit.mFlags = 0x04;
+        hit.mDamage = 1;
+        EXPECT_EQ(p->Hit(&hit), row.taken ? 1 : 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(p->mpDiveTrail[i], row.taken ? nullptr : trails[i]);
+            EXPECT_EQ(trails[i]->mReleased, row.taken ? 1 : 0);
+        }
+        p->StopAttackTrail();
+        delete p;
+        Bit_DeleteAll();
+    }
+}

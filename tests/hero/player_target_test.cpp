@@ -145,9 +145,9 @@ TEST_F(CTargetTest, NoRoomForTheBlendMeansNoTargetMode) {
 }
 
 TEST_F(CTargetTest, AReticleOnABaddyBeyondAWallStaysRed) {
-    // Facing -z toward the wall at z = -1500, the baddy beyond it.
-    CPlayer* p = Hero(CVector(-500 * U, -96 * U, -1000 * U));
-    p->SetOrientation(true, CVector(0, 0, 4096));
+    // The aim ray runs -z to the wall at z = -1500, too far to take a web; the baddy beyond it.
+    CPlayer* p = Hero(CVector(-500 * U, -96 * U, 800 * U));
+    p->SetOrientation(true, CVector(0, 0, 4096));  // facing -z
     auto* pBaddy = new CStubBaddy(CVector(-500 * U, -96 * U - 128 * U, -1700 * U));
     p->EnterTargetMode();
     for (int32_t t = 0; t < 30; ++t) {
@@ -157,7 +157,8 @@ TEST_F(CTargetTest, AReticleOnABaddyBeyondAWallStaysRed) {
     EXPECT_EQ(p->mReticleVisible, 1);
     EXPECT_EQ(p->mReticleRGB, 0x202080u);
     EXPECT_EQ(TargetMarker.mShown, 0);
-    EXPECT_GT(p->mAimPoint.z, -1501 * U);  // on the wall, not at the baddy
+    EXPECT_EQ(p->GetTarget(), pBaddy);  // found first along the ray
+    EXPECT_NEAR(p->mAimPoint.z / U, -1500, 2);  // on the wall, not at the baddy
     p->LeaveTargetMode();
     delete pBaddy;
     delete p;
@@ -170,4 +171,32 @@ TEST_F(CTargetTest, WithoutItsTextureTheReticleIsReportedAndNotDrawn) {
     p->DrawReticle(100, 100, 4096);
     EXPECT_TRUE(capture.Saw("No Texture data for DrawReticle"));
     delete p;
+}
+
+TEST_F(CTargetTest, AfterTheBlendTheCameraLooksTheWayTheHeroFacesFromBehindHim) {
+    // By his forward vector, which points from his face to his back.
+    const CVector forwards[] = {CVector(0, 0, 4096), CVector(4096, 0, 0), CVector(0, 0, -4096), CVector(-4096, 0, 0)};
+    for (const CVector& forward : forwards) {
+        SCOPED_TRACE(forward.x + 2 * forward.z);
+        CPlayer* p = Hero();
+        p->SetOrientation(true, forward);
+        p->EnterTargetMode();
+        for (int32_t t = 0; t < 30; ++t) {
+            p->mFrames = 1;
+            p->UpdateTargetMode();
+        }
+        const CVector facing = forward * -1;
+        SMatrix m{};
+        Math_QuatToMatrix(mpCam->mGoal, m);
+        const int64_t look = (int64_t(m.m[0][2]) * facing.x + int64_t(m.m[1][2]) * facing.y +
+                              int64_t(m.m[2][2]) * facing.z) >> 12;
+        EXPECT_GT(look, 4000);  // the camera's z column
+        const CVector toCamera = (mpCam->mPos - p->mPos) >> 12, toAim = (p->mAimPoint - p->mPos) >> 12;
+        EXPECT_LT(toCamera.x * facing.x + toCamera.z * facing.z, 0);  // behind him
+        EXPECT_GT(toAim.x * facing.x + toAim.z * facing.z, 0);        // ahead of him
+        p->LeaveTargetMode();
+        delete p;
+        delete mpCam;
+        mpCam = nullptr;
+    }
 }
