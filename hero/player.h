@@ -302,6 +302,7 @@ public:
     void StartWebGrab();
     bool StartWebDome();
     void AimShot();
+    void UpdateWebDirLatches();
 
     // What the rest of the game calls.
     void Reset(const CVector& up);

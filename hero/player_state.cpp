@@ -258,6 +258,7 @@ void CPlayer::UpdateStates() {
     UpdateCutScene();
     SPadButton* b = mpInput->mButtons;
     if (!b[BTN_JUMP].mHeld) mJumpReleased = 1;
+    UpdateWebDirLatches();
     mZipBlocked = mZipBlocked && b[BTN_SWING].mHeld;
 
     // The target-mode button.

@@ -100,6 +100,14 @@ bool CPlayer::StartWebDome() {
 }
 
 // A shot faces the target outside target mode and turns by the aim inside it.
+// A direction latched at a web press chooses no shot until the stick has left it.
+void CPlayer::UpdateWebDirLatches() {
+    if (mStickX < 1) mWebDirLatches &= uint8_t(~1);
+    if (mStickX >= 0) mWebDirLatches &= uint8_t(~2);
+    if (mStickY < 1) mWebDirLatches &= uint8_t(~4);
+    if (mStickY >= 0) mWebDirLatches &= uint8_t(~8);
+}
+
 void CPlayer::AimShot() {
     mShotInTargetMode = mInTargetMode;
     if (!mInTargetMode) {
@@ -107,7 +115,9 @@ void CPlayer::AimShot() {
             FaceTowards(pTarget->mPos);
         else
             mTurnTicks = 0;
+        return;
     }
+    SetHeading(mOnCeiling ? GetHeading() - AimYaw : GetHeading() + AimYaw, 0);
 }
 
 // A new yank web from the hand, fired at the aimed point (target mode) or along the default direction.

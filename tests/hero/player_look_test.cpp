@@ -241,3 +241,53 @@ TEST_F(CLookTest, WithoutAPressTheAimedHeroStandsInTargetMode) {
     EXPECT_EQ(p->mFireRequest, 0);
     Done(p);
 }
+
+namespace {
+// A pull, ball or trap shot fired in target mode turns the hero by the aim, the other way on a ceiling;
+// outside target mode the aim is not his turn.
+TEST_F(CLookTest, AShotInTargetModeTurnsTheHeroByTheAim) {
+    struct SRow {
+        bool target;
+        bool ceiling;
+        int32_t turn;
+    };
+    for (const SRow& row : {SRow{true, false, 200}, SRow{true, true, -200}, SRow{false, false, 0}}) {
+        SCOPED_TRACE(row.target * 10 + row.ceiling);
+        CPlayer* p = Aiming();
+        p->mInTargetMode = row.target;
+        p->mOnCeiling = row.ceiling;
+        AimYaw = 200;
+        const int32_t heading = p->GetHeading();
+        p->mTurnTicks = 0;
+        p->AimShot();
+        EXPECT_EQ(p->mShotInTargetMode, row.target);
+        if (row.turn) {
+            EXPECT_EQ(p->mTurnTarget, (heading + row.turn) & 0xfff);
+        } else {
+            EXPECT_EQ(p->mTurnTicks, 0);
+        }
+        p->mOnCeiling = 0;
+        AimYaw = 0;
+        Done(p);
+    }
+}
+
+// A direction latched at a web press is let go once the stick has left it, each on its own side.
+TEST_F(CLookTest, TheWebDirectionLatchesClearWhenTheStickLeavesTheirSide) {
+    struct SRow {
+        int8_t stickX, stickY;
+        uint8_t left;
+    };
+    for (const SRow& row : {SRow{0, 0, 0}, SRow{1, 0, 1}, SRow{-1, 0, 2}, SRow{0, 1, 4}, SRow{0, -1, 8},
+                            SRow{1, -1, 1 | 8}}) {
+        SCOPED_TRACE(row.stickX * 100 + row.stickY);
+        CPlayer* p = Hero();
+        p->mWebDirLatches = 15;
+        p->mStickX = row.stickX;
+        p->mStickY = row.stickY;
+        p->UpdateWebDirLatches();
+        EXPECT_EQ(p->mWebDirLatches, row.left);
+        Done(p);
+    }
+}
+}  // namespace
