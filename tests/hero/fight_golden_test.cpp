@@ -423,3 +423,27 @@ TEST_F(CFightGoldenTest, TheSecondPunchStrikesTheBaddyWithSparksAndATrail) {
     delete pBaddy;
     delete p;
 }
+
+TEST_F(CFightGoldenTest, TargetModeShowsTheReticleOnTheBaddyInView) {
+    CPlayer* p = Hero();
+    auto* pCam = new CCamera(p);
+    p->mpReticleTexture = mFrames[2].data() + 4;
+    // At the eye's height, 300 units along the view: the aim ray finds it with open floor beyond.
+    auto* pBaddy = new CBoxBaddy(p->mPos + CVector(0, -128 * U, 300 * U));
+    // The button held, as the state machine counts it, until the blend has brought the camera to the eye.
+    std::vector<uint8_t> visible;  // the reticle, by tick
+    for (int32_t t = 0; t < 60; ++t) {
+        Tick(p, TARGET);
+        Item_UpdateList(&CameraList);
+        visible.push_back(p->mReticleVisible);
+    }
+    ASSERT_EQ(p->mInTargetMode, 1);
+    EXPECT_EQ(visible.back(), 1);
+    EXPECT_EQ(Mem_GetHandlePtr(p->mhTarget), pBaddy);
+    EXPECT_EQ(p->mAimPoint, pBaddy->mPos);
+    EXPECT_EQ(Golden_Compare("fight_target.bmp", Draw()), "");
+    p->LeaveTargetMode();
+    delete pCam;
+    delete pBaddy;
+    delete p;
+}
