@@ -373,7 +373,7 @@ protected:
         for (int32_t t = 0; t < 80; ++t) {
             Tick(p, t == 0 || t == 4 ? PUNCH : 0);
             second |= p->mMoveRunning && p->mMoveId == 8;
-        if (!pBaddy->mHits.empty()) return second ? t : -1;
+            if (!pBaddy->mHits.empty()) return second ? t : -1;
         }
         return -1;
     }
@@ -428,17 +428,17 @@ TEST_F(CFightGoldenTest, TargetModeShowsTheReticleOnTheBaddyInView) {
     CPlayer* p = Hero();
     auto* pCam = new CCamera(p);
     p->mpReticleTexture = mFrames[2].data() + 4;
-    // At the eye's height, 300 units along the view: the aim ray finds it with open floor beyond.
+    // At the eye's height, 300 units along target mode's view (the heading's direction, mForward): the aim
+    // ray finds it with open floor beyond.
     auto* pBaddy = new CBoxBaddy(p->mPos + CVector(0, -128 * U, 300 * U));
-    // The button held, as the state machine counts it, until the blend has brought the camera to the eye.
-    std::vector<uint8_t> visible;  // the reticle, by tick
+    // The button held, as the state machine counts it, until the blend has brought the camera to the eye;
+    // the cameras move in the draw pass, after the hero.
     for (int32_t t = 0; t < 60; ++t) {
         Tick(p, TARGET);
         Item_UpdateList(&CameraList);
-        visible.push_back(p->mReticleVisible);
     }
     ASSERT_EQ(p->mInTargetMode, 1);
-    EXPECT_EQ(visible.back(), 1);
+    EXPECT_EQ(p->mReticleVisible, 1);
     EXPECT_EQ(Mem_GetHandlePtr(p->mhTarget), pBaddy);
     EXPECT_EQ(p->mAimPoint, pBaddy->mPos);
     EXPECT_EQ(Golden_Compare("fight_target.bmp", Draw()), "");
