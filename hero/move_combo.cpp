@@ -130,8 +130,14 @@ void Move_UpdateHits(CPlayer* p, int32_t) {
                     sound = 16;
                     kind = 1;
                 }
-                DCSFX_PlayPositional(uint16_t(sound), contact.mPoint, 0);
-                p->SpawnHitEffect(contact.mPoint, kind);
+                // The contact is a hook on the struck part; the sparks and the sound go to its world point.
+                const SHookRecord hook{CSVector(int16_t(contact.mPoint.x), int16_t(contact.mPoint.y),
+                                                int16_t(contact.mPoint.z)),
+                                       contact.mPart};
+                CVector point;
+                M3dUtils_GetDynamicHookPosition(&point, static_cast<CSuper*>(pItem), &hook);
+                DCSFX_PlayPositional(uint16_t(sound), point, 0);
+                p->SpawnHitEffect(point, kind);
             }
             p->mHitThisMove[p->mHitThisMoveCount++] = pItem;
             return;

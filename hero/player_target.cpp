@@ -289,10 +289,15 @@ void CPlayer::DrawReticle(int32_t x, int32_t y, int32_t scale) {
     const int32_t w = mpReticleTexture[2], h = mpReticleTexture[3];
     const STextureEntry* pEntry = Spool_EntryFromWord(Get_U32(mpReticleTexture + 4));
     if (!pEntry) return;
+    // Console screen units, as the projection gives them, scaled to the PC screen; the colour word is
+    // 0x00BBGGRR and the back end takes 0xAARRGGBB.
     const float s = float(scale) / 4096.0f;
-    const float x0 = float(x) + float(ox) * s * 1.6f, y0 = float(y) + float(oy) * s;
-    const float x1 = x0 + float(w) * s * 1.6f, y1 = y0 + float(h) * s;
-    const uint32_t colour = 0x80000000u | (mReticleRGB & 0xffffff);
+    const float rx = float(PCScreenWidth) / float(ConsoleScreenWidth);
+    const float ry = float(PCScreenHeight) / float(ConsoleScreenHeight);
+    const float x0 = (float(x) + float(ox) * s * 1.6f) * rx, y0 = (float(y) + float(oy) * s) * ry;
+    const float x1 = x0 + float(w) * s * 1.6f * rx, y1 = y0 + float(h) * s * ry;
+    const uint32_t rgb = mReticleRGB;
+    const uint32_t colour = 0x80000000u | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff);
     PCRender_SetTexture(pEntry->mHandle, 1);
     PCRender_DrawQuad({x0, y0, 0, 0, colour}, {x1, y0, 1, 0, colour}, {x0, y1, 0, 1, colour}, {x1, y1, 1, 1, colour},
                       RETICLE_LAYER);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/demo/demo_costumes.h"
 #include "tests/demo/demo_effects.h"
 #include "tests/demo/demo_hooks.h"
 #include "tests/demo/demo_shell.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
         archive.Stored(name, bytes);
     }
     archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
+    Demo_AddCostumeFiles(archive);
     Demo_AddShellFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
