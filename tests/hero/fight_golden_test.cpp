@@ -428,9 +428,9 @@ TEST_F(CFightGoldenTest, TargetModeShowsTheReticleOnTheBaddyInView) {
     CPlayer* p = Hero();
     auto* pCam = new CCamera(p);
     p->mpReticleTexture = mFrames[2].data() + 4;
-    // At the eye's height, 300 units along target mode's view (the heading's direction, mForward): the aim
+    // At the eye's height, 300 units in front of him (against mForward), where target mode looks: the aim
     // ray finds it with open floor beyond.
-    auto* pBaddy = new CBoxBaddy(p->mPos + CVector(0, -128 * U, 300 * U));
+    auto* pBaddy = new CBoxBaddy(p->mPos + CVector(0, -128 * U, -300 * U));
     // The button held, as the state machine counts it, until the blend has brought the camera to the eye;
     // the cameras move in the draw pass, after the hero.
     for (int32_t t = 0; t < 60; ++t) {
