@@ -28,11 +28,12 @@ uint8_t RespawnRequested = 0;
 uint8_t CutSceneSkipped = 0;
 uint8_t CompassDisplay = 0;
 
-namespace {
-int32_t Instances = 0;
 // What GameState held when the last hero carried his state over; the trigger command that loads a
 // new trigger file puts it back.
 SCarriedState CarriedBackup;
+
+namespace {
+int32_t Instances = 0;
 
 constexpr int16_t HEALTH_BY_DIFFICULTY[4] = {600, 200, 100, 80};
 constexpr int32_t ARMOUR_BY_DIFFICULTY[4] = {600, 200, 100, 80};

@@ -92,13 +92,9 @@ protected:
     void Run(const std::filesystem::path& trace, STapes& out) {
         if (mRuns > 0) {
             Recording = nullptr;
+            // The fixture puts back what the first game changed, the follow camera's parameters too.
             CSpineTest::TearDown();
             CSpineTest::SetUp();
-            // The follow camera's parameters live for the whole process in the game, carried from level
-            // to level: a second game in one process starts them afresh.
-            mCamera.Restore();
-        } else {
-            mCamera.Save();
         }
         const std::filesystem::path dir = mDir.path() / ("run" + std::to_string(mRuns++));
         const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
@@ -150,22 +146,8 @@ protected:
 
     static std::filesystem::path DemoTrace() { return std::filesystem::path(VANTOR_REPLAY_DIR) / "demo.trace"; }
 
-    struct SFollowCamera {
-        SCamParam mDistXZ, mDistY, mOffsetX, mOffsetY, mOffsetZ, mYaw;
-        int32_t mDistance = 0, mElevation = 0;
-        void Save() {
-            *this = {FollowDistXZ,  FollowDistY, FollowOffsetX,  FollowOffsetY,
-                     FollowOffsetZ, FollowYaw,   FollowDistance, FollowElevation};
-        }
-        void Restore() const {
-            FollowDistXZ = mDistXZ, FollowDistY = mDistY, FollowOffsetX = mOffsetX, FollowOffsetY = mOffsetY;
-            FollowOffsetZ = mOffsetZ, FollowYaw = mYaw, FollowDistance = mDistance, FollowElevation = mElevation;
-        }
-    };
-
     CTempDir mDir;
     int mRuns = 0;
-    SFollowCamera mCamera;
 };
 
 TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {

@@ -178,6 +178,11 @@ TEST_F(CTrigTest, LevelFlowEndCodes) {
     };
     // A name longer than 8 characters is cut to 8 and is another level.
     const SRow rows[] = {{0, 3, "l1a1_t", 0}, {1, 9, "L1A1_T", 1}, {2, 3, "l1a2_t", 1}, {3, 3, "l1a2_tlo", 1}};
+    // The backup a retry puts back is the one the last hero left at his end.
+    const SCarriedState savedBackup = CarriedBackup;
+    GameState = DefaultGameState;
+    CarriedBackup = Player_ReadCarriedState();
+    CarriedBackup.mWebFluid = 1234;
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.node);
         GameState = DefaultGameState;
@@ -189,9 +194,10 @@ TEST_F(CTrigTest, LevelFlowEndCodes) {
         EXPECT_STREQ(GameState.LevelName, row.pLevel);
         EXPECT_EQ(ItemListClears, row.clears);
         if (row.endCode == 9) {
-            EXPECT_EQ(GameState.WebFluid, DefaultGameState.WebFluid);  // no hero: the backup is put back
+            EXPECT_EQ(GameState.WebFluid, 1234);  // no hero: the backup is put back
         }
     }
+    CarriedBackup = savedBackup;
 }
 
 TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {

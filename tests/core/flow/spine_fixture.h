@@ -30,6 +30,7 @@
 #include "platform/timer.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/camera.h"
 #include "world/item.h"
 
 
@@ -55,6 +56,7 @@ protected:
         mClearColour = ClearColour;
         mClearColourHandedOn = ClearColourHandedOn;
         mClearColourPickup = ClearColourPickup;
+        mFollow.Save();
         mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();  // the camera's update reads it every frame
 
@@ -99,7 +101,24 @@ protected:
         ClearColour = mClearColour;
         ClearColourHandedOn = mClearColourHandedOn;
         ClearColourPickup = mClearColourPickup;
+        // The follow camera's parameters live for the whole process, carried from level to level: a game
+        // run here must not hand its last level's to the next test.
+        mFollow.Restore();
     }
+
+    struct SFollowCamera {
+        SCamParam mDistXZ, mDistY, mOffsetX, mOffsetY, mOffsetZ, mYaw;
+        int32_t mDistance = 0, mElevation = 0;
+        void Save() {
+            *this = {FollowDistXZ,  FollowDistY, FollowOffsetX,  FollowOffsetY,
+                     FollowOffsetZ, FollowYaw,   FollowDistance, FollowElevation};
+        }
+        void Restore() const {
+            FollowDistXZ = mDistXZ, FollowDistY = mDistY, FollowOffsetX = mOffsetX, FollowOffsetY = mOffsetY;
+            FollowOffsetZ = mOffsetZ, FollowYaw = mYaw, FollowDistance = mDistance, FollowElevation = mElevation;
+        }
+    };
+    SFollowCamera mFollow;
 
     int32_t mClearColour = 0;
     int32_t mClearColourHandedOn = 0;
