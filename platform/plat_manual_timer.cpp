@@ -39,7 +39,7 @@ void CManualTimer::Advance(uint64_t ms) {
         ++mCallbacks;
         mProc(mId, mpUser);
     }
-    mNowMs = std::max(mNowMs, target);
+    mNowMs = std::max(mNowMs.load(), target);
 }
 
 void CManualTimer::WaitForCallbackAfter(uint64_t seen) {

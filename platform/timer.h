@@ -1,6 +1,7 @@
 // The periodic timer: a real one on a thread of its own, and the manual clock the tests advance.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 using PlatTimerProc = void (*)(uint32_t timerId, void* pUser);
@@ -43,7 +44,7 @@ public:
     void EndPeriod(uint32_t) override {}
     uint64_t CallbackCount() override { return mCallbacks; }
     void WaitForCallbackAfter(uint64_t seen) override;
-    uint64_t NowMs() override { return mNowMs; }
+    uint64_t NowMs() override { return mNowMs.load(); }
     void SleepMs(uint32_t ms) override { Advance(ms); }
 
     void Advance(uint64_t ms);
@@ -54,7 +55,9 @@ public:
     uint64_t mCallbacks = 0;  // callbacks run so far
 
 private:
-    uint64_t mNowMs = 0;
+    // Advanced on the thread that drives the clock; on the fixed tick the music stream's thread reads it
+    // as its clock too.
+    std::atomic<uint64_t> mNowMs{0};
     uint32_t mId = 0;  // 0 when no event
     uint32_t mPeriod = 0;
     uint64_t mNextFireMs = 0;

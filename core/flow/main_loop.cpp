@@ -74,12 +74,12 @@ void Main_Update() {
                                &BaddyList, &ControlBaddyList})
             Item_UpdateList(ppList);
         Item_ResumeSuspended();
-        if (CutSceneSkipped && MechList) static_cast<CPlayer*>(MechList)->EndSkippedCutScene();
         Bit_UpdateAll();
         Bit_Reap();
     }
     Fx_ShatterNewFrame();
     Trig_ExecutePendingLists();
+    if (CutSceneSkipped && MechList) static_cast<CPlayer*>(MechList)->EndSkippedCutScene();
     if (RespawnRequested && MechList) static_cast<CPlayer*>(MechList)->Respawn();
     Pause_Update();
     if (TrainingResultShown) Score_UpdateTrainingEnd();

@@ -97,6 +97,9 @@ protected:
             Module_UnloadByHash(LoadedModules->mCrc);
         Plat_Shutdown();
         mHeap.reset();
+        // The cleanup mark is the fixture's own: no later test finds a region it did not load.
+        if (std::strcmp(PSXRegions[MAXPSXS - 1].mName, "cleanup") == 0) PSXRegions[MAXPSXS - 1] = {};
+        CleanupMarkArmed() = false;
         // The frame's clear colour is read by the renderer's tests in the same process.
         ClearColour = mClearColour;
         ClearColourHandedOn = mClearColourHandedOn;
@@ -153,7 +156,7 @@ public:
         WinQuitSeen = false;
     }
     static constexpr uint32_t KEY_GAMEOVER_ACCEPT = 28;
-    // The front end as a run starts it (the legal notice not yet shown), 
+    // The front end as a run starts it: the legal notice not yet shown.
     static void ResetFrontEnd() {
         LegalShown = 0;
         TrainingMode = 0;
