@@ -7,7 +7,6 @@
 #include "world/objects/switch.h"
 
 namespace {
-constexpr uint32_t FACE_SWITCH = 0x2000000;
 
 int32_t Dot(const CVector& a, const CVector& b) {
     return int32_t((int64_t(a.x) * b.x + int64_t(a.y) * b.y + int64_t(a.z) * b.z) >> 12);
@@ -60,7 +59,7 @@ const CVector* Move_FindAimTarget(CPlayer* pHero, int32_t range, int32_t minCos,
         const int32_t score = TargetScore(pHero, *pPoint, range, minCos, distWeight, faceWeight);
         if (score <= best) continue;
         SLineCheck check{};
-        if (Player_Probe(check, pHero->mPos, *pPoint) && !(Player_FaceFlags(check.mpHitFace) & FACE_SWITCH)) continue;
+        if (Player_Probe(check, pHero->mPos, *pPoint) && !(Player_FaceFlags(check.mpHitFace) & FU_SWITCH)) continue;
         best = score;
         pBest = pPoint;
         if (pOut) *pOut = Mem_MakeHandle(p);

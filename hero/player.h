@@ -119,6 +119,7 @@ public:
     void StateSwingFired(int32_t ended);
     void StateSwing(int32_t ended);
     void StateZipUp(int32_t ended);
+    void FireZipLine();
     void StateDome(int32_t ended);
     bool YoyoStep();  // the yo-yo playing: true ends the standing branch
     void StartYoyo();

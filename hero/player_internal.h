@@ -16,6 +16,7 @@ constexpr uint32_t FU_NONCRAWLABLE = 0x40000;
 constexpr uint32_t FU_FENCE = 0x8000000;
 constexpr uint32_t FU_SHADED = 0x800000;
 constexpr uint32_t FU_CRAWLEDGE = 0x1000000;
+constexpr uint32_t FU_SWITCH = 0x2000000;  // a part of a switch
 constexpr uint32_t FU_NOCARRY = 0x4000000;
 
 // Contact bits of the motion step.

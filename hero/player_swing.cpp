@@ -196,6 +196,16 @@ bool CPlayer::TryWebSwing() {
     return true;
 }
 
+// The zip line to the aimed anchor: a fresh yank web of kind 8, fired free of fluid.
+void CPlayer::FireZipLine() {
+    delete mpYankWeb;
+    mpYankWeb = new CYankWeb(0, mFireWeb);
+    mWebKind = 8;
+    mFreeShot = 1;
+    FireWeb(0, 128, mAimPoint, 1, &mAimNormal);
+    mFreeShot = 0;
+}
+
 bool CPlayer::TryZipLineUpInAir() {
     if (!WebTrigger(this)) return false;
     const bool airborne = mState == PS_JUMP || mState == PS_FALL;
@@ -210,12 +220,7 @@ bool CPlayer::TryZipLineUpInAir() {
     if (mState == PS_STAND) {
         SetMove(mCrawling ? 260 : 250, 0, -1);
     } else {
-        delete mpYankWeb;
-        mpYankWeb = new CYankWeb(0, mFireWeb);
-        mWebKind = 8;
-        mFreeShot = 1;
-        FireWeb(0, 128, mAimPoint, 1, &mAimNormal);
-        mFreeShot = 0;
+        FireZipLine();
         SetMove(270, 13, -1);
     }
     mState = PS_ZIPUP;
@@ -243,12 +248,7 @@ bool CPlayer::TryZipLineUp() {
             mOnWebLine = 0;
             CameraTripod(-1);
         }
-        delete mpYankWeb;
-        mpYankWeb = new CYankWeb(0, mFireWeb);
-        mWebKind = 8;
-        mFreeShot = 1;
-        FireWeb(0, 128, mAimPoint, 1, &mAimNormal);
-        mFreeShot = 0;
+        FireZipLine();
         SetMove(270, 13, -1);
     }
     mState = PS_ZIPUP;
@@ -488,12 +488,7 @@ void CPlayer::StateZipUp(int32_t) {
     mIdleTicks = 0;
     if (mAnimEnded == 250 || mAnimEnded == 260) {
         SetMove(270, 0, -1);
-        delete mpYankWeb;
-        mpYankWeb = new CYankWeb(0, mFireWeb);
-        mWebKind = 8;
-        mFreeShot = 1;
-        FireWeb(0, 128, mAimPoint, 1, &mAimNormal);
-        mFreeShot = 0;
+        FireZipLine();
     }
     if ((mAnim == 270 && mFrame >= 13) || mAnim == 271) {
         if (mAnim == 270) {

@@ -28,7 +28,6 @@ int32_t AimExtra = 0;
 
 namespace {
 constexpr uint32_t RETICLE_RED = 0x202080, RETICLE_GREEN = 0x208020, RETICLE_SWITCH = 0x802020;
-constexpr uint32_t FACE_SWITCH = 0x2000000;
 constexpr int32_t LAST_ENTRY = CPlayer::TARGET_BLEND_FRAMES - 1;
 constexpr float RETICLE_LAYER = 4.0f;
 
@@ -235,7 +234,7 @@ void CPlayer::UpdateTargetMode() {
         mAimPoint = ray.mHitPoint;
         Coll_GetHitNormal(&ray);
         mAimNormal = CVector(ray.mHitNormal.x, ray.mHitNormal.y, ray.mHitNormal.z);
-        CSwitch* pSwitch = (Player_FaceFlags(ray.mpHitFace) & FACE_SWITCH) ? Switch_FindByPart(ray.mpHitItem) : nullptr;
+        CSwitch* pSwitch = (Player_FaceFlags(ray.mpHitFace) & FU_SWITCH) ? Switch_FindByPart(ray.mpHitItem) : nullptr;
         if (pSwitch && pSwitch->mState != CSwitch::OFF) {
             mhTarget = Mem_MakeHandle(pSwitch);
             mReticleRGB = RETICLE_SWITCH;

@@ -22,7 +22,6 @@
 #include "world/objects/switch.h"
 
 namespace {
-constexpr uint32_t FACE_SWITCH = 0x2000000;
 constexpr uint16_t TARGET_MARKER_TYPE = 503;
 constexpr uint32_t TARGET_MARKER_MODEL = 0xb08ec1fb;  // in the "items" file
 
@@ -94,7 +93,7 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector& given, int3
             if (pNormal) *pNormal = normal;
             ++hits;
             surface = true;
-            if (Player_FaceFlags(check.mpHitFace) & FACE_SWITCH)
+            if (Player_FaceFlags(check.mpHitFace) & FU_SWITCH)
                 if (CSwitch* p = Switch_FindByPart(check.mpHitItem)) pSwitch = p;
         }
     }

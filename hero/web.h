@@ -139,7 +139,8 @@ extern SWebServices WebServices;
 
 // The trap shot at a baddy.
 void Web_Trap(CItem* pBaddy, int32_t fireWeb);
-// False while the web-debris switch is off: no strands after a web ball hit.
+// False while the web-debris switch is off: no strands after a web ball hit, no glow flashes from the
+// dome's wave.
 extern uint8_t WebDebrisOn;
 
 // A strand of a broken wrap: two lines sharing a middle point that fall, bounce and fade.

@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int32_t BALL_GROUP = 9;
-constexpr uint32_t FACE_SWITCH = 0x2000000;
 }  // namespace
 
 CImpactWeb::CImpactWeb(const CVector& position, const CSVector& angles, int32_t speed, int32_t damage,
@@ -83,7 +82,7 @@ void CImpactWeb::Update() {
             if (mHasSurface) {
                 DCSFX_PlayPositional(16, mPos, 0);
                 new CWebBallCrater(mHitPoint, mHitNormal);
-                if (Player_FaceFlags(mpHitFace) & FACE_SWITCH) {
+                if (Player_FaceFlags(mpHitFace) & FU_SWITCH) {
                     CItem* pItem = static_cast<CItem*>(Mem_GetHandlePtr(mhHitItem));
                     const CBody* pBody = pItem ? pItem : mpHitBody;
                     if (pBody && !(pBody->mFlags & 1))

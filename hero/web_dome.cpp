@@ -11,6 +11,7 @@
 #include "enemies/enemies.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
+#include "hero/web.h"
 #include "hero/web_swing.h"
 #include "render/spool.h"
 #include "world/camera.h"
@@ -198,7 +199,7 @@ void CDomeShockWave::ApplyToList(CItem* pList, int32_t effects) {
         if ((p->mPos - mCentre).Length() > mRadius) continue;
         if (mFire && p->mType == XENOFORM)
             static_cast<CXenny*>(p)->Ignite();
-        else if (effects && WebDebrisSwitch)
+        else if (effects && WebDebrisOn)
             Effects_GlowFlash(p->mPos, 70, 128, 128, 128, 5, 0, 100);
         HITINFO info;
         info.mFlags = 30;

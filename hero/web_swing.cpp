@@ -9,7 +9,6 @@
 #include "hero/player_internal.h"
 
 uint8_t SwingLineSwitch = 1;
-uint8_t WebDebrisSwitch = 1;
 
 namespace {
 CVector Column(const SMatrix& m, int32_t c) { return CVector(m.m[0][c], m.m[1][c], m.m[2][c]); }

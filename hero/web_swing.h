@@ -147,6 +147,5 @@ public:
 constexpr int32_t DOME_WAVE_STEP = 140;
 
 extern int32_t FireDomeCount;
-// Off: a dropped swing line vanishes at once; the dome's glow flashes need the web-debris switch.
+// Off: a dropped swing line vanishes at once.
 extern uint8_t SwingLineSwitch;
-extern uint8_t WebDebrisSwitch;

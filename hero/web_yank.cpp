@@ -24,10 +24,6 @@ constexpr int32_t DROP_PIECES = 6;
 constexpr int32_t FALLING_LINE_UPDATES = 31;
 constexpr int32_t FALL_GRAVITY = 0x7390;
 
-CVector LastPoint(const CWebLine& line) {
-    return line.mNumPoints > 0 ? line.mpPoints[line.mNumPoints - 1].mPos : line.mStart;
-}
-
 CTrapWebEffect* WrapOf(CItem* pItem, int32_t kind) {
     if (!pItem || !(pItem->mFlags & CBody::BODYFLAG_SUPER)) return nullptr;
     return static_cast<CTrapWebEffect*>(Mem_GetHandlePtr(static_cast<CSuper*>(pItem)->mTrapWeb[kind]));
@@ -161,7 +157,7 @@ void CYankWeb::Drop() {
     mItemFlags |= ITEMFLAG_DEAD;
     if (!mpLine) return;
     const CVector start = mpLine->mStart;
-    const CVector end = LastPoint(*mpLine);
+    const CVector end = mpLine->LastPoint();
     const int32_t distance = Vec_Distance(start, end);
     int32_t k = DROP_PIECES;
     if (distance / DROP_PIECES < 100) k = std::max(distance / 100, 1);

@@ -2,12 +2,9 @@
 // to the hero's hand, drawn through the frame set-up and the back end onto the reference device.
 #include <algorithm>
 
-#include "D3d/dxinit.h"
 #include "core/util/rand.h"
 #include "hero/web.h"
-#include "tests/effects/bit_fixture.h"
-#include "tests/fixtures/bmp_golden.h"
-#include "tests/render/dcrender_fixture.h"
+#include "tests/effects/effect_golden_rig.h"
 #include "world/baddy.h"
 
 namespace {
@@ -23,19 +20,10 @@ void HookAtOffset(CVector* pOut, CSuper* pSuper, const SHookRecord* pHook) {
     *pOut = pSuper->mPos + CVector(pHook->mOffset.x, pHook->mOffset.y, pHook->mOffset.z) * U;
 }
 
-class WebGoldenTest : public CDCRenderTest {
+class WebGoldenTest : public CEffectGoldenTest {
 protected:
     void SetUp() override {
-        CDCRenderTest::SetUp();
-        PCRenderSubmit = DXPOLY_SubmitPoly;
-        mRig.emplace();
-        BitDrawTexQuad = PCRender_DrawTexQuad;
-        BitSetTexture = PCRender_SetTexture;
-        mOldWidth = DisplayWidth;
-        mOldHeight = DisplayHeight;
-        DisplayWidth = 640;
-        DisplayHeight = 480;
-        mSavedRand = RandState;
+        CEffectGoldenTest::SetUp();
         Rand_Seed(0x12a6cc58);
         mSavedServices = BaddyServices;
         mSavedWeb = WebServices;
@@ -45,28 +33,12 @@ protected:
     void TearDown() override {
         BaddyServices = mSavedServices;
         WebServices = mSavedWeb;
-        RandState = mSavedRand;
-        DisplayWidth = mOldWidth;
-        DisplayHeight = mOldHeight;
-        mRig.reset();
-        CDCRenderTest::TearDown();
+        CEffectGoldenTest::TearDown();
     }
 
     SGoldenImage Draw() {
-        DXPOLY_SetDefaultStates(0);
-        DXPOLY_SetBaseBucket(7);
-        DXPOLY_SetClearColour(0xFF202040);
-        ViewPoint.mPosition = CVector(0, 0, 0);
-        SetupFrame();
-        PCRender_BeginFrame(1, -1);
-        Bit_Display();
-        PCRender_EndFrame(0);
-        SPlatLock lock;
-        if (DXBackBuffer->Lock(lock, true, true) < 0) return {};
-        const SGoldenImage image = Golden_From565(reinterpret_cast<const uint16_t*>(lock.mpPixels),
-                                                  int32_t(lock.mWidth), int32_t(lock.mHeight),
-                                                  int32_t(lock.mPitch / 2));
-        DXBackBuffer->Unlock();
+        SetDeviceStates(0xFF202040);
+        const SGoldenImage image = Shoot(1);
         SGoldenImage small;
         small.mWidth = image.mWidth / 4;
         small.mHeight = image.mHeight / 4;
@@ -83,11 +55,8 @@ protected:
         return small;
     }
 
-    std::optional<CBitRig> mRig;
-    uint32_t mOldWidth = 0, mOldHeight = 0;
     SBaddyServices mSavedServices{};
     SWebServices mSavedWeb{};
-    SRandState mSavedRand{};
 };
 
 TEST_F(WebGoldenTest, AWebbedBaddyPulledOnItsLine) {

@@ -63,6 +63,15 @@ protected:
         Zone_Build(0, mZone);
     }
 
+    // Floor A under a crawlable ceiling 1500 units up.
+    void SetCeilingLevel() {
+        const ByteVec ceiling =
+            FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
+        const ByteVec floorA =
+            FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
+        SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    }
+
     std::vector<STapeRow> Run(CPlayer* p, const std::vector<SPadScript>& script, int32_t from, int32_t to) {
         std::vector<STapeRow> tape;
         for (int32_t t = from; t < to; t += 2) {
@@ -211,11 +220,7 @@ TEST_F(CWebTraceTest, TheClimbNeedsAnAcceptedAnchorAbove) {
 
 // A crawlable ceiling straight above is refused by the swing for its elevation; the climb takes it.
 TEST_F(CWebTraceTest, TheClimbTakesACeilingStraightAbove) {
-    const ByteVec ceiling =
-        FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
-    const ByteVec floorA =
-        FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
-    SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    SetCeilingLevel();
     CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
     p->AddToList(&MechList);
     const std::vector<SPadScript> script = {{0, 0, 0, 0}, {40, ZIPUP, 0, 0}};
@@ -237,11 +242,7 @@ TEST_F(CWebTraceTest, TheClimbTakesACeilingStraightAbove) {
 // The yo-yo needs more than 3600 idle ticks and a crawlable surface within 2048 units overhead; it is
 // thrown from frame 4 of its animation and ends when the pad is touched.
 TEST_F(CWebTraceTest, TheYoyoNeedsLongIdlingUnderASurface) {
-    const ByteVec ceiling =
-        FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
-    const ByteVec floorA =
-        FaceModel({{{-1000, 0, -1000}, {-1000, 0, 100}, {1000, 0, -1000}, {1000, 0, 100}}}, {0, -4096, 0});
-    SetEnviro({floorA, ceiling}, {CVector(), CVector(0, -1500 * U, 0)});
+    SetCeilingLevel();
     CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
     p->AddToList(&MechList);
     Run(p, {{0, 0, 0, 0}}, 0, 30);
