@@ -9,6 +9,7 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/bit.h"
+#include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
 #include "world/item.h"
@@ -19,7 +20,6 @@ uint8_t ShatterRGB[3] = {};
 uint16_t ShatterTexture[2] = {};
 
 namespace {
-constexpr uint32_t MODEL_HEADER = 28;
 constexpr int32_t FRAGMENT_GRAVITY = 20500;  // 20.12 a frame
 constexpr int32_t FACES_THAT_SPAWN = 6;
 constexpr int32_t GLASS_FLOOR_DROP = 3000;  // whole units
@@ -35,13 +35,13 @@ struct SShatterModel {
 
 bool FindModel(const CBody& item, SShatterModel& out) {
     const std::span<uint8_t> bytes = Item_GetModelBytes(item.mRegion, item.mModel);
-    if (bytes.size() < MODEL_HEADER) return false;
+    if (bytes.size() < PSXMODEL_HEADER_SIZE) return false;
     out.mpBytes = bytes.data();
     out.mSize = bytes.size();
     out.mVertexCount = Get_U16(out.mpBytes + 2);
     out.mNormalCount = Get_U16(out.mpBytes + 4);
     out.mFaceCount = Get_U16(out.mpBytes + 6);
-    out.mFacesAt = MODEL_HEADER + 8 * size_t(out.mVertexCount + out.mNormalCount);
+    out.mFacesAt = PSXMODEL_HEADER_SIZE + 8 * size_t(out.mVertexCount + out.mNormalCount);
     return out.mFacesAt <= out.mSize;
 }
 
@@ -60,7 +60,7 @@ bool IsGlass(uint32_t flags) { return (flags & SHATTER_FACE_GLASS) || !(flags & 
 
 // Model vertex i in world whole units through the loaded rotation and translation, shifted to 20.12.
 CVector WorldCorner(const SShatterModel& m, uint32_t i) {
-    const uint8_t* v = m.mpBytes + MODEL_HEADER + 8 * size_t(i);
+    const uint8_t* v = m.mpBytes + PSXMODEL_HEADER_SIZE + 8 * size_t(i);
     const CVector local(Get_S16(v), Get_S16(v + 2), Get_S16(v + 4));
     Gte_LoadV0(&local);
     Gte_RotTransV0();
@@ -202,7 +202,7 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
         return 1;
     }
 
-    const uint8_t* pNormal = m.mpBytes + MODEL_HEADER + 8 * size_t(m.mVertexCount) + normalAt;
+    const uint8_t* pNormal = m.mpBytes + PSXMODEL_HEADER_SIZE + 8 * size_t(m.mVertexCount) + normalAt;
     ShatterNormal = CSVector(Get_S16(pNormal), Get_S16(pNormal + 2), Get_S16(pNormal + 4));
 
     // A face whose texture is not loaded has nothing to cut its fragments from: it goes the glass way.
