@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/math/vector.h"
+#include "core/memory/mem.h"
 #include "effects/fx.h"
 
 struct SPCPerspVertex;
@@ -29,6 +30,12 @@ float Fx_Reciprocal(float x, float y, float z);
 uint32_t Fx_ToArgb(uint32_t colour, uint32_t alpha);
 float Fx_ScaleX();  // display pixels per engine-screen pixel
 float Fx_ScaleY();
+
+// count records of T from the game heap, left as the heap gives them; null when it has no room.
+template <typename T>
+T* Fx_NewArray(int32_t count) {
+    return static_cast<T*>(Mem_NewAligned(sizeof(T) * size_t(count), 0, 1, 0, 1));
+}
 
 // Room in the frame's primitive buffer: false, and nothing taken, when the bytes would pass its end.
 bool Fx_TakePrimitive(uint32_t bytes);
