@@ -142,11 +142,7 @@ CVraskWrap::CVraskWrap(CSuper* pSuper, SGooSource* pSources, int32_t count, cons
     mSpeedA = pParams->mSpeedBase + Rand_Int(pParams->mSpeedRange);
     mSpeedB = pParams->mSpeedBase + Rand_Int(pParams->mSpeedRange);
     mAmplitude = pParams->mAmplitudeBase + Rand_Int(pParams->mAmplitudeRange);
-    const int32_t n = pParams->mOffsetRange;
-    const int32_t x = Rand_Int(2 * n + 1) - n;
-    const int32_t y = Rand_Int(2 * n + 1) - n;
-    const int32_t z = Rand_Int(2 * n + 1) - n;
-    mOffset = CVector(x, y, z) << 12;
+    mOffset = Effects_RandomOffset(pParams->mOffsetRange);
 }
 
 void CVraskWrap::Update() {
