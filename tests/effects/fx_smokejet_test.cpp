@@ -46,11 +46,9 @@ protected:
         mBaddy = new CStandIn;
         mBaddy->mRadius = 100;
         mBaddy->AddToList(&BaddyList);
-        mSavedRand = RandState;
         Rand_Seed(5);
     }
     void TearDown() override {
-        RandState = mSavedRand;
         delete mHero;
         delete mBaddy;
         MechList = mOldMech;
@@ -74,7 +72,6 @@ protected:
     std::vector<uint8_t> mMisc;
     CStandIn* mHero = nullptr;
     CStandIn* mBaddy = nullptr;
-    SRandState mSavedRand{};
 };
 
 TEST_F(FxSmokeJetTest, TheJetFadesFromItsColourToBlackAndWidensToItsTip) {
