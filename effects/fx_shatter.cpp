@@ -9,6 +9,7 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/bit.h"
+#include "effects/fx_internal.h"
 #include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
@@ -45,13 +46,10 @@ bool FindModel(const CBody& item, SShatterModel& out) {
     return out.mFacesAt <= out.mSize;
 }
 
-// The record length in bytes of a face that lies whole inside the model, else 0.
+// The record length in bytes of a face that lies whole among the model's faces, else 0.
 size_t FaceBytes(const SShatterModel& m, const uint8_t* pFace) {
-    if (pFace < m.mpBytes + m.mFacesAt || pFace + 16 > m.mpBytes + m.mSize) return 0;
-    const size_t bytes = size_t(Get_U32(pFace) >> 18) * 4;
-    const size_t at = size_t(pFace - m.mpBytes);
-    if (bytes < 16 || bytes > m.mSize - at) return 0;
-    return bytes;
+    if (pFace < m.mpBytes + m.mFacesAt || pFace > m.mpBytes + m.mSize) return 0;
+    return Fx_FaceBytes({m.mpBytes, m.mSize}, size_t(pFace - m.mpBytes));
 }
 
 const char* FileOf(const CBody& item) { return item.mRegion < MAXPSXS ? PSXRegions[item.mRegion].mName : "?"; }
@@ -154,6 +152,12 @@ void Fx_ShatterGlass(int32_t count, const CVector& a, const CVector& b, const CV
         const CVector velocity = CVector(normal[0], normal[1], normal[2]) * da + out * db;
         new CGlassShard(p, velocity, floor, r, g, bl, 100, 100, 100);
     }
+}
+
+size_t Fx_FaceBytes(std::span<const uint8_t> model, size_t at) {
+    if (at > model.size() || model.size() - at < 16) return 0;
+    const size_t bytes = size_t(Get_U32(model.data() + at) >> 18) * 4;
+    return bytes >= 16 && bytes <= model.size() - at ? bytes : 0;
 }
 
 int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow, int32_t check, int32_t mark,
