@@ -7,6 +7,7 @@
 #include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "effects/fx.h"
+#include "effects/fx_internal.h"
 #include "render/model.h"
 #include "render/spool.h"
 #include "render/wibble.h"
@@ -71,8 +72,8 @@ void ShowRuinPart(uint32_t checksum, bool isChunk, CRuinChunkItem* pChunks) {
     size_t at = PSXMODEL_HEADER_SIZE + 8 * size_t(vertices + normals);
     for (uint32_t f = 0; f < faces; ++f) {
         if (!(pDC->mpFaces[f].mFlags & DCFACE_MARKS)) pDC->mpFaces[f].mFlags |= 0x80;
-        const size_t bytes = at + 16 <= size ? size_t(Get_U32(pModel + at) >> 18) * 4 : 0;
-        if (bytes < 16 || bytes > size - at) {
+        const size_t bytes = Fx_FaceBytes({pModel, size}, at);
+        if (bytes == 0) {
             Sys_Assert("%s: ruin model face outside its model", PSXRegions[pItem->mRegion].mName);
             return;
         }

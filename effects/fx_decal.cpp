@@ -6,6 +6,7 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/fx.h"
+#include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
 
@@ -14,7 +15,6 @@ constexpr int32_t DECAL_GREY = 18;
 constexpr int32_t WALL_FADE_AGE = 200;
 constexpr int32_t STRAND_FULL_PHASE = 2048;
 constexpr int32_t STRAND_LAST_AGE = 5;
-constexpr int32_t MODEL_HEADER = 28;
 }  // namespace
 
 void Effects_StompLines(const CVector& centre) {
@@ -118,8 +118,8 @@ CVraskWrap::CVraskWrap(CSuper* pSuper, SGooSource* pSources, int32_t count, cons
         return;
     }
     const std::span<uint8_t> model = Item_GetModelBytes(pSuper->mRegion, source.mModel);
-    const uint32_t vertices = model.size() >= size_t(MODEL_HEADER) ? Get_U16(model.data() + 2) : 0;
-    const bool fits = MODEL_HEADER + 8 * size_t(vertices) <= model.size();
+    const uint32_t vertices = model.size() >= PSXMODEL_HEADER_SIZE ? Get_U16(model.data() + 2) : 0;
+    const bool fits = PSXMODEL_HEADER_SIZE + 8 * size_t(vertices) <= model.size();
     if (!fits || source.mVertA >= vertices) {
         Sys_Assert("Bad VertA");
         Die();
@@ -134,7 +134,7 @@ CVraskWrap::CVraskWrap(CSuper* pSuper, SGooSource* pSources, int32_t count, cons
     if (source.mSwap) std::swap(a, b);
     source.mSwap ^= 1;
     const auto hook = [&](uint8_t v) {
-        const uint8_t* p = model.data() + MODEL_HEADER + 8 * size_t(v);
+        const uint8_t* p = model.data() + PSXMODEL_HEADER_SIZE + 8 * size_t(v);
         return SHookRecord{CSVector(Get_S16(p), Get_S16(p + 2), Get_S16(p + 4)), uint16_t(source.mModel)};
     };
     mHookA = hook(a);
@@ -142,11 +142,7 @@ CVraskWrap::CVraskWrap(CSuper* pSuper, SGooSource* pSources, int32_t count, cons
     mSpeedA = pParams->mSpeedBase + Rand_Int(pParams->mSpeedRange);
     mSpeedB = pParams->mSpeedBase + Rand_Int(pParams->mSpeedRange);
     mAmplitude = pParams->mAmplitudeBase + Rand_Int(pParams->mAmplitudeRange);
-    const int32_t n = pParams->mOffsetRange;
-    const int32_t x = Rand_Int(2 * n + 1) - n;
-    const int32_t y = Rand_Int(2 * n + 1) - n;
-    const int32_t z = Rand_Int(2 * n + 1) - n;
-    mOffset = CVector(x, y, z) << 12;
+    mOffset = Effects_RandomOffset(pParams->mOffsetRange);
 }
 
 void CVraskWrap::Update() {

@@ -8,6 +8,7 @@
 #include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "effects/fx.h"
+#include "effects/fx_internal.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
@@ -27,11 +28,6 @@ constexpr uint8_t HIT_KIND_DAMAGE_DIRECTION = 14;
 constexpr int32_t HIT_ELECTRIC = 26;
 constexpr size_t ELECTROLINE_DATA = 42;  // bytes after the node's position
 constexpr const char* BOLT_TEXTURES[3] = {"Bolt", "Bolt2", "Bolt3"};
-
-template <typename T>
-T* NewArray(int32_t count) {
-    return static_cast<T*>(Mem_NewAligned(sizeof(T) * size_t(count > 0 ? count : 1), 0, 1, 0, 1));
-}
 
 void SetArcTexture(CSimpleTexturedRibbon& ribbon, int32_t face, const char* pName) {
     if (const STextureEntry* p = Spool_FindTextureByName(pName)) ribbon.SetTexturei(face, p);
@@ -92,8 +88,8 @@ CElectrify::CElectrify(CSuper* pSuper, int32_t arcs) : CSimpleTexturedRibbon(arc
         Sys_Assert("NULL pHierarchy?");
         return;
     }
-    mpHooks = NewArray<SHookRecord>(parts);
-    mpPartPositions = NewArray<CVector>(parts);
+    mpHooks = Fx_NewArray<SHookRecord>(parts);
+    mpPartPositions = Fx_NewArray<CVector>(parts);
     if (!mpHooks || !mpPartPositions || !mpFaces) return;
     mDead = 0;
     mPartCount = parts;
@@ -172,8 +168,8 @@ CElectro::CElectro(int32_t faces, const CVector& start, const CVector& end, int3
     if (textureCount < 0 || textureCount > MAX_TEXTURES) Sys_Assert("Suspicious NumTextures");
     if (!pChecksums) Sys_Assert("NULL pChecksums");
     if (!mpFaces || !pChecksums || textureCount <= 0 || textureCount > MAX_TEXTURES) return;
-    mppTextures = NewArray<const STextureEntry*>(textureCount);
-    mpBase = NewArray<CVector>(mNumFaces + 1);
+    mppTextures = Fx_NewArray<const STextureEntry*>(textureCount);
+    mpBase = Fx_NewArray<CVector>(mNumFaces + 1);
     if (!mppTextures || !mpBase) return;
     mTextureCount = textureCount;
     for (int32_t i = 0; i < textureCount; ++i) {

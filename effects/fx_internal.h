@@ -2,9 +2,12 @@
 // back end, the shared vertex scratch and the back-end calls a test can record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/math/vector.h"
+#include "core/memory/mem.h"
 #include "effects/fx.h"
 
 struct SPCPerspVertex;
@@ -29,6 +32,16 @@ float Fx_Reciprocal(float x, float y, float z);
 uint32_t Fx_ToArgb(uint32_t colour, uint32_t alpha);
 float Fx_ScaleX();  // display pixels per engine-screen pixel
 float Fx_ScaleY();
+
+// count records of T from the game heap, left as the heap gives them; null when it has no room.
+template <typename T>
+T* Fx_NewArray(int32_t count) {
+    return static_cast<T*>(Mem_NewAligned(sizeof(T) * size_t(count), 0, 1, 0, 1));
+}
+
+// The length in bytes of the model face record at byte at, by its length field, when the record lies whole
+// inside the model and holds at least its four words; else 0.
+size_t Fx_FaceBytes(std::span<const uint8_t> model, size_t at);
 
 // Room in the frame's primitive buffer: false, and nothing taken, when the bytes would pass its end.
 bool Fx_TakePrimitive(uint32_t bytes);

@@ -12,11 +12,6 @@
 namespace {
 constexpr int32_t NEAR_DEPTH = 100;  // view depth in whole units
 
-template <typename T>
-T* NewArray(int32_t count) {
-    return static_cast<T*>(Mem_NewAligned(sizeof(T) * size_t(count), 0, 1, 0, 1));
-}
-
 void CopyTexture(SSimpleRibbonFace& face, const STextureEntry& t) {
     const uint8_t uv[8] = {t.mX0, t.mY0, t.mX1, t.mY1, t.mX2, t.mY2, t.mX3, t.mY3};
     std::copy(uv, uv + 8, face.mUV);
@@ -46,9 +41,9 @@ void CSimpleTexturedRibbon::Init(int32_t faces) {
         Sys_Assert("Zero NumFaces");
         return;
     }
-    mpFaces = NewArray<SSimpleRibbonFace>(faces);
-    mpPoints = NewArray<SSimpleRibbonPoint>(faces + 1);
-    mpColours = NewArray<uint32_t>(faces + 1);
+    mpFaces = Fx_NewArray<SSimpleRibbonFace>(faces);
+    mpPoints = Fx_NewArray<SSimpleRibbonPoint>(faces + 1);
+    mpColours = Fx_NewArray<uint32_t>(faces + 1);
     if (!mpFaces || !mpPoints || !mpColours) {
         Sys_Assert("No memory for ribbon faces");
         return;  // no faces: the destructor frees what was had

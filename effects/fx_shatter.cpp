@@ -9,6 +9,8 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/bit.h"
+#include "effects/fx_internal.h"
+#include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
 #include "world/item.h"
@@ -19,7 +21,6 @@ uint8_t ShatterRGB[3] = {};
 uint16_t ShatterTexture[2] = {};
 
 namespace {
-constexpr uint32_t MODEL_HEADER = 28;
 constexpr int32_t FRAGMENT_GRAVITY = 20500;  // 20.12 a frame
 constexpr int32_t FACES_THAT_SPAWN = 6;
 constexpr int32_t GLASS_FLOOR_DROP = 3000;  // whole units
@@ -35,23 +36,20 @@ struct SShatterModel {
 
 bool FindModel(const CBody& item, SShatterModel& out) {
     const std::span<uint8_t> bytes = Item_GetModelBytes(item.mRegion, item.mModel);
-    if (bytes.size() < MODEL_HEADER) return false;
+    if (bytes.size() < PSXMODEL_HEADER_SIZE) return false;
     out.mpBytes = bytes.data();
     out.mSize = bytes.size();
     out.mVertexCount = Get_U16(out.mpBytes + 2);
     out.mNormalCount = Get_U16(out.mpBytes + 4);
     out.mFaceCount = Get_U16(out.mpBytes + 6);
-    out.mFacesAt = MODEL_HEADER + 8 * size_t(out.mVertexCount + out.mNormalCount);
+    out.mFacesAt = PSXMODEL_HEADER_SIZE + 8 * size_t(out.mVertexCount + out.mNormalCount);
     return out.mFacesAt <= out.mSize;
 }
 
-// The record length in bytes of a face that lies whole inside the model, else 0.
+// The record length in bytes of a face that lies whole among the model's faces, else 0.
 size_t FaceBytes(const SShatterModel& m, const uint8_t* pFace) {
-    if (pFace < m.mpBytes + m.mFacesAt || pFace + 16 > m.mpBytes + m.mSize) return 0;
-    const size_t bytes = size_t(Get_U32(pFace) >> 18) * 4;
-    const size_t at = size_t(pFace - m.mpBytes);
-    if (bytes < 16 || bytes > m.mSize - at) return 0;
-    return bytes;
+    if (pFace < m.mpBytes + m.mFacesAt || pFace > m.mpBytes + m.mSize) return 0;
+    return Fx_FaceBytes({m.mpBytes, m.mSize}, size_t(pFace - m.mpBytes));
 }
 
 const char* FileOf(const CBody& item) { return item.mRegion < MAXPSXS ? PSXRegions[item.mRegion].mName : "?"; }
@@ -60,7 +58,7 @@ bool IsGlass(uint32_t flags) { return (flags & SHATTER_FACE_GLASS) || !(flags & 
 
 // Model vertex i in world whole units through the loaded rotation and translation, shifted to 20.12.
 CVector WorldCorner(const SShatterModel& m, uint32_t i) {
-    const uint8_t* v = m.mpBytes + MODEL_HEADER + 8 * size_t(i);
+    const uint8_t* v = m.mpBytes + PSXMODEL_HEADER_SIZE + 8 * size_t(i);
     const CVector local(Get_S16(v), Get_S16(v + 2), Get_S16(v + 4));
     Gte_LoadV0(&local);
     Gte_RotTransV0();
@@ -156,6 +154,12 @@ void Fx_ShatterGlass(int32_t count, const CVector& a, const CVector& b, const CV
     }
 }
 
+size_t Fx_FaceBytes(std::span<const uint8_t> model, size_t at) {
+    if (at > model.size() || model.size() - at < 16) return 0;
+    const size_t bytes = size_t(Get_U32(model.data() + at) >> 18) * 4;
+    return bytes >= 16 && bytes <= model.size() - at ? bytes : 0;
+}
+
 int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow, int32_t check, int32_t mark,
                        int32_t spawn) {
     if (!pItem) {
@@ -202,7 +206,7 @@ int32_t Fx_ShatterFace(CBody* pItem, uint8_t* pFace, int32_t depth, int32_t glow
         return 1;
     }
 
-    const uint8_t* pNormal = m.mpBytes + MODEL_HEADER + 8 * size_t(m.mVertexCount) + normalAt;
+    const uint8_t* pNormal = m.mpBytes + PSXMODEL_HEADER_SIZE + 8 * size_t(m.mVertexCount) + normalAt;
     ShatterNormal = CSVector(Get_S16(pNormal), Get_S16(pNormal + 2), Get_S16(pNormal + 4));
 
     // A face whose texture is not loaded has nothing to cut its fragments from: it goes the glass way.

@@ -6,10 +6,11 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/fx.h"
+#include "render/model.h"
 #include "render/spool.h"
 
 namespace {
-constexpr size_t MODEL_HEADER = 28, VERTEX_BYTES = 8;
+constexpr size_t VERTEX_BYTES = 8;
 }  // namespace
 
 CVertexWobble::CVertexWobble(int32_t region, int32_t model, int32_t count, const uint8_t* pVertices,
@@ -26,7 +27,7 @@ CVertexWobble::CVertexWobble(int32_t region, int32_t model, int32_t count, const
     }
     uint32_t size = 0;
     uint8_t* pModel = model >= 0 ? Spool_GetModelData(region, uint32_t(model), &size) : nullptr;
-    if (!pModel || size < MODEL_HEADER) {
+    if (!pModel || size < PSXMODEL_HEADER_SIZE) {
         Sys_Assert("Bad model sent to CVertexWobble");
         return;
     }
@@ -39,7 +40,7 @@ CVertexWobble::CVertexWobble(int32_t region, int32_t model, int32_t count, const
         return;
     }
     const uint32_t modelVertices = Get_U16(pModel + 2);
-    if (MODEL_HEADER + VERTEX_BYTES * modelVertices > size) {
+    if (PSXMODEL_HEADER_SIZE + VERTEX_BYTES * modelVertices > size) {
         Sys_Assert("Bad model sent to CVertexWobble");
         return;
     }
@@ -59,7 +60,7 @@ CVertexWobble::CVertexWobble(int32_t region, int32_t model, int32_t count, const
         SWobbleVertex& w = mpVertices[i];
         w = SWobbleVertex{};
         w.mIndex = pVertices[i];
-        const uint8_t* p = pModel + MODEL_HEADER + VERTEX_BYTES * w.mIndex;
+        const uint8_t* p = pModel + PSXMODEL_HEADER_SIZE + VERTEX_BYTES * w.mIndex;
         for (int32_t k = 0; k < 3; ++k) {
             w.mRest[k] = Get_S16(p + 2 * k);
             sum[k] += w.mRest[k];
@@ -88,7 +89,7 @@ uint8_t* CVertexWobble::ModelVertices() {
     if (mImage.mpPtr && !Mem_GetHandlePtr(mImage)) return nullptr;
     uint32_t size = 0;
     uint8_t* p = Spool_GetModelData(mRegion, uint32_t(mModel), &size);
-    return p ? p + MODEL_HEADER : nullptr;
+    return p ? p + PSXMODEL_HEADER_SIZE : nullptr;
 }
 
 CVertexWobble::~CVertexWobble() {

@@ -10,6 +10,7 @@
 
 #include "core/math/gte.h"
 #include "core/memory/mem.h"
+#include "core/util/rand.h"
 #include "effects/bit.h"
 #include "effects/bit_internal.h"
 #include "render/pcrender.h"
@@ -49,7 +50,7 @@ public:
 };
 
 // The bit lists fresh on a heap the test has made, the quads' draws recorded; everything put back when it
-// goes, its bits deleted.
+// goes (the random sequence too), its bits deleted.
 class CBitRig {
 public:
     CBitRig() {
@@ -104,6 +105,7 @@ protected:
 
     static std::vector<SRecordedQuad>& Quads() { return CBitRig::Quads(); }
     void SetUp() override {
+        mSavedRand = RandState;
         mHeap.emplace(HEAP_SIZE);
         mRig.emplace();
         mCapture.emplace();
@@ -112,6 +114,7 @@ protected:
         mRig.reset();
         mCapture.reset();
         mHeap.reset();
+        RandState = mSavedRand;
     }
 
     // One unpaused frame's bit passes, as the level loop runs them.
@@ -124,4 +127,7 @@ protected:
     std::optional<CFixHeap> mHeap;
     std::optional<CBitRig> mRig;
     std::optional<CTraceCapture> mCapture;
+
+private:
+    SRandState mSavedRand{};
 };

@@ -45,7 +45,6 @@ protected:
         mOldWidth = DisplayWidth;
         mOldHeight = DisplayHeight;
         mOldTicks = GameTicks;
-        mOldRand = RandState;
         mOldSpark = SparkSettings;
         mOldCursor = PrimCursor;
         mOldEnd = PolyBufferEnd;
@@ -82,7 +81,6 @@ protected:
         DisplayWidth = mOldWidth;
         DisplayHeight = mOldHeight;
         GameTicks = mOldTicks;
-        RandState = mOldRand;
         SparkSettings = mOldSpark;
         PrimCursor = mOldCursor;
         PolyBufferEnd = mOldEnd;
@@ -145,7 +143,6 @@ protected:
     SRenderView mOldRenderView;
     uint32_t mOldWidth = 0, mOldHeight = 0;
     uint32_t mOldTicks = 0;
-    SRandState mOldRand{};
     SSparkSettings mOldSpark{};
     uint8_t *mOldCursor = nullptr, *mOldEnd = nullptr;
     SMatrix mOldCamera{};

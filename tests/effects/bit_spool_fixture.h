@@ -1,5 +1,5 @@
 // The bit lists over the Spool manager: model files with texture animations under the groups' names,
-// served from an archive, and the bit lists fresh for each test.
+// served from an archive, and the bit lists fresh for each test; the random sequence put back after it.
 #pragma once
 
 #include <optional>
@@ -11,10 +11,12 @@ class CBitSpoolTest : public CSpoolTest {
 protected:
     void SetUp() override {
         CSpoolTest::SetUp();
+        mSavedRand = RandState;
         mRig.emplace();
     }
     void TearDown() override {
         mRig.reset();
+        RandState = mSavedRand;
         CSpoolTest::TearDown();
     }
     static std::vector<SRecordedQuad>& Quads() { return CBitRig::Quads(); }
@@ -26,4 +28,7 @@ protected:
     }
 
     std::optional<CBitRig> mRig;
+
+private:
+    SRandState mSavedRand{};
 };

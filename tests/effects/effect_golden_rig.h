@@ -73,9 +73,13 @@ protected:
     // The bits drawn in one frame seen from the origin, every step-th pixel of every step-th row.
     SGoldenImage Shoot(int32_t step = 8) {
         ViewPoint.mPosition = CVector(0, 0, 0);
+        return Frame(Bit_Display, step);
+    }
+    // One frame from the view point with what pDraw puts in it, every step-th pixel of every step-th row.
+    SGoldenImage Frame(void (*pDraw)(), int32_t step = 8) {
         SetupFrame();
         PCRender_BeginFrame(1, -1);
-        Bit_Display();
+        pDraw();
         PCRender_EndFrame(0);
         SPlatLock lock;
         if (DXBackBuffer->Lock(lock, true, true) < 0) return {};

@@ -11,7 +11,6 @@ class FxBeamGlassTest : public CFxTest {
 protected:
     void SetUp() override {
         CFxTest::SetUp();
-        mSavedRand = RandState;
         Rand_Seed(11);
         mOldFrames = FxFrameCount;
         FxFrameCount = &mFrame;
@@ -21,7 +20,6 @@ protected:
     void TearDown() override {
         FxPlayPositional = DCSFX_PlayPositional;
         FxFrameCount = mOldFrames;
-        RandState = mSavedRand;
         CFxTest::TearDown();
     }
     static std::vector<uint16_t>& Sounds() {
@@ -36,7 +34,6 @@ protected:
         ++mFrame;
         CFxTest::Frame();
     }
-    SRandState mSavedRand{};
     uint32_t mFrame = 0;
     const uint32_t* mOldFrames = nullptr;
 };

@@ -2,40 +2,23 @@
 // pushed out by its updates and drawn through the model renderer onto the reference device.
 #include <cmath>
 
-#include "D3d/dxinit.h"
 #include "effects/fx.h"
-#include "tests/fixtures/bmp_golden.h"
-#include "tests/fixtures/pctex_rig.h"
-#include "tests/render/dcrender_fixture.h"
+#include "tests/effects/effect_golden_rig.h"
 
 namespace {
-constexpr int32_t CHECKER = 9;
-
-class FxDomeRingGoldenTest : public CDCRenderTest {
+class FxDomeRingGoldenTest : public CEffectGoldenTest {
 protected:
     void SetUp() override {
-        CDCRenderTest::SetUp();
-        PCRenderSubmit = DXPOLY_SubmitPoly;
-        mpTextures.reset();
-        mpTextures = std::make_unique<CPCTexRig>();
+        CEffectGoldenTest::SetUp();
         mOldMisc = MiscList;
         MiscList = nullptr;
-        mOldCursor = PrimCursor;
-        mOldEnd = PolyBufferEnd;
-        mPrims.assign(1 << 16, 0);
-        PrimCursor = mPrims.data();
-        PolyBufferEnd = mPrims.data() + mPrims.size();
-        DXPOLY_SetDefaultStates(0);
-        DXPOLY_SetBaseBucket(7);
-        DXPOLY_SetClearColour(0xFF101018);
+        SetDeviceStates(0xFF101018);
         Wibble_SetFog(0, 2488, 512);  // far 3000: the whole ring clear of the fog
     }
     void TearDown() override {
         delete CurrentDomeRing;
         MiscList = mOldMisc;
-        PrimCursor = mOldCursor;
-        PolyBufferEnd = mOldEnd;
-        CDCRenderTest::TearDown();
+        CEffectGoldenTest::TearDown();
     }
 
     // Eight segments between radii 150 and 250 on the plane y = 0, white, seen from either side.
@@ -77,33 +60,14 @@ protected:
             f->mHandle = CHECKER;
     }
 
+    // The ring's items drawn from above and behind it.
     std::string Shoot(const char* pGolden) {
         ViewPoint.mPosition = CVector(0, -800, -1400);
         ViewPoint.mOrientation = SMatrix{{{4096, 0, 0}, {0, 3547, 2048}, {0, -2048, 3547}}, 0, ViewPoint.mPosition};
-        SetupFrame();
-        PCRender_BeginFrame(1, -1);
-        DCRender_DrawItemList(MiscList);
-        PCRender_EndFrame(0);
-        SPlatLock lock;
-        if (DXBackBuffer->Lock(lock, true, true) < 0) return "no back buffer";
-        const SGoldenImage image = Golden_From565(reinterpret_cast<const uint16_t*>(lock.mpPixels),
-                                                  int32_t(lock.mWidth), int32_t(lock.mHeight),
-                                                  int32_t(lock.mPitch / 2));
-        DXBackBuffer->Unlock();
-        SGoldenImage small;
-        small.mWidth = image.mWidth / 8;
-        small.mHeight = image.mHeight / 8;
-        for (int32_t y = 0; y < small.mHeight; ++y)
-            for (int32_t x = 0; x < small.mWidth; ++x)
-                for (int32_t c = 0; c < 3; ++c)
-                    small.mBgr.push_back(image.mBgr[size_t((8 * y * image.mWidth + 8 * x) * 3 + c)]);
-        return Golden_Compare(pGolden, small);
+        return Golden_Compare(pGolden, Frame([] { DCRender_DrawItemList(MiscList); }));
     }
 
     CItem* mOldMisc = nullptr;
-    uint8_t* mOldCursor = nullptr;
-    uint8_t* mOldEnd = nullptr;
-    std::vector<uint8_t> mPrims;
 };
 
 TEST_F(FxDomeRingGoldenTest, TheRingWidenedByTwoUpdatesAndFaded) {

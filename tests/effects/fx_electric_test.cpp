@@ -11,16 +11,6 @@
 #include "world/trig.h"
 
 namespace {
-// A hero stand-in that keeps the hits it is sent.
-class CHitSpy : public CItem {
-public:
-    int32_t Hit(HITINFO* pHit) override {
-        mHits.push_back(*pHit);
-        return 1;
-    }
-    std::vector<HITINFO> mHits;
-};
-
 class FxElectricTest : public CBodyFxTest {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 // The self-drawn effects under test: the bit lists fresh, an identity camera at the origin looking down +z,
-// a float view whose w is the depth, a primitive buffer of its own and every back-end draw recorded.
+// a float view whose w is the depth, a primitive buffer of its own, every back-end draw recorded, and an item
+// that keeps the hits it is sent.
 #pragma once
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "render/dcrender.h"
 #include "tests/effects/bit_fixture.h"
 #include "world/camera.h"
+#include "world/item.h"
 
 struct SRecordedTriangle {
     SPCPerspVertex mV[3];
@@ -19,6 +21,16 @@ struct SRecordedTriangle {
 struct SRecordedScreenQuad {
     SPCScreenVertex mV[4];
     float mLayer;
+};
+
+// An item that keeps the hits it is sent.
+class CHitSpy : public CItem {
+public:
+    int32_t Hit(HITINFO* pHit) override {
+        mHits.push_back(*pHit);
+        return 1;
+    }
+    std::vector<HITINFO> mHits;
 };
 
 class CFxTest : public CBitTest {

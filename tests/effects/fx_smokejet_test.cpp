@@ -10,16 +10,6 @@
 namespace {
 constexpr int32_t JET_ENTRY = MAXTEXTUREENTRIES - 1;
 
-// An item that counts the hits it is given.
-class CStandIn : public CItem {
-public:
-    int32_t Hit(HITINFO* pHit) override {
-        mHits.push_back(*pHit);
-        return 1;
-    }
-    std::vector<HITINFO> mHits;
-};
-
 class FxSmokeJetTest : public CFxTest {
 protected:
     void SetUp() override {
@@ -40,17 +30,15 @@ protected:
             std::memcpy(&mMisc[size_t(4 + 8 * f + 4)], &word, 4);
         }
         BitTextureGroups[14] = mMisc.data() + 4;
-        mHero = new CStandIn;
+        mHero = new CHitSpy;
         mHero->mRadius = 100;
         mHero->AddToList(&MechList);
-        mBaddy = new CStandIn;
+        mBaddy = new CHitSpy;
         mBaddy->mRadius = 100;
         mBaddy->AddToList(&BaddyList);
-        mSavedRand = RandState;
         Rand_Seed(5);
     }
     void TearDown() override {
-        RandState = mSavedRand;
         delete mHero;
         delete mBaddy;
         MechList = mOldMech;
@@ -72,9 +60,8 @@ protected:
     CItem *mOldMech = nullptr, *mOldBaddies = nullptr;
     STextureEntry mOldEntry{};
     std::vector<uint8_t> mMisc;
-    CStandIn* mHero = nullptr;
-    CStandIn* mBaddy = nullptr;
-    SRandState mSavedRand{};
+    CHitSpy* mHero = nullptr;
+    CHitSpy* mBaddy = nullptr;
 };
 
 TEST_F(FxSmokeJetTest, TheJetFadesFromItsColourToBlackAndWidensToItsTip) {
