@@ -52,11 +52,11 @@ inline void Shell_DrawScreenTitle(int32_t x, const char* pText) { Shell_DrawTitl
 void Shell_ResetView();
 void Shell_DrawModel(CBody* pModel);
 void Shell_ClearItemLists();
-void Shell_SeedRandom();
+void Shell_SeedRandom();  // seeded from TickCount, 10000 numbers drawn
 class CMenu;
 // The accept keys, or a left click on the selected entry's text, while the selection is below 40.
 bool Shell_MenuAccepted(CMenu& menu);
-bool Shell_MenuBack();  // seeded from TickCount, 10000 numbers drawn
+bool Shell_MenuBack();  // the back keys
 
 // ---- Screens. ----
 int32_t Shell_Main(void* pRequest);
