@@ -119,14 +119,7 @@ void Shell_SeedRandom() {
 
 bool Shell_MenuAccepted(CMenu& menu) {
     if (menu.mSelected >= MAXMENUENTRIES) return false;
-    if (PcMenu_KeyPressed(MENUKEYS_ACCEPT, true, true)) return true;
-    if (!PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, false) || menu.mSelected >= menu.mNumEntries) return false;
-    const char* pText = menu.mEntries[menu.mSelected].mpText;
-    int32_t x = 0, y = 0;
-    menu.GetEntryPosition(pText, &x, &y);
-    if (!PcMenu_MouseOverText(pText, x, y, menu.mJustify)) return false;
-    PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, true);
-    return true;
+    return PcMenu_KeyPressed(MENUKEYS_ACCEPT, true, true) || PcMenu_ClickedSelected(menu);
 }
 
 bool Shell_MenuBack() { return PcMenu_KeyPressed(MENUKEYS_BACK, true, true); }
