@@ -19,6 +19,9 @@
 #include "world/trig.h"
 
 const uint8_t* MenuBackground = nullptr;
+const SLightingRecord ShellNeutralLighting = {
+    {{-2047, -2896, -2047}, {0, 0, 4096}, {0, 0, -4096}}, 0, {{2048, 2048, 2048}, {2048, 2048, 2048}, {2048, 2048, 2048}},
+    0, {2048, 2048, 2048}};
 void (*ShellScreenObserver)(const char* pName) = nullptr;
 
 void (*ShellSoundObserver)(uint16_t id, int32_t volume) = nullptr;
