@@ -2,6 +2,7 @@
 #include "frontend/cheat.h"
 
 #include "core/save/savegame.h"
+#include "core/util/utils.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "world/item.h"
@@ -47,22 +48,12 @@ constexpr int32_t CHEAT_WITHHELD = 4;
 
 void Toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
 void UnlockCostume(int32_t costume) { GameState.Costumes |= 1u << costume; }
-
-bool SameWord(const char* pA, const char* pB) {
-    for (;; ++pA, ++pB) {
-        char a = *pA, b = *pB;
-        if (a >= 'a' && a <= 'z') a = char(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = char(b - 'a' + 'A');
-        if (a != b) return false;
-        if (!a) return true;
-    }
-}
 }  // namespace
 
 int32_t Cheat_Lookup(const char* pWord) {
     if (!pWord) return -1;
     for (int32_t i = 0; i < NUMCHEATS; ++i) {
-        if (!SameWord(pWord, CheatTable[i].Code)) continue;
+        if (!Utils_StringEqualNoCase(pWord, CheatTable[i].Code)) continue;
         // The first equal entry decides, even when its cheat is refused.
         if (i == CHEAT_WITHHELD) return -1;
         return Cheat_Apply(i) ? i : -1;

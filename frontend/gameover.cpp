@@ -42,17 +42,6 @@ void DrawGameOver(void* pContext) {
     HudBackEnd.mpPrint(256, 64, "game over");
     PcMenu_DrawCursor();
 }
-
-bool ClickedSelected(const CMenu& menu) {
-    if (menu.mSelected >= menu.mNumEntries) return false;
-    const char* pText = menu.mEntries[menu.mSelected].mpText;
-    int32_t x, y;
-    menu.GetEntryPosition(pText, &x, &y);
-    if (!PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, false) || !PcMenu_MouseOverText(pText, x, y, menu.mJustify))
-        return false;
-    PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, true);
-    return true;
-}
 }  // namespace
 
 void ClearImage() {}
@@ -76,7 +65,7 @@ int32_t Front_GameOver() {
             bool accept, back, any, pause;
             Front_ReadMenuKeys(&accept, &back, &any, &pause);
             pMenu->Update();
-            accepted = accept || ClickedSelected(*pMenu);
+            accepted = accept || PcMenu_ClickedSelected(*pMenu);
         }
         Front_PlaySound(SND_GAME_OVER);
         // A closed window leaves the level for the front end, which then quits.

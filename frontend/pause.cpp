@@ -90,15 +90,9 @@ void Close() {
 bool ReadAccept(CMenu* pMenu, bool* pPause, bool* pBack) {
     bool accept, back, any, pause;
     Front_ReadMenuKeys(&accept, &back, &any, &pause);
-    if (!accept && pMenu && pMenu->mSelected < pMenu->mNumEntries) {
-        const char* pText = pMenu->mEntries[pMenu->mSelected].mpText;
-        int32_t x, y;
-        pMenu->GetEntryPosition(pText, &x, &y);
-        if (PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, false) && PcMenu_MouseOverText(pText, x, y, pMenu->mJustify)) {
-            PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, true);
-            accept = true;
-            back = false;
-        }
+    if (!accept && pMenu && PcMenu_ClickedSelected(*pMenu)) {
+        accept = true;
+        back = false;
     }
     *pPause = pause;
     *pBack = back;

@@ -58,6 +58,8 @@ bool PcMenu_ReadMouse();
 bool PcMenu_MouseMoved();
 bool PcMenu_MouseInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 bool PcMenu_MouseOverText(const char* pText, int32_t x, int32_t y, int32_t justification);
+// True, the click consumed, when the left button was pressed over the text of the menu's selected entry.
+bool PcMenu_ClickedSelected(const CMenu& menu);
 void PcMenu_ToMenuSpace(int32_t& x, int32_t& y);
 int32_t PcMenu_ToPixelX(int32_t x);
 int32_t PcMenu_ToPixelY(int32_t y);

@@ -2,6 +2,7 @@
 #include "D3d/dxinit.h"
 #include "core/input/pcinput.h"
 #include "core/system/winshell.h"
+#include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
@@ -79,6 +80,16 @@ bool PcMenu_MouseOverText(const char* pText, int32_t x, int32_t y, int32_t justi
     if (justification == 0) left = x - (w >> 1);
     if (justification == 2) left = x - w;
     return PcMenu_MouseInRect(left, y - h, left + w, y);
+}
+
+bool PcMenu_ClickedSelected(const CMenu& menu) {
+    if (menu.mSelected >= menu.mNumEntries || !PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, false)) return false;
+    const char* pText = menu.mEntries[menu.mSelected].mpText;
+    int32_t x = 0, y = 0;
+    menu.GetEntryPosition(pText, &x, &y);
+    if (!PcMenu_MouseOverText(pText, x, y, menu.mJustify)) return false;
+    PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, true);
+    return true;
 }
 
 void PcMenu_DrawCursor() {

@@ -14,9 +14,6 @@
 #include "render/text.h"
 
 namespace {
-const SLightingRecord NeutralLighting = {
-    {{-2047, -2896, -2047}, {0, 0, 4096}, {0, 0, -4096}}, 0, {{2048, 2048, 2048}, {2048, 2048, 2048}, {2048, 2048, 2048}},
-    0, {2048, 2048, 2048}};
 const SHookRecord HOOK_ANCHOR = {{0, -1600, -600}, 0};
 const SHookRecord HOOK_LEFT = {{-1000, -1600, -600}, 0};
 const SHookRecord HOOK_RIGHT = {{1100, -1600, -600}, 0};
@@ -44,7 +41,7 @@ CShellPad::CShellPad() {
         SetModel("control");
         mModel = 0;
         mFlags |= 0x482;
-        mpLighting = &NeutralLighting;
+        mpLighting = &ShellNeutralLighting;
         RunAnim(0, 0, -1);
     } else {
         mFlags |= BODYFLAG_HIDDEN;

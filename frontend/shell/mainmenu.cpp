@@ -37,10 +37,6 @@ constexpr uint16_t TRAINING_2[] = {214, 215, 216, 213, END};
 constexpr uint16_t TRAINING_3[] = {250, 251, 252, 253, END};
 constexpr uint16_t SET_CONTINUE = 1000, SET_NEWGAME = 1001, SET_TRAINING = 1002;
 
-const SLightingRecord NeutralLighting = {
-    {{-2047, -2896, -2047}, {0, 0, 4096}, {0, 0, -4096}}, 0, {{2048, 2048, 2048}, {2048, 2048, 2048}, {2048, 2048, 2048}},
-    0, {2048, 2048, 2048}};
-
 void FollowSelection(CShellCharacter* pHero, uint32_t code) {
     uint16_t set = 0;
     const uint16_t *p1 = nullptr, *p2 = nullptr, *p3 = nullptr;
@@ -99,7 +95,7 @@ void CShellIcon::Setup(int32_t index) {
     mFlags &= ~BODYFLAG_HIDDEN;
     if (PSXRegions[region].mHasAnims) {
         mFlags |= 0x482;
-        mpLighting = &NeutralLighting;
+        mpLighting = &ShellNeutralLighting;
         RunAnim(0, 0, -1);
     } else {
         mFlags &= ~0x482;

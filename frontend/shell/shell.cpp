@@ -26,7 +26,6 @@ uint8_t* pBios = nullptr;
 uint32_t BiosSize = 0;
 
 namespace {
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 constexpr const char* SHELL_MODELS[] = {"shell", "icons", "vmu", "control"};
 
 void UnloadFonts() {
@@ -272,15 +271,8 @@ const uint8_t* Shell_FindBio(std::span<const uint8_t> bios, const char* pKey) {
         while (end < n && bios[end] != 0)
             ++end;
         if (end >= n) return nullptr;  // a name without its NUL ends the data
-        bool same = true;
-        size_t k = 0;
-        for (; name + k < end; ++k) {
-            if (!pKey[k] || Lower(char(bios[name + k])) != Lower(pKey[k])) {
-                same = false;
-                break;
-            }
-        }
-        if (same && pKey[k] == 0) return end + 1 < n ? &bios[end + 1] : nullptr;
+        if (Utils_StringEqualNoCase(reinterpret_cast<const char*>(&bios[name]), pKey))
+            return end + 1 < n ? &bios[end + 1] : nullptr;
         // Skip the body: colour items are four bytes, text items end at their NUL.
         at = end + 1;
         while (at < n && bios[at] != 0x01 && bios[at] != 0xFF) {

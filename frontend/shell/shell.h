@@ -71,5 +71,3 @@ void Shell_GameCovers();
 void Shell_Storyboards();
 void Shell_CostumeViewer();
 void Shell_DrawKidIcon(const uint8_t* pAnim, int32_t x, int32_t y, int32_t arms, int32_t squash);
-extern int32_t TargetPracticeOrder[9];
-

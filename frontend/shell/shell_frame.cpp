@@ -19,6 +19,9 @@
 #include "world/trig.h"
 
 const uint8_t* MenuBackground = nullptr;
+const SLightingRecord ShellNeutralLighting = {
+    {{-2047, -2896, -2047}, {0, 0, 4096}, {0, 0, -4096}}, 0, {{2048, 2048, 2048}, {2048, 2048, 2048}, {2048, 2048, 2048}},
+    0, {2048, 2048, 2048}};
 void (*ShellScreenObserver)(const char* pName) = nullptr;
 
 void (*ShellSoundObserver)(uint16_t id, int32_t volume) = nullptr;
@@ -119,14 +122,7 @@ void Shell_SeedRandom() {
 
 bool Shell_MenuAccepted(CMenu& menu) {
     if (menu.mSelected >= MAXMENUENTRIES) return false;
-    if (PcMenu_KeyPressed(MENUKEYS_ACCEPT, true, true)) return true;
-    if (!PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, false) || menu.mSelected >= menu.mNumEntries) return false;
-    const char* pText = menu.mEntries[menu.mSelected].mpText;
-    int32_t x = 0, y = 0;
-    menu.GetEntryPosition(pText, &x, &y);
-    if (!PcMenu_MouseOverText(pText, x, y, menu.mJustify)) return false;
-    PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, true);
-    return true;
+    return PcMenu_KeyPressed(MENUKEYS_ACCEPT, true, true) || PcMenu_ClickedSelected(menu);
 }
 
 bool Shell_MenuBack() { return PcMenu_KeyPressed(MENUKEYS_BACK, true, true); }

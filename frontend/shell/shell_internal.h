@@ -10,6 +10,7 @@
 #include "world/item.h"
 
 struct STextureEntry;
+struct SLightingRecord;
 class CQuadBit;
 
 // Front-end sounds (global bank numbers) and their volume.
@@ -51,12 +52,14 @@ inline void Shell_DrawScreenTitle(int32_t x, const char* pText) { Shell_DrawTitl
 // The front-end view: the camera at the origin, all angles 0.
 void Shell_ResetView();
 void Shell_DrawModel(CBody* pModel);
+// The light of the shell's animated models: the main menu's icons and the controller-removed screen's pad.
+extern const SLightingRecord ShellNeutralLighting;
 void Shell_ClearItemLists();
-void Shell_SeedRandom();
+void Shell_SeedRandom();  // seeded from TickCount, 10000 numbers drawn
 class CMenu;
 // The accept keys, or a left click on the selected entry's text, while the selection is below 40.
 bool Shell_MenuAccepted(CMenu& menu);
-bool Shell_MenuBack();  // seeded from TickCount, 10000 numbers drawn
+bool Shell_MenuBack();  // the back keys
 
 // ---- Screens. ----
 int32_t Shell_Main(void* pRequest);

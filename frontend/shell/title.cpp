@@ -61,6 +61,6 @@ void Shell_TitleScreen() {
     Speech_Stop();
     Text_ClearAll();
     Shell_SeedRandom();
-    Rand_Shuffle(TargetPracticeOrder, 9);
+    Rand_Shuffle(TargetPracticeOrder, TARGET_PRACTICE_LEVELS);
     Pad_Flush(nullptr);
 }

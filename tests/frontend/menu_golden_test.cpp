@@ -2,16 +2,13 @@
 // mouse cursor over them, compared pixel for pixel with its golden.
 #include <vector>
 
-#include "D3d/dxinit.h"
 #include "D3d/pctex.h"
 #include "core/input/pcinput.h"
 #include "frontend/front.h"
 #include "frontend/menu.h"
-#include "platform/device3d.h"
-#include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/hud_anims.h"
-#include "tests/render/text_fixture.h"
+#include "tests/frontend/front_golden_rig.h"
 
 namespace {
 // A 12 x 12 arrow: white with a black edge, the rest colour 0 (see-through).
@@ -29,22 +26,11 @@ SBmpFix CursorPicture() {
 }
 }  // namespace
 
-class MenuGoldenTest : public CTextTest {};
+class MenuGoldenTest : public CFrontGoldenTest {};
 
 TEST_F(MenuGoldenTest, MenuInItsBoxWithTheCursor) {
     Mount({{"vt_fnt02.fnt", FntFix_File(FntFix_BlockFont(39))}, {"qrl\\cursor.bmp", BmpFix_File(CursorPicture())}});
-    PCScreenWidth = 640;
-    PCScreenHeight = 480;
-    DisplayWidth = 640;
-    DisplayHeight = 480;
-    PCRenderSubmit = DXPOLY_SubmitPoly;
-    DXPOLY_SetDefaultStates(0);
-    DXPOLY_SetClearColour(0xFF204060);
-    std::vector<uint8_t> prims(1 << 16);
-    uint8_t* const pSavedCursor = PrimCursor;
-    uint8_t* const pSavedEnd = PolyBufferEnd;
-    PrimCursor = prims.data();
-    PolyBufferEnd = prims.data() + prims.size();
+    UseReferenceScreen(0xFF204060);
     {
         CHudAnims anims(3, 9, {CHudAnims::Anim("menubox", 9, 0, 16, 16)});
         // Each piece its own shade, so the frame shows where every piece went.
@@ -77,17 +63,8 @@ TEST_F(MenuGoldenTest, MenuInItsBoxWithTheCursor) {
         for (int32_t i = 0; i < 9; ++i)
             PCTEX_Release(100 + i, 1);
     }
-    PrimCursor = pSavedCursor;
-    PolyBufferEnd = pSavedEnd;
-
-    SPlatLock lock;
-    ASSERT_EQ(DXBackBuffer->Lock(lock, true, true), PLAT_OK);
-    const auto* pPixels = reinterpret_cast<const uint16_t*>(lock.mpPixels);
-    const int32_t pitch = int32_t(lock.mPitch / 2);
     // The box lies round (256, 116) of the menu space: (320, 232) on the screen.
-    const SGoldenImage shot = Golden_From565(pPixels + 170 * pitch + 240, 160, 120, pitch);
-    DXBackBuffer->Unlock();
-    const std::string diff = Golden_Compare("menu_box_cursor.bmp", shot);
+    const std::string diff = Golden_Compare("menu_box_cursor.bmp", ReadBack(*DXBackBuffer, 240, 170, 160, 120));
     EXPECT_TRUE(diff.empty()) << diff;
     Font_UnloadAll();
 }

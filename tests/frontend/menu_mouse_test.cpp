@@ -134,3 +134,18 @@ TEST_F(CMenuTest, HoverChangeHoldsBackTheKeysForThatFrame) {
     Key(208, false);
     delete pMenu;
 }
+
+TEST_F(CMenuTest, AClickAcceptsOnlyOverTheSelectedEntrysText) {
+    CMenu* pMenu = MakeMenu(3);
+    pMenu->SetSelected(1);
+    // "e1" is 16 x 10 centred on x 256 above its base line at y 56; "e0" stands 16 higher.
+    PointAt(256, 34);
+    MouseButton(0, true);
+    Poll();
+    EXPECT_FALSE(PcMenu_ClickedSelected(*pMenu));
+    EXPECT_TRUE(PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, false)) << "a miss leaves the click to the screen";
+    PointAt(256, 50);
+    EXPECT_TRUE(PcMenu_ClickedSelected(*pMenu));
+    EXPECT_FALSE(PcMenu_KeyPressed(MENUKEY_MOUSE_LEFT, true, true)) << "the hit took the click";
+    delete pMenu;
+}

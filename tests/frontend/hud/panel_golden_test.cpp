@@ -3,33 +3,21 @@
 #include <cstring>
 #include <vector>
 
-#include "D3d/dxinit.h"
 #include "D3d/pctex.h"
 #include "core/save/savegame.h"
 #include "frontend/front.h"
 #include "hero/player.h"
-#include "platform/device3d.h"
-#include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/hud_anims.h"
-#include "tests/render/text_fixture.h"
+#include "tests/frontend/front_golden_rig.h"
 
-class PanelGoldenTest : public CTextTest {};
+class PanelGoldenTest : public CFrontGoldenTest {};
 
 TEST_F(PanelGoldenTest, HeroPanelAtTwoThirdsHealth) {
     Mount({{"vt_fnt00.fnt", FntFix_File(FntFix_BlockFont(39))}});
     Math_BuildSinCosTable();
     const SSaveGame saved = GameState;
     std::strcpy(GameState.LevelName, "l1a1_t");
-    PCScreenWidth = 640;
-    PCScreenHeight = 480;
-    PCRenderSubmit = DXPOLY_SubmitPoly;
-    DXPOLY_SetDefaultStates(0);
-    DXPOLY_SetClearColour(0xFF304050);
-    std::vector<uint8_t> prims(1 << 16);
-    uint8_t* const pSavedCursor = PrimCursor;
-    uint8_t* const pSavedEnd = PolyBufferEnd;
-    PrimCursor = prims.data();
-    PolyBufferEnd = prims.data() + prims.size();
+    UseReferenceScreen(0xFF304050);
     {
         CHudAnims anims(4, 7,
                         {CHudAnims::Anim("Vt", 5, 0, 16, 16), CHudAnims::Anim("Compass", 1, 5, 32, 32),
@@ -57,23 +45,8 @@ TEST_F(PanelGoldenTest, HeroPanelAtTwoThirdsHealth) {
     }
     GameTicks = 0;
     GameState = saved;
-    PrimCursor = pSavedCursor;
-    PolyBufferEnd = pSavedEnd;
-
-    SPlatLock lock;
-    ASSERT_EQ(DXBackBuffer->Lock(lock, true, true), PLAT_OK);
-    const SGoldenImage full = Golden_From565(reinterpret_cast<const uint16_t*>(lock.mpPixels), 240, 180,
-                                             int32_t(lock.mPitch / 2));
-    DXBackBuffer->Unlock();
     // Every second pixel of every second row keeps the golden small.
-    SGoldenImage shot;
-    shot.mWidth = full.mWidth / 2;
-    shot.mHeight = full.mHeight / 2;
-    for (int32_t y = 0; y < full.mHeight; y += 2)
-        for (int32_t x = 0; x < full.mWidth; x += 2)
-            for (int32_t c = 0; c < 3; ++c)
-                shot.mBgr.push_back(full.mBgr[size_t((y * full.mWidth + x) * 3 + c)]);
-    const std::string diff = Golden_Compare("hud_panel.bmp", shot);
+    const std::string diff = Golden_Compare("hud_panel.bmp", ReadBack(*DXBackBuffer, 0, 0, 240, 180, 2));
     EXPECT_TRUE(diff.empty()) << diff;
     Font_UnloadAll();
 }

@@ -28,7 +28,7 @@ TEST_F(ExtrasMenuTest, ACheatPlaysItsSoundAndTheNextEntryShowsItsDescription) {
         int32_t sound;
         uint8_t pulsating;  // the flag the word toggles, afterwards
     };
-    const SRow rows[] = {{{30}, SHELL_SOUND_REFUSED, 0},                        // "A"
+    const SRow rows[] = {{{30}, SHELL_SOUND_REFUSED, 0},                         // "A"
                          {{50, 22, 19, 47, 31, 24, 49}, SHELL_SOUND_CHEAT, 1}};  // "MURVSON"
     for (const SRow& row : rows) {
         ReleaseKeys();
@@ -36,12 +36,7 @@ TEST_F(ExtrasMenuTest, ACheatPlaysItsSoundAndTheNextEntryShowsItsDescription) {
         Sounds.clear();
         // The word and Return on the first entry, Escape on the second.
         Taps.clear();
-        int32_t poll = 2;
-        for (uint8_t key : row.keys) {
-            Taps.push_back({"Shell_InputName", poll, key});
-            poll += 2;
-        }
-        Taps.push_back({"Shell_InputName", poll, KEY_RETURN});
+        Taps.push_back({"Shell_InputName", Type(row.keys), KEY_RETURN});
         Taps.push_back({"Shell_InputName", 2, KEY_ESCAPE, 2});
         Shell_EnterCheat();
         EXPECT_EQ(Screens, (std::vector<std::string>{"Shell_EnterCheat", "Shell_InputName", "Shell_InputName"}));

@@ -8,17 +8,7 @@ namespace {
 constexpr uint8_t KEY_A = 30, KEY_B = 48, KEY_C = 46, KEY_D = 32, KEY_O = 24, KEY_R = 19, KEY_W = 17, KEY_1 = 2;
 }
 
-class NameEntryTest : public CShellTest {
-protected:
-    // Taps of the keys in order, one every other poll from the second.
-    static void Type(std::initializer_list<uint8_t> keys, int32_t from = 2) {
-        int32_t poll = from;
-        for (uint8_t key : keys) {
-            Taps.push_back({"Shell_InputName", poll, key});
-            poll += 2;
-        }
-    }
-};
+using NameEntryTest = CShellTest;
 
 TEST_F(NameEntryTest, TypingKeepsEightCharactersAndBackAndSpaceEdit) {
     struct SRow {
@@ -37,12 +27,7 @@ TEST_F(NameEntryTest, TypingKeepsEightCharactersAndBackAndSpaceEdit) {
         ReleaseKeys();
         Screens.clear();
         Taps.clear();
-        int32_t poll = 2;
-        for (uint8_t key : row.keys) {
-            Taps.push_back({"Shell_InputName", poll, key});
-            poll += 2;
-        }
-        Taps.push_back({"Shell_InputName", poll, KEY_RETURN});
+        Taps.push_back({"Shell_InputName", Type(row.keys), KEY_RETURN});
         char buffer[9] = {};
         EXPECT_EQ(Shell_InputName(buffer, 1, 0, nullptr), 1);
         EXPECT_STREQ(buffer, row.pResult);

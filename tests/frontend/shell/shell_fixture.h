@@ -12,13 +12,12 @@
 #include "frontend/shell/shell_internal.h"
 #include "tests/frontend/menu_fixture.h"
 
-
 class CShellTest : public CMenuTest {
 public:
     struct STap {
         std::string mScreen;
-        int32_t mPoll;     // the poll of that screen's visit after which the key goes down
-        uint8_t mKey;      // a keyboard scan code
+        int32_t mPoll;       // the poll of that screen's visit after which the key goes down
+        uint8_t mKey;        // a keyboard scan code
         int32_t mVisit = 1;  // which visit of the screen, counting from 1
     };
     static inline std::vector<STap> Taps;
@@ -44,6 +43,16 @@ public:
             if (t.mPoll == Poll) Key(t.mKey, true);
             if (t.mPoll + 1 == Poll) Key(t.mKey, false);
         }
+    }
+    // Taps on the name entry of the keys in order, one every other poll from the given one; returns the
+    // poll after the last.
+    static int32_t Type(const std::vector<uint8_t>& keys, int32_t from = 2) {
+        int32_t poll = from;
+        for (uint8_t key : keys) {
+            Taps.push_back({"Shell_InputName", poll, key});
+            poll += 2;
+        }
+        return poll;
     }
     // Every key the scripts tap up again, read once: nothing carries over from a screen left early.
     static void ReleaseKeys() {

@@ -2,18 +2,15 @@
 // goldens: the menu background, the entries, the selected entry's title on its bar, the difficulty list.
 #include <vector>
 
-#include "D3d/dxinit.h"
 #include "D3d/pctex.h"
 #include "core/system/winshell.h"
 #include "frontend/front.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
-#include "platform/device3d.h"
-#include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/hud_anims.h"
-#include "tests/render/text_fixture.h"
+#include "tests/frontend/front_golden_rig.h"
 
-class ShellGoldenTest : public CTextTest {
+class ShellGoldenTest : public CFrontGoldenTest {
 protected:
     // The twentieth frame of a screen, when its title and box have settled: the window then counts as
     // closed, so the screen leaves after that frame.
@@ -21,19 +18,7 @@ protected:
         Mount({{"vt_fnt00.fnt", FntFix_File(FntFix_BlockFont(39))},
                {"vt_fnt02.fnt", FntFix_File(FntFix_BlockFont(39))},
                {"font_big.fnt", FntFix_File(FntFix_BlockFont(39))}});
-        PCScreenWidth = 640;
-        PCScreenHeight = 480;
-        DisplayWidth = 640;
-        DisplayHeight = 480;
-        PCRenderSubmit = DXPOLY_SubmitPoly;
-        DXPOLY_SetDefaultStates(0);
-        DXPOLY_SetClearColour(0xFF102030);
-        std::vector<uint8_t> prims(1 << 18);
-        uint8_t* const pSavedCursor = PrimCursor;
-        uint8_t* const pSavedEnd = PolyBufferEnd;
-        PrimCursor = prims.data();
-        PolyBufferEnd = prims.data() + prims.size();
-        SGoldenImage shot;
+        UseReferenceScreen(0xFF102030, 1 << 18);
         {
             // The background and the title bar: one plain texture each.
             CHudAnims anims(3, 2, {CHudAnims::Anim("menubg", 1, 0, 64, 32), CHudAnims::Anim("menubox", 1, 1, 16, 16)});
@@ -59,20 +44,9 @@ protected:
             PCTEX_Release(100, 1);
             PCTEX_Release(101, 1);
         }
-        PrimCursor = pSavedCursor;
-        PolyBufferEnd = pSavedEnd;
-        SPlatLock lock;
-        // The screen presented its frame: the picture is on the primary surface now.
-        EXPECT_EQ(DXPrimary->Lock(lock, true, true), PLAT_OK);
-        const auto* pPixels = reinterpret_cast<const uint16_t*>(lock.mpPixels);
-        const int32_t pitch = int32_t(lock.mPitch / 2);
-        // Every fourth pixel of the 640 x 480 screen: 160 x 120.
-        std::vector<uint16_t> small(160 * 120);
-        for (int32_t y = 0; y < 120; ++y)
-            for (int32_t x = 0; x < 160; ++x)
-                small[y * 160 + x] = pPixels[(4 * y) * pitch + 4 * x];
-        DXPrimary->Unlock();
-        return Golden_From565(small.data(), 160, 120, 160);
+        // The screen presented its frame: the picture is on the primary surface now. Every fourth pixel
+        // of the 640 x 480 screen: 160 x 120.
+        return ReadBack(*DXPrimary, 0, 0, 640, 480, 4);
     }
 };
 
