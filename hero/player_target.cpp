@@ -45,22 +45,8 @@ CVector ViewDirection(CPlayer* p) { return ViewDirection(p, AimYaw, AimPitch); }
 
 // The camera orientation that looks along dir (its z column), upright.
 SQuat LookOrientation(const CVector& dir) {
-    CVector f;
-    Vec_Normalise(dir >> 4, f);
-    CVector side(f.z, 0, -f.x);
-    if (side.x == 0 && side.z == 0) side = CVector(-4096, 0, 0);
-    Vec_Normalise(side, side);
-    const CVector up((f.y * side.z - f.z * side.y) >> 12, (f.z * side.x - f.x * side.z) >> 12,
-                     (f.x * side.y - f.y * side.x) >> 12);
-    SMatrix m{};
-    const CVector* cols[3] = {&side, &up, &f};
-    for (int32_t c = 0; c < 3; ++c) {
-        m.m[0][c] = int16_t(cols[c]->x);
-        m.m[1][c] = int16_t(cols[c]->y);
-        m.m[2][c] = int16_t(cols[c]->z);
-    }
     SQuat q{0, 0, 0, 4096};
-    Math_MatrixToQuat(m, q);
+    Cam_LookQuat(dir, q);
     return q;
 }
 
