@@ -150,11 +150,7 @@ void CPlayer::SnapToNode(uint16_t node) {
         mOnWebLine = 0;
         if (CCamera* pCam = Cam_Get()) pCam->mTripodHook = -1;
     }
-    if (mpSwingWeb) {
-        mpSwingWeb->Release();
-        delete mpSwingWeb;
-        mpSwingWeb = nullptr;
-    }
+    DropSwingWeb();
     delete mpYankWeb;
     mpYankWeb = nullptr;
     if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);

@@ -262,11 +262,7 @@ void CPlayer::Reset(const CVector& up) {
     if (void* p = Mem_GetHandlePtr(mhSenseMarker)) delete static_cast<CItem*>(p);
     mJumpHold = mJumpRise = 0;
     DropCarried(mUp * 4 + mForward * -8);
-    if (mpSwingWeb) {
-        mpSwingWeb->Release();
-        delete mpSwingWeb;
-        mpSwingWeb = nullptr;
-    }
+    DropSwingWeb();
     delete mpYankWeb;
     mpYankWeb = nullptr;
     for (SMemHandle& h : mhFistGlow)
