@@ -9,14 +9,12 @@
 // origin of part 0. A line it cannot take is reported with its number and skipped. Without the file the
 // hero's model keeps the hook table it has (none, for a model just loaded).
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/file/hostfs.h"
 #include "hero/player.h"
-#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -102,17 +100,9 @@ bool Player_LoadHooks() {
     char path[HOSTFS_PATH_SIZE];
     if (!HostFs_FindName(".", PLAYER_HOOKS_FILE, path, sizeof path)) return false;
     const char* pReason = nullptr;
-    FILE* f = Plat_FopenRegular(path, false, &pReason);
     std::string text;
-    if (f) {
-        text.resize(HOOKS_FILE_MAX + 1);
-        text.resize(std::fread(text.data(), 1, text.size(), f));
-        pReason = std::ferror(f) ? "read error" : text.size() > HOOKS_FILE_MAX ? "larger than 64 KiB" : nullptr;
-        std::fclose(f);
-    }
-    if (!f || pReason) {
-        Plat_OutputF(EOutput::Error, "vantor: %s not read (%s): the hero has no hook points\n", path,
-                     pReason ? pReason : "unknown reason");
+    if (!HostFs_ReadText(path, HOOKS_FILE_MAX, "larger than 64 KiB", text, &pReason)) {
+        Plat_OutputF(EOutput::Error, "vantor: %s not read (%s): the hero has no hook points\n", path, pReason);
         return false;
     }
     Player_ParseHooks(text, path);
