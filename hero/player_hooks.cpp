@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/file/hostfs.h"
+#include "core/util/reader.h"
 #include "hero/player.h"
 #include "platform/output.h"
 
@@ -26,11 +27,6 @@ constexpr size_t HOOK_BYTES = 8;
 // The header {0, count}, then 8 bytes a hook; the region points at it for as long as the game runs.
 uint8_t HookTable[4 + MAX_HOOKS * HOOK_BYTES];
 bool HookTableRead = false;
-
-void PutU16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 bool Number(std::string_view t, int32_t lo, int32_t hi, int32_t& out) {
     const char* pEnd = t.data() + t.size();
@@ -84,13 +80,13 @@ int32_t Player_ParseHooks(std::string_view text, const char* pFile) {
         }
         named[hook] = true;
         uint8_t* pHook = table + 4 + size_t(hook) * HOOK_BYTES;
-        PutU16(pHook, uint32_t(x));
-        PutU16(pHook + 2, uint32_t(y));
-        PutU16(pHook + 4, uint32_t(z));
-        PutU16(pHook + 6, uint32_t(part));
+        Put_U16(pHook, uint16_t(x));
+        Put_U16(pHook + 2, uint16_t(y));
+        Put_U16(pHook + 4, uint16_t(z));
+        Put_U16(pHook + 6, uint16_t(part));
         if (hook >= count) count = hook + 1;
     }
-    PutU16(table + 2, uint32_t(count));
+    Put_U16(table + 2, uint16_t(count));
     std::copy(std::begin(table), std::end(table), std::begin(HookTable));
     HookTableRead = count > 0;
     return skipped;
