@@ -2,6 +2,7 @@
 // files share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/math/vector.h"
@@ -65,3 +66,5 @@ int32_t Player_CameraYaw();
 void Player_Sound(CPlayer* pHero, int32_t id);
 // Target mode's look of the frame: the fire request and the aim from the stick.
 void Player_TargetLook(CPlayer* pHero);
+// The ticks a frame of the hero covers, as his states count time: his frame count held to 1..6.
+inline int32_t Player_Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }

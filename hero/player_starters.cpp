@@ -146,7 +146,7 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
         const int32_t k = pHit->mKind;
         if (k == 10 && !mCrawling) anim = 187;
         if (k == 8 && (pHit->mFlags & 0x08)) {
-            const int32_t e = std::clamp(mFrames, 1, 6);
+            const int32_t e = Player_Elapsed(this);
             const CVector to(mPos.x + pHit->mDirection.x * e * 48, mPos.y, mPos.z + pHit->mDirection.z * e * 48);
             if (Utils_LineOfSight(mPos, to, nullptr, 0)) {
                 mVel.x = pHit->mDirection.x * 48;

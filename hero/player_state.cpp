@@ -27,7 +27,6 @@ uint8_t ClearColourRestore = 0;
 uint8_t LookInversion = 0;
 
 namespace {
-int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
 int32_t CountDown(int32_t v, int32_t e) { return v > e ? v - e : 0; }
 bool StickMoved(const CPlayer* p) { return p->mStickX != 0 || p->mStickY != 0; }
 
@@ -54,7 +53,7 @@ void Player_TargetLook(CPlayer* p) {
         AimYaw = AimPitch = AimExtra = 0;
         return;
     }
-    const int32_t e = Elapsed(p);
+    const int32_t e = Player_Elapsed(p);
     SPadButton* b = p->mpInput->mButtons;
     const int32_t fire = KidModeControls ? BTN_JUMP : BTN_SWING;
     if (b[fire].mPressed && !p->mpSwingWeb) {
@@ -93,7 +92,7 @@ int32_t CPlayer::AnimFollowOn() {
 }
 
 void CPlayer::UpdateStates() {
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     const uint32_t now = Player_Now();
     mCanMove = 1;
 
@@ -292,7 +291,7 @@ void CPlayer::UpdateStates() {
 }
 
 void CPlayer::AfterStates() {
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     SPadButton* b = mpInput->mButtons;
     CCamera* pCam = Cam_Get();
     const int32_t camYaw = pCam ? FollowYaw.mValue & 0xfff : 0;

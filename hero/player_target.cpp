@@ -32,7 +32,6 @@ constexpr uint32_t FACE_SWITCH = 0x2000000;
 constexpr int32_t LAST_ENTRY = CPlayer::TARGET_BLEND_FRAMES - 1;
 constexpr float RETICLE_LAYER = 4.0f;
 
-int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
 
 // A view from the eye: the way the hero faces (against his forward vector) turned by a yaw off his
 // heading and pitched up by a pitch, 4.12.
@@ -139,7 +138,7 @@ void CPlayer::LeaveTargetMode() {
 
 void CPlayer::UpdateTargetMode() {
     if (!mInTargetMode) return;
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     CCamera* pCam = Cam_Get();
     bool blending = false;
     if (mTargetBlendFrames > 0) {
