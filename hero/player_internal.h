@@ -30,7 +30,6 @@ constexpr int32_t BTN_TARGET = 4, BTN_LOOK = 5, BTN_ZIPUP = 6, BTN_SWING = 7, BT
                   BTN_UP = 10, BTN_DOWN = 11, BTN_SKIP = 14, BTN_JUMP = 16, BTN_WEB = 17, BTN_PUNCH = 18,
                   BTN_KICK = 19;
 
-constexpr uint16_t MANIPOB_OBJECT_TYPE = 401;
 constexpr int32_t FALL_RESTART_TICKS = 480;
 constexpr int32_t DEATH_END_TICKS = 120;
 constexpr int32_t GRAVITY_Y = 40960;

@@ -13,13 +13,13 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "world/camera.h"
+#include "world/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {
 bool StickMoved(const CPlayer* p) { return p->mStickX != 0 || p->mStickY != 0; }
 bool HeavyCarried(CItem* p) {
-    return p && p->mType == MANIPOB_OBJECT_TYPE &&
-           (static_cast<CManipOb*>(p)->mManipFlags & CManipOb::MANIPFLAG_HEAVY);
+    return p && p->mType == MANIPOB && (static_cast<CManipOb*>(p)->mManipFlags & CManipOb::MANIPFLAG_HEAVY);
 }
 CVector FlatUnit(const CVector& v) {
     CVector f(v.x, 0, v.z), out;

@@ -19,6 +19,7 @@
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "world/camera.h"
+#include "world/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/objects/pickup.h"
 #include "world/trig.h"
@@ -378,7 +379,7 @@ void CPlayer::AfterStates() {
             if (mCrawling) {
                 f = 26;
             } else if (pCarried) {
-                const bool heavy = pCarried->mType == MANIPOB_OBJECT_TYPE &&
+                const bool heavy = pCarried->mType == MANIPOB &&
                                    (static_cast<CManipOb*>(pCarried)->mManipFlags & CManipOb::MANIPFLAG_HEAVY);
                 f = heavy ? 10 : 24;
             } else {
