@@ -59,7 +59,6 @@ bool AnimExists(CPlayer* p, int32_t anim, const char* pCommand) {
     Sys_Assert("%s: no animation %i", pCommand, anim);
     return false;
 }
-int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
 CVector FlatUnit(const CVector& v) {
     CVector out;
     Vec_Normalise(CVector(v.x, 0, v.z), out);
@@ -150,11 +149,7 @@ void CPlayer::SnapToNode(uint16_t node) {
         mOnWebLine = 0;
         if (CCamera* pCam = Cam_Get()) pCam->mTripodHook = -1;
     }
-    if (mpSwingWeb) {
-        mpSwingWeb->Release();
-        delete mpSwingWeb;
-        mpSwingWeb = nullptr;
-    }
+    DropSwingWeb();
     delete mpYankWeb;
     mpYankWeb = nullptr;
     if (mWebLoopVoice) DCSFX_Stop(mWebLoopVoice);
@@ -180,7 +175,7 @@ void CPlayer::SnapToNode(uint16_t node) {
 }
 
 void CPlayer::RunCutScene() {
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     IdleTicks.store(0);
     mIdleTicks = 0;
     mCutSceneTicks += e;

@@ -21,6 +21,7 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "world/camera.h"
+#include "world/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/trig.h"
 
@@ -262,11 +263,7 @@ void CPlayer::Reset(const CVector& up) {
     if (void* p = Mem_GetHandlePtr(mhSenseMarker)) delete static_cast<CItem*>(p);
     mJumpHold = mJumpRise = 0;
     DropCarried(mUp * 4 + mForward * -8);
-    if (mpSwingWeb) {
-        mpSwingWeb->Release();
-        delete mpSwingWeb;
-        mpSwingWeb = nullptr;
-    }
+    DropSwingWeb();
     delete mpYankWeb;
     mpYankWeb = nullptr;
     for (SMemHandle& h : mhFistGlow)
@@ -427,7 +424,7 @@ CItem* CPlayer::GetCarried() { return static_cast<CItem*>(Mem_GetHandlePtr(mhCar
 void CPlayer::DropCarried(const CVector& velocity) {
     CItem* p = GetCarried();
     mhCarried = {nullptr, 0};
-    if (p && p->mType == MANIPOB_OBJECT_TYPE) static_cast<CManipOb*>(p)->Drop(velocity);
+    if (p && p->mType == MANIPOB) static_cast<CManipOb*>(p)->Drop(velocity);
 }
 
 void Player_StoreStartPosition() {

@@ -12,6 +12,7 @@
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "world/camera.h"
+#include "world/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {
@@ -99,7 +100,7 @@ void CPlayer::PlaceCarried(const CVector& left, const CVector& right) {
     // Hands at the origin give no direction to push out in.
     CVector out;
     if (!(mid == mPos)) Vec_Normalise(mid - mPos, out);
-    const int32_t hold = pCarried->mType == MANIPOB_OBJECT_TYPE ? static_cast<CManipOb*>(pCarried)->mCarryOffset : 0;
+    const int32_t hold = pCarried->mType == MANIPOB ? static_cast<CManipOb*>(pCarried)->mCarryOffset : 0;
     pCarried->mPos = mid + out * hold + mForward * 32;
     pCarried->mAngles.y = int16_t((pCarried->mAngles.y + mHeadingDelta) & 0xfff);
 }

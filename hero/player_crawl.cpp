@@ -28,7 +28,7 @@ void CPlayer::MoveCrawling() {
     mContact = 0;
     mOnEdgeFace = 0;
     mOnFence = 0;
-    const int32_t e = std::clamp(mFrames, 1, 6);
+    const int32_t e = Player_Elapsed(this);
     mVel += mAccel;
     mVel.Decay(mVelDecay);
     mVel.SnapSmall();

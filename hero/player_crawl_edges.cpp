@@ -46,7 +46,7 @@ int32_t CameraFrames(int32_t frames) { return std::max(2 * frames, 1); }
 bool CPlayer::TryStickToWall() {
     if (!GetCarried() && (mContact & CONTACT_WALL) && mWallCheck.mpHitItem && Crawlable(mWallCheck.mpHitFace) &&
         WallBand(mWallCheck.mHitNormal) && Dot(Normal(mWallCheck.mHitNormal), mForward) > 3800) {
-        mWallPushTicks = uint8_t(std::min(mWallPushTicks + std::clamp(mFrames, 1, 6), 255));
+        mWallPushTicks = uint8_t(std::min(mWallPushTicks + Player_Elapsed(this), 255));
         if (mWallPushTicks > 20) {
             mWallPushTicks = 0;
             SetMove(14, 0, -1);

@@ -177,11 +177,7 @@ bool CPlayer::TryDiveAttack() {
     if (d.y <= 1024) return false;
     mOnWebLine = 0;
     mFallFromWeb = 0;
-    if (mpSwingWeb) {
-        mpSwingWeb->Release();
-        delete mpSwingWeb;
-        mpSwingWeb = nullptr;
-    }
+    DropSwingWeb();
     FaceTowards(pTarget->mPos);
     mState = PS_DIVE;
     // The dive state flies at the target and times the landing from these, as the leap sets them.

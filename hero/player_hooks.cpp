@@ -9,14 +9,13 @@
 // origin of part 0. A line it cannot take is reported with its number and skipped. Without the file the
 // hero's model keeps the hook table it has (none, for a model just loaded).
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/file/hostfs.h"
+#include "core/util/reader.h"
 #include "hero/player.h"
-#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -28,11 +27,6 @@ constexpr size_t HOOK_BYTES = 8;
 // The header {0, count}, then 8 bytes a hook; the region points at it for as long as the game runs.
 uint8_t HookTable[4 + MAX_HOOKS * HOOK_BYTES];
 bool HookTableRead = false;
-
-void PutU16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 bool Number(std::string_view t, int32_t lo, int32_t hi, int32_t& out) {
     const char* pEnd = t.data() + t.size();
@@ -86,13 +80,13 @@ int32_t Player_ParseHooks(std::string_view text, const char* pFile) {
         }
         named[hook] = true;
         uint8_t* pHook = table + 4 + size_t(hook) * HOOK_BYTES;
-        PutU16(pHook, uint32_t(x));
-        PutU16(pHook + 2, uint32_t(y));
-        PutU16(pHook + 4, uint32_t(z));
-        PutU16(pHook + 6, uint32_t(part));
+        Put_U16(pHook, uint16_t(x));
+        Put_U16(pHook + 2, uint16_t(y));
+        Put_U16(pHook + 4, uint16_t(z));
+        Put_U16(pHook + 6, uint16_t(part));
         if (hook >= count) count = hook + 1;
     }
-    PutU16(table + 2, uint32_t(count));
+    Put_U16(table + 2, uint16_t(count));
     std::copy(std::begin(table), std::end(table), std::begin(HookTable));
     HookTableRead = count > 0;
     return skipped;
@@ -102,17 +96,9 @@ bool Player_LoadHooks() {
     char path[HOSTFS_PATH_SIZE];
     if (!HostFs_FindName(".", PLAYER_HOOKS_FILE, path, sizeof path)) return false;
     const char* pReason = nullptr;
-    FILE* f = Plat_FopenRegular(path, false, &pReason);
     std::string text;
-    if (f) {
-        text.resize(HOOKS_FILE_MAX + 1);
-        text.resize(std::fread(text.data(), 1, text.size(), f));
-        pReason = std::ferror(f) ? "read error" : text.size() > HOOKS_FILE_MAX ? "larger than 64 KiB" : nullptr;
-        std::fclose(f);
-    }
-    if (!f || pReason) {
-        Plat_OutputF(EOutput::Error, "vantor: %s not read (%s): the hero has no hook points\n", path,
-                     pReason ? pReason : "unknown reason");
+    if (!HostFs_ReadText(path, HOOKS_FILE_MAX, "larger than 64 KiB", text, &pReason)) {
+        Plat_OutputF(EOutput::Error, "vantor: %s not read (%s): the hero has no hook points\n", path, pReason);
         return false;
     }
     Player_ParseHooks(text, path);

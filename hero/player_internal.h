@@ -2,6 +2,7 @@
 // files share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/math/vector.h"
@@ -30,7 +31,6 @@ constexpr int32_t BTN_TARGET = 4, BTN_LOOK = 5, BTN_ZIPUP = 6, BTN_SWING = 7, BT
                   BTN_UP = 10, BTN_DOWN = 11, BTN_SKIP = 14, BTN_JUMP = 16, BTN_WEB = 17, BTN_PUNCH = 18,
                   BTN_KICK = 19;
 
-constexpr uint16_t MANIPOB_OBJECT_TYPE = 401;
 constexpr int32_t FALL_RESTART_TICKS = 480;
 constexpr int32_t DEATH_END_TICKS = 120;
 constexpr int32_t GRAVITY_Y = 40960;
@@ -66,3 +66,5 @@ int32_t Player_CameraYaw();
 void Player_Sound(CPlayer* pHero, int32_t id);
 // Target mode's look of the frame: the fire request and the aim from the stick.
 void Player_TargetLook(CPlayer* pHero);
+// The ticks a frame of the hero covers, as his states count time: his frame count held to 1..6.
+inline int32_t Player_Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }

@@ -71,7 +71,7 @@ void CPlayer::MoveStep() {
         return;
     }
     const CVector start = mPos;
-    const int32_t e = std::clamp(mFrames, 1, 6);
+    const int32_t e = Player_Elapsed(this);
     mVel += mAccel;
     mVel.Decay(mVelDecay);
     mVel.SnapSmall();

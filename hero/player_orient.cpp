@@ -59,7 +59,7 @@ void CPlayer::Update() {
         }
     }
     if (mFightMusicOn) {
-        const int32_t e = std::clamp(mFrames, 1, 6);
+        const int32_t e = Player_Elapsed(this);
         if (mFightMusicFadeDown) mFightMusicFade = std::max(mFightMusicFade - 64 * e, 0);
         if (mFightMusicFadeUp) mFightMusicFade = std::min(mFightMusicFade + 64 * e, 4096);
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/math/matrix.h"
+#include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
@@ -17,15 +18,10 @@ constexpr int32_t HOOK_HEAD = 8;
 constexpr int32_t PART_RECORD_BYTES = 12;
 constexpr int32_t HEAD_TURN_STEP = 64;  // per frame, each axis
 
-void PutU16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 // The part's parent from the model file, or the part itself (a root) when the file has no hierarchy.
 uint32_t ParentOf(const SPSXRegion& r, uint32_t part) {
     if (r.mHierarchy.size() < 2 * size_t(r.mPartCount)) return part;
-    const uint32_t parent = uint32_t(r.mHierarchy[2 * part] | r.mHierarchy[2 * part + 1] << 8);
+    const uint32_t parent = Get_U16(&r.mHierarchy[2 * part]);
     return parent < r.mPartCount ? parent : part;
 }
 
@@ -62,13 +58,13 @@ bool CPlayer::BuildPartList() {
 
     mPartListRegion = mRegion;
     std::fill(std::begin(mPartList), std::end(mPartList), uint8_t(0));
-    PutU16(mPartList + 2, parts);
+    Put_U16(mPartList + 2, uint16_t(parts));
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t* pRecord = mPartList + 4 + i * PART_RECORD_BYTES;
         const uint32_t parent = listed[order[i]] ? ParentOf(r, order[i]) : order[i];
-        PutU16(pRecord, order[i]);
-        PutU16(pRecord + 2, parent < parts ? parent : order[i]);
-        PutU16(pRecord + 10, 0xFFFF);
+        Put_U16(pRecord, uint16_t(order[i]));
+        Put_U16(pRecord + 2, uint16_t(parent < parts ? parent : order[i]));
+        Put_U16(pRecord + 10, 0xFFFF);
     }
     return true;
 }
@@ -94,7 +90,7 @@ SPoseRecord* CPlayer::PartRecord(uint32_t part) {
     if (!mpParts || !mpHierarchy) return nullptr;
     for (uint32_t i = 0; i < mPartCount; ++i) {
         const uint8_t* pRecord = mpHierarchy + 4 + i * PART_RECORD_BYTES;
-        if (uint32_t(pRecord[0] | pRecord[1] << 8) == part) return &mpParts[i];
+        if (Get_U16(pRecord) == part) return &mpParts[i];
     }
     return nullptr;
 }
@@ -103,9 +99,9 @@ SPoseRecord* CPlayer::PartRecord(uint32_t part) {
 int32_t CPlayer::HeadPart() const {
     if (mRegion >= MAXPSXS) return -1;
     const uint8_t* pTable = PSXRegions[mRegion].mpHookTable;
-    if (!pTable || (pTable[-2] | pTable[-1] << 8) <= HOOK_HEAD) return -1;
+    if (!pTable || Get_U16(pTable - 2) <= HOOK_HEAD) return -1;
     const uint8_t* pHook = pTable + HOOK_HEAD * 8;
-    return pHook[6] | pHook[7] << 8;
+    return Get_U16(pHook + 6);
 }
 
 void CPlayer::UpdateHeadLook() {

@@ -13,13 +13,13 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "world/camera.h"
+#include "world/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {
 bool StickMoved(const CPlayer* p) { return p->mStickX != 0 || p->mStickY != 0; }
 bool HeavyCarried(CItem* p) {
-    return p && p->mType == MANIPOB_OBJECT_TYPE &&
-           (static_cast<CManipOb*>(p)->mManipFlags & CManipOb::MANIPFLAG_HEAVY);
+    return p && p->mType == MANIPOB && (static_cast<CManipOb*>(p)->mManipFlags & CManipOb::MANIPFLAG_HEAVY);
 }
 CVector FlatUnit(const CVector& v) {
     CVector f(v.x, 0, v.z), out;
@@ -146,7 +146,7 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
         const int32_t k = pHit->mKind;
         if (k == 10 && !mCrawling) anim = 187;
         if (k == 8 && (pHit->mFlags & 0x08)) {
-            const int32_t e = std::clamp(mFrames, 1, 6);
+            const int32_t e = Player_Elapsed(this);
             const CVector to(mPos.x + pHit->mDirection.x * e * 48, mPos.y, mPos.z + pHit->mDirection.z * e * 48);
             if (Utils_LineOfSight(mPos, to, nullptr, 0)) {
                 mVel.x = pHit->mDirection.x * 48;

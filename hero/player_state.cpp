@@ -19,6 +19,7 @@
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "world/camera.h"
+#include "world/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/objects/pickup.h"
 #include "world/trig.h"
@@ -27,7 +28,6 @@ uint8_t ClearColourRestore = 0;
 uint8_t LookInversion = 0;
 
 namespace {
-int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
 int32_t CountDown(int32_t v, int32_t e) { return v > e ? v - e : 0; }
 bool StickMoved(const CPlayer* p) { return p->mStickX != 0 || p->mStickY != 0; }
 
@@ -54,7 +54,7 @@ void Player_TargetLook(CPlayer* p) {
         AimYaw = AimPitch = AimExtra = 0;
         return;
     }
-    const int32_t e = Elapsed(p);
+    const int32_t e = Player_Elapsed(p);
     SPadButton* b = p->mpInput->mButtons;
     const int32_t fire = KidModeControls ? BTN_JUMP : BTN_SWING;
     if (b[fire].mPressed && !p->mpSwingWeb) {
@@ -93,7 +93,7 @@ int32_t CPlayer::AnimFollowOn() {
 }
 
 void CPlayer::UpdateStates() {
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     const uint32_t now = Player_Now();
     mCanMove = 1;
 
@@ -292,7 +292,7 @@ void CPlayer::UpdateStates() {
 }
 
 void CPlayer::AfterStates() {
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     SPadButton* b = mpInput->mButtons;
     CCamera* pCam = Cam_Get();
     const int32_t camYaw = pCam ? FollowYaw.mValue & 0xfff : 0;
@@ -379,7 +379,7 @@ void CPlayer::AfterStates() {
             if (mCrawling) {
                 f = 26;
             } else if (pCarried) {
-                const bool heavy = pCarried->mType == MANIPOB_OBJECT_TYPE &&
+                const bool heavy = pCarried->mType == MANIPOB &&
                                    (static_cast<CManipOb*>(pCarried)->mManipFlags & CManipOb::MANIPFLAG_HEAVY);
                 f = heavy ? 10 : 24;
             } else {

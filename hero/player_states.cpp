@@ -73,7 +73,7 @@ void CPlayer::StateStand(int32_t ended) {
     if (TryWebAttack() || TryZipLineUp() || TryAttack() || TryLeapAttack() || TryWebSwing() ||
         TryZipLineUpInAir() || TryJump() || TryMove(true))
         return;
-    if (!mInTargetMode) mIdleTicks = uint16_t(mIdleTicks + std::clamp(mFrames, 1, 6));
+    if (!mInTargetMode) mIdleTicks = uint16_t(mIdleTicks + Player_Elapsed(this));
     if (mTurnTicks == 0) {
         if (mAnim >= 27 && mAnim <= 30) SetMove(mCrawling ? 19 : 0, 0, -1);
     } else {
@@ -231,7 +231,7 @@ void CPlayer::StateDead(int32_t) {
         mDeathTicks = 0;
         return;
     }
-    mDeathTicks += std::clamp(mFrames, 1, 6);
+    mDeathTicks += Player_Elapsed(this);
     if (mDeathTicks >= DEATH_END_TICKS && Player_GetEndCode() == 0) {
         Player_SetEndCode(2);
         Screen_ResetFade();

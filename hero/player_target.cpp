@@ -31,7 +31,6 @@ constexpr uint32_t RETICLE_RED = 0x202080, RETICLE_GREEN = 0x208020, RETICLE_SWI
 constexpr int32_t LAST_ENTRY = CPlayer::TARGET_BLEND_FRAMES - 1;
 constexpr float RETICLE_LAYER = 4.0f;
 
-int32_t Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
 
 // A view from the eye: the way the hero faces (against his forward vector) turned by a yaw off his
 // heading and pitched up by a pitch, 4.12.
@@ -44,22 +43,8 @@ CVector ViewDirection(CPlayer* p) { return ViewDirection(p, AimYaw, AimPitch); }
 
 // The camera orientation that looks along dir (its z column), upright.
 SQuat LookOrientation(const CVector& dir) {
-    CVector f;
-    Vec_Normalise(dir >> 4, f);
-    CVector side(f.z, 0, -f.x);
-    if (side.x == 0 && side.z == 0) side = CVector(-4096, 0, 0);
-    Vec_Normalise(side, side);
-    const CVector up((f.y * side.z - f.z * side.y) >> 12, (f.z * side.x - f.x * side.z) >> 12,
-                     (f.x * side.y - f.y * side.x) >> 12);
-    SMatrix m{};
-    const CVector* cols[3] = {&side, &up, &f};
-    for (int32_t c = 0; c < 3; ++c) {
-        m.m[0][c] = int16_t(cols[c]->x);
-        m.m[1][c] = int16_t(cols[c]->y);
-        m.m[2][c] = int16_t(cols[c]->z);
-    }
     SQuat q{0, 0, 0, 4096};
-    Math_MatrixToQuat(m, q);
+    Cam_LookQuat(dir, q);
     return q;
 }
 
@@ -152,7 +137,7 @@ void CPlayer::LeaveTargetMode() {
 
 void CPlayer::UpdateTargetMode() {
     if (!mInTargetMode) return;
-    const int32_t e = Elapsed(this);
+    const int32_t e = Player_Elapsed(this);
     CCamera* pCam = Cam_Get();
     bool blending = false;
     if (mTargetBlendFrames > 0) {

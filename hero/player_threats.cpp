@@ -101,7 +101,7 @@ void CPlayer::UpdateThreatArrows() {
 }
 
 void CPlayer::DrawThreatArrows() {
-    const int32_t e = std::clamp(mFrames, 1, 6);
+    const int32_t e = Player_Elapsed(this);
     for (SThreatSlot& s : mThreatSlots) {
         if (!Mem_GetHandlePtr(s.mhItem)) continue;
         const int32_t timer = s.mTimer;

@@ -67,8 +67,11 @@ void StepMotion(CVector& v, const CVector& target, const CVector& step, int32_t&
     }
 }
 
+int32_t YawOf(const CVector& d) { return (-ratan2(d.z, d.x) - 1024) & ANGLE_MASK; }
+}  // namespace
+
 // The orientation whose forward (camera z) is dir, with its up as near world +Y as it can be.
-void LookQuat(const CVector& dir, SQuat& out) {
+void Cam_LookQuat(const CVector& dir, SQuat& out) {
     CVector f;
     Vec_Normalise(dir >> 4, f);
     CVector side((4096 * f.z) >> 12, 0, (-4096 * f.x) >> 12);  // (0, 4096, 0) x f
@@ -85,9 +88,6 @@ void LookQuat(const CVector& dir, SQuat& out) {
     }
     Math_MatrixToQuat(m, out);
 }
-
-int32_t YawOf(const CVector& d) { return (-ratan2(d.z, d.x) - 1024) & ANGLE_MASK; }
-}  // namespace
 
 CCamera::CCamera(CItem* pTarget) {
     mType = CAM_OBJECT_TYPE;
@@ -222,7 +222,7 @@ void CCamera::SetFixedAngles(const CVector& eye, const CSVector& angles, int32_t
     CVector dir;
     Vec_FromAngles(dir, 4096, angles);
     SQuat q;
-    LookQuat(dir, q);
+    Cam_LookQuat(dir, q);
     SetFixedOrientation(eye, q, frames);
 }
 
@@ -294,7 +294,7 @@ void CCamera::UpdateFixedPos(int32_t e) {
         mPos = mDesiredEye;
     }
     const CVector d = (mFocus + FocusOffset) - mPos;
-    LookQuat(d, mGoal);
+    Cam_LookQuat(d, mGoal);
     if (instant) mOrientation = mPrevious = mGoal;
     mMotionStarted = 0;
     mCamAngles.y = int16_t(YawOf(d >> 12));
@@ -318,11 +318,11 @@ void CCamera::UpdateFixedOrientation(int32_t e) {
 
 void CCamera::UpdateFixedFocus(int32_t e) {
     FollowDistance = Math_StepTowards(FollowDistance, mTargetDistance, 16 * (e > 0 ? e : 1));
-    LookQuat(mTargetPoint - mTripod, mGoal);
+    Cam_LookQuat(mTargetPoint - mTripod, mGoal);
     mMotionStarted = 0;
 }
 
-void CCamera::UpdateLookAtFocus() { LookQuat(mFocus - mTripod, mGoal); }
+void CCamera::UpdateLookAtFocus() { Cam_LookQuat(mFocus - mTripod, mGoal); }
 
 void CCamera::UpdateBoss() {
     if (!BossCamTarget) {

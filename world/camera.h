@@ -163,6 +163,8 @@ void Cam_Init();
 // The best camera node (kind 13) for a fixed view of one point or the midpoint of two; sets the camera's
 // fixed view from it. 0 when none qualifies.
 int32_t Cam_FindBestCameraNode(int32_t count, const CVector& p0, const CVector& p1);
+// The orientation whose forward (camera z) is dir, with its up as near world +Y as it can be.
+void Cam_LookQuat(const CVector& dir, SQuat& out);
 
 // The radius of the stationary boss camera; scripts set it.
 extern int32_t BossCamStationaryRadius;

@@ -57,6 +57,22 @@ void SyncFolderOf(const char* pPath) {
 }
 }  // namespace
 
+bool HostFs_ReadText(const char* pPath, size_t maxBytes, const char* pTooLarge, std::string& text,
+                     const char** ppReason) {
+    *ppReason = nullptr;
+    text.clear();
+    FILE* f = Plat_FopenRegular(pPath, false, ppReason);
+    if (f) {
+        text.resize(maxBytes + 1);
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        *ppReason = std::ferror(f) ? "read error" : text.size() > maxBytes ? pTooLarge : nullptr;
+        std::fclose(f);
+        if (!*ppReason) return true;
+    }
+    if (!*ppReason) *ppReason = "unknown reason";
+    return false;
+}
+
 EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size, const char* pTag) {
     constexpr const char* TEMP_SUFFIX = ".tmp";
     char temp[HOSTFS_PATH_SIZE];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr size_t HOSTFS_PATH_SIZE = 260;  // the game's path buffers
 
@@ -13,6 +14,12 @@ bool HostFs_JoinPath(char* pOut, size_t outSize, const char* pFolder, const char
 // The name on disk of the entry of pFolder that equals pName ignoring ASCII case (an exact match wins).
 // False, with pOut emptied, when there is none or it does not fit.
 bool HostFs_FindName(const char* pFolder, const char* pName, char* pOut, size_t outSize);
+
+// Reads the regular file at pPath whole into text, as the game folder's text files are read (only a regular
+// file is opened: a pipe would hang). False with *ppReason set when it cannot be opened, on a read error
+// ("read error"), or when it holds more than maxBytes (pTooLarge).
+bool HostFs_ReadText(const char* pPath, size_t maxBytes, const char* pTooLarge, std::string& text,
+                     const char** ppReason);
 
 enum class EHostWrite { Done, CannotCreate, CannotWrite };
 

@@ -15,7 +15,6 @@
 #include "core/sound/sound_names.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "core/file/hostfs.h"
 #include "core/sound/music.h"
 #include "core/system/sys.h"
-#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -182,19 +180,9 @@ bool SoundNames_Load() {
         return false;
     }
     const char* pReason = nullptr;
-    FILE* f = Plat_FopenRegular(path, false, &pReason);
     std::string text;
-    bool whole = false;
-    if (f) {
-        text.resize(SOUND_NAMES_FILE_MAX + 1);
-        text.resize(std::fread(text.data(), 1, text.size(), f));
-        pReason = std::ferror(f) ? "read error" : text.size() > SOUND_NAMES_FILE_MAX ? "larger than 1 MiB" : nullptr;
-        whole = !pReason;
-        std::fclose(f);
-    }
-    if (!whole) {
-        Plat_OutputF(EOutput::Error, "vantor: %s not read (%s): the built-in sound names are used\n", path,
-                     pReason ? pReason : "unknown reason");
+    if (!HostFs_ReadText(path, SOUND_NAMES_FILE_MAX, "larger than 1 MiB", text, &pReason)) {
+        Plat_OutputF(EOutput::Error, "vantor: %s not read (%s): the built-in sound names are used\n", path, pReason);
         SoundNames_UseBuiltIn();
         return false;
     }

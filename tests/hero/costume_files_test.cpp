@@ -10,23 +10,11 @@
 #include "render/spool.h"
 #include "tests/fixtures/costume_writer.h"
 #include "tests/fixtures/demo_psx.h"
-#include "tests/render/spool_fixture.h"
+#include "tests/hero/costume_fixture.h"
 
 namespace {
-class CCostumeFilesTest : public CSpoolTest {
+class CCostumeFilesTest : public CCostumeFixture {
 protected:
-    void SetUp() override {
-        CSpoolTest::SetUp();
-        mSavedSoft = SoftRenderMode;
-        mSavedHero = HeroRegion;
-        Costume_Reset();
-    }
-    void TearDown() override {
-        Costume_Reset();
-        SoftRenderMode = mSavedSoft;
-        HeroRegion = mSavedHero;
-        CSpoolTest::TearDown();
-    }
     // What was reported, but for the optional files that every model file's load looks for first: its
     // offsets and, in the software renderer, a low-resolution copy.
     std::vector<std::string> Reports() const {
@@ -36,8 +24,6 @@ protected:
                 out.push_back(t);
         return out;
     }
-    uint8_t mSavedSoft = 0;
-    uint8_t mSavedHero = 0;
 };
 }  // namespace
 

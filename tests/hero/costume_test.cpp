@@ -9,26 +9,13 @@
 #include "hero/costume.h"
 #include "render/model.h"
 #include "render/spool.h"
-#include "tests/render/spool_fixture.h"
+#include "tests/hero/costume_fixture.h"
 
 namespace {
 constexpr uint32_t OTHER_TEXTURE = 0xABC0;  // on the hero's model, in no suit row
 
-class CCostumeTest : public CSpoolTest {
+class CCostumeTest : public CCostumeFixture {
 protected:
-    void SetUp() override {
-        CSpoolTest::SetUp();
-        mSavedSoft = SoftRenderMode;
-        mSavedHero = HeroRegion;
-        Costume_Reset();
-    }
-    void TearDown() override {
-        Costume_Reset();
-        SoftRenderMode = mSavedSoft;
-        HeroRegion = mSavedHero;
-        CSpoolTest::TearDown();
-    }
-
     // The hero's model: one face on a texture of no suit, then one face per standard suit texture.
     static ByteVec HeroFile(uint32_t vertices = 4) {
         SPsxFile f;
@@ -92,9 +79,6 @@ protected:
         Spool_SetResident(hero, true);
         Costume_SaveModelVertices(hero);
     }
-
-    uint8_t mSavedSoft = 0;
-    uint8_t mSavedHero = 0;
 };
 
 TEST_F(CCostumeTest, SoftwareSelectionSwapsTheSuitFacesAndBack) {

@@ -23,6 +23,7 @@
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "tests/hero/hero_fixture.h"
+#include "tests/hero/stub_baddy.h"
 #include "world/camera.h"
 #include "world/object_types.h"
 
@@ -71,22 +72,13 @@ SPsxAnimTransform At(int32_t x, int32_t y, int32_t z) {
 }
 
 // A baddy whose model is a box on an unseen root part; every hit is kept.
-class CBoxBaddy : public CSuper {
+class CBoxBaddy : public CStrikeStub {
 public:
-    explicit CBoxBaddy(const CVector& pos) {
-        mPos = pos;
-        mType = THUG;
-        mRadius = 60;
+    explicit CBoxBaddy(const CVector& pos) : CStrikeStub(pos) {
         mRegion = BADDY_REGION;
         mItemFlags |= ITEMFLAG_TARGETABLE;
-        AddToList(&BaddyList);
         DCRender_SetItemMatrix(this);
     }
-    int32_t Hit(HITINFO* pHit) override {
-        mHits.push_back(*pHit);
-        return 1;
-    }
-    std::vector<HITINFO> mHits;
 };
 
 // What the draw back end and the model renderer need from the platform, put back when it goes.

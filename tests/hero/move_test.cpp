@@ -13,23 +13,14 @@
 #include "hero/player_internal.h"
 #include "tests/fixtures/trace_capture.h"
 #include "tests/hero/hero_fixture.h"
+#include "tests/hero/stub_baddy.h"
 #include "world/object_types.h"
 
 namespace {
 // A baddy with a box of a model: every hit is kept, and a strike touches it while mTouchable is set.
-class CStubBaddy : public CSuper {
+class CStubBaddy : public CStrikeStub {
 public:
-    explicit CStubBaddy(const CVector& pos, uint16_t type = THUG) {
-        mPos = pos;
-        mType = type;
-        mRadius = 60;
-        AddToList(&BaddyList);
-    }
-    int32_t Hit(HITINFO* pHit) override {
-        mHits.push_back(*pHit);
-        return 1;
-    }
-    std::vector<HITINFO> mHits;
+    using CStrikeStub::CStrikeStub;
     bool mTouchable = true;
 };
 

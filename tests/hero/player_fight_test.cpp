@@ -12,27 +12,13 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "tests/hero/hero_fixture.h"
+#include "tests/hero/stub_baddy.h"
 #include "world/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/objects/switch.h"
 
 namespace {
 constexpr uint32_t PUNCH = 1u << BTN_PUNCH, KICK = 1u << BTN_KICK;
-
-class CStubTarget : public CSuper {
-public:
-    CStubTarget(const CVector& pos, uint16_t type, CItem** ppList = &BaddyList) {
-        mPos = pos;
-        mType = type;
-        mRadius = 60;
-        AddToList(ppList);
-    }
-    int32_t Hit(HITINFO* pHit) override {
-        mHits.push_back(*pHit);
-        return 1;
-    }
-    std::vector<HITINFO> mHits;
-};
 
 class CFightTest : public CHeroTest {
 protected:
@@ -81,7 +67,7 @@ TEST_F(CFightTest, HostagesAndTheCivilianAreNoAttackTarget) {
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.type);
         CPlayer* p = Hero();
-        auto* pBaddy = new CStubTarget(p->mPos + CVector(300 * U, 0, 0), row.type);
+        auto* pBaddy = new CStrikeStub(p->mPos + CVector(300 * U, 0, 0), row.type);
         Tick(p, PUNCH);
         EXPECT_EQ(p->mState, PS_ATTACK);
         EXPECT_EQ(Mem_GetHandlePtr(p->mhAttackTarget) == pBaddy, row.noted);
@@ -172,7 +158,7 @@ TEST_F(CFightTest, TheDiveFromTheSwingNeedsATargetWellBelow) {
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         CPlayer* p = Hero();
-        auto* pTarget = new CStubTarget(p->mPos + CVector(300 * U, row.below * U, 0), THUG);
+        auto* pTarget = new CStrikeStub(p->mPos + CVector(300 * U, row.below * U, 0), THUG);
         p->mhTarget = Mem_MakeHandle(pTarget);
         p->mState = PS_JUMP;
         p->mpSwingWeb = nullptr;  // no swing web: nothing to release
@@ -194,7 +180,7 @@ TEST_F(CFightTest, TheDiveFromTheSwingNeedsATargetWellBelow) {
 TEST_F(CFightTest, ALeapFromAWallDivesAtTheTargetAndStrikesIt) {
     CPlayer* p = Hero();
     p->mPos.y = -600 * U;
-    auto* pTarget = new CStubTarget(CVector(-500 * U, -96 * U, -300 * U), THUG);
+    auto* pTarget = new CStrikeStub(CVector(-500 * U, -96 * U, -300 * U), THUG);
     p->mhTarget = Mem_MakeHandle(pTarget);
     p->mOnWall = 1;
     Pads[0].mButtons[BTN_KICK].mHeld = Pads[0].mButtons[BTN_KICK].mPressed = 1;
