@@ -252,7 +252,11 @@ public:
     void SetFromNormal(const CVector& centre, const CSVector& normal, int32_t halfA, int32_t halfB);
     void SetFromNormalAndRoll(const CVector& centre, const CSVector& normal, int32_t halfA, int32_t halfB,
                               int32_t roll);
+    // A quad of the half-sizes (whole units) centred on the centre, turned by the angles; with a roll
+    // turned further within its own plane.
     void SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight);
+    void SetFromAnglesAndRoll(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight,
+                              int32_t roll);
 
     static constexpr uint32_t QUAD_TRANSLUCENT = 0x40, QUAD_ADDITIVE = 0x80;
     CVector mCorner[3];  // corners 1 to 3; corner 0 is mPos

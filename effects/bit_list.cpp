@@ -15,7 +15,7 @@ CBit *NonRenderedBitList = nullptr, *TextBoxList = nullptr, *FlatBitList = nullp
      *GLineList = nullptr, *SpecialDisplayList = nullptr;
 CBitDisplayTable* BitDisplayTable = nullptr;
 
-// Placeholders of the list draws not built yet.
+// The list draws, each built in the file of its bits.
 void Bit_DrawTextBoxes(CBit** ppList);
 void Bit_DrawFlatBits(CBit** ppList);
 void Bit_DrawLinked2EndedBits(CBit** ppList);

@@ -99,6 +99,28 @@ void CQuadBit::SetFromNormalAndRoll(const CVector& centre, const CSVector& norma
     PlaceFromAxes(*this, centre, a * halfA, b * halfB);
 }
 
+// The quad lies flat in the x-z plane before it is turned, so angles (0, 0, 0) lay it on a floor facing up:
+// A is the turned x axis times the half-width, B the turned z axis times the half-height. The angles are
+// taken a whole turn at a time (& 0xfff), so (0, 0xF000, 0) is no turn at all.
+void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight) {
+    SetFromAnglesAndRoll(centre, angles, halfWidth, halfHeight, 0);
+}
+
+// The roll turns the two axes within the quad's plane, as SetFromNormalAndRoll does.
+void CQuadBit::SetFromAnglesAndRoll(const CVector& centre, const CSVector& angles, int32_t halfWidth,
+                                    int32_t halfHeight, int32_t roll) {
+    SMatrix m{};
+    Math_RotMatrixFromAngles(CSVector(int16_t(Math_WrapAngle(angles.x)), int16_t(Math_WrapAngle(angles.y)),
+                                      int16_t(Math_WrapAngle(angles.z))),
+                             m);
+    const CVector p(m.m[0][0], m.m[1][0], m.m[2][0]);
+    const CVector q(m.m[0][2], m.m[1][2], m.m[2][2]);
+    const int32_t s = Math_Sin(roll), c = Math_Cos(roll);
+    const CVector a = (p * c + q * s) >> 12;
+    const CVector b = (q * c - p * s) >> 12;
+    PlaceFromAxes(*this, centre, a * halfWidth, b * halfHeight);
+}
+
 void Bit_DrawQuadBits(CBit** ppList) {
     CurrentFloatMatrix = ViewProjFloatMatrix;
     const float sx = float(DisplayWidth) / float(GteProjection.Width);

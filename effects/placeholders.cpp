@@ -6,11 +6,5 @@
 
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
-// ---- The shadow quad's placing. ----
-void CQuadBit::SetFromAngles(const CVector& centre, const CSVector& angles, int32_t halfWidth, int32_t halfHeight) {
-    Stub_RecordCall("CQuadBit::SetFromAngles",
-                    {centre.x, centre.y, centre.z, angles.x, angles.y, angles.z, halfWidth, halfHeight});
-}
-
 // ---- The splat of shots and webs: it stays as laid. ----
 void CSplat::Update() { Stub_Record("CSplat::Update"); }

@@ -185,6 +185,21 @@ TEST_F(BitFlatTest, ASprayWithNoSpreadStandsStillAndDiesAtItsLifetime) {
     EXPECT_EQ(updates, lifetime == 0 ? 1 : lifetime);
 }
 
+TEST_F(BitFlatTest, ASprayKeepsSevenEighthsOfItsSpeedOnEveryAxis) {
+    auto* p = new CSprayFlatBit(CVector(), 1, 2, 3, 1, 200, 0, 0, 2 * U, 5);
+    EXPECT_EQ(p->mAcc, CVector(0, 2 * U, 0));
+    p->mLifetime = 100;
+    p->mVel = CVector(8 * U, 0, -8 * U);
+    // Position += velocity, then velocity = (v + a) - ((v + a) >> 3), an arithmetic shift.
+    Frame();
+    EXPECT_EQ(p->mPos, CVector(8 * U, 0, -8 * U));
+    EXPECT_EQ(p->mVel, CVector(7 * U, 2 * U - U / 4, -7 * U));
+    Frame();
+    EXPECT_EQ(p->mPos, CVector(15 * U, 2 * U - U / 4, -15 * U));
+    // 28672 - 3584; (7168 + 8192) - 1920; -28672 + 3584.
+    EXPECT_EQ(p->mVel, CVector(25088, 13440, -25088));
+}
+
 TEST_F(BitFlatTest, ARingOfFourGoesAlongXZAndBack) {
     Bit_SpawnFlatBitRing(CVector(5 * U, 0, 0), 4, 8, 1, 512, 32, 16, 7);
     std::vector<CVector> velocities;

@@ -1,5 +1,5 @@
 // Quads as recorded draws: both windings with inset texture coordinates, corners nearer than the near
-// depth, the untextured handle, the group textures, and the corners of the placing by a normal.
+// depth, the untextured handle, the group textures, and the corners of the placings by a normal and by angles.
 #include "core/math/matrix.h"
 #include "D3d/dxinit.h"
 #include "render/dcrender.h"
@@ -137,5 +137,84 @@ TEST_F(BitQuadTest, PlacingByANormalSpansTheTwoPerpendicularAxes) {
     EXPECT_EQ(p->mCorner[0], centre + ra - rb);
     EXPECT_EQ(p->mCorner[1], centre - ra + rb);
     EXPECT_EQ(p->mCorner[2], centre + ra + rb);
+}
+// The corners of a quad laid on the axes a and b about a centre, in the order of the texture corners.
+void ExpectCorners(const CQuadBit& q, const CVector& centre, const CVector& a, const CVector& b) {
+    EXPECT_EQ(q.mPos, centre - a - b);
+    EXPECT_EQ(q.mCorner[0], centre + a - b);
+    EXPECT_EQ(q.mCorner[1], centre - a + b);
+    EXPECT_EQ(q.mCorner[2], centre + a + b);
+}
+
+TEST_F(BitQuadTest, PlacingByAnglesTurnsAFlatQuadOfTheHalfSizes) {
+    CQuadBit* p = new CQuadBit;
+    const CVector centre(10 * U, 20 * U, 30 * U);
+    struct SRow {
+        const char* what;
+        CSVector angles;
+        CVector a, b;  // the half-width along the turned x axis, the half-height along the turned z axis
+    };
+    const SRow rows[] = {
+        // Unturned the quad lies on the floor: 3 units each way along x, 2 along z.
+        {"no turn", CSVector(0, 0, 0), CVector(3 * U, 0, 0), CVector(0, 0, 2 * U)},
+        // The items' shadow angles: a whole turn of yaw is no turn at all.
+        {"a whole turn", CSVector(0, int16_t(0xF000), 0), CVector(3 * U, 0, 0), CVector(0, 0, 2 * U)},
+        // A quarter turn of yaw: the rotation of (0, 1024, 0) has m00 = m22 = -8, m02 = 4095, m20 = -4095.
+        {"a quarter of yaw", CSVector(0, 1024, 0), CVector(-8 * 3, 0, -4095 * 3), CVector(4095 * 2, 0, -8 * 2)},
+        {"a quarter of yaw less a turn", CSVector(0, 1024 - 4096, 0), CVector(-8 * 3, 0, -4095 * 3),
+         CVector(4095 * 2, 0, -8 * 2)},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        p->SetFromAngles(centre, row.angles, 3, 2);
+        ExpectCorners(*p, centre, row.a, row.b);
+    }
+    // Pitched a quarter turn the quad stands up: the third column is (sy cx, -sx, cy cx) = (0, -4095, -8).
+    p->SetFromAngles(centre, CSVector(1024, 0, 0), 3, 2);
+    ExpectCorners(*p, centre, CVector(3 * U, 0, 0), CVector(0, -4095 * 2, -8 * 2));
+    EXPECT_LT(p->mCorner[1].y, centre.y);  // the +z edge went up (y grows downward)
+}
+
+TEST_F(BitQuadTest, APlacingByAnglesFacesUpAsThePlacingByTheUpNormalDoes) {
+    // The first triangle (0, 1, 2) of both placings has a normal with negative y: it faces up, so the
+    // quads wind alike and show alike under the back end's culling.
+    const auto facing = [](const CQuadBit& q) {
+        const CVector e1 = (q.mCorner[0] - q.mPos) >> 12, e2 = (q.mCorner[1] - q.mPos) >> 12;
+        return CVector(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+    };
+    CQuadBit* byNormal = new CQuadBit;
+    CQuadBit* byAngles = new CQuadBit;
+    const CVector centre(0, 0, 0);
+    byNormal->SetFromNormal(centre, CSVector(0, -4096, 0), 3, 2);
+    byAngles->SetFromAngles(centre, CSVector(0, int16_t(0xF000), 0), 3, 2);
+    EXPECT_EQ(facing(*byNormal), CVector(0, -24, 0));
+    EXPECT_EQ(facing(*byAngles), CVector(0, -24, 0));
+    // Corner 3 lies across from corner 0 in both, so the back end's two triangles (0, 1, 3) and (0, 3, 2)
+    // cover the quad.
+    EXPECT_EQ(byAngles->mPos + byAngles->mCorner[2], centre + centre);
+    EXPECT_EQ(byNormal->mPos + byNormal->mCorner[2], centre + centre);
+}
+
+TEST_F(BitQuadTest, TheRollTurnsTheAxesWithinThePlane) {
+    CQuadBit* p = new CQuadBit;
+    const CVector centre(10 * U, 20 * U, 30 * U);
+    // With the x and z axes P = (4096, 0, 0) and Q = (0, 0, 4096): A' = (P c + Q s) >> 12 = (c, 0, s) and
+    // B' = (Q c - P s) >> 12 = (-s, 0, c), from the table.
+    struct SRow {
+        int32_t roll;
+    };
+    for (const SRow row : {SRow{0}, SRow{512}, SRow{1024}, SRow{3000}, SRow{4096 + 512}}) {
+        SCOPED_TRACE(row.roll);
+        const int32_t sn = Math_Sin(row.roll), cs = Math_Cos(row.roll);
+        p->SetFromAnglesAndRoll(centre, CSVector(0, int16_t(0xF000), 0), 3, 2, row.roll);
+        ExpectCorners(*p, centre, CVector(cs * 3, 0, sn * 3), CVector(-sn * 2, 0, cs * 2));
+    }
+    // A roll of 0 is the placing without one.
+    CQuadBit* q = new CQuadBit;
+    q->SetFromAngles(centre, CSVector(0, 1024, 0), 5, 7);
+    p->SetFromAnglesAndRoll(centre, CSVector(0, 1024, 0), 5, 7, 0);
+    EXPECT_EQ(p->mPos, q->mPos);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(p->mCorner[i], q->mCorner[i]);
 }
 }  // namespace

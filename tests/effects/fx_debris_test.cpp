@@ -83,6 +83,29 @@ TEST_F(FxDebrisTest, DebrisOnTheGroundBouncesAtHalfSpeedAndDiesAtItsFifthBounce)
     EXPECT_LT(updates, 60);
 }
 
+TEST_F(FxDebrisTest, ABounceKeepsHalfOfEverySpeedAndTurnsTheFallUp) {
+    auto* p = new CDebrisBit(CVector(), 0, CDebrisBit::KIND_OPAQUE);
+    p->mVel = CVector(8 * U, 10 * U, -12289);
+    const uint16_t angle = p->mAngle;
+    Frame();
+    // Below the ground: x and z become speed x 128 / 256 (arithmetic shift: -12289 gives -6145), the fall
+    // becomes a rise of half its speed, y the ground height; then gravity adds 29584.
+    EXPECT_EQ(p->mPos, CVector(8 * U, 0, -12289));
+    EXPECT_EQ(p->mVel, CVector(4 * U, -5 * U + 29584, -6145));
+    EXPECT_EQ(p->mBounces, 1);
+    EXPECT_EQ(p->mAngle, uint16_t(angle + p->mSpin));
+    // It falls 9104 into the ground again and keeps half of that as its rise.
+    Frame();
+    EXPECT_EQ(p->mPos, CVector(12 * U, 0, -12289 - 6145));
+    EXPECT_EQ(p->mVel, CVector(2 * U, -4552 + 29584, -3073));
+    EXPECT_EQ(p->mBounces, 2);
+    // Above the ground nothing is kept back: only gravity changes the speed.
+    p->mPos.y = -100 * U;
+    Frame();
+    EXPECT_EQ(p->mVel, CVector(2 * U, 25032 + 29584, -3073));
+    EXPECT_EQ(p->mBounces, 2);
+}
+
 TEST_F(FxDebrisTest, DebrisShowsForAtMostSixtyFrames) {
     Effects_Debris(CVector(), 0);
     EXPECT_EQ(Flats(), 10);

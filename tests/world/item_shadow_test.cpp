@@ -29,7 +29,18 @@ TEST_F(ItemShadowTest, TheShadowFadesWithHeight) {
     }
     EXPECT_EQ(p->mpShadow->mDepthBias, 32);
     EXPECT_EQ(p->mpShadow->mProtected, 1);
-    EXPECT_EQ(Count("CQuadBit::SetFromAngles(20480,28672,36864,0,-4096,0,40,40)"), rows.size());
+    // Laid flat at the shadow's point, 40 units each way along x and z (the angles (0, 0xF000, 0) are
+    // a whole turn of yaw), corner 0 at the -x -z end and corner 3 across from it.
+    EXPECT_EQ(p->mpShadow->mPos, CVector(-35 * U, 7 * U, -31 * U));
+    EXPECT_EQ(p->mpShadow->mCorner[0], CVector(45 * U, 7 * U, -31 * U));
+    EXPECT_EQ(p->mpShadow->mCorner[1], CVector(-35 * U, 7 * U, 49 * U));
+    EXPECT_EQ(p->mpShadow->mCorner[2], CVector(45 * U, 7 * U, 49 * U));
+    // It follows the point and the size every update.
+    p->mShadowPos = CVector(-1 * U, 2 * U, 3 * U);
+    p->mShadowSize = 8;
+    Frame(&MiscList);
+    EXPECT_EQ(p->mpShadow->mPos, CVector(-9 * U, 2 * U, -5 * U));
+    EXPECT_EQ(p->mpShadow->mCorner[2], CVector(7 * U, 2 * U, 11 * U));
     EXPECT_EQ(QuadBitList, p->mpShadow);  // made once
     EXPECT_EQ(p->mpShadow->mpNext, nullptr);
     // Without the flag the next update deletes the quad.

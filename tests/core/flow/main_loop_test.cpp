@@ -278,6 +278,20 @@ TEST_F(MainLoopTest, PausedFrameSkipsTheWorld) {
     EXPECT_EQ(Count("Update(CameraList)"), 1u);  // the cameras move in the draw pass
 }
 
+TEST_F(MainLoopTest, TheScreenFadeStepsInUnpausedFramesOnly) {
+    // A fade of red over 255 frames loses exactly 1.0 of red a frame.
+    Screen_StartFade(255, 0, 0, 255, 0, 0);
+    GamePaused = 1;
+    Main_Update();
+    EXPECT_EQ(ScreenFade.mFramesLeft, 255);
+    EXPECT_EQ(ScreenFade.mRed, 255u << 16);
+    GamePaused = 0;
+    Main_Update();
+    EXPECT_EQ(ScreenFade.mFramesLeft, 254);
+    EXPECT_EQ(ScreenFade.mRed, 254u << 16);
+    Screen_ResetFade();
+}
+
 TEST_F(MainLoopTest, AtMostOneFramePerTick) {
     Plat_SetFrameLimit(100);
     PadIdlePolls = 0;
