@@ -48,6 +48,12 @@ TEST_F(BitFlatGoldenTest, SpritesAStripAndLinesOnTheReferenceDevice) {
     }
 
     // Every fourth pixel of every fourth row: a 160 x 120 golden, fine enough to keep the lines.
-    EXPECT_EQ(Golden_Compare("bit_flat_ref.bmp", Shoot(4)), "");
+    const SGoldenImage image = Shoot(4);
+    EXPECT_EQ(Golden_Compare("bit_flat_ref.bmp", image), "");
+    // Both sprites are drawn about their points (left of and right of the middle, above the centre line);
+    // far left and far right of everything the clear colour.
+    ExpectDrawnAt(image, 0x202040, 70, 51);
+    ExpectDrawnAt(image, 0x202040, 88, 54);
+    ExpectClearAt(image, 0x202040, {{20, 60}, {140, 60}, {80, 110}});
 }
 }  // namespace

@@ -27,7 +27,30 @@ protected:
     }
 };
 
-TEST_F(BitGoldenTest, QuadsOnTheReferenceDevice) { EXPECT_EQ(Golden_Compare("bit_quads_ref.bmp", DrawQuads()), ""); }
+TEST_F(BitGoldenTest, QuadsOnTheReferenceDevice) {
+    const SGoldenImage image = DrawQuads();
+    EXPECT_EQ(Golden_Compare("bit_quads_ref.bmp", image), "");
+    // Left and right of every quad the clear colour shows.
+    ExpectClearAt(image, 0x202040, {{10, 30}, {70, 30}});
+    // The checker's top-left square (u and v below 0.25: world (-130, -80)) is blue and the next one
+    // along (u 0.375: x -75) yellow; the grey vertex colour scales them, so a channel of 0 stays 0.
+    const uint32_t blue = Golden_Pixel(image, 31, 21), yellow = Golden_Pixel(image, 35, 21);
+    EXPECT_EQ(blue & 0xFFFF00u, 0u);
+    EXPECT_GT(blue & 0xFFu, 0u);
+    EXPECT_EQ(yellow & 0xFFu, 0u);
+    EXPECT_GT(yellow >> 16 & 0xFFu, 0u);
+    EXPECT_GT(yellow >> 8 & 0xFFu, 0u);
+    // Over the background alone (right of the checker): the semi-transparent quad is mostly red, and the
+    // additive one below it adds green to the background in every channel's place.
+    const uint32_t tint = Golden_Pixel(image, 48, 26), glow = Golden_Pixel(image, 48, 46);
+    const uint32_t back = Golden_As565(0x202040);
+    EXPECT_GT(tint >> 16 & 0xFF, tint >> 8 & 0xFF);
+    EXPECT_GT(tint >> 16 & 0xFF, tint & 0xFF);
+    for (int32_t shift = 0; shift < 24; shift += 8)
+        EXPECT_GE(glow >> shift & 0xFF, back >> shift & 0xFF) << shift;
+    EXPECT_GT(glow >> 8 & 0xFF, glow >> 16 & 0xFF);
+    EXPECT_GT(glow >> 8 & 0xFF, glow & 0xFF);
+}
 
 // The same quads on the OpenGL device, within a few 8-bit steps but for a few pixels on edges.
 TEST_F(BitGoldenTest, QuadsOnTheOpenGLDeviceAreTheReferencePictureWithinTheTolerance) {

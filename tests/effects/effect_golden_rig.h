@@ -3,7 +3,9 @@
 // the drawn frame sampled into a small picture.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "D3d/dxinit.h"
@@ -95,6 +97,21 @@ protected:
                 for (int32_t c = 0; c < 3; ++c)
                     small.mBgr.push_back(image.mBgr[size_t((step * y * image.mWidth + step * x) * 3 + c)]);
         return small;
+    }
+
+    // Where nothing is drawn the frame keeps its clear colour (0xRRGGBB), as the 5-6-5 picture shows it:
+    // checked at the four corners and at the given points.
+    static void ExpectClearAt(const SGoldenImage& image, uint32_t clearRgb,
+                              std::initializer_list<std::pair<int32_t, int32_t>> points = {}) {
+        std::vector<std::pair<int32_t, int32_t>> all = {
+            {0, 0}, {image.mWidth - 1, 0}, {0, image.mHeight - 1}, {image.mWidth - 1, image.mHeight - 1}};
+        all.insert(all.end(), points.begin(), points.end());
+        for (const auto& [x, y] : all)
+            EXPECT_EQ(Golden_Pixel(image, x, y), Golden_As565(clearRgb)) << "at " << x << ", " << y;
+    }
+    // The pixel at (x, y) differs from the clear colour: something is drawn there.
+    static void ExpectDrawnAt(const SGoldenImage& image, uint32_t clearRgb, int32_t x, int32_t y) {
+        EXPECT_NE(Golden_Pixel(image, x, y), Golden_As565(clearRgb)) << "at " << x << ", " << y;
     }
 
     std::optional<CBitRig> mRig;

@@ -31,7 +31,9 @@ TEST_F(FxCompoundGoldenTest, AShatteredCrate) {
     Fx_ShatterSubdivide(a, b, c, 0, 0, 15, 0, 0, 15, 2);
     Fx_ShatterSubdivide(b, c, d, 15, 0, 0, 15, 15, 15, 2);
     Frames(1);
-    EXPECT_EQ(Golden_Compare("fx_shattered_crate.bmp", Shoot()), "");
+    const SGoldenImage image = Shoot();
+    EXPECT_EQ(Golden_Compare("fx_shattered_crate.bmp", image), "");
+    ExpectClearAt(image, 0x202040);
 }
 
 }  // namespace

@@ -64,8 +64,10 @@ protected:
     std::string Shoot(const char* pGolden) {
         ViewPoint.mPosition = CVector(0, -800, -1400);
         ViewPoint.mOrientation = SMatrix{{{4096, 0, 0}, {0, 3547, 2048}, {0, -2048, 3547}}, 0, ViewPoint.mPosition};
-        return Golden_Compare(pGolden, Frame([] { DCRender_DrawItemList(MiscList); }));
+        mPicture = Frame([] { DCRender_DrawItemList(MiscList); });
+        return Golden_Compare(pGolden, mPicture);
     }
+    SGoldenImage mPicture;
 
     CItem* mOldMisc = nullptr;
 };
@@ -78,5 +80,10 @@ TEST_F(FxDomeRingGoldenTest, TheRingWidenedByTwoUpdatesAndFaded) {
         p->Update();
     EXPECT_EQ(p->mColour, 0x7A7A7Au);
     EXPECT_EQ(Shoot("fx_domering.bmp"), "");
+    // Seen from above and behind, the ring's far side, near side and both flanks lie on the middle row
+    // and column around its empty centre; outside it the clear colour.
+    for (const auto& [x, y] : {std::pair{40, 22}, std::pair{40, 40}, std::pair{23, 30}, std::pair{57, 30}})
+        ExpectDrawnAt(mPicture, 0x101018, x, y);
+    ExpectClearAt(mPicture, 0x101018, {{40, 30}, {40, 5}, {40, 55}, {5, 30}, {75, 30}});
 }
 }  // namespace

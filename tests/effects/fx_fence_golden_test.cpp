@@ -53,6 +53,11 @@ protected:
 // The display start-up leaves the device culling counter-clockwise faces: the bolts must still be seen.
 TEST_F(FxFenceGoldenTest, AFenceOfThreeBolts) {
     ASSERT_EQ(MakeFence(), 3);
-    EXPECT_EQ(Golden_Compare("fx_fence.bmp", Shoot()), "");
+    const SGoldenImage image = Shoot();
+    EXPECT_EQ(Golden_Compare("fx_fence.bmp", image), "");
+    // The bolt from A to B runs level below the view's centre line, straight across the picture's middle
+    // column; inside the triangle of bolts and outside it the clear colour shows.
+    ExpectDrawnAt(image, 0x202040, 40, 35);
+    ExpectClearAt(image, 0x202040, {{40, 28}, {40, 55}, {5, 30}, {75, 30}});
 }
 }  // namespace

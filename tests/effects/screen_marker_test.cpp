@@ -117,5 +117,13 @@ TEST_F(ScreenMarkerTest, GoldenMarker) {
     Screen_ShowTargetMarker(1);
     const SGoldenImage image = DrawOnReference(Screen_DrawTargetMarker);
     ASSERT_EQ(image.mWidth, 640);
-    EXPECT_EQ(Golden_Compare("screen_marker.bmp", Sample(image, 256, 176, 128, 128, 2)), "");
+    const SGoldenImage sample = Sample(image, 256, 176, 128, 128, 2);
+    EXPECT_EQ(Golden_Compare("screen_marker.bmp", sample), "");
+    // The target lies at the screen's centre (sample 32, 32), inside the tips (radius 28): the clear
+    // colour. The first arrowhead points in from angle 100 and the second from 1124, about 35 units out
+    // (y scaled by 320 / 512): (160, 160, 0) through the gamma ramp (x 2, at most 255) is (255, 255, 0).
+    EXPECT_EQ(Golden_Pixel(sample, 32, 32), Golden_As565(0x3060A0));
+    EXPECT_EQ(Golden_Pixel(sample, 0, 0), Golden_As565(0x3060A0));
+    EXPECT_EQ(Golden_Pixel(sample, 35, 53), Golden_As565(0xFFFF00));
+    EXPECT_EQ(Golden_Pixel(sample, 53, 28), Golden_As565(0xFFFF00));
 }

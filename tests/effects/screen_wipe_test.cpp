@@ -173,5 +173,14 @@ TEST_F(ScreenWipeTest, GoldenFrames5And20) {
         const SGoldenImage image = WipeFrame(row.mUpdate);
         ASSERT_EQ(image.mWidth, 640);
         EXPECT_EQ(Golden_Compare(row.mGolden, Sample(image, 0, 0, 640, 480, 8)), "");
+        if (row.mUpdate == 5) {
+            // Extent 46 (8, 8, 9, 10, 11): the window is 210..302 by 99..141 on the console screen, and
+            // the four black quads cover the rest: left, right, top and bottom bands (display pixels at
+            // 1.25 and 2 per console unit).
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{639, 479}, std::pair{100, 240}, std::pair{560, 240},
+                                       std::pair{320, 100}, std::pair{320, 400}, std::pair{250, 190},
+                                       std::pair{390, 290}})
+                EXPECT_EQ(Golden_Pixel(image, x, y), 0u) << x << ", " << y;
+        }
     }
 }
