@@ -3,6 +3,7 @@
 // back end onto the reference device after the real move engine and target mode ran on scripted presses.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "D3d/dxinit.h"
@@ -410,7 +411,12 @@ TEST_F(CFightGoldenTest, TheSecondPunchStrikesTheBaddyWithSparksAndATrail) {
         Tick(p, 0);
     // From above at his right: the fist's arc and the sparks beside the baddy, on the dark ground.
     LookAt(CVector(-445, -430, -60), CVector(-465, -136, -110));
-    EXPECT_EQ(Golden_Compare("fight_punch.bmp", Draw()), "");
+    const SGoldenImage image = Draw();
+    EXPECT_EQ(Golden_Compare("fight_punch.bmp", image), "");
+    // Away from the hero and the baddy the dark ground's clear colour.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{159, 0}, std::pair{0, 119}, std::pair{159, 119},
+                               std::pair{20, 20}, std::pair{80, 110}})
+        EXPECT_EQ(Golden_Pixel(image, x, y), Golden_As565(0x101018)) << x << ", " << y;
     p->FinishTrails();
     delete pBaddy;
     delete p;
@@ -433,7 +439,22 @@ TEST_F(CFightGoldenTest, TargetModeShowsTheReticleOnTheBaddyInView) {
     EXPECT_EQ(p->mReticleVisible, 1);
     EXPECT_EQ(Mem_GetHandlePtr(p->mhTarget), pBaddy);
     EXPECT_EQ(p->mAimPoint, pBaddy->mPos);
-    EXPECT_EQ(Golden_Compare("fight_target.bmp", Draw()), "");
+    const SGoldenImage image = Draw();
+    EXPECT_EQ(Golden_Compare("fight_target.bmp", image), "");
+    // The camera looks at the baddy from the eye: the target marker's arrowheads, (160, 160, 0) through
+    // the gamma ramp (x 2, at most 255), lie within its size of 24 console units (30 display pixels, 8 of
+    // these) of the picture's centre, and nowhere else.
+    int32_t yellow = 0;
+    for (int32_t y = 0; y < image.mHeight; ++y)
+        for (int32_t x = 0; x < image.mWidth; ++x)
+            if (Golden_Pixel(image, x, y) == Golden_As565(0xFFFF00)) {
+                ++yellow;
+                EXPECT_LE(std::abs(x - 80), 8) << x << ", " << y;
+                EXPECT_LE(std::abs(y - 60), 8) << x << ", " << y;
+            }
+    EXPECT_GE(yellow, 4);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{159, 0}, std::pair{0, 119}, std::pair{159, 119}})
+        EXPECT_EQ(Golden_Pixel(image, x, y), Golden_As565(0x101018)) << x << ", " << y;
     p->LeaveTargetMode();
     delete pCam;
     delete pBaddy;

@@ -88,7 +88,19 @@ TEST_F(WebGoldenTest, AWebbedBaddyPulledOnItsLine) {
     for (int32_t i = 0; i < line.mNumPoints; ++i)
         line.mpPoints[i].mColour = (line.mpPoints[i].mColour & 0xFF000000u) | 0x40C0FF;
 
-    EXPECT_EQ(Golden_Compare("web_pull.bmp", Draw()), "");
+    const SGoldenImage image = Draw();
+    EXPECT_EQ(Golden_Compare("web_pull.bmp", image), "");
+    // The wrap's grey 0xE0 goes through the gamma ramp to white; the baddy lies below the view, so every
+    // white pixel lies below the picture's centre line. Its corners show the clear colour.
+    int32_t white = 0;
+    for (int32_t y = 0; y < image.mHeight; ++y)
+        for (int32_t x = 0; x < image.mWidth; ++x)
+            if (Golden_Pixel(image, x, y) == 0xFFFFFFu) {
+                ++white;
+                EXPECT_GT(y, 60) << x << ", " << y;
+            }
+    EXPECT_GT(white, 0);
+    ExpectClearAt(image, 0x202040, {{150, 20}});
     delete pHero;
     delete pBaddy;
     Bit_DeleteAll();  // the owners delete what they own before the rig clears the lists
