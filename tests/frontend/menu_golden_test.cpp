@@ -64,7 +64,12 @@ TEST_F(MenuGoldenTest, MenuInItsBoxWithTheCursor) {
             PCTEX_Release(100 + i, 1);
     }
     // The box lies round (256, 116) of the menu space: (320, 232) on the screen.
-    const std::string diff = Golden_Compare("menu_box_cursor.bmp", ReadBack(*DXBackBuffer, 240, 170, 160, 120));
+    const SGoldenImage shot = ReadBack(*DXBackBuffer, 240, 170, 160, 120);
+    const std::string diff = Golden_Compare("menu_box_cursor.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
+    // Left and right of the box, which is centred on the middle column, the clear colour shows.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{159, 0}, std::pair{0, 119}, std::pair{159, 119},
+                               std::pair{10, 60}, std::pair{150, 60}})
+        EXPECT_EQ(Golden_Pixel(shot, x, y), Golden_As565(0x204060)) << x << ", " << y;
     Font_UnloadAll();
 }

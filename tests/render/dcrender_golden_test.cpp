@@ -96,6 +96,10 @@ protected:
 TEST_F(CDCRenderGoldenTest, ReferenceDeviceFrame) {
     const SGoldenImage image = DrawScene(false);
     EXPECT_EQ(Golden_Compare("dcrender_scene_ref.bmp", image), "");
+    // Above the floor's far edge and beside the model nothing is drawn: the clear colour.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{159, 0}, std::pair{0, 119}, std::pair{159, 119},
+                               std::pair{80, 0}})
+        EXPECT_EQ(Golden_Pixel(image, x, y), Golden_As565(0x202040)) << x << ", " << y;
 }
 
 TEST_F(CDCRenderGoldenTest, SoftwareRasteriserFrame) {

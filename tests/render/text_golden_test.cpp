@@ -29,5 +29,8 @@ TEST_F(TextGoldenTest, PrintedLineMatchesItsGolden) {
     DXBackBuffer->Unlock();
     const std::string diff = Golden_Compare("text_line.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
+    // Above the line's glyphs, and below them, the clear colour.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{55, 0}, std::pair{0, 31}, std::pair{55, 31}})
+        EXPECT_EQ(Golden_Pixel(shot, x, y), Golden_As565(0x406080)) << x << ", " << y;
     Font_UnloadAll();
 }

@@ -46,7 +46,22 @@ TEST_F(PanelGoldenTest, HeroPanelAtTwoThirdsHealth) {
     GameTicks = 0;
     GameState = saved;
     // Every second pixel of every second row keeps the golden small.
-    const std::string diff = Golden_Compare("hud_panel.bmp", ReadBack(*DXBackBuffer, 0, 0, 240, 180, 2));
+    const SGoldenImage shot = ReadBack(*DXBackBuffer, 0, 0, 240, 180, 2);
+    const std::string diff = Golden_Compare("hud_panel.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
+    // Away from the panel the clear colour shows.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{119, 0}, std::pair{0, 89}, std::pair{119, 89}})
+        EXPECT_EQ(Golden_Pixel(shot, x, y), Golden_As565(0x304050)) << x << ", " << y;
+    // 60 of 90 health: along the health bar's row two thirds are lit and the last third is black.
+    int32_t lit = 0, empty = 0;
+    for (int32_t x = 0; x < shot.mWidth; ++x) {
+        const uint32_t p = Golden_Pixel(shot, x, 28);
+        if (p == 0)
+            ++empty;
+        else if (p != Golden_As565(0x304050))
+            ++lit;
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_EQ(lit, 2 * empty);
     Font_UnloadAll();
 }
