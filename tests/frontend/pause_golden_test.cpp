@@ -45,7 +45,16 @@ TEST_F(PauseGoldenTest, EmblemAndMenuOverTheFrame) {
     EXPECT_EQ(EmblemFade, 768);
 
     // "Paused" and the menu round the screen's middle, with the emblem's inner edges either side.
-    const std::string diff = Golden_Compare("pause_screen.bmp", ReadBack(*DXBackBuffer, 240, 80, 160, 200));
+    const SGoldenImage shot = ReadBack(*DXBackBuffer, 240, 80, 160, 200);
+    const std::string diff = Golden_Compare("pause_screen.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
+    // The emblem's halves span the whole screen and subtract: between the lines of text the frame is one
+    // colour, no channel brighter than the clear colour's.
+    const uint32_t ground = Golden_Pixel(shot, 0, 0), clear = Golden_As565(0x204060);
+    for (const auto& [x, y] : {std::pair{159, 0}, std::pair{0, 199}, std::pair{159, 199}, std::pair{80, 100}})
+        EXPECT_EQ(Golden_Pixel(shot, x, y), ground) << x << ", " << y;
+    for (int32_t shift = 0; shift < 24; shift += 8)
+        EXPECT_LE(ground >> shift & 0xFF, clear >> shift & 0xFF) << shift;
+    EXPECT_NE(ground, clear);
     Font_UnloadAll();
 }

@@ -105,6 +105,11 @@ TEST_F(CDCRenderGoldenTest, ReferenceDeviceFrame) {
 TEST_F(CDCRenderGoldenTest, SoftwareRasteriserFrame) {
     const SGoldenImage image = DrawScene(true);
     EXPECT_EQ(Golden_Compare("dcrender_scene_soft.bmp", image), "");
+    // Nothing is drawn at the corners: one background colour, within a 5-6-5 step of the clear colour.
+    const uint32_t corner = Golden_Pixel(image, 0, 0);
+    for (const auto& [x, y] : {std::pair{159, 0}, std::pair{0, 119}, std::pair{159, 119}, std::pair{80, 0}})
+        EXPECT_EQ(Golden_Pixel(image, x, y), corner) << x << ", " << y;
+    EXPECT_LE(Golden_ChannelDistance(corner, Golden_As565(0x202040)), 9);
 }
 
 // The same frame on the OpenGL device: every sampled pixel within a few 8-bit steps of the reference

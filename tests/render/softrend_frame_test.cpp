@@ -462,9 +462,15 @@ TEST(SoftRendGolden, SceneIn565) {
     SoftRend_EndFrame();
     EXPECT_TRUE(frame.GuardsIntact());
 
-    const std::string problem =
-        Golden_Compare("softrend_scene.bmp", Golden_From565(frame.Pixels(), 64, 48, frame.PitchPixels()));
+    const SGoldenImage shot = Golden_From565(frame.Pixels(), 64, 48, frame.PitchPixels());
+    const std::string problem = Golden_Compare("softrend_scene.bmp", shot);
     EXPECT_EQ(problem, "");
+    // The ring sprite's border texels (31, 31, 31) in white: 5-bit green 31 is 62 of 6 bits (251 widened).
+    // Its keyed middle lets the background through, as at the frame's top corners, which nothing covers.
+    EXPECT_EQ(Golden_Pixel(shot, 41, 5), 0xFFFBFFu);
+    EXPECT_EQ(Golden_Pixel(shot, 54, 18), 0xFFFBFFu);
+    EXPECT_EQ(Golden_Pixel(shot, 48, 12), Golden_Pixel(shot, 0, 0));
+    EXPECT_EQ(Golden_Pixel(shot, 63, 0), Golden_Pixel(shot, 0, 0));
     SoftRend_Release();
 }
 

@@ -48,16 +48,30 @@ protected:
         // of the 640 x 480 screen: 160 x 120.
         return ReadBack(*DXPrimary, 0, 0, 640, 480, 4);
     }
+    // Where only the background shows it is the background texture stretched over the screen: no red,
+    // the texels' blue of 12 (99 widened) throughout, and green growing with the texel row down the screen.
+    static void ExpectBackground(const SGoldenImage& shot) {
+        uint32_t lastGreen = 0;
+        for (int32_t y : {10, 30, 90, 110}) {
+            const uint32_t p = Golden_Pixel(shot, 150, y);
+            EXPECT_EQ(p >> 16, 0u) << y;
+            EXPECT_EQ(p & 0xFF, 99u) << y;
+            EXPECT_GT(p >> 8 & 0xFF, lastGreen) << y;
+            lastGreen = p >> 8 & 0xFF;
+        }
+    }
 };
 
 TEST_F(ShellGoldenTest, MainMenu) {
     const SGoldenImage shot = Shoot([] { return Shell_MainMenu(SHELL_NEWGAME); });
     const std::string diff = Golden_Compare("shell_mainmenu.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
+    ExpectBackground(shot);
 }
 
 TEST_F(ShellGoldenTest, DifficultyScreen) {
     const SGoldenImage shot = Shoot([] { return Shell_NewGame(1); });
     const std::string diff = Golden_Compare("shell_difficulty.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
+    ExpectBackground(shot);
 }
