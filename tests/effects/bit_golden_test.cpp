@@ -1,5 +1,6 @@
 // The golden picture of the quads: a textured opaque quad, a semi-transparent and an additive untextured
-// one over it, through the frame set-up and the back end onto the reference device.
+// one over it, through the frame set-up and the back end onto the reference device; quads laid by angles
+// seen under the start-up culling.
 #include "tests/effects/effect_golden_rig.h"
 
 namespace {
@@ -50,6 +51,42 @@ TEST_F(BitGoldenTest, QuadsOnTheReferenceDevice) {
         EXPECT_GE(glow >> shift & 0xFF, back >> shift & 0xFF) << shift;
     EXPECT_GT(glow >> 8 & 0xFF, glow >> 16 & 0xFF);
     EXPECT_GT(glow >> 8 & 0xFF, glow & 0xFF);
+}
+
+// Quads laid by angles, standing before the view (pitched a quarter turn) and rolled an eighth of a turn,
+// are seen under the culling the back end starts with, each flat in one colour of its own.
+TEST_F(BitGoldenTest, QuadsLaidByAnglesShowUnderTheStartUpCulling) {
+    CQuadBit* pStanding = new CQuadBit;
+    pStanding->SetFromAngles(CVector(-60 * U, 0, 500 * U), CSVector(1024, 0, 0), 40, 40);
+    pStanding->SetRGB(100, 50, 25);
+    CQuadBit* pRolled = new CQuadBit;
+    pRolled->SetFromAnglesAndRoll(CVector(60 * U, 0, 500 * U), CSVector(1024, 0, 0), 40, 40, 512);
+    pRolled->SetRGB(25, 100, 50);
+    const SGoldenImage image = Shoot();
+    const auto channel = [](uint32_t p, int32_t shift) { return p >> shift & 0xFF; };
+    // The standing square, 60 units left of straight ahead: one colour over its middle, red over green
+    // over blue as set.
+    const uint32_t standing = Golden_Pixel(image, 35, 30);
+    for (int32_t y = 28; y <= 32; ++y)
+        for (int32_t x = 34; x <= 36; ++x)
+            EXPECT_EQ(Golden_Pixel(image, x, y), standing) << x << ", " << y;
+    EXPECT_GT(channel(standing, 16), channel(standing, 8));
+    EXPECT_GT(channel(standing, 8), channel(standing, 0));
+    // The rolled one, right of straight ahead, stands on a corner: narrower near its top than across its
+    // middle, green over blue over red as set.
+    const uint32_t rolled = Golden_Pixel(image, 46, 30);
+    EXPECT_GT(channel(rolled, 8), channel(rolled, 0));
+    EXPECT_GT(channel(rolled, 0), channel(rolled, 16));
+    const auto width = [&](int32_t y) {
+        int32_t n = 0;
+        for (int32_t x = 40; x < 55; ++x)
+            n += Golden_Pixel(image, x, y) == rolled;
+        return n;
+    };
+    EXPECT_LT(width(25), width(30));
+    EXPECT_GT(width(25), 0);
+    // Between them and far above and below, the clear colour.
+    ExpectClearAt(image, 0x202040, {{40, 30}, {40, 5}, {40, 55}});
 }
 
 // The same quads on the OpenGL device, within a few 8-bit steps but for a few pixels on edges.

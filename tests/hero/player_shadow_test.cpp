@@ -75,3 +75,30 @@ TEST_F(CHeroTest, TheShadowGoesWhenHeHasNoGroundBelow) {
     EXPECT_EQ(p->mShadowVisible, 0);
     EXPECT_EQ(p->mpShadowQuad, nullptr);
 }
+
+TEST_F(CHeroTest, OnACeilingSeenFromAboveHisShadowLiesFlatOnTheFloorBelow) {
+    SetLevel();
+    CPlayer* p = MakeHero(CVector(-500 * U, -300 * U, 0));
+    new CCamera(p);
+    const CVector savedCamera = CameraPosition;
+    CameraPosition = CVector(-500, -600, 0);  // above him
+    p->mOnCeiling = 1;
+    p->mContact |= CONTACT_GROUND;
+    p->UpdateGround();
+    ASSERT_NE(p->mpCeilingShadowQuad, nullptr);
+    EXPECT_EQ(p->mShadowVisible, 0);
+    // The floor's normal (0, -4096, 0) taken as angles is a whole turn of yaw: a flat square 32 units each
+    // way about the point straight below him.
+    const CQuadBit& q = *p->mpCeilingShadowQuad;
+    EXPECT_EQ(q.mPos, CVector(-532 * U, 0, -32 * U));
+    EXPECT_EQ(q.mCorner[0], CVector(-468 * U, 0, -32 * U));
+    EXPECT_EQ(q.mCorner[1], CVector(-532 * U, 0, 32 * U));
+    EXPECT_EQ(q.mCorner[2], CVector(-468 * U, 0, 32 * U));
+    EXPECT_TRUE(q.mQuadFlags & CQuadBit::QUAD_ADDITIVE);
+    EXPECT_EQ(q.mProtected, 1);
+    // With the camera below him no ceiling shadow is laid, and the run deletes the quad.
+    CameraPosition = CVector(-500, 100, 0);
+    p->UpdateGround();
+    EXPECT_EQ(p->mpCeilingShadowQuad, nullptr);
+    CameraPosition = savedCamera;
+}
