@@ -1,7 +1,7 @@
 // Smoke rings: a flat ring of sectors, each an outer and an inner textured band shaded from black at the
 // edges to the ring's colour at its middle circle, projected join by join and drawn semi-transparent.
-// The bands built for a join are handed to the back end: left unlinked, as the console draw left them,
-// no ring and no explosion's shock ring would ever be seen.
+// The bands built for each join are drawn through the back end: left undrawn, neither a ring nor an
+// explosion's shock ring would ever be seen.
 #include <algorithm>
 
 #include "D3d/pctex.h"
