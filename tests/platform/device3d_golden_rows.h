@@ -83,11 +83,18 @@ inline void Background(IPlatDevice3D& d, float w, float h) {
             V(w * 0.5f, h * 0.5f, 0.8f, 1, 0xFFC06030)});
 }
 
+// A pixel whose colour (0xRRGGBB) the scene fixes: where nothing is drawn, or inside one flat fan.
+struct SGoldenPoint {
+    int32_t mX, mY;
+    uint32_t mRgb;
+};
+
 struct SGoldenRow {
     const char* mName;
     uint32_t mBits;
     bool mDepth;
     std::function<void(CDisplayRig&, IPlatDevice3D&)> mDraw;
+    std::vector<SGoldenPoint> mPoints = {};
 };
 
 inline constexpr float W = 40, H = 30;
@@ -97,7 +104,8 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
      [](CDisplayRig&, IPlatDevice3D& d) {
          Fan(d, {V(2.25f, 1.5f, 0, 1, 0xFFFF0000), V(37.5f, 4, 0, 1, 0xFF00FF00), V(30, 28.75f, 0, 1, 0xFF0000FF),
                  V(5, 22, 0, 1, 0xFFFFFFFF)});
-     }},
+     },
+     {{0, 0, 0}, {0, 29, 0}, {39, 29, 0}, {39, 0, 0}}},
     {"ref_textured_point_wrap_8888", 32, false,
      [](CDisplayRig& rig, IPlatDevice3D& d) {
          auto tex = rig.MakeTexture(4, 4, Plat_FormatARGB8888(), Checker().data());
@@ -108,7 +116,8 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          Fan(d, {V(10, 2, 0, 0.25f, 0xFFFFFFFF, 0, 0), V(30, 2, 0, 0.25f, 0xFFFFFFFF, 3, 0),
                  V(39, 29, 0, 1, 0xFFFFFFFF, 3, 3), V(1, 29, 0, 1, 0xFFFFFFFF, 0, 3)});
          d.SetTexture(0, nullptr);
-     }},
+     },
+     {{2, 2, 0}, {37, 2, 0}}},
     {"ref_textured_bilinear_clamp_565", 16, false,
      [](CDisplayRig& rig, IPlatDevice3D& d) {
          auto tex = rig.MakeTexture(4, 4, Plat_FormatRGB565(), Checker().data());
@@ -167,13 +176,17 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          // Two triangles passing through each other: the depth test draws the crossing.
          Fan(d, {V(2, 2, 0.1f, 1, 0xFFFF0000), V(38, 15, 0.9f, 1, 0xFFFF0000), V(2, 28, 0.1f, 1, 0xFFFF0000)});
          Fan(d, {V(38, 2, 0.1f, 1, 0xFF00FF00), V(38, 28, 0.1f, 1, 0xFF00FF00), V(2, 15, 0.9f, 1, 0xFF00FF00)});
-     }},
+     },
+     // At x 8 the red fan is the nearer (depth 0.23 against 0.77), at x 32 the green one.
+     {{8, 15, 0xFF0000}, {32, 15, 0x00FF00}, {4, 5, 0xFF0000}, {20, 3, 0}}},
     {"ref_depth_off_565", 16, true,
      [](CDisplayRig&, IPlatDevice3D& d) {
          d.SetRenderState(RS::ZEnable, 0);
          Fan(d, {V(2, 2, 0.1f, 1, 0xFFFF0000), V(38, 15, 0.9f, 1, 0xFFFF0000), V(2, 28, 0.1f, 1, 0xFFFF0000)});
          Fan(d, {V(38, 2, 0.1f, 1, 0xFF00FF00), V(38, 28, 0.1f, 1, 0xFF00FF00), V(2, 15, 0.9f, 1, 0xFF00FF00)});
-     }},
+     },
+     // Without the test the green fan, drawn second, covers the red wherever they cross.
+     {{8, 15, 0x00FF00}, {32, 15, 0x00FF00}, {4, 5, 0xFF0000}, {20, 3, 0}}},
     {"ref_depth_greater_no_writes_8888", 32, true,
      [](CDisplayRig&, IPlatDevice3D& d) {
          // The far quad is drawn first with writes; then only what lies behind it passes GREATER.
@@ -184,6 +197,8 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          Fan(d, {V(2, 2, 0.0f, 1, 0xFFFFFF00), V(38, 2, 1.0f, 1, 0xFFFFFF00), V(38, 28, 1.0f, 1, 0xFF00FFFF),
                  V(2, 28, 0.0f, 1, 0xFF00FFFF)});
          Fan(d, {V(10, 10, 0.9f, 1, 0xFFFF00FF), V(30, 10, 0.9f, 1, 0xFFFF00FF), V(30, 20, 0.1f, 1, 0xFFFF00FF)});
-     }},
+     },
+     // Left, the second quad lies nearer than the first (depth 0.08) and fails GREATER.
+     {{5, 25, 0x404040}, {1, 1, 0x404040}}},
 };
 }  // namespace DeviceGolden

@@ -35,8 +35,11 @@ TEST_P(GoldenFrame, MatchesItsGoldenPicture) {
     ASSERT_EQ(d.BeginScene(), PLAT_OK);
     row.mDraw(rig, d);
     ASSERT_EQ(d.EndScene(), PLAT_OK);
-    std::string diff = Fix_CheckGolden(row.mName, Grab(rig.Back()));
+    const SFixImage image = Grab(rig.Back());
+    std::string diff = Fix_CheckGolden(row.mName, image);
     EXPECT_TRUE(diff.empty()) << diff;
+    for (const SGoldenPoint& p : row.mPoints)
+        EXPECT_EQ(image.mPixels.at(size_t(p.mY) * image.mWidth + size_t(p.mX)), p.mRgb) << p.mX << ", " << p.mY;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, GoldenFrame,
