@@ -98,6 +98,9 @@ struct SGoldenRow {
 };
 
 inline constexpr float W = 40, H = 30;
+// Outside the blended fans only the background shows, shaded to the nearest value at the pixel centre:
+// grey 0x20 + 0xC0 x (x + 0.5) / 40 along the bottom row, and the quad's 0x3060C0 a thirtieth of the way
+// (0.5 / 15) toward 0xC06030 in its top right pixel.
 
 inline const SGoldenRow GOLDEN_ROWS[] = {
     {"ref_gouraud_565", 16, false,
@@ -144,7 +147,8 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          Fan(d, {V(4, 4, 0, 1, 0xFFFFFFFF, 0, 0), V(36, 4, 0, 1, 0x80FFFFFF, 1, 0), V(36, 26, 0, 1, 0x20FFFFFF, 1, 1),
                  V(4, 26, 0, 1, 0xC0FFFFFF, 0, 1)});
          d.SetTexture(0, nullptr);
-     }},
+     },
+     {{0, 29, 0x212021}, {39, 29, 0xDEDFDE}, {39, 0, 0x3161BD}}},
     {"ref_alpha_select_diffuse_8888", 32, false,
      [](CDisplayRig& rig, IPlatDevice3D& d) {
          Background(d, W, H);
@@ -156,21 +160,24 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          Fan(d, {V(4, 4, 0, 1, 0xFFFFFFFF, 0, 0), V(36, 4, 0, 1, 0x80FFFFFF, 1, 0), V(36, 26, 0, 1, 0x20FFFFFF, 1, 1),
                  V(4, 26, 0, 1, 0xC0FFFFFF, 0, 1)});
          d.SetTexture(0, nullptr);
-     }},
+     },
+     {{0, 29, 0x222222}, {39, 29, 0xDEDEDE}, {39, 0, 0x3560BB}}},
     {"ref_additive_565", 16, false,
      [](CDisplayRig&, IPlatDevice3D& d) {
          Background(d, W, H);
          Blend(d, PLATBLEND_SRCALPHA, PLATBLEND_ONE);
          Fan(d, {V(20, 15, 0, 1, 0xFFFF8040), V(20, 1, 0, 1, 0x00FF8040), V(39, 15, 0, 1, 0x00FF8040),
                  V(20, 29, 0, 1, 0x00FF8040), V(1, 15, 0, 1, 0x00FF8040), V(20, 1, 0, 1, 0x00FF8040)});
-     }},
+     },
+     {{0, 29, 0x212021}, {39, 29, 0xDEDFDE}, {39, 0, 0x3161BD}}},
     {"ref_subtractive_8888", 32, false,
      [](CDisplayRig&, IPlatDevice3D& d) {
          Background(d, W, H);
          Blend(d, PLATBLEND_ZERO, PLATBLEND_INVSRCCOLOR);
          Fan(d, {V(3, 3, 0, 1, 0xFF000000), V(37, 3, 0, 1, 0xFFFF0000), V(37, 27, 0, 1, 0xFF00FFFF),
                  V(3, 27, 0, 1, 0xFF808080)});
-     }},
+     },
+     {{0, 29, 0x222222}, {39, 29, 0xDEDEDE}, {39, 0, 0x3560BB}}},
     {"ref_depth_on_565", 16, true,
      [](CDisplayRig&, IPlatDevice3D& d) {
          // Two triangles passing through each other: the depth test draws the crossing.
