@@ -128,7 +128,8 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          Fan(d, {V(1, 1, 0, 1, 0xFFFFFFFF, -0.5f, -0.5f), V(39, 1, 0, 1, 0xFFFFFFFF, 1.5f, -0.5f),
                  V(39, 29, 0, 1, 0xFFFFC080, 1.5f, 1.5f), V(1, 29, 0, 1, 0xFF80C0FF, -0.5f, 1.5f)});
          d.SetTexture(0, nullptr);
-     }},
+     },
+     {{0, 0, 0}, {39, 29, 0}}},
     {"ref_textured_bilinear_wrap_8888", 32, false,
      [](CDisplayRig& rig, IPlatDevice3D& d) {
          auto tex = rig.MakeTexture(4, 4, Plat_FormatARGB1555(), Checker().data());
@@ -137,7 +138,8 @@ inline const SGoldenRow GOLDEN_ROWS[] = {
          Fan(d, {V(20, 0, 0, 1, 0xFFFFFFFF, 0, 0), V(40, 15, 0, 1, 0xFFFFFFFF, 2, 0), V(20, 30, 0, 1, 0xFFFFFFFF, 2, 2),
                  V(0, 15, 0, 1, 0xFFFFFFFF, 0, 2)});
          d.SetTexture(0, nullptr);
-     }},
+     },
+     {{0, 0, 0}, {39, 0, 0}, {0, 29, 0}, {39, 29, 0}}},
     {"ref_alpha_modulate_565", 16, false,
      [](CDisplayRig& rig, IPlatDevice3D& d) {
          Background(d, W, H);
