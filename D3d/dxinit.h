@@ -37,7 +37,8 @@ struct SDXInputObject {
 extern SDXSoundObject* DXDirectSound;  // null: the game runs silent
 extern SDXInputObject* DXDirectInput;
 
-// The usable display modes: only the five supported sizes at 16 bits or more.
+// The usable display modes, at 16 bits or more: the five classic sizes with their list bits, and every
+// other size of the display from 640x480 up in the display options' list.
 constexpr int32_t MAX_DISPLAY_MODES = 64;
 enum : uint8_t {
     MODELIST_LISTED = 0x01,
@@ -61,6 +62,9 @@ void DXINIT_GetScreenSize(uint32_t* pWidth, uint32_t* pHeight);
 // MODELIST_SECOND ones. False leaves the size as it was.
 bool DXINIT_NextLargerMode(uint32_t* pWidth, uint32_t* pHeight, uint32_t depth, int32_t selector, bool acceptCurrent);
 bool DXINIT_NextSmallerMode(uint32_t* pWidth, uint32_t* pHeight, uint32_t depth, int32_t selector, bool acceptCurrent);
+// True when the mode is listed. Otherwise writes the listed mode nearest to it (at its depth when that
+// depth is listed at any size) and returns false; an empty list leaves it as it is.
+bool DXINIT_NearestListedMode(uint32_t* pWidth, uint32_t* pHeight, uint32_t* pDepth);
 // The next larger or smaller listed depth, wrapping around; 0 when the list is empty.
 uint32_t DXINIT_NextDepth(uint32_t depth);
 uint32_t DXINIT_PrevDepth(uint32_t depth);

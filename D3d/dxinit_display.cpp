@@ -25,13 +25,13 @@ void ListModes(const std::vector<SPlatDisplayMode>& modes) {
     for (const SPlatDisplayMode& mode : modes) {
         if (DisplayModeCount >= MAX_DISPLAY_MODES) return;
         if (mode.mFormat.mBitCount < 16) continue;
-        for (const SSupportedModeSize& size : SupportedModeSizes) {
-            if (mode.mWidth != size.mWidth || mode.mHeight != size.mHeight) continue;
-            DisplayModeList[DisplayModeCount++] = {mode, uint8_t(MODELIST_LISTED | size.mListBits)};
-            Sys_Assert("Got Video Mode: %ix%ix%ibpp\n", int(mode.mWidth), int(mode.mHeight),
-                       int(mode.mFormat.mBitCount));
-            break;
-        }
+        // Today's displays are wider than the classic sizes: their own sizes go into the options' list.
+        uint8_t bits = mode.mWidth >= 640 && mode.mHeight >= 480 ? MODELIST_SECOND : 0;
+        for (const SSupportedModeSize& size : SupportedModeSizes)
+            if (mode.mWidth == size.mWidth && mode.mHeight == size.mHeight) bits = size.mListBits;
+        if (bits == 0) continue;
+        DisplayModeList[DisplayModeCount++] = {mode, uint8_t(MODELIST_LISTED | bits)};
+        Sys_Assert("Got Video Mode: %ix%ix%ibpp\n", int(mode.mWidth), int(mode.mHeight), int(mode.mFormat.mBitCount));
     }
 }
 

@@ -137,6 +137,32 @@ void DXINIT_ChangeMode(int32_t width, int32_t height, int32_t depth, int32_t sof
     }
 }
 
+bool DXINIT_NearestListedMode(uint32_t* pWidth, uint32_t* pHeight, uint32_t* pDepth) {
+    const SPlatDisplayMode* pBest = nullptr;
+    uint64_t bestDistance = 0;
+    bool depthListed = false;
+    for (int32_t i = 0; i < DisplayModeCount; ++i)
+        depthListed |= DisplayModeList[i].mMode.mFormat.mBitCount == *pDepth;
+    for (int32_t i = 0; i < DisplayModeCount; ++i) {
+        const SPlatDisplayMode& m = DisplayModeList[i].mMode;
+        if (depthListed && m.mFormat.mBitCount != *pDepth) continue;
+        if (m.mWidth == *pWidth && m.mHeight == *pHeight && m.mFormat.mBitCount == *pDepth) return true;
+        // Nearest by the size's difference in each direction; a tie keeps the smaller (earlier) mode.
+        auto gap = [](uint32_t a, uint32_t b) { return uint64_t(a > b ? a - b : b - a); };
+        uint64_t distance = gap(m.mWidth, *pWidth) + gap(m.mHeight, *pHeight);
+        bool smaller = pBest && (m.mWidth < pBest->mWidth || (m.mWidth == pBest->mWidth && m.mHeight < pBest->mHeight));
+        if (!pBest || distance < bestDistance || (distance == bestDistance && smaller)) {
+            pBest = &m;
+            bestDistance = distance;
+        }
+    }
+    if (!pBest) return DisplayModeCount == 0;
+    *pWidth = pBest->mWidth;
+    *pHeight = pBest->mHeight;
+    *pDepth = pBest->mFormat.mBitCount;
+    return false;
+}
+
 void DXINIT_GetScreenSize(uint32_t* pWidth, uint32_t* pHeight) {
     *pWidth = DisplayWidth;
     *pHeight = DisplayHeight;

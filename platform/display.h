@@ -276,11 +276,17 @@ struct SPlatDriverProfile {
 // A plain machine: one display device, a HAL device, 640x480, 800x600, 1024x768 at 16 and 32 bits,
 // 16-bit depth buffers, the 1555, 4444, 565 and 8888 texture formats.
 SPlatDriverProfile Plat_DefaultDriverProfile();
+// The common sizes of today's displays (1280x720 to 3840x2160, the desktop sizes of most machines): what
+// the null backend offers, so that wide modes can be chosen headless.
+std::vector<SPlatModeSize> Plat_WideModeSizes();
+// Adds each size at 16 and 32 bits after the profile's own modes, skipping the modes it already lists.
+void Plat_AddModeSizes(SPlatDriverProfile& profile, const std::vector<SPlatModeSize>& sizes);
 // The default profile with the OpenGL device as its T&L HAL and HAL devices (16- and 24-bit depth);
 // false, with the default profile's RGB device alone, when no OpenGL context can be made.
 bool Plat_GlDriverProfile(SPlatDriverProfile& out);
 // The profile of this machine, installed until a test installs another: the default profile on the
-// null backend or with VANTOR_DEVICE=reference, else Plat_GlDriverProfile's.
+// null backend or with VANTOR_DEVICE=reference, else Plat_GlDriverProfile's; either way with the sizes
+// of the backend's display (IPlatWindow::DisplayModeSizes) added.
 SPlatDriverProfile Plat_MachineDriverProfile();
 // Installs a profile for the next Plat_CreateDisplay (and resets the call counters and the log).
 void Plat_SetDriverProfile(const SPlatDriverProfile& profile);

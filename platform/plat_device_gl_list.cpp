@@ -7,6 +7,7 @@
 #include "platform/output.h"
 #include "platform/plat_device_gl_internal.h"
 #include "platform/plat_internal.h"
+#include "platform/startup.h"
 
 bool Plat_GlDriverProfile(SPlatDriverProfile& out) {
     out = Plat_DefaultDriverProfile();
@@ -21,7 +22,8 @@ bool Plat_GlDriverProfile(SPlatDriverProfile& out) {
     return true;
 }
 
-SPlatDriverProfile Plat_MachineDriverProfile() {
+namespace {
+SPlatDriverProfile DeviceProfile() {
     if (Plat_EnvWantsNull()) return Plat_DefaultDriverProfile();
     if (Plat_EnvWantsReferenceDevice()) {
         Plat_Output(EOutput::Error, "3D device: the reference device (VANTOR_DEVICE=reference)\n");
@@ -33,5 +35,14 @@ SPlatDriverProfile Plat_MachineDriverProfile() {
                      PlatGl_InWindow() ? ", in the window" : ", offscreen");
     else
         Plat_Output(EOutput::Error, "3D device: no OpenGL context, the reference device (RGB) only\n");
+    return p;
+}
+}  // namespace
+
+SPlatDriverProfile Plat_MachineDriverProfile() {
+    SPlatDriverProfile p = DeviceProfile();
+    std::vector<SPlatModeSize> sizes;
+    Plat_Window().DisplayModeSizes(sizes);
+    Plat_AddModeSizes(p, sizes);
     return p;
 }

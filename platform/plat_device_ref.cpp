@@ -1,7 +1,8 @@
 // The reference 3D device: keeps the render and texture-stage states and draws triangle fans into its
 // back buffer on the CPU (plat_raster.cpp). A scene's clears and fans are queued and drawn at its end in
-// bands of rows, one thread a band; each band sees every command in submission order and a triangle's
-// pixels do not depend on the rows it is clipped to, so any number of threads gives the same bits.
+// bands of rows, one thread a band; each band sees every command that touches it in submission order, and
+// a triangle's pixels do not depend on the rows it is clipped to, so any number of threads gives the same
+// bits.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -208,8 +209,8 @@ private:
         const int32_t y0 = static_cast<int32_t>(band * rows);
         const int32_t y1 = static_cast<int32_t>(std::min<int64_t>((band + 1) * rows, job.mTarget.mHeight));
         const CRefDevice& d = *job.mpDevice;
-        for (const SQueued& q : d.mQueue) {
-            if (q.mRowLast < y0 || q.mRowFirst >= y1) continue;
+        for (uint32_t index : d.mBins[band]) {
+            const SQueued& q = d.mQueue[index];
             SPlatRasterState st = q.mState;
             st.mY0 = std::max(st.mY0, y0);
             st.mY1 = std::min(st.mY1, y1);
@@ -234,16 +235,35 @@ private:
         const uint32_t threads = std::max<uint32_t>(1, std::min(PlatRef_Threads(), height));
         const uint32_t bands = threads == 1 ? 1 : std::min(height, threads * BANDS_PER_THREAD);
         job.mBandRows = (height + bands - 1) / bands;
-        if (height != 0) PlatRef_RunBands((height + job.mBandRows - 1) / job.mBandRows, threads, &DrawBand, &job);
+        if (height != 0) {
+            const uint32_t used = (height + job.mBandRows - 1) / job.mBandRows;
+            Bin(used, job.mBandRows);
+            PlatRef_RunBands(used, threads, &DrawBand, &job);
+        }
         mQueue.clear();
         mVertices.clear();
         mKeep.clear();
+    }
+
+    // Each band's commands in submission order, so that a band walks only what touches its rows rather
+    // than the whole queue (which made every added thread pay for every command again).
+    void Bin(uint32_t bands, uint32_t bandRows) {
+        if (mBins.size() < bands) mBins.resize(bands);
+        for (uint32_t b = 0; b < bands; ++b) mBins[b].clear();
+        for (uint32_t i = 0; i < mQueue.size(); ++i) {
+            const SQueued& q = mQueue[i];
+            if (q.mRowLast < 0 || q.mRowFirst > q.mRowLast) continue;
+            const uint32_t first = static_cast<uint32_t>(std::max(q.mRowFirst, 0)) / bandRows;
+            const uint32_t last = std::min(static_cast<uint32_t>(q.mRowLast) / bandRows, bands - 1);
+            for (uint32_t b = first; b <= last; ++b) mBins[b].push_back(i);
+        }
     }
 
     // The scene's commands so far; their memory is kept from frame to frame.
     std::vector<SQueued> mQueue;
     std::vector<SPlatTLVertex> mVertices;
     std::vector<std::shared_ptr<SPlatSurfaceCore>> mKeep;  // the textures queued fans read
+    std::vector<std::vector<uint32_t>> mBins;
 };
 }  // namespace
 

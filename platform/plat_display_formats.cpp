@@ -1,4 +1,5 @@
 // Pixel formats of surfaces and textures, the default driver profile, and the names of the 3D states.
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -55,6 +56,23 @@ SPlatDriverProfile Plat_DefaultDriverProfile() {
         formats.push_back(Plat_FormatDepth(16, 0));
     p.mTextureFormats = {Plat_FormatARGB1555(), Plat_FormatARGB4444(), Plat_FormatRGB565(), Plat_FormatARGB8888()};
     return p;
+}
+
+std::vector<SPlatModeSize> Plat_WideModeSizes() {
+    return {{1280, 720},  {1280, 800},  {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},
+            {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {2560, 1600}, {3840, 2160}};
+}
+
+void Plat_AddModeSizes(SPlatDriverProfile& profile, const std::vector<SPlatModeSize>& sizes) {
+    for (uint32_t bits : {16u, 32u})
+        for (const SPlatModeSize& size : sizes) {
+            auto same = [&](const SPlatDisplayMode& m) {
+                return m.mWidth == size.mWidth && m.mHeight == size.mHeight && m.mFormat.mBitCount == bits;
+            };
+            if (std::none_of(profile.mModes.begin(), profile.mModes.end(), same))
+                profile.mModes.push_back(
+                    {size.mWidth, size.mHeight, 0, bits == 16 ? Plat_FormatRGB565() : Plat_FormatXRGB8888()});
+        }
 }
 
 const char* Plat_RenderStateName(EPlatRenderState state) {

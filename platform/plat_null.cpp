@@ -1,4 +1,6 @@
-// The headless backend: no native window, no events but the posted ones, a fixed 640 x 480 screen.
+// The headless backend: no native window, no events but the posted ones, a fixed 640 x 480 screen that offers the
+// common wide modes too.
+#include "platform/display.h"
 #include "platform/plat_internal.h"
 
 namespace {
@@ -10,6 +12,7 @@ public:
         width = 640;
         height = 480;
     }
+    void DisplayModeSizes(std::vector<SPlatModeSize>& out) const override { out = Plat_WideModeSizes(); }
 
 protected:
     bool NativeCreate(const char*, int, int, int, int) override { return true; }

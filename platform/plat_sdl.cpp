@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/output.h"
@@ -72,6 +73,27 @@ public:
             width = 640;
             height = 480;
         }
+    }
+
+    // Every size the display's modes have from 640x480 up, and the desktop's own, at most MAX_SIZES of
+    // them (the largest kept): with two depths each they stay within the game's list of 64 modes.
+    void DisplayModeSizes(std::vector<SPlatModeSize>& out) const override {
+        constexpr size_t MAX_SIZES = 24;
+        out.clear();
+        auto add = [&](int w, int h) {
+            if (w < 640 || h < 480) return;
+            SPlatModeSize size{uint32_t(w), uint32_t(h)};
+            if (std::find(out.begin(), out.end(), size) == out.end()) out.push_back(size);
+        };
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) add(mode.w, mode.h);
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i)
+            if (SDL_GetDisplayMode(0, i, &mode) == 0) add(mode.w, mode.h);
+        std::sort(out.begin(), out.end(), [](const SPlatModeSize& a, const SPlatModeSize& b) {
+            return a.mWidth != b.mWidth ? a.mWidth < b.mWidth : a.mHeight < b.mHeight;
+        });
+        if (out.size() > MAX_SIZES) out.erase(out.begin(), out.end() - MAX_SIZES);
     }
 
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Message and key numbers are the values the game's window procedure switches on.
 enum : uint32_t {
@@ -53,6 +54,13 @@ using PlatWndProc = intptr_t (*)(PlatWindowId window, uint32_t message, uintptr_
 
 // One window class and at most one window, with a message queue. Backend events (the SDL window's
 // close button, key presses, the run limit) arrive as messages in the queue.
+// One display size a backend offers.
+struct SPlatModeSize {
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    bool operator==(const SPlatModeSize&) const = default;
+};
+
 class IPlatWindow {
 public:
     virtual ~IPlatWindow() = default;
@@ -68,6 +76,8 @@ public:
     virtual bool DestroyWindow(PlatWindowId window) = 0;
     virtual bool IsWindow(PlatWindowId window) const = 0;
     virtual void ScreenSize(int& width, int& height) const = 0;
+    // The sizes the display offers besides the classic 640x480, 800x600 and 1024x768, smallest first.
+    virtual void DisplayModeSizes(std::vector<SPlatModeSize>& out) const { out.clear(); }
     virtual void ShowWindow(PlatWindowId window) = 0;
     virtual void SetFocus(PlatWindowId window) = 0;
     virtual void ShowCursor(bool show) = 0;

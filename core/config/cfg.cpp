@@ -144,6 +144,8 @@ uint32_t DefaultCode(const SBindingTable& table, uint32_t mask) {
 }
 }  // namespace
 
+const char* Cfg_Folder() { return CfgFolder[0] ? CfgFolder : "."; }
+
 void Cfg_SetFolder(const char* pFolder) {
     CfgFolder[0] = 0;
     if (!pFolder) return;

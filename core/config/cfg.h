@@ -30,4 +30,5 @@ void Cfg_Write();
 // The folder the file is read from and written to; null or empty (the start) is the current folder.
 // For tools and tests that must not change the current folder.
 void Cfg_SetFolder(const char* pFolder);
+const char* Cfg_Folder();  // "." for the current folder
 void Cfg_CheckDisplayDevice(const char* pFileName);

@@ -177,6 +177,21 @@ int32_t Win_ExceptionFilter(uint32_t code, uintptr_t address) {
     return 0;  // continue the search: the system's own handling follows
 }
 
+namespace {
+// A configuration from another machine may name a mode this display lacks: the game starts in the
+// nearest one it has rather than failing at the first mode change.
+void FitConfiguredMode() {
+    uint32_t w = ConfigWidth, h = ConfigHeight, d = ConfigDepth;
+    if (DXINIT_NearestListedMode(&w, &h, &d)) return;
+    Plat_OutputF(EOutput::Error, "vantor: %s in %s asks for the display mode %ux%ux%u, which this display does not have; "
+                 "the game starts in %ux%ux%u\n", CFG_FILE_NAME, Cfg_Folder(), unsigned(ConfigWidth), unsigned(ConfigHeight),
+                 unsigned(ConfigDepth), unsigned(w), unsigned(h), unsigned(d));
+    ConfigWidth = w;
+    ConfigHeight = h;
+    ConfigDepth = d;
+}
+}  // namespace
+
 int WinMain(void* pInstance, void*, const char*, int) {
     WinQuitSeen = false;
     Init_ConnectServices();
@@ -204,6 +219,7 @@ int WinMain(void* pInstance, void*, const char*, int) {
     Win_PumpMessages();     // dispatch what is waiting
     PCTimer_Init();
     DXINIT_Init(MainWindow, pInstance, 2);
+    FitConfiguredMode();
 
     int exitCode = 0;
     if (!HasHardware3D && !CpuHasMMX) {

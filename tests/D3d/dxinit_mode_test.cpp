@@ -243,3 +243,34 @@ TEST_F(CDXInitStepTest, DepthsStepThroughTheListedOnesAndWrap) {
     EXPECT_EQ(DXINIT_PrevDepth(16), 0u);
 }
 }  // namespace
+
+namespace {
+TEST_F(CDXInitStepTest, AnUnlistedModeGivesTheNearestListedOne) {
+    struct SRow {
+        uint32_t w, h, depth;
+        bool listed;
+        uint32_t outW, outH, outDepth;
+    };
+    const SRow rows[] = {
+        {800, 600, 16, true, 800, 600, 16},
+        {1920, 1080, 16, false, 1024, 768, 16},   // the largest at that depth
+        {1920, 1080, 32, false, 1280, 1024, 32},
+        {1920, 1080, 24, false, 1280, 1024, 32},  // no mode at 24 bits: the nearest of any depth
+        {700, 540, 16, false, 640, 480, 16},
+        {720, 540, 16, false, 640, 480, 16},  // as near as 800x600: the smaller
+        {1280, 1024, 16, false, 1024, 768, 16},  // the depth is kept where it is listed
+    };
+    for (const SRow& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << "x" << r.depth);
+        uint32_t w = r.w, h = r.h, d = r.depth;
+        EXPECT_EQ(DXINIT_NearestListedMode(&w, &h, &d), r.listed);
+        EXPECT_EQ(w, r.outW);
+        EXPECT_EQ(h, r.outH);
+        EXPECT_EQ(d, r.outDepth);
+    }
+    DisplayModeCount = 0;
+    uint32_t w = 1920, h = 1080, d = 16;
+    EXPECT_TRUE(DXINIT_NearestListedMode(&w, &h, &d));  // nothing to choose from: left as it is
+    EXPECT_EQ(w, 1920u);
+}
+}  // namespace

@@ -102,7 +102,9 @@ TEST_F(CDXInitStartTest, TheDisplayDeviceIsTheConfiguredOneBelowTheLastElseTheLa
     }
 }
 
-TEST_F(CDXInitStartTest, OnlyTheSupportedSizesAtSixteenBitsOrMoreAreListed) {
+// The classic sizes keep their lists; the display's other sizes from 640x480 up join the options' list, so
+// that a wide display can be chosen. Below 16 bits nothing is listed.
+TEST_F(CDXInitStartTest, ModesOfSixteenBitsOrMoreAreListedTheClassicSizesWithTheirLists) {
     SPlatDriverProfile p = Profile();
     p.mModes = {
         {640, 480, 0, Plat_FormatPalette8()},   {320, 240, 0, Plat_FormatRGB565()},
@@ -120,7 +122,8 @@ TEST_F(CDXInitStartTest, OnlyTheSupportedSizesAtSixteenBitsOrMoreAreListed) {
     };
     const SEntry expected[] = {
         {512, 384, 16, 0x03}, {640, 480, 16, 0x07},  {640, 480, 32, 0x07},
-        {800, 600, 16, 0x05}, {1024, 768, 32, 0x05}, {1280, 1024, 32, 0x05},
+        {800, 600, 16, 0x05}, {1152, 864, 32, 0x05}, {1024, 768, 32, 0x05}, {1280, 1024, 32, 0x05},
+        {1600, 1200, 16, 0x05},
     };
     ASSERT_EQ(DisplayModeCount, int32_t(std::size(expected)));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -132,6 +135,17 @@ TEST_F(CDXInitStartTest, OnlyTheSupportedSizesAtSixteenBitsOrMoreAreListed) {
     }
     EXPECT_TRUE(mCapture.Saw("Got Video Mode: 1280x1024x32bpp\n"));
     EXPECT_FALSE(mCapture.Saw("Got Video Mode: 640x480x8bpp"));
+    EXPECT_FALSE(mCapture.Saw("Got Video Mode: 320x240"));
+}
+
+TEST_F(CDXInitStartTest, TheListStopsAtSixtyFourModes) {
+    SPlatDriverProfile p = Profile();
+    p.mModes.clear();
+    for (uint32_t i = 0; i < 70; ++i) p.mModes.push_back({640 + 8 * i, 480, 0, Plat_FormatRGB565()});
+    Install(p);
+    Init();
+    ASSERT_EQ(DisplayModeCount, MAX_DISPLAY_MODES);
+    EXPECT_EQ(DisplayModeList[63].mMode.mWidth, 640u + 8 * 63);
 }
 
 TEST_F(CDXInitStartTest, ThreeDDeviceChoice) {
