@@ -348,8 +348,9 @@ private:
         if (mSoftwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         PlatX11_BeginTrap();
         mpRenderer = SDL_CreateRenderer(mpWindow, -1, mSoftwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
-        if (PlatX11_EndTrap(mpWindow) && mpRenderer && !mSoftwareRenderer) {
-            SDL_DestroyRenderer(mpRenderer);
+        if (PlatX11_EndTrap(mpWindow) && !mSoftwareRenderer) {
+            if (mpRenderer) SDL_DestroyRenderer(mpRenderer);
+            mpRenderer = nullptr;
             mSoftwareRenderer = true;
             MakeRenderer();
         }
