@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     int code = WinMain(nullptr, nullptr, argc > 1 ? argv[1] : "", 0);
+    // A game ended by the loss of its display has not ended as the player chose.
+    if (Plat_DisplayLost() && code == 0) code = 1;
     Plat_Shutdown();
     return code;
 }

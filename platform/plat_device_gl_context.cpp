@@ -1,11 +1,13 @@
 // The GL device's context: OpenGL 3.3 core, in the game's window when the sdl side offers one, else an
 // EGL context without a surface (the device draws into its own framebuffer objects either way). Mesa
 // serves the EGL one with llvmpipe on a machine without a GPU.
+#include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <string>
 
+#include "platform/output.h"
 #include "platform/plat_device_gl_internal.h"
 
 namespace {
@@ -24,6 +26,31 @@ struct SGlContext {
 SGlContext& Ctx() {
     static SGlContext s;
     return s;
+}
+
+// libepoxy opens libEGL on its first EGL call and aborts the process when it cannot, and nothing makes
+// the library a dependency of ours. It is opened here first, so that its absence only leaves the device
+// without an EGL context. It stays open (libepoxy's own open then finds it loaded).
+constexpr const char* EGL_LIBRARY = "libEGL.so.1";
+struct SEglLibrary {
+    const char* mpName = EGL_LIBRARY;
+    int mLoaded = -1;  // not tried yet
+};
+SEglLibrary& EglLibrary() {
+    static SEglLibrary s;
+    return s;
+}
+
+bool EglLoads() {
+    SEglLibrary& l = EglLibrary();
+    if (l.mLoaded < 0) {
+        l.mLoaded = dlopen(l.mpName, RTLD_LAZY | RTLD_LOCAL) != nullptr;
+        if (!l.mLoaded) {
+            const char* pWhy = dlerror();
+            Plat_OutputF(EOutput::Trace, "%s cannot be loaded: %s\n", l.mpName, pWhy ? pWhy : "unknown reason");
+        }
+    }
+    return l.mLoaded == 1;
 }
 
 EGLDisplay OpenDisplay() {
@@ -51,6 +78,7 @@ bool MakeInWindow(SGlContext& c) {
 
 bool Make(SGlContext& c) {
     if (MakeInWindow(c)) return true;
+    if (!EglLoads()) return false;
     if (c.mDisplay == EGL_NO_DISPLAY) {
         EGLDisplay d = OpenDisplay();
         if (d == EGL_NO_DISPLAY) return false;
@@ -98,6 +126,11 @@ CPlatGlScope::CPlatGlScope() {
         mOk = PlatGl_Acquire();
         return;
     }
+    // Without libEGL no EGL context can be current, and asking would end the process.
+    if (!EglLoads()) {
+        mOk = PlatGl_Acquire();
+        return;
+    }
     EGLContext previous = eglGetCurrentContext();
     if (previous != EGL_NO_CONTEXT && previous != Ctx().mContext) {
         mpDisplay = eglGetCurrentDisplay();
@@ -128,6 +161,11 @@ void PlatGl_LoseContext() {
 }
 
 void PlatGl_RefuseContexts(bool refuse) { Ctx().mRefused = refuse; }
+
+void PlatGl_SetEglLibrary(const char* pName) {
+    EglLibrary() = SEglLibrary{pName ? pName : EGL_LIBRARY, -1};
+    Ctx().mFailed = false;
+}
 bool PlatGl_ContextsRefused() { return Ctx().mRefused; }
 
 const char* PlatGl_Renderer() { return Live(Ctx()) ? Ctx().mRenderer.c_str() : ""; }
@@ -139,6 +177,14 @@ void PlatGl_SetWindow(const SPlatGlWindow* pWindow) {
     c.mWindow = pWindow ? *pWindow : SPlatGlWindow{};
     // A new window may make the context that could not be made before.
     c.mFailed = false;
+}
+
+void PlatGl_AbandonWindow() {
+    SGlContext& c = Ctx();
+    c.mpWindowContext = nullptr;
+    c.mHasWindow = false;
+    c.mWindow = SPlatGlWindow{};
+    c.mFailed = true;  // no EGL context in its place either: the game is ending
 }
 
 bool PlatGl_InWindow() { return Ctx().mpWindowContext != nullptr; }

@@ -31,6 +31,9 @@ void PlatGl_LoseContext();
 // While refused, no context can be made (for the fallback on a machine without OpenGL).
 void PlatGl_RefuseContexts(bool refuse);
 bool PlatGl_ContextsRefused();
+// The EGL library to open before libepoxy would ("libEGL.so.1"; null puts that back), tried again at the
+// next context. One that does not load leaves only the window's context (tests: a machine without it).
+void PlatGl_SetEglLibrary(const char* pName);
 // The renderer's name, for the start-up trace; empty without a context.
 const char* PlatGl_Renderer();
 
@@ -46,5 +49,8 @@ struct SPlatGlWindow {
 };
 // Set before the first context is made; null drops the window's context (devices on it are lost).
 void PlatGl_SetWindow(const SPlatGlWindow* pWindow);
+// The window's display is gone: its context is forgotten without a call into it (which would wait on the
+// dead connection), devices on it are lost, and no other context is made.
+void PlatGl_AbandonWindow();
 // True while the context lives in the window, so that the window may present with it.
 bool PlatGl_InWindow();

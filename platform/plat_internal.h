@@ -49,7 +49,10 @@ public:
     // Shutdown: drops the native window without calling the procedure, which may be gone by then.
     void ReleaseNative();
     // Takes the backend's waiting events (the input devices read them through here too).
-    void Collect() { CollectEvents(); }
+    void Collect() {
+        TakeStopSignal();
+        CollectEvents();
+    }
 
 protected:
     virtual bool NativeCreate(const char* pTitle, int x, int y, int width, int height) = 0;
@@ -65,6 +68,8 @@ protected:
 
 private:
     bool TakeMatching(PlatWindowId window, SPlatMsg& out, bool remove);
+    // A SIGTERM or SIGINT since the last look closes the window (kept until there is one to close).
+    void TakeStopSignal();
 
     mutable std::mutex mLock;
     std::deque<SPlatMsg> mQueue;
@@ -92,8 +97,31 @@ std::unique_ptr<CPlatWindowBase> Plat_MakeNullWindow();
 // dummy) count as no display too, unless SDL_VIDEODRIVER asked for them.
 std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay);
 std::unique_ptr<IPlatTimer> Plat_MakeThreadTimer();
-// Releases what remains of SDL once a start has tried the sdl backend.
+// Releases what remains of SDL once a start has tried the sdl backend (of a lost display, nothing of
+// the video side: its calls would wait on the dead connection for ever).
 void PlatSdl_Quit();
+
+// How the sdl side makes its window: with OpenGL first; when that fails, or raises an X error (a GL
+// driver that cannot be loaded does), the window is dropped and made again without OpenGL. gl tells
+// which it is. Null when neither can be made.
+struct SPlatWindowMaker {
+    void* (*pCreate)(void* pUser, bool gl);
+    void (*pDestroy)(void* pUser, void* pWindow);
+    void (*pBeginTrap)(void* pUser);                // X errors from here on are caught, not fatal
+    bool (*pEndTrap)(void* pUser, void* pWindow);  // true when one was caught since the begin
+    void* pUser;
+};
+void* PlatSdl_MakeWindowFallingBack(const SPlatWindowMaker& maker, bool& gl);
+
+// The sdl side's own Xlib handling (nothing where SDL drives no X display). Between begin and end, X
+// errors are caught: end syncs the window's display and answers whether one came.
+struct SDL_Window;
+void PlatX11_BeginTrap();
+bool PlatX11_EndTrap(SDL_Window* pWindow);
+// A lost connection to the window's display sets a flag instead of ending the process inside Xlib.
+void PlatX11_WatchConnection(SDL_Window* pWindow);
+bool PlatX11_ConnectionLost();
+void PlatX11_SetConnectionLost(bool lost);  // tests: as if the display had gone
 
 // One SDL key event as the classic key message: KEYDOWN/KEYUP, or SYSKEYDOWN/SYSKEYUP with Alt held.
 // False for keys without a virtual key number.
@@ -109,6 +137,12 @@ void PlatSdlInput_HandleEvent(const SDL_Event& event);
 uint8_t PlatSdl_ScancodeToKey(int32_t scancode);
 int32_t PlatSdl_ControllerButton(int32_t button);
 int32_t PlatSdl_HatAngle(uint32_t hat);
+
+// SIGTERM and SIGINT set a flag (installed while the platform runs; the previous handling comes back
+// after); the window takes it where it collects its events and closes, as the window's close button does.
+void Plat_CatchStopSignals(bool install);
+bool Plat_TakeStopRequest();  // true once a signal: the flag is cleared
+void Plat_RequestStop();      // sets it again, when the close could not be posted yet
 
 // Environment switches (read nowhere else).
 bool Plat_EnvWantsNull();

@@ -55,12 +55,28 @@ bool PlatSdl_KeyMessage(PlatWindowId window, bool down, int32_t key, uint16_t mo
     return true;
 }
 
+void* PlatSdl_MakeWindowFallingBack(const SPlatWindowMaker& maker, bool& gl) {
+    maker.pBeginTrap(maker.pUser);
+    void* pWindow = maker.pCreate(maker.pUser, true);
+    if (maker.pEndTrap(maker.pUser, pWindow) && pWindow) {
+        Plat_Output(EOutput::Trace, "the OpenGL window raised an X error: a window without OpenGL instead\n");
+        maker.pDestroy(maker.pUser, pWindow);
+        pWindow = nullptr;
+    }
+    gl = pWindow != nullptr;
+    if (!pWindow) pWindow = maker.pCreate(maker.pUser, false);
+    return pWindow;
+}
+
 namespace {
+// The game's display was lost: what remains of SDL's video side is not shut down.
+bool DisplayLostSeen = false;
+
 class CSdlWindow final : public CPlatWindowBase {
 public:
     ~CSdlWindow() override {
         ReleaseNative();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!mGone) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     const char* Name() const override { return "sdl"; }
 
@@ -98,22 +114,30 @@ public:
 
 protected:
     bool NativeCreate(const char* pTitle, int x, int y, int width, int height) override {
-        mpWindow = SDL_CreateWindow(pTitle, x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_OPENGL);
-        if (mpWindow) {
-            const SPlatGlWindow gl{&CreateGl, &MakeGlCurrent, &CurrentGl, &DestroyGl, this};
-            PlatGl_SetWindow(&gl);
-            mOffersGl = true;
-        } else {
-            mpWindow = SDL_CreateWindow(pTitle, x, y, width, height, SDL_WINDOW_BORDERLESS);
-        }
+        SWindowArgs args{pTitle, x, y, width, height};
+        const SPlatWindowMaker maker{&CreateSdl, &DestroySdl, &BeginTrap, &EndTrap, &args};
+        bool gl = false;
+        mpWindow = static_cast<SDL_Window*>(PlatSdl_MakeWindowFallingBack(maker, gl));
         if (!mpWindow) {
             Plat_Output(EOutput::Trace, (std::string("SDL_CreateWindow failed: ") + SDL_GetError()).c_str());
             return false;
         }
+        if (gl) {
+            const SPlatGlWindow glWindow{&CreateGl, &MakeGlCurrent, &CurrentGl, &DestroyGl, this};
+            PlatGl_SetWindow(&glWindow);
+        }
+        mOffersGl = gl;
+        // SDL's own renderer would make the window again with OpenGL, and meet the same driver.
+        mSoftwareRenderer = !gl;
+        PlatX11_WatchConnection(mpWindow);
         return true;
     }
 
     void NativeDestroy() override {
+        if (mGone) {
+            mpWindow = nullptr;
+            return;
+        }
         DropRenderer();
         if (mOffersGl) PlatGl_SetWindow(nullptr);
         mOffersGl = false;
@@ -122,6 +146,7 @@ protected:
     }
 
     void CollectEvents() override {
+        if (DisplayGone()) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             PlatSdlInput_HandleEvent(e);
@@ -148,24 +173,27 @@ protected:
     }
 
     void NativeShow() override {
-        if (mpWindow) SDL_ShowWindow(mpWindow);
+        if (mpWindow && !DisplayGone()) SDL_ShowWindow(mpWindow);
     }
     void NativeFocus() override {
-        if (mpWindow) SDL_RaiseWindow(mpWindow);
+        if (mpWindow && !DisplayGone()) SDL_RaiseWindow(mpWindow);
     }
-    void NativeCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void NativeCursor(bool show) override {
+        if (!DisplayGone()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
     bool NativeMessageBox(const char* pText, const char* pCaption) override {
-        return mpWindow && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, pCaption, pText, mpWindow) == 0;
+        return mpWindow && !DisplayGone() &&
+               SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, pCaption, pText, mpWindow) == 0;
     }
 
     void Present(const SPlatLock& frame) override {
-        if (!mpWindow || !frame.mpPixels || frame.mWidth == 0 || frame.mHeight == 0) return;
+        if (!mpWindow || DisplayGone() || !frame.mpPixels || frame.mWidth == 0 || frame.mHeight == 0) return;
         if (PlatGl_InWindow() && PresentGl(frame)) return;
         const uint32_t format = frame.mFormat.mBitCount == 16   ? SDL_PIXELFORMAT_RGB565
                                 : frame.mFormat.mBitCount == 32 ? SDL_PIXELFORMAT_RGB888
                                                                 : SDL_PIXELFORMAT_UNKNOWN;
         if (format == SDL_PIXELFORMAT_UNKNOWN) return;
-        if (!mpRenderer) mpRenderer = SDL_CreateRenderer(mpWindow, -1, 0);
+        if (!mpRenderer) MakeRenderer();
         if (!mpRenderer) return;
         if (!mpTexture || mTextureFormat != format || mTextureWidth != frame.mWidth ||
             mTextureHeight != frame.mHeight) {
@@ -189,6 +217,35 @@ protected:
     }
 
 private:
+    struct SWindowArgs {
+        const char* mpTitle;
+        int mX, mY, mWidth, mHeight;
+    };
+    static void* CreateSdl(void* pUser, bool gl) {
+        const auto* a = static_cast<const SWindowArgs*>(pUser);
+        return SDL_CreateWindow(a->mpTitle, a->mX, a->mY, a->mWidth, a->mHeight,
+                                SDL_WINDOW_BORDERLESS | (gl ? SDL_WINDOW_OPENGL : 0));
+    }
+    static void DestroySdl(void*, void* pWindow) { SDL_DestroyWindow(static_cast<SDL_Window*>(pWindow)); }
+    static void BeginTrap(void*) { PlatX11_BeginTrap(); }
+    static bool EndTrap(void*, void* pWindow) { return PlatX11_EndTrap(static_cast<SDL_Window*>(pWindow)); }
+
+    // The display's connection is gone (a logout, the X server's end): nothing more is asked of it, the
+    // window and its context are left as they are, and the game is told to quit as if it were closed.
+    bool DisplayGone() {
+        if (mGone) return true;
+        if (!mpWindow || !PlatX11_ConnectionLost()) return false;
+        mGone = true;
+        DisplayLostSeen = true;
+        if (mOffersGl) PlatGl_AbandonWindow();
+        mOffersGl = false;
+        mpRenderer = nullptr;
+        mpTexture = nullptr;
+        Plat_Output(EOutput::Error, "vantor: the connection to the display was lost; the game ends\n");
+        PostMessage(CurrentWindow(), PLATMSG_CLOSE, 0, 0);
+        return true;
+    }
+
     // The largest rectangle of the frame's aspect that fits the window, centred.
     static SDL_Rect Letterbox(const SPlatLock& frame, int ww, int wh) {
         SDL_Rect dst{0, 0, ww, wh};
@@ -208,8 +265,15 @@ private:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        PlatX11_BeginTrap();
         SDL_GLContext context = self->mpWindow ? SDL_GL_CreateContext(self->mpWindow) : nullptr;
+        if (PlatX11_EndTrap(self->mpWindow) && context) {
+            SDL_GL_DeleteContext(context);
+            SDL_SetError("an X error while the context was made");
+            context = nullptr;
+        }
         if (!context) {
+            self->mSoftwareRenderer = true;
             Plat_Output(EOutput::Trace, (std::string("SDL_GL_CreateContext failed: ") + SDL_GetError()).c_str());
             return nullptr;
         }
@@ -300,6 +364,20 @@ private:
         return ok;
     }
 
+    // Without the window's own context SDL's renderer must not reach for OpenGL either (its accelerated
+    // renderers and its texture framebuffer would meet the same broken driver).
+    void MakeRenderer() {
+        if (mSoftwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        PlatX11_BeginTrap();
+        mpRenderer = SDL_CreateRenderer(mpWindow, -1, mSoftwareRenderer ? SDL_RENDERER_SOFTWARE : 0);
+        if (PlatX11_EndTrap(mpWindow) && !mSoftwareRenderer) {
+            if (mpRenderer) SDL_DestroyRenderer(mpRenderer);
+            mpRenderer = nullptr;
+            mSoftwareRenderer = true;
+            MakeRenderer();
+        }
+    }
+
     void DropRenderer() {
         if (mpTexture) SDL_DestroyTexture(mpTexture);
         if (mpRenderer) SDL_DestroyRenderer(mpRenderer);
@@ -314,12 +392,16 @@ private:
     uint32_t mTextureWidth = 0;
     uint32_t mTextureHeight = 0;
     bool mOffersGl = false;
+    bool mSoftwareRenderer = false;
+    bool mGone = false;  // the display's connection is lost
     GLuint mPresentTexture = 0, mPresentFramebuffer = 0;
     uint32_t mPresentWidth = 0, mPresentHeight = 0, mPresentFormat = 0;
 };
 }  // namespace
 
 std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay) {
+    // SIGTERM and SIGINT are the platform's own (Plat_Startup), in every state of the game.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Plat_Output(EOutput::Trace, (std::string("SDL video unavailable: ") + SDL_GetError()).c_str());
         return nullptr;
@@ -336,4 +418,14 @@ std::unique_ptr<CPlatWindowBase> Plat_MakeSdlWindow(bool requireDisplay) {
     return std::make_unique<CSdlWindow>();
 }
 
-void PlatSdl_Quit() { SDL_Quit(); }
+void PlatSdl_Quit() {
+    if (!DisplayLostSeen) {
+        SDL_Quit();
+        return;
+    }
+    SDL_QuitSubSystem(SDL_WasInit(0) & ~(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
+    DisplayLostSeen = false;
+    PlatX11_SetConnectionLost(false);
+}
+
+bool Plat_DisplayLost() { return DisplayLostSeen; }

@@ -70,6 +70,7 @@ bool Plat_Startup(EPlatBackend backend) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &s.mPreviousXfsz);
+    Plat_CatchStopSignals(true);
 
     s.mStarted = true;
     std::string error;
@@ -93,6 +94,7 @@ void Plat_Shutdown() {
     if (s.mSdlTried) PlatSdl_Quit();
     s.mSdlTried = false;
     if (s.mStarted) sigaction(SIGXFSZ, &s.mPreviousXfsz, nullptr);
+    Plat_CatchStopSignals(false);
     s.mStarted = false;
 }
 

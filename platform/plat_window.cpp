@@ -88,13 +88,19 @@ bool CPlatWindowBase::TakeMatching(PlatWindowId window, SPlatMsg& out, bool remo
     return false;
 }
 
+void CPlatWindowBase::TakeStopSignal() {
+    if (Plat_TakeStopRequest() && !PostMessage(0, PLATMSG_CLOSE, 0, 0)) Plat_RequestStop();
+}
+
 bool CPlatWindowBase::PeekMessage(PlatWindowId window, SPlatMsg& out, bool remove) {
+    TakeStopSignal();
     CollectEvents();
     return TakeMatching(window, out, remove);
 }
 
 int CPlatWindowBase::GetMessage(PlatWindowId window, SPlatMsg& out) {
     if (window != 0 && !IsWindow(window)) return -1;
+    TakeStopSignal();
     CollectEvents();
     if (!TakeMatching(window, out, true)) return -1;  // never blocks: callers peek first
     return out.mMessage == PLATMSG_QUIT ? 0 : 1;

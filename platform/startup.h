@@ -24,11 +24,15 @@ extern SPlatFaults PlatFaults;
 // VANTOR_REPLAY=path and the recorder of VANTOR_RECORD=path (platform/replay.h); a bad trace or a file
 // that cannot be written fails the start (false), with the reason on the error channel. A second start
 // does nothing.
+// While started, SIGTERM and SIGINT close the window (the orderly quit); a second one ends the process.
 // The null backend never calls SDL, neither here nor in Plat_Shutdown.
 bool Plat_Startup(EPlatBackend backend = EPlatBackend::Auto);
 // Releases everything, the timer too (also one installed by Plat_SetTimer). Harmless without a start.
 void Plat_Shutdown();
 const char* Plat_BackendName();  // "sdl", "null", or "none" when not started
+// True when the window's display went away while the game ran (the game then ended as if closed, and
+// exits with a failure); cleared by Plat_Shutdown.
+bool Plat_DisplayLost();
 
 // Main-thread only. Before start-up they hand out headless stand-ins made on demand.
 IPlatWindow& Plat_Window();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/config/pcinput_bindings.h"
 #include "core/file/hostfs.h"
@@ -16,6 +17,7 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "platform/registry.h"
 #include "platform/startup.h"
 
@@ -258,5 +260,13 @@ void Cfg_Write() {
     // as it was. The settings stay in memory for the run either way.
     char path[HOSTFS_PATH_SIZE];
     if (!CfgPath(path)) return;
-    HostFs_ReplaceFile(path, bytes, sizeof bytes, "CFG");
+    std::string why;
+    if (HostFs_ReplaceFile(path, bytes, sizeof bytes, "CFG", &why) == EHostWrite::Done) return;
+    // A player whose settings are not kept is told so, not only the trace.
+    char where[HOSTFS_PATH_SIZE];
+    char cwd[HOSTFS_PATH_SIZE];
+    if (path[0] == '/' || !getcwd(cwd, sizeof cwd) || !HostFs_JoinPath(where, sizeof where, cwd, path))
+        std::snprintf(where, sizeof where, "%s", path);
+    Plat_OutputF(EOutput::Error, "vantor: cannot save the settings to %s: %s (they last for this run only)\n", where,
+                 why.c_str());
 }

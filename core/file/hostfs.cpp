@@ -1,11 +1,15 @@
 // Host folders: case-insensitive name lookup, bounded path joins and whole-file replacement.
 #include "core/file/hostfs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/system/sys.h"
@@ -38,18 +42,24 @@ bool WriteAll(FILE* f, const void* pData, size_t size) {
     return fsync(fileno(f)) == 0;
 }
 
-// The rename is durable only once the folder that holds the name is synced.
-void SyncFolderOf(const char* pPath) {
-    char folder[HOSTFS_PATH_SIZE];
+// The folder that holds the name ("." for a bare name); false when it does not fit.
+bool FolderOf(const char* pPath, char (&folder)[HOSTFS_PATH_SIZE]) {
     const char* pSlash = std::strrchr(pPath, '/');
     if (!pSlash) {
         std::strcpy(folder, ".");
-    } else {
-        const size_t n = pSlash == pPath ? 1 : size_t(pSlash - pPath);
-        if (n >= sizeof folder) return;
-        std::memcpy(folder, pPath, n);
-        folder[n] = 0;
+        return true;
     }
+    const size_t n = pSlash == pPath ? 1 : size_t(pSlash - pPath);
+    if (n >= sizeof folder) return false;
+    std::memcpy(folder, pPath, n);
+    folder[n] = 0;
+    return true;
+}
+
+// The rename is durable only once the folder that holds the name is synced.
+void SyncFolderOf(const char* pPath) {
+    char folder[HOSTFS_PATH_SIZE];
+    if (!FolderOf(pPath, folder)) return;
     const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
@@ -73,23 +83,73 @@ bool HostFs_ReadText(const char* pPath, size_t maxBytes, const char* pTooLarge, 
     return false;
 }
 
-EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size, const char* pTag) {
-    constexpr const char* TEMP_SUFFIX = ".tmp";
+namespace {
+constexpr const char* TEMP_SUFFIX = ".tmp";
+
+// Every temporary name is new: <name>.<pid>-<n>.tmp. A write killed before its rename leaves one that
+// blocks nothing; the next write of the same name removes it once its process is gone.
+std::atomic<uint32_t> TempSerial{0};
+
+// The process id of "<pid>-<n>.tmp", or 0 when the rest of a name is not of that form.
+pid_t TempOwner(const char* pRest) {
+    char* pEnd = nullptr;
+    if (*pRest < '1' || *pRest > '9') return 0;
+    const unsigned long pid = std::strtoul(pRest, &pEnd, 10);
+    if (*pEnd != '-' || pEnd[1] < '0' || pEnd[1] > '9') return 0;
+    std::strtoul(pEnd + 1, &pEnd, 10);
+    if (std::strcmp(pEnd, TEMP_SUFFIX) != 0 || pid > 0x7FFFFFFF) return 0;
+    return pid_t(pid);
+}
+
+// The temporary files of earlier writes of pPath whose process has ended, and the "<name>.tmp" that
+// older builds wrote, are removed. A folder at either name is not ours and stays (unlink refuses it).
+void RemoveStaleTemps(const char* pPath) {
+    const char* pSlash = std::strrchr(pPath, '/');
+    const char* pBase = pSlash ? pSlash + 1 : pPath;
+    char folder[HOSTFS_PATH_SIZE];
+    if (!FolderOf(pPath, folder)) return;
+    const size_t baseLength = std::strlen(pBase);
+    DIR* pDir = opendir(folder);
+    if (!pDir) return;
+    const pid_t self = getpid();
+    while (const dirent* pEntry = readdir(pDir)) {
+        const char* pName = pEntry->d_name;
+        if (std::strncmp(pName, pBase, baseLength) != 0 || pName[baseLength] != '.') continue;
+        const char* pRest = pName + baseLength + 1;
+        bool stale = std::strcmp(pRest, TEMP_SUFFIX + 1) == 0;
+        if (!stale) {
+            const pid_t owner = TempOwner(pRest);
+            stale = owner != 0 && owner != self && kill(owner, 0) != 0 && errno == ESRCH;
+        }
+        char path[HOSTFS_PATH_SIZE];
+        if (stale && HostFs_JoinPath(path, sizeof path, folder, pName)) unlink(path);
+    }
+    closedir(pDir);
+}
+}  // namespace
+
+EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size, const char* pTag,
+                              std::string* pReason) {
+    std::string reason;
+    if (!pReason) pReason = &reason;
+    pReason->clear();
     char temp[HOSTFS_PATH_SIZE];
-    if (std::strlen(pPath) + std::strlen(TEMP_SUFFIX) >= sizeof temp) {
+    const int length = std::snprintf(temp, sizeof temp, "%s.%ld-%u%s", pPath, long(getpid()), ++TempSerial,
+                                     TEMP_SUFFIX);
+    if (length < 0 || size_t(length) >= sizeof temp) {
         Sys_Assert("%s: path too long: %s%s\r\n", pTag, pPath, TEMP_SUFFIX);
+        *pReason = "path too long";
         return EHostWrite::CannotCreate;
     }
-    std::strcpy(temp, pPath);
-    std::strcat(temp, TEMP_SUFFIX);
+    RemoveStaleTemps(pPath);
 
-    // O_EXCL after the unlink: a fresh regular file is written, never a pipe (which would block the
-    // open) or a link in its place.
-    unlink(temp);
+    // O_EXCL: a fresh regular file is written, never a pipe (which would block the open) or a link that
+    // was put at the name.
     const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
-        Sys_Assert("%s: cannot create %s: %s\r\n", pTag, temp, std::strerror(errno));
+        *pReason = std::strerror(errno);
+        Sys_Assert("%s: cannot create %s: %s\r\n", pTag, temp, pReason->c_str());
         if (fd >= 0) {
             close(fd);
             unlink(temp);
@@ -108,7 +168,8 @@ EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size,
         savedErrno = errno;
     }
     if (!ok) {
-        Sys_Assert("%s: cannot write %s: %s\r\n", pTag, pPath, std::strerror(savedErrno));
+        *pReason = std::strerror(savedErrno);
+        Sys_Assert("%s: cannot write %s: %s\r\n", pTag, pPath, pReason->c_str());
         unlink(temp);
         return EHostWrite::CannotWrite;
     }

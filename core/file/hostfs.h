@@ -23,8 +23,11 @@ bool HostFs_ReadText(const char* pPath, size_t maxBytes, const char* pTooLarge, 
 
 enum class EHostWrite { Done, CannotCreate, CannotWrite };
 
-// Replaces the file whole, as the saves and the configuration are written: the bytes go to pPath +
-// ".tmp" (a fresh regular file: a stale one, or a pipe or link at that name, is removed first), every
-// write is checked, the file is synced, renamed over pPath, and the folder synced. Any failure leaves
-// the old file as it was, removes the temporary file and traces pTag, the path and the system's reason.
-EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size, const char* pTag);
+// Replaces the file whole, as the saves, the configuration and the screenshots are written: the bytes
+// go to a temporary file of a name not used before, pPath + ".<pid>-<n>.tmp" (a fresh regular file), every
+// write is checked, the file is synced, renamed over pPath, and the folder synced. Temporary files that
+// earlier writes of pPath left when killed (their process gone, or the plain pPath + ".tmp") are removed
+// first. Any failure leaves the old file as it was, removes the temporary file, traces pTag, the path
+// and the system's reason, and gives the reason in *pReason when asked.
+EHostWrite HostFs_ReplaceFile(const char* pPath, const void* pData, size_t size, const char* pTag,
+                              std::string* pReason = nullptr);

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 char SaveFolder[HOSTFS_PATH_SIZE];
 
@@ -49,10 +51,13 @@ int PCBACKUP_Init(PcBackupInitCallback pOnInit) {
         } else {
             // SaveFolder is the folder with its closing slash.
             // An existing folder is fine; anything else in its place (a plain file named "save") is not.
-            mkdir(folder, 0777);
+            const int made = mkdir(folder, 0777) == 0 ? 0 : errno;
             struct stat st;
-            if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+            if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
                 Sys_Assert("PCBACKUP: cannot create save folder %s\r\n", folder);
+                Plat_OutputF(EOutput::Error, "vantor: cannot create the save folder %s: %s (games cannot be saved)\n",
+                             folder, made && made != EEXIST ? std::strerror(made) : "something else has its name");
+            }
         }
     }
     if (pOnInit) pOnInit();
@@ -92,12 +97,12 @@ int32_t PCBACKUP_WriteFile(int, const char* pName, const uint8_t* pData, int32_t
     if (!SavePath(pName, path)) return PCBACKUP_ERR_CREATE;
     if (blocks < 0 || (blocks > 0 && !pData)) return PCBACKUP_ERR_WRITE;
 
-    switch (HostFs_ReplaceFile(path, pData, size_t(blocks) * PCBACKUP_BLOCK, "PCBACKUP")) {
-        case EHostWrite::Done: return 0;
-        case EHostWrite::CannotCreate: return PCBACKUP_ERR_CREATE;
-        case EHostWrite::CannotWrite: break;
-    }
-    return PCBACKUP_ERR_WRITE;
+    std::string why;
+    const EHostWrite written = HostFs_ReplaceFile(path, pData, size_t(blocks) * PCBACKUP_BLOCK, "PCBACKUP", &why);
+    if (written == EHostWrite::Done) return 0;
+    // The game's own message says only that the save failed; the player learns where and why here.
+    Plat_OutputF(EOutput::Error, "vantor: cannot save the game to %s: %s\n", path, why.c_str());
+    return written == EHostWrite::CannotCreate ? PCBACKUP_ERR_CREATE : PCBACKUP_ERR_WRITE;
 }
 
 int32_t PCBACKUP_ReadFile(int, const char* pName, uint8_t* pDestination, int32_t blocks, uint32_t* pBytesRead) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/startup.h"
 #include "tests/D3d/dxpoly_fakes.h"
@@ -153,6 +154,25 @@ TEST_F(CDXPolyTest, ScreenshotsContinueFromTheFirstUnusedNumber) {
     EXPECT_EQ(Fix_ReadFile("scrn0003.bmp").size(), 54u + 1920 * 480);
     EXPECT_EQ(Fix_ReadFile("scrn0005.bmp").size(), 54u + 1920 * 480);
     EXPECT_FALSE(std::filesystem::exists("scrn0003.bmp.tmp"));
+}
+
+// What a shot killed before its rename left blocks no later shot of the number: a folder at the old
+// temporary name stays, a temporary file of an ended run goes.
+TEST_F(CDXPolyTest, AKilledShotsTemporaryFileBlocksNoLaterShot) {
+    CTempDir dir;
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    int status = 0;
+    waitpid(ended, &status, 0);
+    const std::string stale = "scrn0001.bmp." + std::to_string(ended) + "-1.tmp";
+    ASSERT_TRUE(Fix_WriteFile("scrn0001.bmp.tmp/keep", {1}));
+    ASSERT_TRUE(Fix_WriteFile(stale, {2}));
+    DXPOLY_SaveScreenshot();
+    EXPECT_EQ(ScreenshotNumber, 1);
+    EXPECT_EQ(Fix_ReadFile("scrn0001.bmp").size(), 54u + 1920 * 480);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(Fix_ReadFile("scrn0001.bmp.tmp/keep"), ByteVec{1});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(CDXPolyTest, ScreenshotNumbersGrowPastFourDigits) {

@@ -347,6 +347,35 @@ TEST(GlDevice, WithoutAContextOnlyTheRgbDeviceIsListed) {
     EXPECT_TRUE(Plat_GlDriverProfile(p));
 }
 
+// A machine without libEGL: the library is found missing before libepoxy would open it (which ends the
+// process), and only the RGB device is listed; with the library back the HAL devices return.
+struct SNoEglLibrary {
+    SNoEglLibrary() {
+        PlatGl_LoseContext();
+        PlatGl_SetEglLibrary("libvantor-no-such-egl.so.1");
+    }
+    ~SNoEglLibrary() {
+        PlatGl_SetEglLibrary(nullptr);
+        Plat_SetDriverProfile(Plat_DefaultDriverProfile());
+    }
+};
+
+TEST(GlDevice, WithoutTheEglLibraryOnlyTheRgbDeviceIsListed) {
+    {
+        SNoEglLibrary none;
+        SPlatDriverProfile p;
+        EXPECT_FALSE(Plat_GlDriverProfile(p));
+        ASSERT_EQ(p.mDevices3D.size(), 1u);
+        EXPECT_EQ(p.mDevices3D[0].mKind, EPlatDevice3DKind::Rgb);
+        EXPECT_FALSE(p.mHalOnGl);
+        CPlatGlScope scope;
+        EXPECT_FALSE(scope.Ok());
+        EXPECT_STREQ(PlatGl_Renderer(), "");
+    }
+    SPlatDriverProfile p;
+    EXPECT_TRUE(Plat_GlDriverProfile(p));
+}
+
 // Lost surfaces stop the device as they stop the reference device; restored, it draws again.
 TEST(GlDevice, LostSurfacesAnswerSurfaceLostUntilRestored) {
     CDisplayRig rig(8, 8, 16, true, GlProfile());

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "D3d/dxinit.h"
 #include "core/config/cfg.h"
@@ -231,6 +233,23 @@ void LimitFileSize(rlim_t bytes) {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// No file can be opened past this many descriptors (0: none), as when the process has used them up.
+rlim_t SavedOpenFiles = 0;
+void LimitOpenFiles(rlim_t count) {
+    rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    SavedOpenFiles = limit.rlim_cur;
+    limit.rlim_cur = count;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void UnlimitOpenFiles() {
+    rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = SavedOpenFiles;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 void UnlimitFileSize() {
     rlimit limit;
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -436,36 +455,34 @@ TEST_F(CfgTest, AFailedWriteKeepsTheOldFile) {
     SetRegistryDevice("0", "Primary Display");
     SFixConfig fields = SampleConfig();
     const ByteVec old = CfgBytes(fields);
+    const std::string where = std::filesystem::current_path().string() + "/Vantor.cfg: ";
     struct SRow {
         const char* what;
         void (*arrange)();
         void (*restore)();
         const char* pTrace;
-        bool tempIsOurs;  // the temporary name held our file, which must be gone
+        std::string error;  // what the player reads on standard error
     } rows[] = {
-        {"temporary file cannot be made",
-         [] {
-             std::filesystem::create_directory("Vantor.cfg.tmp");
-             ASSERT_TRUE(Fix_WriteFile("Vantor.cfg.tmp/keep", ByteVec{1}));
-         },
-         [] { std::filesystem::remove_all("Vantor.cfg.tmp"); }, "CFG: cannot create Vantor.cfg.tmp: File exists\r\n",
-         false},
+        {"temporary file cannot be made", [] { LimitOpenFiles(0); }, UnlimitOpenFiles, "CFG: cannot create Vantor.cfg.",
+         "vantor: cannot save the settings to " + where + "Too many open files (they last for this run only)\n"},
         {"disk full while writing", [] { LimitFileSize(100); }, UnlimitFileSize,
-         "CFG: cannot write Vantor.cfg: File too large\r\n", true},
+         "CFG: cannot write Vantor.cfg: File too large\r\n",
+         "vantor: cannot save the settings to " + where + "File too large (they last for this run only)\n"},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", old));
         Cfg_Read();
         BrightnessLevel = 2;
+        CTraceCapture capture;
         Traces().clear();
         row.arrange();
         Cfg_Write();
-        bool tempLeft = std::filesystem::exists("Vantor.cfg.tmp");
         row.restore();
-        EXPECT_TRUE(Traced(row.pTrace));
+        EXPECT_TRUE(capture.Saw(row.pTrace));
+        EXPECT_EQ(capture.Errors(), std::vector<std::string>{row.error});
         EXPECT_EQ(Fix_ReadFile("Vantor.cfg"), old);
-        EXPECT_EQ(tempLeft, !row.tempIsOurs);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
         EXPECT_EQ(BrightnessLevel, 2);  // the setting stays for the run
     }
 
@@ -477,7 +494,24 @@ TEST_F(CfgTest, AFailedWriteKeepsTheOldFile) {
     Cfg_Write();
     EXPECT_TRUE(Traced("CFG: cannot write Vantor.cfg: Is a directory\r\n"));
     EXPECT_EQ(Fix_ReadFile("Vantor.cfg/keep"), (ByteVec{1, 2}));
-    EXPECT_FALSE(std::filesystem::exists("Vantor.cfg.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+}
+
+// A folder left at the temporary name of older builds is not in the way of the write, and stays.
+TEST_F(CfgTest, AFolderAtTheOldTemporaryNameBlocksNothing) {
+    SetRegistryDevice("0", "Primary Display");
+    SFixConfig fields = SampleConfig();
+    ASSERT_TRUE(Fix_WriteFile("Vantor.cfg", CfgBytes(fields)));
+    ASSERT_TRUE(Fix_WriteFile("Vantor.cfg.tmp/keep", ByteVec{1}));
+    Cfg_Read();
+    BrightnessLevel = 2;
+    CTraceCapture capture;
+    Cfg_Write();
+    fields.brightness = 2;
+    EXPECT_EQ(Fix_ReadFile("Vantor.cfg"), CfgBytes(fields));
+    EXPECT_EQ(Fix_ReadFile("Vantor.cfg.tmp/keep"), ByteVec{1});
+    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(CfgTest, AnotherFolderCanBeNamed) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/save/backup.h"
 #include "core/save/card.h"
@@ -11,6 +13,7 @@
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/save_writer.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
 ByteVec ImageBytes() {
@@ -24,6 +27,7 @@ void SetImage(const ByteVec& bytes) {
 }
 
 const std::filesystem::path SaveFile = "save/VANTORGM.DAT";
+rlimit SavedOpenFiles{};
 
 // Makes the current folder a folder of exactly length characters under base.
 std::filesystem::path EnterDeepFolder(const std::filesystem::path& base, size_t length) {
@@ -179,6 +183,7 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSave) {
         void (*arrange)();
         void (*restore)();
         std::string trace;  // names the file and the system's reason
+        std::string error;  // what the player reads on standard error
     } rows[] = {
         {"disk full while writing",
          [] {
@@ -196,27 +201,49 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSave) {
              setrlimit(RLIMIT_FSIZE, &limit);
              signal(SIGXFSZ, SIG_DFL);
          },
-         "PCBACKUP: cannot write " + folder + "VANTORGM.DAT: File too large\r\n"},
-        {"temporary file cannot be made", [] { std::filesystem::create_directory("save/VANTORGM.DAT.tmp"); },
-         [] { std::filesystem::remove("save/VANTORGM.DAT.tmp"); },
-         "PCBACKUP: cannot create " + folder + "VANTORGM.DAT.tmp: File exists\r\n"},
+         "PCBACKUP: cannot write " + folder + "VANTORGM.DAT: File too large\r\n",
+         "vantor: cannot save the game to " + folder + "VANTORGM.DAT: File too large\n"},
+        {"temporary file cannot be made",
+         [] {
+             // No descriptor is left to open a file with.
+             getrlimit(RLIMIT_NOFILE, &SavedOpenFiles);
+             rlimit none = SavedOpenFiles;
+             none.rlim_cur = 0;
+             setrlimit(RLIMIT_NOFILE, &none);
+         },
+         [] { setrlimit(RLIMIT_NOFILE, &SavedOpenFiles); }, "PCBACKUP: cannot create " + folder + "VANTORGM.DAT.",
+         "vantor: cannot save the game to " + folder + "VANTORGM.DAT: Too many open files\n"},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         StampedImage(2);
+        CTraceCapture capture;
         Traces().clear();
         row.arrange();
         int32_t result = Card_Save();
         row.restore();
         EXPECT_EQ(result, 1);
         EXPECT_TRUE(Traced("Save Failed"));
-        EXPECT_TRUE(Traced(row.trace));
+        EXPECT_TRUE(capture.Saw(row.trace));
+        EXPECT_EQ(capture.Errors(), std::vector<std::string>{row.error});
         EXPECT_EQ(Fix_ReadFile(SaveFile), oldFile);
-        EXPECT_FALSE(std::filesystem::exists("save/VANTORGM.DAT.tmp"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("save"), std::filesystem::directory_iterator()), 1);
     }
     SetImage(Fix_SaveImage(3));
     ASSERT_EQ(Card_Load(), 0);
     EXPECT_EQ(ImageBytes(), oldImage);
+}
+
+// A folder left at the temporary name of older builds is not in the way of the save, and stays.
+TEST_F(SaveTest, AFolderAtTheOldTemporaryNameBlocksNothing) {
+    ASSERT_TRUE(Fix_WriteFile("save/VANTORGM.DAT.tmp/keep", ByteVec{1}));
+    ByteVec image = StampedImage(6);
+    CTraceCapture capture;
+    ASSERT_EQ(Card_Save(), 0);
+    EXPECT_EQ(Fix_ReadFile(SaveFile), Fix_SaveFileBytes({image}));
+    EXPECT_EQ(Fix_ReadFile("save/VANTORGM.DAT.tmp/keep"), ByteVec{1});
+    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("save"), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(SaveTest, AFailedRenameFailsTheSave) {
@@ -258,10 +285,13 @@ TEST_F(SaveTest, APlainFileInPlaceOfTheSaveFolderIsReported) {
     Card_Exit();
     std::filesystem::remove_all("save");
     ASSERT_TRUE(Fix_WriteFile("save", ByteVec{1, 2, 3}));
+    CTraceCapture capture;
     Traces().clear();
     Card_Init();
     const std::string folder = (std::filesystem::current_path() / "save").string();
     EXPECT_TRUE(Traced("PCBACKUP: cannot create save folder " + folder + "\r\n"));
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{"vantor: cannot create the save folder " + folder +
+                                                          ": something else has its name (games cannot be saved)\n"});
     EXPECT_EQ(Card_Save(), 1);
     EXPECT_EQ(Card_Load(), 1);
     EXPECT_EQ(Fix_ReadFile("save"), (ByteVec{1, 2, 3}));  // left as it was
