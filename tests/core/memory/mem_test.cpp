@@ -20,9 +20,11 @@
 namespace {
 std::vector<std::string>& Traces = CTraceCapture::Log();
 
+// Headers and fill bytes of free blocks are read through the heap's unchecked copy: under the address
+// checker freed memory is poisoned.
 SMemBlock Header(const uint8_t* pBlock) {
     SMemBlock b;
-    std::memcpy(&b, pBlock, sizeof b);
+    Mem_CopyRaw(&b, pBlock, sizeof b);
     return b;
 }
 uint32_t SizeOf(const uint8_t* pBlock) { return Header(pBlock).mHeader >> 4; }
@@ -40,15 +42,19 @@ std::vector<SFree> FreeList(int heap) {
 }
 
 bool AllBytes(const uint8_t* p, size_t n, uint8_t value) {
-    for (size_t i = 0; i < n; ++i)
-        if (p[i] != value) return false;
+    std::vector<uint8_t> bytes(n);
+    Mem_CopyRaw(bytes.data(), p, n);
+    for (uint8_t b : bytes)
+        if (b != value) return false;
     return true;
 }
 
 // The Mem_New block behind an aligned pointer.
 uint8_t* BlockOf(void* pAligned) {
     auto* p = static_cast<uint8_t*>(pAligned);
-    return p - p[-1] - 32;
+    uint8_t distance;
+    Mem_CopyRaw(&distance, p - 1, 1);
+    return p - distance - 32;
 }
 
 // A heap table over a buffer of our own: heap 0 its first 64 bytes, heap 1 a span of the given size.
@@ -554,7 +560,7 @@ TEST_F(MemTest, HandlesAreRefusedForBadBlocks) {
         EXPECT_EQ(Traces, std::vector<std::string>{c.trace});
     }
     // A freed block whose distance byte is put back: its header carries id 0.
-    static_cast<uint8_t*>(freed)[-1] = freedDistance;
+    Mem_CopyRaw(static_cast<uint8_t*>(freed) - 1, &freedDistance, 1);
     Traces.clear();
     EXPECT_EQ(Mem_MakeHandle(freed).mpPtr, nullptr);
     EXPECT_EQ(Traces, std::vector<std::string>{"A unique identifier has not been assigned to the memory block"});
