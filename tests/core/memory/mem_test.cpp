@@ -17,6 +17,17 @@
 #include "core/system/sys.h"
 #include "tests/fixtures/trace_capture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MEM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEM_TEST_ASAN 1
+#endif
+#endif
+#ifdef MEM_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 std::vector<std::string>& Traces = CTraceCapture::Log();
 
@@ -48,6 +59,15 @@ bool AllBytes(const uint8_t* p, size_t n, uint8_t value) {
         if (b != value) return false;
     return true;
 }
+
+// Whether the address checker sees the byte as poisoned; without the checker nothing is.
+#ifdef MEM_TEST_ASAN
+constexpr bool CHECKED = true;
+bool Poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
+#else
+constexpr bool CHECKED = false;
+bool Poisoned(const void*) { return false; }
+#endif
 
 // The Mem_New block behind an aligned pointer.
 uint8_t* BlockOf(void* pAligned) {
@@ -646,3 +666,34 @@ TEST_F(SysMallocTest, ResetTrackingEmptiesTheList) {
     std::free(a);  // no longer tracked: its owner frees it directly
 }
 }  // namespace
+
+TEST_F(MemTest, FreeBlocksArePoisonedForTheAddressCheckerAndLiveOnesAreNot) {
+    // The span never handed out is free memory too.
+    EXPECT_EQ(Poisoned(Bot() + 64), CHECKED);
+    auto* a = static_cast<uint8_t*>(Mem_NewAligned(100, 0, 0, 0, 0));
+    auto* guard = static_cast<uint8_t*>(Mem_NewAligned(16, 0, 0, 0, 0));
+    ASSERT_TRUE(a && guard);
+    EXPECT_FALSE(Poisoned(a));
+    EXPECT_FALSE(Poisoned(a + 99));
+    EXPECT_FALSE(Poisoned(BlockOf(a)));  // the header too
+    SMemHandle h = Mem_MakeHandle(a);
+    Mem_Delete(a);
+    EXPECT_EQ(Poisoned(a), CHECKED);
+    EXPECT_EQ(Poisoned(a + 99), CHECKED);
+    EXPECT_FALSE(Poisoned(guard));
+    // The heap's own checks of a stale pointer still read through, and report as before.
+    EXPECT_EQ(Mem_GetHandlePtr(h), nullptr);
+    Traces.clear();
+    Mem_Delete(a);
+    EXPECT_EQ(Traces.size(), 1u);
+    // Handed out again, the bytes are the game's to use.
+    auto* b = static_cast<uint8_t*>(Mem_NewAligned(100, 0, 0, 0, 0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(Poisoned(b));
+    EXPECT_FALSE(Poisoned(b + 99));
+    // A heap given up leaves nothing poisoned behind in its buffer.
+    uint8_t* pBot = Bot();
+    Mem_Shutdown();
+    EXPECT_FALSE(Poisoned(pBot + 64));
+    EXPECT_EQ(Mem_NewAligned(16, 0, 0, 0, 0), nullptr);
+}
