@@ -3,6 +3,7 @@
 // lists and the restart, then a few frames of the objects made. Whatever the loader accepts must run
 // without reading outside the file, and leave the heap as it found it.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/fuzz/trig_fuzz_run.h"
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint32_t baseline = MemHeap[1].mUsed;
     world.Run({data, size});
     // A block an input leaves behind fills the heap over a long run: it is a fault of its own.
-    if (MemHeap[1].mUsed != baseline) std::abort();
+    if (MemHeap[1].mUsed != baseline) {
+        std::fprintf(stderr, "trig_fuzz: the input left %ld bytes on the game heap\n",
+                     static_cast<long>(MemHeap[1].mUsed) - static_cast<long>(baseline));
+        std::abort();
+    }
     return 0;
 }
