@@ -232,12 +232,14 @@ TEST_F(FxElectricTest, ABoltShortOfMemoryIsLeftEmptyAndFreesWhatItHad) {
     const uint32_t checksums[3] = {1, 2, 3};
     const size_t bolt = sizeof(CElectro), faces = sizeof(SSimpleRibbonFace) * FACES,
                  points = sizeof(SSimpleRibbonPoint) * (FACES + 1), colours = sizeof(uint32_t) * (FACES + 1),
-                 textures = sizeof(STextureEntry*) * 3;
+                 textures = sizeof(STextureEntry*) * 3, base = sizeof(CVector) * (FACES + 1);
     struct SCase {
         const char* name;
         std::vector<size_t> fitting;
     } cases[] = {
         {"faces only", {bolt, faces}},
+        // The points' block is the largest: without them every smaller request still finds room.
+        {"all but the points", {bolt, faces, colours, textures, base}},
         {"faces and points", {bolt, faces, points}},
         {"the whole ribbon but not the bolt's own arrays", {bolt, faces, points, colours}},
         {"the ribbon and the textures but not the base points", {bolt, faces, points, colours, textures}},
