@@ -39,7 +39,10 @@ public:
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }
-    ~CTrigFuzzWorld() { TrigFlow = mSavedFlow; }
+    ~CTrigFuzzWorld() {
+        TrigFlow = mSavedFlow;
+        Module_SetTable({});  // as before any table was given
+    }
     CTrigFuzzWorld(const CTrigFuzzWorld&) = delete;
     CTrigFuzzWorld& operator=(const CTrigFuzzWorld&) = delete;
 
