@@ -44,6 +44,8 @@ public:
     void SetRGB(int32_t r, int32_t g, int32_t b);
     void SetWidth(int32_t halfWidth);
     void SetWidthi(int32_t point, int32_t halfWidth);
+    // Frees the arrays: the ribbon is left empty (no faces, no points, no colours).
+    void Release();
 
     uint16_t mNumFaces = 0;
     uint16_t mNumFacesToDisplay = 0;

@@ -90,7 +90,7 @@ CElectrify::CElectrify(CSuper* pSuper, int32_t arcs) : CSimpleTexturedRibbon(arc
     }
     mpHooks = Fx_NewArray<SHookRecord>(parts);
     mpPartPositions = Fx_NewArray<CVector>(parts);
-    if (!mpHooks || !mpPartPositions || !mpFaces) return;
+    if (!mpHooks || !mpPartPositions || mNumFaces == 0) return;
     mDead = 0;
     mPartCount = parts;
     for (int32_t face = 0; face < mNumFaces; ++face)
@@ -112,7 +112,7 @@ void CElectrify::PlaceArcs(int32_t first, int32_t step) {
         Sys_Assert("NULL pSuper?");
         return;
     }
-    if (mPartCount == 0 || !mpPoints) return;
+    if (mPartCount == 0 || mNumFaces == 0) return;
     for (int32_t p = 0; p < mPartCount; ++p) {
         const int32_t x = Rand_Int(201) - 100;
         const int32_t y = Rand_Int(201) - 100;
@@ -167,10 +167,21 @@ CElectro::CElectro(int32_t faces, const CVector& start, const CVector& end, int3
     if (textureCount == 0) Sys_Assert("Zero NumTextures");
     if (textureCount < 0 || textureCount > MAX_TEXTURES) Sys_Assert("Suspicious NumTextures");
     if (!pChecksums) Sys_Assert("NULL pChecksums");
-    if (!mpFaces || !pChecksums || textureCount <= 0 || textureCount > MAX_TEXTURES) return;
+    // A ribbon refused or short of memory has no faces: the bolt is left empty, never half-made.
+    if (mNumFaces == 0 || !pChecksums || textureCount <= 0 || textureCount > MAX_TEXTURES) {
+        Release();
+        return;
+    }
     mppTextures = Fx_NewArray<const STextureEntry*>(textureCount);
     mpBase = Fx_NewArray<CVector>(mNumFaces + 1);
-    if (!mppTextures || !mpBase) return;
+    if (!mppTextures || !mpBase) {
+        if (mppTextures) Mem_Delete(mppTextures);
+        if (mpBase) Mem_Delete(mpBase);
+        mppTextures = nullptr;
+        mpBase = nullptr;
+        Release();
+        return;
+    }
     mTextureCount = textureCount;
     for (int32_t i = 0; i < textureCount; ++i) {
         mppTextures[i] = Spool_FindTexture(pChecksums[i]);
@@ -200,7 +211,7 @@ CElectro::~CElectro() {
 }
 
 void CElectro::Update() {
-    if (!mpBase || !mpPoints) return;
+    if (!mpBase || mNumFaces == 0) return;
     const int32_t n = mNumFaces;
     mpPoints[0].mPos = mpBase[0];
     mpPoints[n].mPos = mpBase[n];

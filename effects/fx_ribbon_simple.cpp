@@ -30,13 +30,20 @@ CSimpleTexturedRibbon::CSimpleTexturedRibbon() = default;
 
 CSimpleTexturedRibbon::CSimpleTexturedRibbon(int32_t faces) { Init(faces); }
 
-CSimpleTexturedRibbon::~CSimpleTexturedRibbon() {
+CSimpleTexturedRibbon::~CSimpleTexturedRibbon() { Release(); }
+
+void CSimpleTexturedRibbon::Release() {
     if (mpFaces) Mem_Delete(mpFaces);
     if (mpPoints) Mem_Delete(mpPoints);
     if (mpColours) Mem_Delete(mpColours);
+    mpFaces = nullptr;
+    mpPoints = nullptr;
+    mpColours = nullptr;
+    mNumFaces = mNumFacesToDisplay = 0;
 }
 
 void CSimpleTexturedRibbon::Init(int32_t faces) {
+    Release();
     if (faces <= 0 || faces > 0xFFFF) {
         Sys_Assert("Zero NumFaces");
         return;
@@ -45,8 +52,10 @@ void CSimpleTexturedRibbon::Init(int32_t faces) {
     mpPoints = Fx_NewArray<SSimpleRibbonPoint>(faces + 1);
     mpColours = Fx_NewArray<uint32_t>(faces + 1);
     if (!mpFaces || !mpPoints || !mpColours) {
+        // All three arrays or none: a ribbon with faces but no points would be written through null.
         Sys_Assert("No memory for ribbon faces");
-        return;  // no faces: the destructor frees what was had
+        Release();
+        return;
     }
     mNumFaces = mNumFacesToDisplay = uint16_t(faces);
     for (int32_t i = 0; i < faces; ++i)

@@ -125,12 +125,14 @@ void Front_StartLevel(SSaveGame* pState, int32_t keepRestart) {
         Trig_SetRestart(pState->RestartName);
     }
 
-    CCamera* pCamera = pHero ? new CCamera(pHero) : nullptr;
+    if (pHero) new CCamera(pHero);
     DrawBuffer[0].mClearEnable = DrawBuffer[1].mClearEnable = 1;
     SpeechPriority = -1;  // any line may play
     Trig_ExecuteRestart();
     Front_StoreRestartName();
-    if (pCamera) pCamera->SetMode(CAMMODE_FOLLOW);
+    // The restart list may have deleted every object (LoadNewTrg, KillEverything): the camera is looked
+    // up again, never held across the list.
+    if (CCamera* pCamera = Cam_Get()) pCamera->SetMode(CAMMODE_FOLLOW);
     Screen_StartBoxWipe(BOX_WIPE_SPEED);
 }
 

@@ -36,6 +36,10 @@ constexpr uint16_t NO_TRIGNODE = 0xFFFF;
 constexpr int MAXCHEATRESTARTS = 20;
 constexpr int MAXRESTARTPOINTS = 40;
 constexpr int MAXPENDING = 16;
+// Objects that pulses may make between two runs of the pending lists (one frame). Pulses chain through the
+// objects they make (a pickup or crate pulses its node's links when it dies), so a node that reaches
+// itself again would multiply its objects every frame; beyond this a pulse makes nothing.
+constexpr int MAXPULSEOBJECTS = 256;
 constexpr int COMMANDPOINT_HASH_SIZE = 256;
 
 // Object flag bytes of OBJECT and SEEDOBJECT nodes.
@@ -89,6 +93,7 @@ struct SPendingList {
 extern SCommandPoint* CommandPointHash[COMMANDPOINT_HASH_SIZE];
 extern SCommandPoint* CommandPointList;  // newest first
 extern SPendingList PendingCommandLists[MAXPENDING];
+extern int32_t PulseObjectsThisFrame;  // objects asked for by pulses since the last pending pass
 extern const uint8_t TrigDefaultCrateList[4];  // {SendPulse, end}
 
 // What the command lists reach in the game's flow above this layer: the end code and the immediate

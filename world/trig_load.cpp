@@ -396,6 +396,7 @@ void Trig_LoadTriggerFile(const char* pLevelName) {
 void Trig_FreeTriggerFile() {
     FreeBlock();
     NumCheatRestarts = 0;
+    PulseObjectsThisFrame = 0;
     ObjFileName = nullptr;  // the next level names its own
     ObjFileRegion = -1;
     for (SPendingList& e : PendingCommandLists)

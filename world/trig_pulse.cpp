@@ -15,6 +15,7 @@
 SCommandPoint* CommandPointHash[COMMANDPOINT_HASH_SIZE] = {};
 SCommandPoint* CommandPointList = nullptr;
 SPendingList PendingCommandLists[MAXPENDING] = {};
+int32_t PulseObjectsThisFrame = 0;
 const uint8_t TrigDefaultCrateList[4] = {3, 0, 0xFF, 0xFF};
 uint16_t RestartNode = NO_TRIGNODE;
 uint8_t RestartReached = 0;
@@ -53,10 +54,25 @@ void KillItem(CItem* p, int32_t loudly) {
     p->Hit(&hit);
 }
 
+// An object already dead has had its death: a second kill in the same frame would break or hit it again.
 void KillInList(CItem* pList, uint16_t node, int32_t loudly) {
     CItemWalk walk(pList);
     while (CItem* p = walk.Next())
-        if (p->mNode == node) KillItem(p, loudly);
+        if (p->mNode == node && !p->IsDead()) KillItem(p, loudly);
+}
+
+// A pulse's object, unless the heap is near full or this frame's pulses have made their share.
+void PulseCreate(uint16_t node) {
+    if (MemNearFull) {
+        Sys_Assert("Heap near full: pulse to node %i makes no object", node);
+        return;
+    }
+    if (PulseObjectsThisFrame >= MAXPULSEOBJECTS) {
+        Sys_Assert("Too many objects made in one frame: pulse to node %i ignored", node);
+        return;
+    }
+    ++PulseObjectsThisFrame;
+    Trig_CreateObject(node);
 }
 }  // namespace
 
@@ -135,6 +151,7 @@ void Trig_ExecutePendingLists() {
         Trig_ExecuteCommandList(e.mpList, e.mNode, 0);
     }
     ClearPending();
+    PulseObjectsThisFrame = 0;  // the next frame's pulses start afresh
 }
 
 void Trig_SendPulseToNode(uint16_t node) {
@@ -147,7 +164,7 @@ void Trig_SendPulseToNode(uint16_t node) {
         case NODE_OBJECT:
         case NODE_SEEDOBJECT:
         case NODE_POWERUP:
-        case NODE_POWERUP2: Trig_CreateObject(node); break;
+        case NODE_POWERUP2: PulseCreate(node); break;
         case NODE_COMMANDPOINT: {
             SCommandPoint* p = Trig_FindCommandPoint(node);
             if (!p) {

@@ -6,6 +6,20 @@
 
 #include "core/system/sys.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTOR_HEAP_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOR_HEAP_POISON 1
+#endif
+#endif
+#ifdef VANTOR_HEAP_POISON
+#include <sanitizer/asan_interface.h>
+#define MEM_UNCHECKED __attribute__((no_sanitize_address))
+#else
+#define MEM_UNCHECKED
+#endif
+
 SHeapRange HeapTable[2];
 SMemHeap MemHeap[2];
 uint32_t MemNearFullThreshold = 0;
@@ -19,14 +33,42 @@ constexpr uint32_t BLOCK_HEADER = uint32_t(MEM_HEADER_SIZE);
 constexpr uint32_t ALIGNMENT = 32;
 
 bool HeapValid[2];  // Mem_Init accepted the heap's table entry
+SHeapRange PoisonedSpan[2];  // the spans whose free blocks are marked for the address checker
+
+// Under the address checker the user parts of free blocks are poisoned, so that a game read or write
+// of freed memory is reported even though the heap hands the same bytes out again. The heap itself
+// still reads headers and distance bytes that may lie in freed memory (a stale pointer checked, a
+// handle resolved): those reads go through Mem_CopyRaw, which the checker does not watch.
+void Mem_Poison(uint8_t* p, size_t n) {
+#ifdef VANTOR_HEAP_POISON
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+void Mem_Unpoison(uint8_t* p, size_t n) {
+#ifdef VANTOR_HEAP_POISON
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+// A heap given up (its table cleared or pointed elsewhere) leaves no poisoned bytes behind.
+void Mem_UnpoisonAll() {
+    for (SHeapRange& r : PoisonedSpan) {
+        if (r.mpBot) Mem_Unpoison(r.mpBot, size_t(r.mpTop - r.mpBot));
+        r = {nullptr, nullptr};
+    }
+}
 
 // Header fields, copied at their offsets: a header may sit on any 4-byte boundary.
 uint32_t Blk_Word(const uint8_t* pBlock, size_t offset) {
     uint32_t value;
-    std::memcpy(&value, pBlock + offset, sizeof value);
+    Mem_CopyRaw(&value, pBlock + offset, sizeof value);
     return value;
 }
-void Blk_SetWord(uint8_t* pBlock, size_t offset, uint32_t value) { std::memcpy(pBlock + offset, &value, sizeof value); }
+void Blk_SetWord(uint8_t* pBlock, size_t offset, uint32_t value) { Mem_CopyRaw(pBlock + offset, &value, sizeof value); }
 uint32_t Blk_Size(const uint8_t* pBlock) { return Blk_Word(pBlock, offsetof(SMemBlock, mHeader)) >> 4; }
 int32_t Blk_Heap(const uint8_t* pBlock) {
     return static_cast<int32_t>((Blk_Word(pBlock, offsetof(SMemBlock, mHeader)) & 0xF) ^ 8) - 8;
@@ -42,11 +84,11 @@ uint32_t Blk_Id(const uint8_t* pBlock) { return Blk_Word(pBlock, offsetof(SMemBl
 void Blk_SetId(uint8_t* pBlock, uint32_t id) { Blk_SetWord(pBlock, offsetof(SMemBlock, mId), id); }
 uint8_t* Blk_Next(const uint8_t* pBlock) {
     uint8_t* pNext;
-    std::memcpy(&pNext, pBlock + offsetof(SMemBlock, mpNext), sizeof pNext);
+    Mem_CopyRaw(&pNext, pBlock + offsetof(SMemBlock, mpNext), sizeof pNext);
     return pNext;
 }
 void Blk_SetNext(uint8_t* pBlock, uint8_t* pNext) {
-    std::memcpy(pBlock + offsetof(SMemBlock, mpNext), &pNext, sizeof pNext);
+    Mem_CopyRaw(pBlock + offsetof(SMemBlock, mpNext), &pNext, sizeof pNext);
 }
 uint8_t* Blk_End(uint8_t* pBlock) { return pBlock + MEM_HEADER_SIZE + Blk_Size(pBlock); }
 
@@ -80,7 +122,9 @@ uint8_t* Mem_CheckedBlock(uintptr_t header) {
 uint8_t* Mem_AlignedBlock(const void* pPtr) {
     uintptr_t p = reinterpret_cast<uintptr_t>(pPtr);
     if (p % ALIGNMENT || Mem_HeapHolding(p - 1, 1) < 0) return nullptr;
-    int32_t d = static_cast<int8_t>(*reinterpret_cast<const uint8_t*>(p - 1));
+    uint8_t distance;
+    Mem_CopyRaw(&distance, reinterpret_cast<const uint8_t*>(p - 1), 1);
+    int32_t d = static_cast<int8_t>(distance);
     if (d < 4 || d > int32_t(ALIGNMENT) || d % 4) return nullptr;
     return Mem_CheckedBlock(p - static_cast<uintptr_t>(d) - MEM_HEADER_SIZE);
 }
@@ -112,9 +156,11 @@ bool Mem_InsertFree(uint8_t* pBlock, int32_t heap) {
             Blk_SetSize(pPrev, Blk_Size(pPrev) + BLOCK_HEADER + size + BLOCK_HEADER + Blk_Size(pNext));
             Blk_SetNext(pPrev, Blk_Next(pNext));
             std::memset(pBlock, MEM_FREED_FILL, size + 2 * MEM_HEADER_SIZE);
+            Mem_Poison(pBlock, size + 2 * MEM_HEADER_SIZE);
         } else {
             Blk_SetSize(pPrev, Blk_Size(pPrev) + BLOCK_HEADER + size);
             std::memset(pBlock, MEM_FREED_FILL, size + MEM_HEADER_SIZE);
+            Mem_Poison(pBlock, size + MEM_HEADER_SIZE);
         }
         return true;
     }
@@ -123,10 +169,12 @@ bool Mem_InsertFree(uint8_t* pBlock, int32_t heap) {
     else
         MemHeap[heap].mpFreeList = pBlock;
     std::memset(pBlock + MEM_HEADER_SIZE, MEM_FREED_FILL, size);
+    Mem_Poison(pBlock + MEM_HEADER_SIZE, size);
     if (touchesNext) {
         Blk_SetSize(pBlock, size + BLOCK_HEADER + Blk_Size(pNext));
         Blk_SetNext(pBlock, Blk_Next(pNext));
         std::memset(pNext, MEM_FREED_FILL, MEM_HEADER_SIZE);
+        Mem_Poison(pNext, MEM_HEADER_SIZE);
     } else {
         Blk_SetNext(pBlock, pNext);
     }
@@ -135,8 +183,17 @@ bool Mem_InsertFree(uint8_t* pBlock, int32_t heap) {
 }
 }  // namespace
 
+// Byte by byte through volatile pointers, so that no compiler turns the loop into a checked memcpy.
+MEM_UNCHECKED void Mem_CopyRaw(void* pTo, const void* pFrom, size_t n) {
+    volatile uint8_t* pOut = static_cast<uint8_t*>(pTo);
+    const volatile uint8_t* pIn = static_cast<const uint8_t*>(pFrom);
+    for (size_t i = 0; i < n; ++i)
+        pOut[i] = pIn[i];
+}
+
 void Mem_Init() {
     Sys_Assert("Heap sizes: ");
+    Mem_UnpoisonAll();
     uint64_t span1 = 0;
     for (int32_t h = 0; h < 2; ++h) {
         MemHeap[h] = {nullptr, 0};
@@ -156,10 +213,22 @@ void Mem_Init() {
         Blk_SetId(pBlock, 0);
         MemHeap[h].mpFreeList = pBlock;
         HeapValid[h] = true;
+        PoisonedSpan[h] = HeapTable[h];
+        Mem_Poison(pBlock + MEM_HEADER_SIZE, span - MEM_HEADER_SIZE);
         if (h == 1) span1 = span;
     }
     // 64-bit product: a heap above 43 MB would wrap the 32-bit one.
     MemNearFullThreshold = static_cast<uint32_t>(98 * span1 / 100);
+    MemNearFull = 0;
+}
+
+void Mem_Shutdown() {
+    Mem_UnpoisonAll();
+    for (int32_t h = 0; h < 2; ++h) {
+        HeapTable[h] = {nullptr, nullptr};
+        MemHeap[h] = {nullptr, 0};
+        HeapValid[h] = false;
+    }
     MemNearFull = 0;
 }
 
@@ -200,6 +269,7 @@ void* Mem_New(size_t size) {
         pBlock = pFit;
         blockSize = fitSize;
     }
+    Mem_Unpoison(pBlock, MEM_HEADER_SIZE + blockSize);
     Blk_SetHeader(pBlock, blockSize, 1);
     Blk_SetNext(pBlock, nullptr);
     Blk_SetId(pBlock, MemUniqueId);

@@ -43,6 +43,12 @@ extern uint8_t MemNearFull;            // 1 while heap 1's used count is at leas
 extern uint32_t MemUniqueId;           // 31-bit counter of block ids; a live block never has 0
 
 void Mem_Init();
+// Gives the heaps up before the work buffer under them is freed: later requests get null.
+void Mem_Shutdown();
+// Copies bytes either of whose ends may lie in a free block: the heap's own bookkeeping and checks that
+// look at freed memory on purpose. Under the address checker the user parts of free blocks are poisoned,
+// so every other read or write of freed game memory is reported.
+void Mem_CopyRaw(void* pTo, const void* pFrom, size_t n);
 void* Mem_New(size_t size);
 void* Mem_NewAligned(size_t size, int32_t heap, uint32_t flags, uint32_t reserved, uint32_t tag);
 void Mem_Delete(void* pPtr);

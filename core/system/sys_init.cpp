@@ -33,6 +33,11 @@ void Sys_ShutdownHardware() {
     File_Exit();  // the file API's open file and buffer go before the archive they read
     PkrFile_Unmount();
     if (UpperServices.mpShutdownInput) UpperServices.mpShutdownInput();
-    Sys_ReportLeaks();  // also frees the work buffer
-    WorkBuffer = nullptr;
+    // The work buffer is the heap's own, not a block the game left: it goes before the leak report.
+    if (WorkBuffer) {
+        Mem_Shutdown();
+        Sys_Free(WorkBuffer);
+        WorkBuffer = nullptr;
+    }
+    Sys_ReportLeaks();
 }

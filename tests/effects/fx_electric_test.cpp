@@ -2,6 +2,7 @@
 // body, fences along chains of trigger nodes that hurt the hero on contact, and fading lines.
 #include <vector>
 
+#include "core/memory/mem.h"
 #include "core/save/savegame.h"
 #include "hero/player.h"
 #include "tests/effects/fx_fixture.h"
@@ -206,6 +207,66 @@ TEST_F(FxElectricTest, BadFenceNodesAreRefused) {
     Effects_CreateElectroline(0);
     EXPECT_TRUE(Traced("Node is not an electroline"));
     Effects_CreateElectroline(99);
+}
+
+// Leaves exactly enough free heap for the first of the given aligned requests to succeed and the next
+// one to fail: every free block is taken, then one block that holds the succeeding requests is given back.
+void LeaveRoomFor(const std::vector<size_t>& fitting) {
+    auto need = [](size_t size) { return ((size + 32 + 3) & ~size_t{3}) + 32; };  // header and alignment
+    size_t room = 0;
+    for (size_t size : fitting)
+        room += need(size);
+    room -= 16;  // the last request takes the whole block; the next finds nothing
+    void* pRoom = Mem_NewAligned(room - 32, 0, 1, 0, 1);
+    ASSERT_NE(pRoom, nullptr);
+    while (uint8_t* pFree = MemHeap[1].mpFreeList) {
+        SMemBlock header;
+        Mem_CopyRaw(&header, pFree, sizeof header);
+        ASSERT_NE(Mem_New(header.mHeader >> 4), nullptr);
+    }
+    Mem_Delete(pRoom);
+}
+
+TEST_F(FxElectricTest, ABoltShortOfMemoryIsLeftEmptyAndFreesWhatItHad) {
+    constexpr int32_t FACES = 20;
+    const uint32_t checksums[3] = {1, 2, 3};
+    const size_t bolt = sizeof(CElectro), faces = sizeof(SSimpleRibbonFace) * FACES,
+                 points = sizeof(SSimpleRibbonPoint) * (FACES + 1), colours = sizeof(uint32_t) * (FACES + 1),
+                 textures = sizeof(STextureEntry*) * 3, base = sizeof(CVector) * (FACES + 1);
+    struct SCase {
+        const char* name;
+        std::vector<size_t> fitting;
+    } cases[] = {
+        {"faces only", {bolt, faces}},
+        // The points' block is the largest: without them every smaller request still finds room.
+        {"all but the points", {bolt, faces, colours, textures, base}},
+        {"faces and points", {bolt, faces, points}},
+        {"the whole ribbon but not the bolt's own arrays", {bolt, faces, points, colours}},
+        {"the ribbon and the textures but not the base points", {bolt, faces, points, colours, textures}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mRig.reset();
+        mHeap.emplace(HEAP_SIZE);
+        mRig.emplace();
+        LeaveRoomFor(c.fitting);
+        const uint32_t used = MemHeap[1].mUsed;
+        auto* p = new CElectro(FACES, CVector(), CVector(400 * U, 0, 0), 255, 255, 255, 8, 4, 3, checksums);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->mNumFaces, 0);
+        EXPECT_EQ(p->mpFaces, nullptr);
+        EXPECT_EQ(p->mpPoints, nullptr);
+        EXPECT_EQ(p->mpColours, nullptr);
+        EXPECT_EQ(p->mpBase, nullptr);
+        EXPECT_EQ(p->mppTextures, nullptr);
+        // Only the bolt's own block is held.
+        EXPECT_EQ(MemHeap[1].mUsed, used + uint32_t(((bolt + 32 + 3) & ~size_t{3}) + 32));
+        p->Update();
+        Bit_Display();
+        EXPECT_TRUE(Quads().empty());
+        delete p;
+        EXPECT_EQ(MemHeap[1].mUsed, used);
+    }
 }
 
 TEST_F(FxElectricTest, AFadingLineSlidesAndDiesOnItsSixteenthUpdate) {

@@ -1,10 +1,12 @@
 // The level start from the record, the restart name kept in it, the unlocks derived from the completion
 // counts and the target-practice rotation.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "core/math/matrix.h"
+#include "core/memory/mem.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
@@ -102,6 +104,33 @@ TEST_F(FrontStartTest, StartLevelBuildsTheLevelInOrder) {
     Front_StartLevel(&GameState, 0);
     EXPECT_EQ(HeroPos(), At({10, 0, 30}));
     EXPECT_STREQ(GameState.RestartName, "start");
+}
+
+namespace {
+// The item-list clear of LoadNewTrg, which also keeps where the camera was.
+const uint8_t* ClearedCamera = nullptr;
+void ClearRecordingTheCamera() {
+    ClearedCamera = reinterpret_cast<const uint8_t*>(CameraList);
+    Fix_DeleteAllItems();
+}
+}  // namespace
+
+TEST_F(FrontStartTest, ARestartListThatDeletesEveryObjectLeavesTheFreedCameraAlone) {
+    // The restart list runs on past its lost end word into LoadNewTrg, which deletes the camera too.
+    Mount({{"l2a1_t.trg", Trg_WriteFile(Trg_RestartRunningIntoLoadNewTrg("l1a2_t"))}});
+    std::strcpy(GameState.LevelName, "l2a1_t");
+    GameState.RestartName[0] = 0;
+    ClearedCamera = nullptr;
+    TrigFlow.mpClearItemLists = ClearRecordingTheCamera;
+    Front_StartLevel(&GameState, 0);
+    EXPECT_EQ(FakeEndCode, 3);
+    ASSERT_NE(ClearedCamera, nullptr);
+    EXPECT_EQ(CameraList, nullptr);
+    EXPECT_EQ(MechList, nullptr);
+    // Nothing was written into the camera's freed block: it still reads the heap's freed fill.
+    uint8_t freed[sizeof(CCamera)];
+    Mem_CopyRaw(freed, ClearedCamera, sizeof freed);
+    EXPECT_EQ(std::count(freed, freed + sizeof freed, MEM_FREED_FILL), std::ptrdiff_t(sizeof freed));
 }
 
 TEST_F(FrontStartTest, ContestAddsItsCharacterOnTheContestLevel) {

@@ -238,6 +238,8 @@ std::vector<SFuzzSeed> Fuzz_Seeds() {
     Seed("psx_fuzz", "room", Demo_RoomFile());
     Seed("trig_fuzz", "level", TriggerFile());
     Seed("trig_fuzz", "objects", ObjectsFile());
+    Seed("trig_fuzz", "restart_runs_on", Trg_WriteFile(Trg_RestartRunningIntoLoadNewTrg("l1a2_t")));
+    Seed("trig_fuzz", "multiplying_pickups", Trg_WriteFile(Trg_MultiplyingPickups()));
     Seed("psx_fuzz", "anim", Demo_AnimFile());
     Seed("psx_fuzz", "sequencer", SequencerFile());
 

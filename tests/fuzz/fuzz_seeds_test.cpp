@@ -101,6 +101,9 @@ bool Psx(Bytes b) {
 }
 bool Trigger(Bytes b) {
     const bool loaded = Trig_LoadTriggerImage("seed.trg", b) && NumTrigNodes > 1;
+    // The parse makes objects and command points on this test's heap: none may outlive it.
+    Fix_DeleteAllItems();
+    Trig_ClearCommandPoints();
     Trig_FreeTriggerFile();
     return loaded;
 }

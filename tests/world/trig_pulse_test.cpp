@@ -209,3 +209,65 @@ TEST_F(CTrigTest, RestartSelectionAndResumption) {
     Trig_ExecuteRestart();
     EXPECT_TRUE(Traced("Eh? Restart node isn't a restart node!"));
 }
+
+namespace {
+// A stand-in that dies of its first hit, as a crate breaks.
+class CBreakingItem : public CItem {
+public:
+    CBreakingItem(uint16_t node, CItem** ppList) {
+        mNode = node;
+        AddToList(ppList);
+    }
+    int32_t Hit(HITINFO*) override {
+        ++mHits;
+        Kill();
+        return 1;
+    }
+    int32_t mHits = 0;
+};
+}  // namespace
+
+TEST_F(CTrigTest, PulsesMakeAtMostTheirShareOfObjectsBetweenTwoPendingPasses) {
+    const TrgLinks many(MAXPULSEOBJECTS + 44, 0);  // one seed node, linked again and again
+    STrgFile f;
+    f.mNodes = {
+        Trg_Object(401, {}, {}, {0, 0, 0}, ByteVec(28, 0), true),  // 0: a seed
+        Trg_Point(many, {0, 0, 0}),                                // 1
+    };
+    ASSERT_TRUE(Load(f));
+    Trig_SendPulseToLinks(Trig_GetLinksPointer(1));
+    EXPECT_EQ(ListLength(SuspendedList), size_t(MAXPULSEOBJECTS));
+    EXPECT_TRUE(Traced("Too many objects made in one frame: pulse to node 0 ignored"));
+    Trig_SendPulseToNode(0);
+    EXPECT_EQ(ListLength(SuspendedList), size_t(MAXPULSEOBJECTS));
+    // The pending pass ends the frame: the next frame's pulses make their own share.
+    Trig_ExecutePendingLists();
+    Trig_SendPulseToNode(0);
+    EXPECT_EQ(ListLength(SuspendedList), size_t(MAXPULSEOBJECTS) + 1);
+
+    // A heap near full gives way: the pulse makes nothing.
+    Trig_ExecutePendingLists();
+    const uint8_t nearFull = MemNearFull;
+    MemNearFull = 1;
+    Trig_SendPulseToNode(0);
+    MemNearFull = nearFull;
+    EXPECT_EQ(ListLength(SuspendedList), size_t(MAXPULSEOBJECTS) + 1);
+    EXPECT_TRUE(Traced("Heap near full: pulse to node 0 makes no object"));
+}
+
+TEST_F(CTrigTest, AnObjectKilledOnceIsNotKilledAgainBeforeItGoes) {
+    STrgFile f;
+    f.mNodes = {
+        Trg_Object(401, {}, {}, {0, 0, 0}, ByteVec(28, 0)),  // 0
+        Trg_Point({0}, {0, 0, 0}),                           // 1: kills node 0's objects
+    };
+    ASSERT_TRUE(Load(f));
+    auto* pCrate = new CBreakingItem(0, &EnvironmentalObjectList);
+    auto* pOther = new CBreakingItem(0, &BaddyList);
+    SendKillFromNode(1, 1);
+    SendKillFromNode(1, 1);
+    SendKillFromNode(1, 0);
+    EXPECT_EQ(pCrate->mHits, 1);
+    EXPECT_EQ(pOther->mHits, 1);
+    EXPECT_TRUE(pCrate->IsDead());
+}

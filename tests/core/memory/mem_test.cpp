@@ -17,12 +17,25 @@
 #include "core/system/sys.h"
 #include "tests/fixtures/trace_capture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MEM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEM_TEST_ASAN 1
+#endif
+#endif
+#ifdef MEM_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 std::vector<std::string>& Traces = CTraceCapture::Log();
 
+// Headers and fill bytes of free blocks are read through the heap's unchecked copy: under the address
+// checker freed memory is poisoned.
 SMemBlock Header(const uint8_t* pBlock) {
     SMemBlock b;
-    std::memcpy(&b, pBlock, sizeof b);
+    Mem_CopyRaw(&b, pBlock, sizeof b);
     return b;
 }
 uint32_t SizeOf(const uint8_t* pBlock) { return Header(pBlock).mHeader >> 4; }
@@ -40,15 +53,28 @@ std::vector<SFree> FreeList(int heap) {
 }
 
 bool AllBytes(const uint8_t* p, size_t n, uint8_t value) {
-    for (size_t i = 0; i < n; ++i)
-        if (p[i] != value) return false;
+    std::vector<uint8_t> bytes(n);
+    Mem_CopyRaw(bytes.data(), p, n);
+    for (uint8_t b : bytes)
+        if (b != value) return false;
     return true;
 }
+
+// Whether the address checker sees the byte as poisoned; without the checker nothing is.
+#ifdef MEM_TEST_ASAN
+constexpr bool CHECKED = true;
+bool Poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
+#else
+constexpr bool CHECKED = false;
+bool Poisoned(const void*) { return false; }
+#endif
 
 // The Mem_New block behind an aligned pointer.
 uint8_t* BlockOf(void* pAligned) {
     auto* p = static_cast<uint8_t*>(pAligned);
-    return p - p[-1] - 32;
+    uint8_t distance;
+    Mem_CopyRaw(&distance, p - 1, 1);
+    return p - distance - 32;
 }
 
 // A heap table over a buffer of our own: heap 0 its first 64 bytes, heap 1 a span of the given size.
@@ -554,7 +580,7 @@ TEST_F(MemTest, HandlesAreRefusedForBadBlocks) {
         EXPECT_EQ(Traces, std::vector<std::string>{c.trace});
     }
     // A freed block whose distance byte is put back: its header carries id 0.
-    static_cast<uint8_t*>(freed)[-1] = freedDistance;
+    Mem_CopyRaw(static_cast<uint8_t*>(freed) - 1, &freedDistance, 1);
     Traces.clear();
     EXPECT_EQ(Mem_MakeHandle(freed).mpPtr, nullptr);
     EXPECT_EQ(Traces, std::vector<std::string>{"A unique identifier has not been assigned to the memory block"});
@@ -640,3 +666,34 @@ TEST_F(SysMallocTest, ResetTrackingEmptiesTheList) {
     std::free(a);  // no longer tracked: its owner frees it directly
 }
 }  // namespace
+
+TEST_F(MemTest, FreeBlocksArePoisonedForTheAddressCheckerAndLiveOnesAreNot) {
+    // The span never handed out is free memory too.
+    EXPECT_EQ(Poisoned(Bot() + 64), CHECKED);
+    auto* a = static_cast<uint8_t*>(Mem_NewAligned(100, 0, 0, 0, 0));
+    auto* guard = static_cast<uint8_t*>(Mem_NewAligned(16, 0, 0, 0, 0));
+    ASSERT_TRUE(a && guard);
+    EXPECT_FALSE(Poisoned(a));
+    EXPECT_FALSE(Poisoned(a + 99));
+    EXPECT_FALSE(Poisoned(BlockOf(a)));  // the header too
+    SMemHandle h = Mem_MakeHandle(a);
+    Mem_Delete(a);
+    EXPECT_EQ(Poisoned(a), CHECKED);
+    EXPECT_EQ(Poisoned(a + 99), CHECKED);
+    EXPECT_FALSE(Poisoned(guard));
+    // The heap's own checks of a stale pointer still read through, and report as before.
+    EXPECT_EQ(Mem_GetHandlePtr(h), nullptr);
+    Traces.clear();
+    Mem_Delete(a);
+    EXPECT_EQ(Traces.size(), 1u);
+    // Handed out again, the bytes are the game's to use.
+    auto* b = static_cast<uint8_t*>(Mem_NewAligned(100, 0, 0, 0, 0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(Poisoned(b));
+    EXPECT_FALSE(Poisoned(b + 99));
+    // A heap given up leaves nothing poisoned behind in its buffer.
+    uint8_t* pBot = Bot();
+    Mem_Shutdown();
+    EXPECT_FALSE(Poisoned(pBot + 64));
+    EXPECT_EQ(Mem_NewAligned(16, 0, 0, 0, 0), nullptr);
+}
