@@ -603,6 +603,8 @@ void Player_ResetDefeatCount();
 int32_t Player_ScaleByDifficulty(int32_t value);
 // The running costume, 1..10.
 int32_t Player_CostumeNumber();
+// The hero takes no hits: the cosmic costume (4) or the invulnerability cheat. The baddy scripts ask it too.
+bool Player_Invulnerable();
 
 // Costumes as the model files see them: the hero's model file per costume and the suit textures.
 constexpr int32_t COSTUMES = 10;

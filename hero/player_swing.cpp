@@ -557,10 +557,10 @@ void CPlayer::StateZipUp(int32_t) {
 }
 
 void CPlayer::StateDome(int32_t) {
-    mCircleRadius = 150;
+    mRadius = 150;
     if (mAnimEnded == 284) {
         SetIdleAnim();
-        mCircleRadius = 100;
+        mRadius = 100;
         return;
     }
     if (mAnim == 284) return;

@@ -195,7 +195,7 @@ TEST_F(CWebTraceTest, TheDomeRisesAndBurstsOnItsOwn) {
     EXPECT_EQ(std::find(stages.begin(), stages.end(), -1) - stages.begin(), 75);
     EXPECT_EQ(pBaddy->damage, std::vector<int32_t>{32});
     EXPECT_EQ(p->mState, PS_STAND);
-    EXPECT_EQ(p->mCircleRadius, 100);
+    EXPECT_EQ(p->mRadius, 100);
     EXPECT_EQ(WebDomeCount, 0);
     p->RemoveFromList(&MechList);
     delete p;
