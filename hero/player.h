@@ -598,7 +598,8 @@ void Player_SetLookAroundCamValue(int32_t type, int32_t param, int32_t value);
 // The carried state (health, fluid ...) saved at the level's start, put back into GameState.
 void Player_RestoreCarriedState();
 extern SCarriedState CarriedBackup;  // what the last hero found at his end
-// The level's count of defeated enemies, kept by the fight quips.
+// The level's count of defeated enemies, kept by the fight quips: one for each quip asked for.
+extern int32_t DefeatCount;
 void Player_ResetDefeatCount();
 int32_t Player_ScaleByDifficulty(int32_t value);
 // The running costume, 1..10.
