@@ -632,8 +632,8 @@ struct SSegmentHit {
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
 extern uint8_t& CutSceneSkipRequest;  // the skip flag, by the name the baddy scripts read
-// The bytes of the cut-scene list at the start of `bytes` through its end command; 0 when no end
-// command lies within them.
+// The bytes of the cut-scene list at the start of `bytes` through its closing pair, the first zero word
+// followed by 0x00FF; 0 when no such pair lies within them.
 size_t Player_CutSceneSize(std::span<const uint8_t> bytes);
 
 // ---- What the level scripts and the platforms use of the hero. ----

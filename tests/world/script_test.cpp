@@ -327,15 +327,21 @@ TEST_F(ScriptJetTest, AnUnprotectedJetFreedByTheTeardownIsNotDeletedAgain) {
 }  // namespace
 
 namespace {
-TEST_F(ScriptTest, TheScriptGoesOnAfterACutSceneListWhateverTheDelayOfItsEnd) {
+TEST_F(ScriptTest, TheScriptGoesOnAfterTheCutSceneListsClosingPair) {
     delete mpHero;
     auto* pHero = new CPlayer;
-    // C_CUT_SCENE with the list {-1, 9, 30}, {-1, 255}.
-    CScriptOnlyBaddy* p = MakeScriptOnly("18190 65535 9 30 65535 255 V_HEALTH 7 C_END");
+    // C_CUT_SCENE with the list {-1, 9, 30}, {-1, 255}, {0, 255}: the end command with a delay is not the
+    // closing pair; the zero word and 255 after it are.
+    CScriptOnlyBaddy* p = MakeScriptOnly("18190 65535 9 30 65535 255 0 255 V_HEALTH 7 C_END");
     p->Update();
     EXPECT_EQ(p->mHealth, 7);
     EXPECT_EQ(pHero->mInCutScene, 1);
     delete p;
+    // Without the pair the list has no end within the script, which ends there.
+    CScriptOnlyBaddy* q = MakeScriptOnly("18190 65535 9 30 65535 255 V_HEALTH 7 C_END");
+    q->Update();
+    EXPECT_EQ(q->mHealth, 0);
+    delete q;
 }
 }  // namespace
 
