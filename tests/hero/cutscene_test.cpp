@@ -81,10 +81,10 @@ TEST(CutSceneSize, EndsAtTheFirstZeroWordFollowedBy255) {
     const SRow rows[] = {
         {{0, 255}, 4},
         {{ANY, 9, 30, 0, 255}, 10},
-        {{5, 255, 0, 255}, 8},            // an end command with a delay is no closing pair
-        {{ANY, 3, 0, 255, 0, 255}, 8},    // the pair stands in a button's arguments, and ends the list
-        {{ANY, 3, 1, 255, 0, 255}, 12},   // 255 after a word other than zero
-        {{ANY, 9, 30, ANY, 255}, 0},      // no pair: nothing past the bytes given is read
+        {{5, 255, 0, 255}, 8},           // an end command with a delay is no closing pair
+        {{ANY, 3, 0, 255, 0, 255}, 8},   // the pair stands in a button's arguments, and ends the list
+        {{ANY, 3, 1, 255, 0, 255}, 12},  // 255 after a word other than zero
+        {{ANY, 9, 30, ANY, 255}, 0},     // no pair: nothing past the bytes given is read
         {{ANY, 255}, 0},
         {{ANY, 4, 1, 2}, 0},
         {{}, 0},
@@ -107,13 +107,13 @@ TEST_F(CCutSceneTest, EachListLastsItsTimeAndTheCommandsAfterItRun) {
     const SRow rows[] = {
         {{ANY, 9, 30, ANY, 255}, 32},
         {{ANY, 255}, 1},
-        {{}, 1},                  // the closing pair alone: its own end command
+        {{}, 1},  // the closing pair alone: its own end command
         {{5, 9, 10, ANY, 255}, 16},
         {{5, 255}, 5},            // the end command waits its delay
         {{ANY, 3, 1, 255}, 256},  // a button held for 255 frames
         // The pair 0, 255 of the button's arguments closes the list: the words after it are the command list's.
         {{ANY, 3, 0, 255}, 256},
-        {{ANY, 77, ANY, 255}, 1}, // an unknown opcode is passed over
+        {{ANY, 77, ANY, 255}, 1},  // an unknown opcode is passed over
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.words));
