@@ -66,14 +66,13 @@ CVector FlatUnit(const CVector& v) {
 }
 }  // namespace
 
+// The list ends at the first zero word followed by 0x00FF, wherever it stands (inside arguments too): the
+// lists are written so that the pair comes only at their end, and what follows it is the caller's.
 size_t Player_CutSceneSize(std::span<const uint8_t> bytes) {
-    CByteReader r(bytes);
-    while (r.ok()) {
-        r.u16();
-        const uint16_t op = r.u16();
-        if (!r.ok()) break;
-        if (op == CS_END) return r.pos();
-        r.skip(size_t(2 * ArgWords(op)));
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 2) {
+        const uint16_t word = uint16_t(bytes[at] | bytes[at + 1] << 8);
+        const uint16_t next = uint16_t(bytes[at + 2] | bytes[at + 3] << 8);
+        if (word == 0 && next == CS_END) return at + 4;
     }
     return 0;
 }
@@ -197,7 +196,7 @@ void CPlayer::RunCutScene() {
         int32_t a[3] = {0, 0, 0};
         for (int32_t i = 0; i < ArgWords(op); ++i)
             a[i] = int16_t(r.u16());
-        if (!r.ok()) {  // the end command was found at the start; this is a list cut short
+        if (!r.ok()) {  // the closing pair was met inside a command's arguments: the list is over
             mCutSceneListActive = 0;
             break;
         }

@@ -16,6 +16,7 @@
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "frontend/cheat.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "hero/player.h"
@@ -86,6 +87,7 @@ void Player_WriteCarriedState(const SCarriedState& s) {
     GameState.HeroToggle = s.mTranslucent;
 }
 int32_t Player_CostumeNumber() { return GameState.CurrentCostume <= 9 ? GameState.CurrentCostume + 1 : 1; }
+bool Player_Invulnerable() { return Player_CostumeNumber() == 4 || CheatInvulnerable; }
 void Player_RestoreCarriedState() { Player_WriteCarriedState(CarriedBackup); }
 
 // ---- Shared helpers. ----

@@ -598,11 +598,14 @@ void Player_SetLookAroundCamValue(int32_t type, int32_t param, int32_t value);
 // The carried state (health, fluid ...) saved at the level's start, put back into GameState.
 void Player_RestoreCarriedState();
 extern SCarriedState CarriedBackup;  // what the last hero found at his end
-// The level's count of defeated enemies, kept by the fight quips.
+// The level's count of defeated enemies, kept by the fight quips: one for each quip asked for.
+extern int32_t DefeatCount;
 void Player_ResetDefeatCount();
 int32_t Player_ScaleByDifficulty(int32_t value);
 // The running costume, 1..10.
 int32_t Player_CostumeNumber();
+// The hero takes no hits: the cosmic costume (4) or the invulnerability cheat. The baddy scripts ask it too.
+bool Player_Invulnerable();
 
 // Costumes as the model files see them: the hero's model file per costume and the suit textures.
 constexpr int32_t COSTUMES = 10;
@@ -629,8 +632,8 @@ struct SSegmentHit {
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
 extern uint8_t& CutSceneSkipRequest;  // the skip flag, by the name the baddy scripts read
-// The bytes of the cut-scene list at the start of `bytes` through its end command; 0 when no end
-// command lies within them.
+// The bytes of the cut-scene list at the start of `bytes` through its closing pair, the first zero word
+// followed by 0x00FF; 0 when no such pair lies within them.
 size_t Player_CutSceneSize(std::span<const uint8_t> bytes);
 
 // ---- What the level scripts and the platforms use of the hero. ----

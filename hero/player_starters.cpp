@@ -88,7 +88,7 @@ void CPlayer::SelectHandParts(int32_t bits) {
 
 int32_t CPlayer::Hit(HITINFO* pHit) {
     const uint32_t now = Player_Now();
-    if (Player_CostumeNumber() == 4 || mIgnoreInputFrames || mInCutScene || mHitImmuneTicks > 0 ||
+    if (Player_Invulnerable() || mIgnoreInputFrames || mInCutScene || mHitImmuneTicks > 0 ||
         (mState & (PS_DEAD | PS_DOME)) || (mState == PS_KNOCKDOWN && mAnim != 285))
         return 0;
     const bool kindGiven = pHit->mFlags & 0x02;
@@ -113,8 +113,8 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
             damage = 0;
             if (mArmour < 0) {
                 damage = -mArmour;
+                SetArmour(0);  // the portrait, the suit and both armour flags
                 mArmour = 0;
-                mArmourOn = 0;
                 SCarriedState s = Player_ReadCarriedState();
                 s.mArmourOn = 0;
                 Player_WriteCarriedState(s);
@@ -129,6 +129,7 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
         if (mHealth <= 0) {
             CancelSpeech();
             if (mInTargetMode) LeaveTargetMode();
+            if (mpYankWeb) mpYankWeb->Release();
             Die(0);
             return 1;
         }
@@ -138,7 +139,9 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
         mElectrifyTicks = 120;
         Effects_Electrify(this);
     }
-    if (mState & (PS_JUMP | PS_FALL | PS_SWINGFIRED | PS_SWING | PS_CRAWLIN | PS_CRAWLOUT | PS_ZIPUP | PS_SEIZED | PS_DIVE))
+    // A dive is spared the knock-back only until it lands.
+    if ((mState & (PS_JUMP | PS_FALL | PS_SWINGFIRED | PS_SWING | PS_CRAWLIN | PS_CRAWLOUT | PS_ZIPUP | PS_SEIZED)) ||
+        (mState == PS_DIVE && mDiveLanded == 0))
         return 1;
 
     int32_t anim = mCrawling ? 181 : 170;
@@ -184,6 +187,7 @@ int32_t CPlayer::Hit(HITINFO* pHit) {
     }
     SetMove(anim, 0, -1);
     mState = PS_KNOCKDOWN;
+    if (mpYankWeb) mpYankWeb->Release();
     return 1;
 }
 
@@ -201,6 +205,8 @@ void CPlayer::Die(int32_t forced) {
         mOnWebLine = 0;
         mState = PS_KNOCKDOWN;
         SetMove(176, 0, -1);
+        delete mpSwingWeb;
+        mpSwingWeb = nullptr;
         if (CCamera* pCam = Cam_Get()) pCam->mTripodHook = -1;
         return;
     }

@@ -291,7 +291,7 @@ void CPlayer::NewSwingWeb(const CVector& anchor) {
     }
     const int32_t length = (anchor - mPos).Length();
     BuildAttachMatrix(anchor);
-    mpSwingWeb = new CSwingWeb(anchor, length, mAttachMatrix, CVector(0, 4096, 0), mFireWeb);
+    mpSwingWeb = new CSwingWeb(anchor, length, mAttachMatrix, mAimNormal, mFireWeb);  // the way's normal
 }
 
 void CPlayer::DropSwingWeb() {
@@ -353,7 +353,9 @@ void CPlayer::StateSwingFired(int32_t) {
     SetMove(275, 0, -1);
     Player_Sound(this, 25);
     UseWebFluid(128);
-    NewSwingWeb(mAimPoint);
+    // The web hangs from the way's first control point, high above the line to the anchor, not from the
+    // anchor itself: the swing about the way's normal ends at the anchor (or at the second point's swing).
+    NewSwingWeb(mZipPath[0]);
     DCSFX_Play(uint16_t(21 + Rand_Int(3)), 8192, 0);
 }
 
@@ -557,10 +559,10 @@ void CPlayer::StateZipUp(int32_t) {
 }
 
 void CPlayer::StateDome(int32_t) {
-    mCircleRadius = 150;
+    mRadius = 150;
     if (mAnimEnded == 284) {
         SetIdleAnim();
-        mCircleRadius = 100;
+        mRadius = 100;
         return;
     }
     if (mAnim == 284) return;

@@ -40,8 +40,8 @@ bool IsConditionTrue(CBaddy* pBaddy, uint16_t command) {
             const int16_t hi = int16_t(pBaddy->ReadWord());
             return MechList && Player_CeilingCheck(lo, hi);
         }
-        default:  // C_IF_PLAYER_INVULNERABLE
-            return GameState.CurrentCostume == 4 || CheatInvulnerable;
+        default:  // C_IF_PLAYER_INVULNERABLE: what the hero's hits go by
+            return Player_Invulnerable();
     }
 }
 

@@ -146,7 +146,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
             return 1;
         }
         case C_CUT_SCENE: {
-            // The script continues after the list's end command; a list without one ends the script.
+            // The script continues after the list's closing {0, 0x00FF}; a list without one ends the script.
             const std::span<const uint8_t> rest(mpCursor.mpAt, size_t(mpCursor.mpEnd - mpCursor.mpAt));
             const size_t size = Player_CutSceneSize(rest);
             if (size == 0) {

@@ -76,8 +76,8 @@ uint32_t Trig_ArgAlignedU32(STrigList& l);  // moves to a multiple of 4 first
 char* Trig_ArgString(STrigList& l);
 // The next box of a BOX list (corners << 12); false at the list's end marker.
 bool Trig_ArgBox(STrigList& l, CVector* pMin, CVector* pMax);
-// A cut-scene list through its end command (walked command by command), with the cursor left after it;
-// empty when no end command lies within the bytes the list reads.
+// A cut-scene list through its closing pair (the first zero word followed by 0x00FF), with the cursor left
+// after it; empty when no such pair lies within the bytes the list reads.
 std::span<const uint8_t> Trig_ArgCutScene(STrigList& l);
 
 // The commands of the two command files; false when the opcode is not theirs.

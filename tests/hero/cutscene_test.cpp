@@ -36,13 +36,11 @@ protected:
         CHeroTest::TearDown();
     }
 
-    // Node 0 a command point running the cut-scene list and then `after`; nodes 1 and 2 points on the
-    // floor (node 2 linked to node 1) and node 3 the hero's start.
+    // Node 0 a command point running the cut-scene list (its words, then the closing 0, 0x00FF) and then
+    // `after`; nodes 1 and 2 points on the floor (node 2 linked to node 1) and node 3 the hero's start.
     void Start(const std::vector<uint16_t>& words, STrgList after = STrgList{}) {
         STrgList list;
-        list.Op(OP_CUTSCENE);
-        for (uint16_t w : words)
-            list.W(w);
+        list.Op(OP_CUTSCENE).CS(words);
         list.Op(OP_DROPDAMAGE).W(10).W(20);
         for (const STrgList::SToken& t : after.mTokens)
             list.mTokens.push_back(t);
@@ -75,18 +73,19 @@ protected:
 };
 }  // namespace
 
-TEST(CutSceneSize, WalksByCommandToTheEndCommand) {
+TEST(CutSceneSize, EndsAtTheFirstZeroWordFollowedBy255) {
     struct SRow {
         std::vector<uint16_t> words;
         size_t size;
     };
     const SRow rows[] = {
-        {{ANY, 255}, 4},
         {{0, 255}, 4},
-        {{ANY, 9, 30, ANY, 255}, 10},
-        {{5, 3, 0, 255, 0, 255}, 12},  // the argument pair 0, 255 is a button and its frames
-        {{ANY, 40, 0, 255}, 8},        // an unknown opcode has no arguments
-        {{ANY, 9, 30}, 0},             // no end: nothing past the bytes given is read
+        {{ANY, 9, 30, 0, 255}, 10},
+        {{5, 255, 0, 255}, 8},           // an end command with a delay is no closing pair
+        {{ANY, 3, 0, 255, 0, 255}, 8},   // the pair stands in a button's arguments, and ends the list
+        {{ANY, 3, 1, 255, 0, 255}, 12},  // 255 after a word other than zero
+        {{ANY, 9, 30, ANY, 255}, 0},     // no pair: nothing past the bytes given is read
+        {{ANY, 255}, 0},
         {{ANY, 4, 1, 2}, 0},
         {{}, 0},
     };
@@ -108,10 +107,13 @@ TEST_F(CCutSceneTest, EachListLastsItsTimeAndTheCommandsAfterItRun) {
     const SRow rows[] = {
         {{ANY, 9, 30, ANY, 255}, 32},
         {{ANY, 255}, 1},
-        {{0, 255}, 1},
+        {{}, 1},  // the closing pair alone: its own end command
         {{5, 9, 10, ANY, 255}, 16},
-        {{ANY, 3, 1, 255, 0, 255}, 256},  // a button held for 255 frames, not an end at "0, 255"
-        {{ANY, 77, ANY, 255}, 1},         // an unknown opcode is passed over
+        {{5, 255}, 5},            // the end command waits its delay
+        {{ANY, 3, 1, 255}, 256},  // a button held for 255 frames
+        // The pair 0, 255 of the button's arguments closes the list: the words after it are the command list's.
+        {{ANY, 3, 0, 255}, 256},
+        {{ANY, 77, ANY, 255}, 1},  // an unknown opcode is passed over
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.words));

@@ -98,6 +98,7 @@ TEST_F(CWebTest, ALongSwingRunsAtRateThirtyAndEndsPastPhase4095) {
 TEST_F(CWebTest, TheSwingPassesUnderTheAnchorToTheMirroredSide) {
     CPlayer* p = MakeHero(CVector(0, 0, 0));
     const CVector anchor(0, -1000 * U, 1000 * U);
+    p->mAimNormal = CVector(0, -4096, 0);  // the anchor search's normal of a level way
     p->NewSwingWeb(anchor);
     CSwingWeb* pSwing = p->mpSwingWeb;
     ASSERT_NE(pSwing, nullptr);

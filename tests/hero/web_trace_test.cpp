@@ -99,33 +99,45 @@ protected:
     }
 };
 
-// Jump at the gap's edge with the swing button held: the web takes the beam, the hero swings down into
-// the gap and up its far side, lets go at the end and lands on floor B. Then, the button released and held
-// again, the zip-line climb pulls him to the ledge's face, where he clings.
-TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
+// Jump at the gap's edge with the swing button held: the web takes the beam, and the hero swings from the
+// first control point of the way to it, high above the gap, to the beam's face, where he clings.
+TEST_F(CWebTraceTest, HeSwingsAcrossTheGapToTheBeamsFace) {
     SetGapLevel();
     CPlayer* p = MakeHero(CVector(0, -96 * U, 0));
     p->AddToList(&MechList);
-    const std::vector<SPadScript> script = {
-        {0, 0, 0, 0}, {40, JUMP, 0, 0}, {44, SWING, 0, 0}, {260, 0, 0, 0}, {270, SWING, 0, 0}};
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}, {40, JUMP, 0, 0}, {44, SWING, 0, 0}, {260, 0, 0, 0}};
     const std::vector<STapeRow> swing = Run(p, script, 0, 260);
-    for (uint32_t state : {PS_TAKEOFF, PS_JUMP, PS_SWINGFIRED, PS_SWING, PS_FALL, PS_LAND})
+    for (uint32_t state : {PS_TAKEOFF, PS_JUMP, PS_SWINGFIRED, PS_SWING})
         EXPECT_TRUE(Saw(swing, state)) << std::hex << state;
+    EXPECT_FALSE(Saw(swing, PS_FALL));
     EXPECT_EQ(p->mAimPoint.z / U, 1998);  // the beam's face, 15 degrees up
-    const auto low = std::max_element(swing.begin(), swing.end(), [](auto& a, auto& b) { return a.pos.y < b.pos.y; });
-    EXPECT_EQ(low->state, PS_SWING);
-    EXPECT_GT(low->pos.y / U, 1000);  // deep in the gap, under the beam
-    EXPECT_NEAR(low->pos.z / U, 2000, 100);
-    for (const STapeRow& r : swing) {
-        const bool overGap = r.pos.z > 100 * U && r.pos.z < 3790 * U;
-        EXPECT_FALSE(overGap && r.state == PS_STAND) << r.t;
-    }
+    // Never down in the gap: the swing hangs from above the way to the beam.
+    for (const STapeRow& r : swing)
+        if (r.pos.z > 100 * U) {
+            EXPECT_LT(r.pos.y / U, -96) << r.t;
+        }
+    // Clinging to the beam's face, near where the web took it.
     EXPECT_EQ(p->mState, PS_STAND);
-    EXPECT_EQ(p->mPos.y, -96 * U);
-    EXPECT_GT(p->mPos.z, 3790 * U);
+    EXPECT_EQ(p->mOnWall, 1);
+    EXPECT_EQ(p->mCrawling, 1);
+    EXPECT_EQ(p->mPos.z / U, 2000 - 96 - 1);
+    EXPECT_NEAR(p->mPos.y / U, p->mAimPoint.y / U, 200);
     EXPECT_EQ(p->mpSwingWeb, nullptr);
+    // The swing shoots no yank web.
+    EXPECT_TRUE(Fired(swing).empty());
+    p->RemoveFromList(&MechList);
+    delete p;
+}
 
-    const std::vector<STapeRow> zip = Run(p, script, 260, 420);
+// Standing on floor B with the swing button held, the zip-line climb pulls him to the ledge's face, where
+// he clings.
+TEST_F(CWebTraceTest, HeZipsToTheLedge) {
+    SetGapLevel();
+    CPlayer* p = MakeHero(CVector(0, -96 * U, 4000 * U));
+    p->AddToList(&MechList);
+    const std::vector<SPadScript> script = {{0, 0, 0, 0}, {30, SWING, 0, 0}};
+    const int32_t fluid = p->mWebFluid;
+    const std::vector<STapeRow> zip = Run(p, script, 0, 160);
     EXPECT_TRUE(Saw(zip, PS_ZIPUP));
     EXPECT_EQ(p->mAimPoint.z / U, 5498);
     const CVector onFace = p->mAimPoint + p->mAimNormal * p->mFootHeight;
@@ -138,10 +150,8 @@ TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
         return r.state == PS_STAND && r.onWall && r.crawling && r.pos == onFace;
     });
     EXPECT_NE(clinging, zip.end());
-    // One zip line, none for the swing: from his right hand to the ledge's face.
-    std::vector<STapeRow> all = swing;
-    all.insert(all.end(), zip.begin(), zip.end());
-    const std::vector<STapeRow> fired = Fired(all);
+    // One zip line: from his right hand to the ledge's face.
+    const std::vector<STapeRow> fired = Fired(zip);
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].state, PS_ZIPUP);
     EXPECT_EQ(fired[0].lineStart, p->mAimPoint);
@@ -149,7 +159,7 @@ TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
     EXPECT_EQ(fired[0].hook, 0);
     // The zip line costs 128 of fluid, spent once as it is fired.
     for (const STapeRow& r : zip)
-        EXPECT_EQ(r.fluid, swing.back().fluid - (r.t >= fired[0].t ? 128 : 0)) << r.t;
+        EXPECT_EQ(r.fluid, fluid - (r.t >= fired[0].t ? 128 : 0)) << r.t;
     delete p->mpYankWeb;
     p->mpYankWeb = nullptr;
     p->RemoveFromList(&MechList);
@@ -195,7 +205,7 @@ TEST_F(CWebTraceTest, TheDomeRisesAndBurstsOnItsOwn) {
     EXPECT_EQ(std::find(stages.begin(), stages.end(), -1) - stages.begin(), 75);
     EXPECT_EQ(pBaddy->damage, std::vector<int32_t>{32});
     EXPECT_EQ(p->mState, PS_STAND);
-    EXPECT_EQ(p->mCircleRadius, 100);
+    EXPECT_EQ(p->mRadius, 100);
     EXPECT_EQ(WebDomeCount, 0);
     p->RemoveFromList(&MechList);
     delete p;

@@ -7,6 +7,7 @@
 #include "core/save/savegame.h"
 #include "tests/world/baddy_fixture.h"
 #include "effects/bit.h"
+#include "frontend/cheat.h"
 #include "world/script.h"
 
 namespace {
@@ -326,14 +327,45 @@ TEST_F(ScriptJetTest, AnUnprotectedJetFreedByTheTeardownIsNotDeletedAgain) {
 }  // namespace
 
 namespace {
-TEST_F(ScriptTest, TheScriptGoesOnAfterACutSceneListWhateverTheDelayOfItsEnd) {
+TEST_F(ScriptTest, TheScriptGoesOnAfterTheCutSceneListsClosingPair) {
     delete mpHero;
     auto* pHero = new CPlayer;
-    // C_CUT_SCENE with the list {-1, 9, 30}, {-1, 255}.
-    CScriptOnlyBaddy* p = MakeScriptOnly("18190 65535 9 30 65535 255 V_HEALTH 7 C_END");
+    // C_CUT_SCENE with the list {-1, 9, 30}, {-1, 255}, {0, 255}: the end command with a delay is not the
+    // closing pair; the zero word and 255 after it are.
+    CScriptOnlyBaddy* p = MakeScriptOnly("18190 65535 9 30 65535 255 0 255 V_HEALTH 7 C_END");
     p->Update();
     EXPECT_EQ(p->mHealth, 7);
     EXPECT_EQ(pHero->mInCutScene, 1);
     delete p;
+    // Without the pair the list has no end within the script, which ends there.
+    CScriptOnlyBaddy* q = MakeScriptOnly("18190 65535 9 30 65535 255 V_HEALTH 7 C_END");
+    q->Update();
+    EXPECT_EQ(q->mHealth, 0);
+    delete q;
+}
+}  // namespace
+
+namespace {
+// The script asks what the hero's hits go by: the cosmic costume (costume number 4) or the cheat.
+TEST_F(ScriptTest, ThePlayerIsInvulnerableInTheCosmicCostumeOrUnderTheCheat) {
+    const SSaveGame saved = GameState;
+    const uint8_t savedCheat = CheatInvulnerable;
+    struct SRow {
+        uint8_t currentCostume;  // the costume number less 1
+        uint8_t cheat;
+        int16_t health;
+    } rows[] = {{0, 0, 0}, {3, 0, 5}, {4, 0, 0}, {0, 1, 5}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(int(row.currentCostume) * 10 + row.cheat);
+        GameState.CurrentCostume = row.currentCostume;
+        CheatInvulnerable = row.cheat;
+        mScript = CScriptAsm();
+        mScript.Words("C_IF_PLAYER_INVULNERABLE V_HEALTH 5 C_ENDIF C_END");
+        CBaddy* p = Run(mScript);
+        EXPECT_EQ(p->mHealth, row.health);
+        delete p;
+    }
+    GameState = saved;
+    CheatInvulnerable = savedCheat;
 }
 }  // namespace

@@ -33,7 +33,7 @@ void PutArgs(STrgList& l, ETrigArgs form) {
         case TRIGARGS_BOX: l.Box({255, 0, 0, 300, 10, 10}).Box({0, 0, 0, 1, 1, 1}).BoxEnd(); break;
         case TRIGARGS_2WBOX: l.W(1).W(1).Box({0, 0, 0, 1, 1, 1}).BoxEnd(); break;
         case TRIGARGS_PUSHBACK: l.W(3).W(2).A(0x11).A(0x22); break;
-        case TRIGARGS_CS: l.CS({5, 3, 0, 0x00FF}); break;  // a button argument pair 0, 255 inside
+        case TRIGARGS_CS: l.CS({5, 3, 1, 0x00FF}); break;  // a 255 inside that follows no zero word
         default: break;
     }
 }
