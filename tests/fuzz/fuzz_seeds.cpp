@@ -125,6 +125,16 @@ ByteVec RoomLevelFile() {
     return Trg_WriteFile(f);
 }
 
+// A level that loads a module the game has and one it has not: the second's record outlives the cleanup.
+ByteVec ModulesLevelFile() {
+    STrgFile f;
+    f.mNodes = {
+        Trg_AutoExec(STrgList().Op(189).S("thug").Op(189).S("nomodule").Op(189).S("").Op(176).S("start")),
+        Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "start", STrgList()),
+    };
+    return Trg_WriteFile(f);
+}
+
 // A name of the length the first byte gives, then the text of SkipLib.txt.
 ByteVec SkipLibSeed(const std::string& name, const std::string& list) {
     ByteVec bytes{uint8_t(name.size() - 1)};
@@ -309,5 +319,6 @@ std::vector<SFuzzSeed> Fuzz_Seeds() {
     Seed("level_fuzz", "room", RoomLevelFile());
     Seed("level_fuzz", "level", TriggerFile());
     Seed("level_fuzz", "objects", ObjectsFile());
+    Seed("level_fuzz", "modules", ModulesLevelFile());
     return seeds;
 }

@@ -16,6 +16,7 @@
 #include "core/flow/main.h"
 #include "core/input/pad.h"
 #include "core/memory/mem.h"
+#include "core/modules/module.h"
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
@@ -97,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (PCRender_InFrame()) PCRender_EndFrame(1);
     LevelRunning = 0;
     Init_LevelCleanup(CLEANUP_LEVEL);
+    // The record of a module name the game does not have outlives the cleanup, as it is meant to (a
+    // later load of the name finds it); the next level starts without it.
+    while (LoadedModules)
+        Module_UnloadByHash(LoadedModules->mCrc);
     if (MemHeap[1].mUsed != heapUsed) {
         std::fprintf(stderr, "level_fuzz: the level kept %d bytes of the game heap\n",
                      int(MemHeap[1].mUsed) - int(heapUsed));
