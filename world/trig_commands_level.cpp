@@ -68,20 +68,20 @@ bool SkipLibLists(const char* pName) {
     }
     File_Read(ScratchBuffer);
     File_WaitIdle();
-    char token[64];
-    size_t n = 0;
-    bool listed = false;
-    for (uint32_t i = 0; i <= size && !listed; ++i) {
+    // Only a whole word names the file: one longer than the name, or with a NUL in it, never does.
+    const size_t nameLength = std::strlen(pName);
+    size_t start = 0;
+    for (uint32_t i = 0; i <= size; ++i) {
         const char c = i < size ? char(ScratchBuffer[i]) : '\n';
-        if (c == '\r' || c == ' ' || c == '\t' || c == '\n') {
-            token[n] = 0;
-            listed = n > 0 && std::strcmp(token, pName) == 0;
-            n = 0;
-        } else if (n + 1 < sizeof token) {
-            token[n++] = char(std::tolower(uint8_t(c)));
-        }
+        if (c != '\r' && c != ' ' && c != '\t' && c != '\n') continue;
+        const size_t length = i - start;
+        bool same = length > 0 && length == nameLength;
+        for (size_t k = 0; same && k < length; ++k)
+            same = char(std::tolower(ScratchBuffer[start + k])) == pName[k];
+        if (same) return true;
+        start = i + 1;
     }
-    return listed;
+    return false;
 }
 
 void SetRestart(STrigList& l, bool caption) {

@@ -112,6 +112,36 @@ ByteVec TriggerFile() {
     };
     return Trg_WriteFile(f);
 }
+// A level in the room model file: its start-up list loads the room as the environment and a prop, and the
+// restart point stands on the floor with a crate and a pickup beside it.
+ByteVec RoomLevelFile() {
+    STrgFile f;
+    f.mNodes = {
+        Trg_AutoExec(STrgList().Op(128).S("room").Op(126).S("prop").Op(176).S("start")),
+        Trg_RestartPoint({}, {0, 0, 0}, {0, 1024, 0}, "start", STrgList().Op(3)),
+        Trg_Object(401, {}, {1, 2}, {0, 0, -400}, Trg_ObjectWords({0xA0000001u, 0})),
+        Trg_Powerup(8, {}, {100, 0, -200}, 0, 40, 3),
+    };
+    return Trg_WriteFile(f);
+}
+
+// A level that loads a module the game has and one it has not: the second's record outlives the cleanup.
+ByteVec ModulesLevelFile() {
+    STrgFile f;
+    f.mNodes = {
+        Trg_AutoExec(STrgList().Op(189).S("thug").Op(189).S("nomodule").Op(189).S("").Op(176).S("start")),
+        Trg_RestartPoint({}, {0, 0, 0}, {0, 0, 0}, "start", STrgList()),
+    };
+    return Trg_WriteFile(f);
+}
+
+// A name of the length the first byte gives, then the text of SkipLib.txt.
+ByteVec SkipLibSeed(const std::string& name, const std::string& list) {
+    ByteVec bytes{uint8_t(name.size() - 1)};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.insert(bytes.end(), list.begin(), list.end());
+    return bytes;
+}
 }  // namespace
 
 std::vector<SFuzzSeed> Fuzz_Seeds() {
@@ -269,5 +299,28 @@ std::vector<SFuzzSeed> Fuzz_Seeds() {
                "V_REGISTER 1 0 C_LABEL 0 C_ADD V_REGISTER 1 5 C_IF_LESS V_REGISTER 1 20 C_GOTO 0 C_ENDIF C_END");
     scriptSeed("waits", "C_FIND_LABELS C_WAIT 3 C_WAIT_FOR_SIGNAL C_LABEL 2 C_WAIT_UPDATES 1 C_GOTO_WAIT 2 C_END");
     scriptSeed("strings", "C_SET_MODEL \"abc\" C_SPARKS 3 C_EXPLOSION 3 1 2 3 4 5 6 7 8 9 2 C_END");
+
+    Seed("trace_fuzz", "keys", Text("VTRACE 1\n# the menu\n2 k1c\n3\n10 k1c kcb\n"));
+    Seed("trace_fuzz", "pad", Text("VTRACE 1\r\n1 x-600 y1000 j0 j31 h9000\r\n\r\n4 h-1 x0\r\n7 k01 kff j3\n"));
+    Seed("hooks_fuzz", "hooks",
+         Text("# the hero's hands and feet\r\nhook 0 10 -392 16 0\n  hook\t1 5 640 16 0   # left\n\n"
+              "hook 6 2 0 0 -488\nhook 15 29 -32768 32767 0\n"));
+    Seed("texnames_fuzz", "cr", Text(Psx_WriteTexList({{0xABCD, "C:\\Art\\Wall.BMP"}, {0x1234, "floor.bmp"}}).c_str()));
+    Seed("texnames_fuzz", "crlf",
+         Text(Psx_WriteTexList({{0x5555, "x\\wall.bmp"}, {0x5556, "sky.bmp"}, {0x7, "a\\b\\c"}}, true).c_str()));
+    Seed("offsets_fuzz", "pairs", Text("2 0 12 -4 3 0 8"));
+    Seed("offsets_fuzz", "lines", Text("3\r\n1 5 6\r\n1 70000 -1\r\n2 +9 3x\r\n"));
+    Seed("skiplib_fuzz", "listed", SkipLibSeed("Prop", "room\r\nprop\tbarrel\n"));
+    Seed("skiplib_fuzz", "unlisted", SkipLibSeed("crate", "crates crat\r\n"));
+    // Words that only begin with the name: one with a NUL in it, one longer than 63 characters.
+    Seed("skiplib_fuzz", "nul_word",
+         {0x50, 0xFF, 0xFF, 0xFF, 0x00, 0x09, 0x09, 0xFF, 0x00, 0x00, 0x00, 0x26, 0x09, 0x09, 0x09});
+    Seed("skiplib_fuzz", "long_word", SkipLibSeed(std::string(63, 'm'), std::string(64, 'm') + "\n"));
+    Seed("sound_names_fuzz", "names",
+         SoundNamesFix_File({{1, 0, "vtstep1"}, {1, 2, "missing"}, {57, 63, "last"}}, {{0, "L1A1_00.bik"}, {1263, "blank.bik"}}));
+    Seed("level_fuzz", "room", RoomLevelFile());
+    Seed("level_fuzz", "level", TriggerFile());
+    Seed("level_fuzz", "objects", ObjectsFile());
+    Seed("level_fuzz", "modules", ModulesLevelFile());
     return seeds;
 }

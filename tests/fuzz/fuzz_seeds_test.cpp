@@ -13,14 +13,19 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "D3d/pctex.h"
 #include "D3d/pctex_pvr.h"
 #include "core/archive/pkr.h"
 #include "core/memory/mem.h"
 #include "core/sound/dcsfx.h"
+#include "core/sound/sound_names.h"
 #include "D3d/dxsound.h"
+#include "hero/player.h"
 #include "platform/bink.h"
+#include "platform/replay.h"
 #include "render/font.h"
 #include "render/image.h"
 #include "render/palette.h"
@@ -113,6 +118,22 @@ bool Archive(Bytes b) {
     PKR_HANDLE h = nullptr;
     return PKR_Open(&h, "seed.pkr", true) && PKR_Close(h);
 }
+std::string_view Chars(Bytes b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+bool Trace(Bytes b) {
+    std::vector<SPlatTraceRow> rows;
+    std::string error;
+    return Plat_ParseTrace(Chars(b), "seed.trace", rows, error) && !rows.empty();
+}
+bool Hooks(Bytes b) {
+    const bool read = Player_ParseHooks(Chars(b), "seed.txt") == 0 && Player_HookTable();
+    Player_ForgetHooks();
+    return read;
+}
+bool SoundNames(Bytes b) {
+    const bool read = SoundNames_Parse(Chars(b), "seed.txt") == 0;
+    SoundNames_UseBuiltIn();
+    return read;
+}
 bool Movie(Bytes b) {
     const int fd = memfd_create("seed", MFD_CLOEXEC);
     if (fd < 0 || write(fd, b.data(), b.size()) != ssize_t(b.size())) return false;
@@ -137,6 +158,10 @@ const std::map<std::string, std::function<bool(Bytes)>>& Readers() {
         {"sound_fuzz", Sound},
         {"text_file_fuzz", PaletteBmpOrFont},
         {"trig_fuzz", Trigger},
+        {"level_fuzz", Trigger},
+        {"trace_fuzz", Trace},
+        {"hooks_fuzz", Hooks},
+        {"sound_names_fuzz", SoundNames},
     };
     return readers;
 }

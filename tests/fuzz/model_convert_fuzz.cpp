@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> model(data + 1, data + size);  // exactly the model's bytes, as the loader gives them
     const int32_t colours[] = {1, 2, -1};
     StitchCount = 0;
+    const uint32_t heapUsed = MemHeap[1].mUsed;
     DCModel out;
     Model_Convert(&out, model, flags, colours, 0);
     for (uint32_t i = 0; i < out.mFaceCount; ++i) {
@@ -47,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (out.mOutputVertexCount > 0x8000) std::abort();
     Model_Free(&out);
+    if (MemHeap[1].mUsed != heapUsed) std::abort();  // the free gives back all the conversion took
     return 0;
 }

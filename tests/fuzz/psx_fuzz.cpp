@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "D3d/pctex.h"
 #include "core/memory/mem.h"
 #include "render/pack.h"
 #include "render/palette.h"
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!started || size == 0) return 0;
     SPSXRegion layout;
     if (!Spool_CheckPSX("fuzz.psx", {data, size}, &layout)) return 0;
+    // What the load takes the clear gives back: game heap, PC textures and colour tables.
+    const uint32_t heapUsed = MemHeap[1].mUsed;
+    const int32_t texturesUsed = PCTEX_CountUsed(), cluts = ClutCount;
     // As Spool_PSX adopts a checked image: the region takes the layout and a heap copy of the bytes.
     uint8_t* pImage = static_cast<uint8_t*>(Mem_NewAligned(size, 1, 0, 0, 0));
     if (!pImage) return 0;
@@ -45,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SpoolLoadingRegion = -1;
     ClearRegion(0, 1);
     if (EnviroRegion != -1 || PSXRegions[0].mName[0] || PSXRegions[0].mpImage) std::abort();
+    if (MemHeap[1].mUsed != heapUsed || PCTEX_CountUsed() != texturesUsed || ClutCount != cluts) std::abort();
     return 0;
 }

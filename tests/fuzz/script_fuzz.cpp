@@ -7,9 +7,11 @@
 
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
+#include "effects/bit.h"
 #include "hero/player.h"
 #include "tests/fixtures/game_heap.h"
 #include "world/baddy.h"
+#include "world/item.h"
 #include "world/script.h"
 
 namespace {
@@ -37,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t PLACEMENT = 18;
     const size_t total = PLACEMENT + (size & ~size_t(1));
     // malloc's blocks are 16-aligned, so the position is 4-aligned.
+    const uint32_t heapUsed = MemHeap[1].mUsed;
     auto* pNode = static_cast<uint8_t*>(std::malloc(total));
     if (!pNode) return 0;
     std::memset(pNode, 0, PLACEMENT);
@@ -51,10 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             delete p;
         }
     }
-    while (BaddyList)
-        delete BaddyList;
-    while (ControlBaddyList)
-        delete ControlBaddyList;
+    // Everything the script made but the hero: baddies, explosions and what they threw, and the sparks.
+    for (CItem** ppList : {&BaddyList, &ControlBaddyList, &BulletList, &MiscList, &PowerUpList,
+                           &EnvironmentalObjectList, &BackgroundList, &SuspendedList})
+        while (*ppList)
+            delete *ppList;
+    Bit_DeleteAll();
     std::free(pNode);
+    if (MemHeap[1].mUsed != heapUsed) std::abort();  // the baddy and all it made are gone
     return 0;
 }

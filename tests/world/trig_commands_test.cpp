@@ -1,10 +1,12 @@
 // The command interpreter: every opcode of the index passes over the same arguments whether executed or
 // skipped, the IfPulseCount block, the node-link commands, and commands against recorders.
 #include <cstring>
+#include <string>
 
 #include "D3d/dxinput.h"
 #include "core/config/cfg.h"
 #include "core/config/pcinput_bindings.h"
+#include "core/file/file.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "effects/bit.h"
@@ -454,4 +456,31 @@ TEST_F(CTrigTest, TheObjectFileNameOutlivesItsTriggerFile) {
     Trig_FreeTriggerFile();
     EXPECT_EQ(ObjFileName, nullptr);
     EXPECT_EQ(ObjFileRegion, -1);
+}
+
+TEST_F(CTrigTest, SpoolInSkipsExactlyTheModelFilesSkipLibNames) {
+    const std::string longName(63, 'm');
+    struct SRow {
+        std::string mName;
+        std::string mList;
+        bool mSkipped;
+    } const rows[] = {
+        {"Prop", "room\r\nPROP\tbarrel\n", true},  // words in any case, at CR, LF, tab and space
+        {"prop", "props pro\r\n", false},           // only a whole word names the file
+        {"prop", "", false},                        // an empty list names nothing
+        {longName, longName + "m", false},          // a longer word is not the name
+        {"prop", std::string("prop\0x", 6), false}, // nor is a word with a NUL in it
+        {"prop", std::string("x\0 prop", 7), true},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.mName + " in \"" + row.mList + "\"");
+        Mount({{"SkipLib.txt", ByteVec(row.mList.begin(), row.mList.end())}});
+        STrgFile f;
+        f.mNodes = {Trg_AutoExec(STrgList().Op(126).S(row.mName))};
+        FileName[0] = 0;
+        ASSERT_TRUE(Load(f));  // its start-up list runs at load
+        // A load that is not skipped opens the model file after the list.
+        EXPECT_EQ(std::string(FileName) == "SkipLib.txt", row.mSkipped) << FileName;
+        Trig_FreeTriggerFile();
+    }
 }
