@@ -3,6 +3,7 @@
 // part it belongs to.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,6 +94,26 @@ TEST_F(DemoHeroTest, EveryPartHasABoxOnOneHierarchyAndStandsAtItsJoint) {
                     EXPECT_EQ(pParts[p].m[i][j], i == j ? 4096 : 0);
         }
     }
+}
+
+TEST_F(DemoHeroTest, TheRunSwingsHisLegsAgainstEachOther) {
+    const int32_t region = LoadHero();
+    ASSERT_GE(region, 0);
+    CSuper super;
+    super.mRegion = uint8_t(region);
+    super.mAnim = uint16_t(DEMO_HERO_RUN);
+    // A quarter of the stride: the feet have moved along his facing, one forward and one back, about as
+    // far as each other (the stance is nearly the same on both sides); the hips and the head stay.
+    super.mFrame = int16_t(DEMO_HERO_RUN_FRAMES / 4);
+    const SShortMatrix* pParts = Decomp_GetAnimTransform(&super);
+    ASSERT_NE(pParts, nullptr);
+    const int32_t left = pParts[14].t.z - Demo_HeroJoint(14)[2], right = pParts[17].t.z - Demo_HeroJoint(17)[2];
+    EXPECT_GT(std::abs(left), 16 * 20) << "twenty units at least";
+    EXPECT_LT(int64_t(left) * right, 0);
+    EXPECT_NEAR(left, -right, 16 * 2);
+    for (uint32_t still : {0u, HEAD})
+        EXPECT_EQ(pParts[still].t.z, Demo_HeroJoint(still)[2]) << "part " << still;
+    EXPECT_NE(pParts[12].m[1][1], 4096) << "the thigh turns";
 }
 
 TEST_F(DemoHeroTest, EachHookRidesItsPartWhereTheBodyHasIt) {
