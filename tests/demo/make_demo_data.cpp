@@ -1,6 +1,6 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
-// our own), small model files (the start-up's resident files with the hero's body of boxes, the two
+// our own at two and three times its size, so that the text reads at a glance), small model files (the start-up's resident files with the hero's body of boxes, the two
 // levels' rooms and an animated model), the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg"
 // and the global sound bank "vantor.kat" with a few short generated sounds, and the HUD's texture
 // animations in the effects' resident file; Vantor.cfg holds the settings of a first start with the
@@ -180,11 +180,11 @@ int main(int argc, char** argv) {
     CPkrWriter archive;
     archive.Dir("data\\").Stored("readme.txt", Text("Vantor demo data: synthetic files for a run without "
                                                     "the original game data.\r\n"));
-    archive.Stored("vt_fnt00.fnt", FntFix_File(DemoFont(1, 0xFFFF)))
-        .Stored("vt_fnt01.fnt", FntFix_File(DemoFont(1, 0x83FF)))
-        .Stored("font_big.fnt", FntFix_File(DemoFont(2, 0xFFFF)))
-        .Stored("vt_fnt02.fnt", FntFix_File(DemoFont(1, 0xFFE0)))
-        .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
+    archive.Stored("vt_fnt00.fnt", FntFix_File(DemoFont(2, 0xFFFF)))
+        .Stored("vt_fnt01.fnt", FntFix_File(DemoFont(2, 0x83FF)))
+        .Stored("font_big.fnt", FntFix_File(DemoFont(3, 0xFFFF)))
+        .Stored("vt_fnt02.fnt", FntFix_File(DemoFont(2, 0xFFE0)))
+        .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(3, 0x83FF)));
     for (auto& [name, bytes] : Demo_ModelFiles()) {
         // The effects' resident file carries the texture animations of the HUD and the menus.
         if (name == "bits.psx")
