@@ -1,12 +1,12 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
-// our own at two and three times its size, so that the text reads at a glance), small model files (the start-up's resident files with the hero's body of boxes, the two
-// levels' rooms and an animated model), the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg"
-// and the global sound bank "vantor.kat" with a few short generated sounds, and the HUD's texture
-// animations in the effects' resident file; Vantor.cfg holds the settings of a first start with the
-// input layer's default bindings; sounds.txt names the global bank's samples; Media.pkr holds the first
-// logo movie (a second of a plain blue picture with a steady tone); the other logos are missing and are
-// skipped.
+// our own at two and three times its size, so that the text reads at a glance), small model files (the
+// start-up's resident files with the hero's body of boxes, the two levels' rooms and an animated model),
+// the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
+// "vantor.kat" with a few short generated sounds, and the HUD's texture animations in the effects'
+// resident file; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
+// sounds.txt names the global bank's samples; Media.pkr holds the first logo movie (a second of a plain
+// blue picture with a steady tone); the other logos are missing and are skipped.
 #include <cstdio>
 #include <filesystem>
 #include <string>
