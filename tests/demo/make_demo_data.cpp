@@ -1,6 +1,7 @@
 // Writes the demo data folder: the synthetic files the game reads when the original data is absent.
 // data.pkr holds a text member, the fonts that start-up loads (drawn from a small 5 x 7 glyph table of
-// our own), small model files (the start-up's resident files, an environment room and an animated model),
+// our own at two and three times its size, so that the text reads at a glance), small model files (the
+// start-up's resident files with the hero's body of boxes, the two levels' rooms and an animated model),
 // the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
 // "vantor.kat" with a few short generated sounds, and the HUD's texture animations in the effects'
 // resident file; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
@@ -115,20 +116,31 @@ ByteVec DemoPlatformScript() {
     return ByteVec(d.begin(), d.end());
 }
 
+// The first level's exit: a script object that waits for the hero to pass the gate, then pulses the
+// command point that ends the level and is done.
+ByteVec DemoExitScript(uint16_t commandPoint) {
+    CScriptAsm a("0 0 0");  // rotation
+    a.Words("C_LABEL 0 C_IF_GREATER 0x2150 " + std::to_string(DEMO_GATE_X) + " C_PULSE_NODE " +
+            std::to_string(commandPoint) + " C_END_SCRIPT C_ENDIF C_GOTO_WAIT 0 C_END");  // 0x2150: V_PLAYER_X
+    const auto d = a.Data();
+    return ByteVec(d.begin(), d.end());
+}
+
 // The camera of the demo levels stands back, so that the room and its objects are in view.
 STrgList DemoCamera(STrgList list) { return list.Op(135).W(900).W(0); }
 
 // The demo levels' trigger files: the start-up list loads the room as the environment and the animated
-// model and selects the restart point; the objects are made at load. In the first level the restart
-// point's list pulses a command point whose list ends the level by naming the second; the second level
-// stays, so a run shows the room, its objects and the camera following the hero as the platform pushes
-// him about.
-ByteVec DemoTriggerFile(bool endsAtOnce) {
+// model and selects the restart point; the objects are made at load. The first level's room is the hall:
+// the platform pushes the hero through its gate (or he runs through it), and the exit script then pulses
+// the command point whose list ends the level by naming the second; the second level stays, so a run
+// shows the room, its objects and the camera following the hero as the platform pushes him about.
+ByteVec DemoTriggerFile(bool first) {
+    constexpr uint16_t LEVEL_END = 4;  // the command point's node
     STrgFile f;
     f.mNodes = {
         Trg_AutoExec(STrgList()
                          .Op(128)
-                         .S("demoroom")  // SpoolEnv
+                         .S(first ? "demohall" : "demoroom")  // SpoolEnv
                          .Op(126)
                          .S("demoanim")  // SpoolIn
                          .Op(142)
@@ -139,13 +151,14 @@ ByteVec DemoTriggerFile(bool endsAtOnce) {
         // down parts are two of the room's boxes.
         Trg_Object(401, {}, {1, 2}, {800, 0, -500}, Trg_ObjectWords({0xA0000001u, 0})),
         Trg_Object(407, {}, {1, 2, 4}, {0, 0, -1300}, Trg_ObjectWords({0xE0000005u, 0xE0000006u})),
-        Trg_RestartPoint(endsAtOnce ? TrgLinks{4} : TrgLinks{6}, {0, -190, 0}, {0, 1024, 0}, "Re_Start_death",
-                         endsAtOnce ? DemoCamera(STrgList()).Op(105).W(1).Op(3) : DemoCamera(STrgList()).Op(3)),
-        Trg_CommandPoint({}, 0xDE30, STrgList().Op(181).S("l1a3_t")),  // LoadNewTrg: level complete
+        Trg_RestartPoint({6}, {0, -190, 0}, {0, 1024, 0}, "Re_Start_death", DemoCamera(STrgList()).Op(3)),
+        // PlaySound, then LoadNewTrg: level complete.
+        Trg_CommandPoint({}, 0xDE30, STrgList().Op(105).W(1).Op(181).S("l1a3_t")),
         // The platform, and a health pickup that the restart point's list makes, dropped to the floor.
         Trg_Object(402, {}, {1, 2}, {-600, 0, 0}, DemoPlatformScript()),
         Trg_Powerup(14, {}, {300, 0, -300}, 1, 0xFFFF),
     };
+    if (first) f.mNodes.push_back(Trg_Object(203, {}, {1, 2}, {DEMO_GATE_X, 0, 0}, DemoExitScript(LEVEL_END)));
     Demo_AddEffectNodes(f.mNodes);
     return Trg_WriteFile(f);
 }
@@ -167,11 +180,11 @@ int main(int argc, char** argv) {
     CPkrWriter archive;
     archive.Dir("data\\").Stored("readme.txt", Text("Vantor demo data: synthetic files for a run without "
                                                     "the original game data.\r\n"));
-    archive.Stored("vt_fnt00.fnt", FntFix_File(DemoFont(1, 0xFFFF)))
-        .Stored("vt_fnt01.fnt", FntFix_File(DemoFont(1, 0x83FF)))
-        .Stored("font_big.fnt", FntFix_File(DemoFont(2, 0xFFFF)))
-        .Stored("vt_fnt02.fnt", FntFix_File(DemoFont(1, 0xFFE0)))
-        .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(2, 0x83FF)));
+    archive.Stored("vt_fnt00.fnt", FntFix_File(DemoFont(2, 0xFFFF)))
+        .Stored("vt_fnt01.fnt", FntFix_File(DemoFont(2, 0x83FF)))
+        .Stored("font_big.fnt", FntFix_File(DemoFont(3, 0xFFFF)))
+        .Stored("vt_fnt02.fnt", FntFix_File(DemoFont(2, 0xFFE0)))
+        .Stored("vt_fnt03.fnt", FntFix_File(DemoFont(3, 0x83FF)));
     for (auto& [name, bytes] : Demo_ModelFiles()) {
         // The effects' resident file carries the texture animations of the HUD and the menus.
         if (name == "bits.psx")

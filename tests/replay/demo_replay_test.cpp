@@ -1,7 +1,8 @@
 // The whole game on the demo data, headless on the fixed tick, playing a recorded input trace through the
-// input devices, bindings and pads, with tapes of what each frame ended with: the scripted platform pushes
-// the hero's stand-in along the room and the camera follows him; the pad record holds what the trace
-// held, when it held it; the same trace gives the same tapes and screenshots, and a changed trace does not.
+// input devices, bindings and pads, with tapes of what each frame ended with: in the first level the
+// scripted platform pushes the hero through the hall's gate, which ends it; in the second it pushes him
+// along the room and the camera follows him; the pad record holds what the trace held, when it held it;
+// the same trace gives the same tapes and screenshots, and a changed trace does not.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,12 +18,19 @@
 #include "tests/fixtures/fixtures.h"
 #include "tests/replay/tape.h"
 #include "world/camera.h"
+#include "world/trig.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
+// The front end's screens take the trace's first frames: the first level starts at the run's frame
+// SHELL_FRAMES + 1. The trace's Return answers the save question after it at frame SECOND_LEVEL, where
+// the second level starts; its frame n is the run's n + SECOND_LEVEL.
 constexpr uint64_t SHELL_FRAMES = 5;
-constexpr uint64_t FRAMES = 90 + SHELL_FRAMES;
-constexpr const char* SHOTS = "45,85";
+constexpr uint64_t SECOND_LEVEL = 90;
+constexpr uint64_t FRAMES = SECOND_LEVEL + 70;
+// One picture in each level.
+constexpr const char* SHOTS = "45,150";
+constexpr int32_t FIRST_LEVEL_ID = 0x101, SECOND_LEVEL_ID = 0x103;  // "l1a1", "l1a3"
+constexpr int32_t GATE_X = 700;                                       // the hall's gate, across the room
 constexpr int32_t SEED = 0x5eed;
 constexpr uint8_t KEY_F9 = 0x43;
 constexpr uint8_t KEY_RETURN = 0x1c;
@@ -34,13 +42,14 @@ struct STapes {
     CTape<uint32_t> mPadHeld{"pad buttons held"};
     CTape<uint32_t> mTicks{"tick count"};
     CTape<uint64_t> mShots{"screenshot hashes, by number"};
+    CTape<int32_t> mFirstHeroX{"first level: hero x"}, mFirstEndCode{"first level: end code"};
     int mExitCode = -1;
 };
 
 bool operator==(const STapes& a, const STapes& b) {
     return a.mHeroX == b.mHeroX && a.mHeroZ == b.mHeroZ && a.mHeroHealth == b.mHeroHealth && a.mCameraX == b.mCameraX &&
            a.mEndCode == b.mEndCode && a.mPowerUps == b.mPowerUps && a.mPadHeld == b.mPadHeld && a.mTicks == b.mTicks &&
-           a.mShots == b.mShots;
+           a.mShots == b.mShots && a.mFirstHeroX == b.mFirstHeroX && a.mFirstEndCode == b.mFirstEndCode;
 }
 
 STapes* Recording = nullptr;
@@ -48,6 +57,12 @@ STapes* Recording = nullptr;
 // At the end of each frame of a running level: everything has moved, the camera too.
 void SampleFrame(uint64_t frame) {
     if (!Recording || !LevelRunning) return;
+    if (Trig_GetLevelId() == FIRST_LEVEL_ID) {
+        if (MechList) Recording->mFirstHeroX.Record(frame, MechList->mPos.x >> 12);
+        Recording->mFirstEndCode.Record(frame, EndCode);
+        return;
+    }
+    if (Trig_GetLevelId() != SECOND_LEVEL_ID) return;
     if (MechList) {
         Recording->mHeroX.Record(frame, MechList->mPos.x >> 12);
         Recording->mHeroZ.Record(frame, MechList->mPos.z >> 12);
@@ -154,11 +169,26 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     STapes tapes;
     Run(DemoTrace(), tapes);
     ASSERT_EQ(tapes.mExitCode, 0);
+    ASSERT_FALSE(tapes.mFirstHeroX.empty());
     ASSERT_FALSE(tapes.mHeroX.empty());
 
-    // The scripted platform pushes the hero along the room's line z = 0, and the camera follows him.
+    // The first level runs from the front end's last frame until the platform has pushed the hero to the
+    // gate, a second later, and not before: the frame he passes it ends the level (so no running frame
+    // shows him past it), level complete, for the second level follows.
+    EXPECT_EQ(tapes.mFirstHeroX.firstFrame(), SHELL_FRAMES + 1) << tapes.mFirstHeroX;
+    EXPECT_GE(tapes.mFirstHeroX.lastFrame(), SHELL_FRAMES + 40) << tapes.mFirstHeroX;
+    EXPECT_LT(tapes.mFirstHeroX.lastFrame(), SECOND_LEVEL) << tapes.mFirstHeroX;
+    EXPECT_LT(tapes.mFirstHeroX.first(), GATE_X - 500) << tapes.mFirstHeroX;
+    EXPECT_LE(tapes.mFirstHeroX.last(), GATE_X) << tapes.mFirstHeroX;
+    EXPECT_GT(tapes.mFirstHeroX.last(), GATE_X - 100) << tapes.mFirstHeroX;
+    EXPECT_FALSE(tapes.mFirstEndCode.changed()) << tapes.mFirstEndCode;
+    EXPECT_EQ(tapes.mFirstEndCode.last(), ENDCODE_RUNNING) << tapes.mFirstEndCode;
+
+    // In the second level the scripted platform pushes the hero along the room's line z = 0, and the
+    // camera follows him.
+    EXPECT_EQ(tapes.mHeroX.firstFrame(), SECOND_LEVEL) << tapes.mHeroX;
     EXPECT_GT(tapes.mHeroX.delta(), 0) << tapes.mHeroX;
-    EXPECT_EQ(tapes.mHeroZ.delta(tapes.mHeroZ.firstFrame(), SHELL_FRAMES + 30), 0) << tapes.mHeroZ;
+    EXPECT_EQ(tapes.mHeroZ.delta(tapes.mHeroZ.firstFrame(), SECOND_LEVEL + 10), 0) << tapes.mHeroZ;
     EXPECT_TRUE(tapes.mCameraX.changed()) << tapes.mCameraX;
     EXPECT_EQ(tapes.mCameraX.delta() > 0, tapes.mHeroX.delta() > 0) << tapes.mCameraX;
     // Nothing hurts him, the level's pickup waits where it was dropped, and the level runs to the end.
@@ -173,17 +203,17 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
         uint64_t mFrame;
         uint32_t mHeld;
     };
-    // The level runs from SHELL_FRAMES + 20, when the trace's Return answers the save question before it.
+    // The level runs from SECOND_LEVEL, when the trace's Return answers the save question before it.
     const SRow rows[] = {
-        {SHELL_FRAMES + 20, Button(14)},
-        {SHELL_FRAMES + 21, Button(14)},
-        {SHELL_FRAMES + 22, 0},
-        {SHELL_FRAMES + 30, Button(8)},
-        {SHELL_FRAMES + 49, Button(8)},
-        {SHELL_FRAMES + 50, Button(9)},
-        {SHELL_FRAMES + 70, Button(9) | Button(3) | Button(16)},
-        {SHELL_FRAMES + 74, Button(9) | Button(3) | Button(16)},
-        {SHELL_FRAMES + 75, 0},
+        {SECOND_LEVEL, Button(14)},
+        {SECOND_LEVEL + 1, Button(14)},
+        {SECOND_LEVEL + 2, 0},
+        {SECOND_LEVEL + 10, Button(8)},
+        {SECOND_LEVEL + 29, Button(8)},
+        {SECOND_LEVEL + 30, Button(9)},
+        {SECOND_LEVEL + 50, Button(9) | Button(3) | Button(16)},
+        {SECOND_LEVEL + 54, Button(9) | Button(3) | Button(16)},
+        {SECOND_LEVEL + 55, 0},
         {FRAMES - 1, 0},
     };
     for (const SRow& row : rows)
@@ -213,12 +243,12 @@ TEST_F(DemoReplayTest, TheSameTraceGivesTheSameTapesAndAChangedTraceDoesNot) {
 
     // F9 in the trace takes a screenshot through the input layer's own key: one more picture; and the pad
     // tape parts where the traces part.
-    Run(TraceWithScreenshotKey(SHELL_FRAMES + 60), changed);
+    Run(TraceWithScreenshotKey(SECOND_LEVEL + 40), changed);
     ASSERT_EQ(changed.mExitCode, 0);
     EXPECT_FALSE(first == changed);
     EXPECT_EQ(changed.mShots.size(), first.mShots.size() + 1) << changed.mShots;
-    EXPECT_EQ(changed.mPadHeld.at(SHELL_FRAMES + 60), Button(14) | Button(9)) << changed.mPadHeld;
-    EXPECT_EQ(changed.mPadHeld.delta(SHELL_FRAMES + 59, SHELL_FRAMES + 61), 0u);
+    EXPECT_EQ(changed.mPadHeld.at(SECOND_LEVEL + 40), Button(14) | Button(9)) << changed.mPadHeld;
+    EXPECT_EQ(changed.mPadHeld.delta(SECOND_LEVEL + 39, SECOND_LEVEL + 41), 0u);
     // What the platform did does not depend on the keys today.
     EXPECT_EQ(changed.mHeroX, first.mHeroX);
 }

@@ -19,11 +19,14 @@
 #include "tests/replay/tape.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
-constexpr uint64_t SHELL_FRAMES = 5;
-constexpr uint64_t FRAMES = 150 + SHELL_FRAMES;
-constexpr uint64_t KILL_FRAME = 80 + SHELL_FRAMES;  // the test ends the hero's life here
-constexpr const char* SHOTS = "59";  // the pause screen: the emblem faded in, the menu open on "Restart level"
+// The front end's screens and the demo's first level (until the platform has pushed the hero through its
+// gate) take the trace's first frames: the second level's frame n is the run's n + BEFORE (its first
+// frame, 20, answers the save question before it).
+constexpr uint64_t SHELL_FRAMES = 5, FIRST_LEVEL_FRAMES = 65;
+constexpr uint64_t BEFORE = SHELL_FRAMES + FIRST_LEVEL_FRAMES;
+constexpr uint64_t FRAMES = 150 + BEFORE;
+constexpr uint64_t KILL_FRAME = 80 + BEFORE;  // the test ends the hero's life here
+constexpr const char* SHOTS = "124";  // the pause screen: the emblem faded in, the menu open on "Restart level"
 constexpr int32_t SEED = 0x5eed;
 
 struct SFlowTapes {
@@ -102,7 +105,7 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
     Run(tapes);
     ASSERT_EQ(tapes.mExitCode, 0);
 
-    // Four level starts: the record's first level, the next one after it completes at once, the restart
+    // Four level starts: the record's first level, the next one after it completes, the restart
     // and the retry; one game-over question between the last two.
     ASSERT_EQ(tapes.mStarts.size(), 4u);
     ASSERT_EQ(tapes.mGameOvers.size(), 1u);
@@ -112,24 +115,24 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
 
     // The pause key opens the menu at frame 40; the emblem fades in over eight frames while the game
     // stands; "Restart level" closes it and ends the level with code 8.
-    EXPECT_EQ(tapes.mPauseState.at(SHELL_FRAMES + 39), PAUSE_RUNNING) << tapes.mPauseState;
-    EXPECT_EQ(tapes.mPauseState.at(SHELL_FRAMES + 40), PAUSE_MENU) << tapes.mPauseState;
-    EXPECT_EQ(tapes.mPaused.at(SHELL_FRAMES + 45), 1) << tapes.mPaused;
-    EXPECT_EQ(tapes.mEmblemFade.at(SHELL_FRAMES + 48), 768) << tapes.mEmblemFade;
-    EXPECT_LT(tapes.mEmblemFade.at(SHELL_FRAMES + 41), 768) << tapes.mEmblemFade;
-    EXPECT_EQ(tapes.mPauseState.at(SHELL_FRAMES + 60), PAUSE_RUNNING) << tapes.mPauseState;
-    EXPECT_EQ(tapes.mPaused.at(SHELL_FRAMES + 60), 0) << tapes.mPaused;
+    EXPECT_EQ(tapes.mPauseState.at(BEFORE + 39), PAUSE_RUNNING) << tapes.mPauseState;
+    EXPECT_EQ(tapes.mPauseState.at(BEFORE + 40), PAUSE_MENU) << tapes.mPauseState;
+    EXPECT_EQ(tapes.mPaused.at(BEFORE + 45), 1) << tapes.mPaused;
+    EXPECT_EQ(tapes.mEmblemFade.at(BEFORE + 48), 768) << tapes.mEmblemFade;
+    EXPECT_LT(tapes.mEmblemFade.at(BEFORE + 41), 768) << tapes.mEmblemFade;
+    EXPECT_EQ(tapes.mPauseState.at(BEFORE + 60), PAUSE_RUNNING) << tapes.mPauseState;
+    EXPECT_EQ(tapes.mPaused.at(BEFORE + 60), 0) << tapes.mPaused;
     // (The restart's code 8 is handled within the frame that chose it, so only the new start shows it.)
-    EXPECT_EQ(tapes.mStarts[2], SHELL_FRAMES + 55) << ::testing::PrintToString(tapes.mStarts);
+    EXPECT_EQ(tapes.mStarts[2], BEFORE + 55) << ::testing::PrintToString(tapes.mStarts);
     // The death ends the level with code 2, which the game-over question's frames show; the level after the
     // retry runs on with no end code.
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME), ENDCODE_RUNNING) << tapes.mEndCode;
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME + 1), ENDCODE_DIED) << tapes.mEndCode;
-    EXPECT_EQ(tapes.mStarts[3], SHELL_FRAMES + 110) << ::testing::PrintToString(tapes.mStarts);
+    EXPECT_EQ(tapes.mStarts[3], BEFORE + 110) << ::testing::PrintToString(tapes.mStarts);
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING) << tapes.mEndCode;
 
-    // The paused screen through the reference device: "Paused" and the menu's first line over the emblem,
-    // above the hero, whose own looks are not this test's business.
+    // The paused screen through the reference device: "Paused" and the menu's first line over the emblem
+    // and the hero's back.
     ASSERT_FALSE(mShot.empty());
     std::ifstream in(mShot, std::ios::binary);
     const ByteVec bytes{std::istreambuf_iterator<char>(in), {}};

@@ -15,10 +15,14 @@
 #include "tests/fixtures/fixtures.h"
 #include "tests/replay/tape.h"
 #include "world/camera.h"
+#include "world/trig.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the level's frame n is the run's n + 5.
-constexpr uint64_t FRAMES = 90 + 5;
+// The front end's screens and the demo's first level take the trace's first frames: the second level's
+// frame n is the run's n + SECOND_LEVEL - 20 (its first frame, 20, answers the save question before it).
+constexpr uint64_t SECOND_LEVEL = 90;
+constexpr int32_t SECOND_LEVEL_ID = 0x103;
+constexpr uint64_t FRAMES = SECOND_LEVEL + 70;
 constexpr int32_t SEED = 0x5eed;
 
 struct SHeroTapes {
@@ -38,10 +42,10 @@ struct SHeroTapes {
 
 SHeroTapes* Recording = nullptr;
 
-// At the end of each frame's drawing: everything has moved, the camera too.
+// At the end of each frame's drawing of the second level ("l1a3"): everything has moved, the camera too.
 void SampleFrame(const char* pName) {
     CSpineTest::NoteCleanup(pName);
-    if (!Recording || std::strcmp(pName, "Pause_DrawMenus") != 0) return;
+    if (!Recording || std::strcmp(pName, "Pause_DrawMenus") != 0 || Trig_GetLevelId() != SECOND_LEVEL_ID) return;
     const uint64_t frame = Plat_FramesDone() + 1;
     if (MechList && MechList->mType == PLAYER_OBJECT_TYPE) {
         const auto* p = static_cast<const CPlayer*>(MechList);
@@ -103,17 +107,17 @@ TEST_F(HeroReplayTest, HeRunsAndJumpsWithTheCameraAndHisShadow) {
     Run(std::filesystem::path(VANTOR_REPLAY_DIR) / "hero.trace", tapes);
     ASSERT_EQ(tapes.mExitCode, 0);
     ASSERT_FALSE(tapes.mState.empty());
-    // Standing, then running once the stick goes right (frame 35), a jump from frame 50, a fall and a
-    // landing, and back to standing when the stick lets go (frame 75).
+    // Standing, then running once the stick goes right (frame 100), a jump from frame 115, a fall and a
+    // landing, and back to standing when the stick lets go (frame 140).
     const uint64_t ran = tapes.FirstIn(PS_MOVE), tookOff = tapes.FirstIn(PS_TAKEOFF, ran);
     const uint64_t rose = tapes.FirstIn(PS_JUMP, tookOff), fell = tapes.FirstIn(PS_FALL, rose);
     const uint64_t landed = tapes.FirstIn(PS_LAND, fell), stood = tapes.FirstIn(PS_STAND, landed);
     EXPECT_EQ(tapes.mState.first(), PS_STAND) << tapes.mState;
     for (uint64_t frame : {ran, tookOff, rose, fell, landed, stood})
         EXPECT_NE(frame, 0u) << tapes.mState;
-    EXPECT_GE(ran, 35u);
-    EXPECT_GE(tookOff, 50u);
-    EXPECT_GE(stood, 75u);
+    EXPECT_GE(ran, SECOND_LEVEL + 10);
+    EXPECT_GE(tookOff, SECOND_LEVEL + 25);
+    EXPECT_GE(stood, SECOND_LEVEL + 50);
     // He runs right (the level's platform pushes him too, so only the direction is his), rises well off the
     // floor and comes down on it again.
     EXPECT_GT(tapes.mX.delta(ran, tookOff), 0) << tapes.mX;
