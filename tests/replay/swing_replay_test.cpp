@@ -12,9 +12,11 @@
 #include "tests/fixtures/fixtures.h"
 #include "tests/replay/tape.h"
 #include "world/camera.h"
+#include "world/trig.h"
 
 namespace {
-constexpr uint64_t FRAMES = 240;
+constexpr uint64_t FRAMES = 305;
+constexpr int32_t DEMO_ROOM_ID = 0x103;  // the second level, after the first has ended by itself
 constexpr int32_t SEED = 0x5eed;
 constexpr int32_t ROOM_HALF = 2000;  // the demo room's walls stand at x and z = +-2000, its floor at y = 0
 
@@ -37,7 +39,7 @@ SSwingTapes* Recording = nullptr;
 // At the end of each frame's drawing: everything has moved, the camera too.
 void SampleFrame(const char* pName) {
     CSpineTest::NoteCleanup(pName);
-    if (!Recording || std::strcmp(pName, "Pause_DrawMenus") != 0) return;
+    if (!Recording || std::strcmp(pName, "Pause_DrawMenus") != 0 || Trig_GetLevelId() != DEMO_ROOM_ID) return;
     const uint64_t frame = Plat_FramesDone() + 1;
     if (MechList && MechList->mType == PLAYER_OBJECT_TYPE) {
         const auto* p = static_cast<const CPlayer*>(MechList);
