@@ -33,7 +33,14 @@ CTexturedRibbon::CTexturedRibbon(int32_t points) {
     }
     mPoints = static_cast<SRibbonPoint*>(Mem_NewAligned(sizeof(SRibbonPoint) * size_t(points), 0, 1, 0, 1));
     mColours = static_cast<uint32_t*>(Mem_NewAligned(sizeof(uint32_t) * size_t(1 + 2 * points), 0, 1, 0, 1));
-    if (!mPoints || !mColours) return;
+    if (!mPoints || !mColours) {
+        // All or nothing: a ribbon short of either array holds neither and draws nothing.
+        if (mPoints) Mem_Delete(mPoints);
+        if (mColours) Mem_Delete(mColours);
+        mPoints = nullptr;
+        mColours = nullptr;
+        return;
+    }
     for (int32_t i = 0; i < points; ++i)
         mPoints[i] = SRibbonPoint{};
     for (int32_t i = 0; i < 1 + 2 * points; ++i)

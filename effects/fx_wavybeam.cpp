@@ -1,6 +1,7 @@
 // The wavy beam: a gouraud ribbon between two ends whose inner points ride two sine waves and jitter
 // along the beam, with a brighter core ribbon following it.
 #include "core/math/matrix.h"
+#include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
@@ -36,7 +37,15 @@ CWavyBeam::CWavyBeam(int32_t r, int32_t g, int32_t b, int32_t, int32_t segments,
     SetWidth(width / 20);
     mPoints[0].mWidth = mPoints[last].mWidth = uint16_t(width / 40);
     mpCore = new GouraudRibbon(mNumPoints, 0);
-    if (!mpCore) return;
+    if (!mpCore || mpCore->mNumPoints != mNumPoints) {
+        // A beam without its core is not half drawn: short of memory it holds nothing and draws nothing.
+        delete mpCore;
+        mpCore = nullptr;
+        Mem_Delete(mPoints);
+        mPoints = nullptr;
+        mNumPoints = 0;
+        return;
+    }
     mpCore->mProtected = 1;
     mpCore->SetRGB(Doubled(r), Doubled(g), Doubled(b));
     mpCore->SetWidth(width / 80);

@@ -269,6 +269,46 @@ TEST_F(FxElectricTest, ABoltShortOfMemoryIsLeftEmptyAndFreesWhatItHad) {
     }
 }
 
+// The other ribbons short of memory: the smoke jet's ribbon without room for its colours, and the wavy
+// beam without room for its core's points, each hold nothing but their own block and draw nothing.
+TEST_F(FxElectricTest, RibbonsShortOfAnArrayHoldNoneOfThem) {
+    auto need = [](size_t size) { return uint32_t(((size + 32 + 3) & ~size_t{3}) + 32); };
+    {
+        mRig.reset();
+        mHeap.emplace(HEAP_SIZE);
+        mRig.emplace();
+        LeaveRoomFor({sizeof(CSmokeJet), sizeof(SRibbonPoint) * CSmokeJet::POINTS});
+        const uint32_t used = MemHeap[1].mUsed;
+        auto* p = new CSmokeJet(CVector(), CSVector(0, 0, 0), 400, 0, 0, 255, 255, 255, 1);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->mNumPoints, 0);
+        EXPECT_EQ(p->mPoints, nullptr);
+        EXPECT_EQ(p->mColours, nullptr);
+        EXPECT_EQ(MemHeap[1].mUsed, used + need(sizeof(CSmokeJet)));
+        delete p;
+        EXPECT_EQ(MemHeap[1].mUsed, used);
+    }
+    {
+        constexpr int32_t SEGMENTS = 8;
+        const int32_t waves[6] = {10, 20, 3, 40, 5, 60};
+        mRig.reset();
+        mHeap.emplace(HEAP_SIZE);
+        mRig.emplace();
+        // The beam, its points and its core's block fit; the core's points do not.
+        LeaveRoomFor({sizeof(CWavyBeam), sizeof(SRibbonPoint) * (SEGMENTS + 1), sizeof(GouraudRibbon)});
+        const uint32_t used = MemHeap[1].mUsed;
+        auto* p = new CWavyBeam(255, 128, 0, 0, SEGMENTS, 0, 400, waves);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->mNumPoints, 0);
+        EXPECT_EQ(p->mPoints, nullptr);
+        EXPECT_EQ(p->mpCore, nullptr);
+        EXPECT_EQ(MemHeap[1].mUsed, used + need(sizeof(CWavyBeam)));
+        Bit_Display();
+        delete p;
+        EXPECT_EQ(MemHeap[1].mUsed, used);
+    }
+}
+
 TEST_F(FxElectricTest, AFadingLineSlidesAndDiesOnItsSixteenthUpdate) {
     auto* p = new CFadingLine(CVector(), CVector(4096, 0, 0), 255, 128, 0, 16, 200, 10);
     EXPECT_EQ(p->mEnd1, CVector(200 * U, 0, 0));
