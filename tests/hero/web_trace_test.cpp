@@ -124,6 +124,11 @@ TEST_F(CWebTraceTest, HeSwingsAcrossTheGapAndZipsToTheLedge) {
     EXPECT_EQ(p->mPos.y, -96 * U);
     EXPECT_GT(p->mPos.z, 3790 * U);
     EXPECT_EQ(p->mpSwingWeb, nullptr);
+    // The swing web costs 128 of the full cartridge, once, as the swing begins.
+    const auto swung = std::find_if(swing.begin(), swing.end(), [](const STapeRow& r) { return r.state == PS_SWING; });
+    ASSERT_NE(swung, swing.end());
+    for (const STapeRow& r : swing)
+        EXPECT_EQ(r.fluid, r.t >= swung->t ? 4096 - 128 : 4096) << r.t;
 
     const std::vector<STapeRow> zip = Run(p, script, 260, 420);
     EXPECT_TRUE(Saw(zip, PS_ZIPUP));
