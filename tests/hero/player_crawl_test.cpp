@@ -389,3 +389,47 @@ TEST_F(CCrawlTest, AnEdgeIsSharpBelowADotProductOf1567) {
         delete p;
     }
 }
+
+// Crawling into a wall met within 80 units ahead, the coming inside edge is to push him on by 88 units
+// less the distance to it.
+TEST_F(CCrawlTest, AWallMetWhileCrawlingSetsThePushOfTheEdge) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1440 * U));
+    p->mCrawling = 1;
+    p->mGroundNormal = CSVector(0, -4096, 0);
+    p->SetOrientation(true, CVector(0, 0, -4096));  // facing the wall at z 1500
+    p->PoseHierarchy();
+    p->mVel = CVector(0, 0, 8 * U);
+    p->mAccel = CVector();
+    p->mFrames = 2;
+    p->mTransitionPush[1] = -1;
+    p->MoveCrawling();
+    ASSERT_TRUE(p->mContact & CONTACT_WALL);
+    ASSERT_NE(p->mWallCheck.mpHitItem, nullptr);
+    ASSERT_LT(p->mWallCheck.mBest, 80);
+    EXPECT_EQ(p->mTransitionPush[1], 88 - p->mWallCheck.mBest);
+    delete p;
+}
+
+// A crawl step of more than two ticks goes on by half the step of two ticks for each tick beyond two.
+TEST_F(CCrawlTest, ALongCrawlStepAddsHalfAStepATickBeyondTwo) {
+    SetRoom();
+    int32_t d = 0;  // the step of two ticks
+    for (const int32_t ticks : {2, 4, 5}) {
+        SCOPED_TRACE(ticks);
+        CPlayer* p = MakeCrawler(CVector(0, -96 * U, 0));
+        p->mCrawling = 1;
+        p->mGroundNormal = CSVector(0, -4096, 0);
+        p->SetOrientation(true, CVector(-4096, 0, 0));  // facing +X, the open room ahead
+        p->mVel = CVector(8 * U, 0, 0);
+        p->mAccel = CVector();
+        p->mFrames = ticks;
+        p->MoveCrawling();
+        if (ticks == 2) {
+            d = p->mPos.x;
+            ASSERT_GT(d, 0);
+        }
+        EXPECT_EQ(p->mPos.x, d + (d >> 1) * (ticks - 2));
+        delete p;
+    }
+}
