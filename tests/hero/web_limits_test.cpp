@@ -515,3 +515,52 @@ TEST_F(CWebLimitsTest, ADiveEndsLevelWithTheTargetOrOnAFreshHit) {
         delete p;
     }
 }
+
+// In target mode the aim keeps its world direction: the heading's change is taken off the aim yaw, a
+// change beyond 512 either way counted 4096 the other way; on a ceiling it is added.
+TEST_F(CWebLimitsTest, TheAimTakesTheHeadingChangeWrappedBeyond512) {
+    struct SRow {
+        int32_t change;
+        uint8_t ceiling;
+        int32_t yaw;
+    } rows[] = {{512, 0, -512}, {513, 0, -(513 - 4096)}, {-512, 0, 512}, {-513, 0, -(-513 + 4096)}, {100, 1, 100}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.change);
+        CPlayer* p = MakeHero(CVector());
+        p->mInTargetMode = 1;
+        p->mOnCeiling = row.ceiling;
+        const int32_t heading = p->GetHeading();
+        p->mLastAimHeading = heading - row.change;
+        AimYaw = AimYawLag = AimPitch = AimPitchLag = 0;
+        p->UpdateTargetMode();
+        EXPECT_EQ(AimYaw, row.yaw);
+        EXPECT_EQ(p->mLastAimHeading, heading);
+        AimYaw = AimYawLag = AimPitch = AimPitchLag = 0;
+        p->mInTargetMode = 0;
+        delete p;
+    }
+}
+
+// The eye comes in to three quarters of the way to a surface between it and the hero more than 15 units
+// away; a nearer one leaves it where it is.
+TEST_F(CWebLimitsTest, TheEyeComesInBeforeASurfaceBeyondFifteenUnits) {
+    for (const int32_t above : {100, 40, 17, 16, 15, 14}) {
+        SCOPED_TRACE(above);
+        const ByteVec ceiling =
+            FaceModel({{{-1000, 0, -1000}, {1000, 0, -1000}, {-1000, 0, 1000}, {1000, 0, 1000}}}, {0, 4096, 0});
+        SetEnviro({ceiling}, {CVector(0, -above * U, 0)});
+        CPlayer* p = MakeHero(CVector());
+        p->mInTargetMode = 1;
+        p->mEyeOffset = CVector(0, -200 * U, 0);
+        p->mLastAimHeading = p->GetHeading();
+        SLineCheck up = {};
+        ASSERT_TRUE(Player_Probe(up, p->mPos, p->mPos + p->mEyeOffset));
+        const bool pulled = (up.mHitPoint - p->mPos).Length() > 15;
+        EXPECT_EQ(pulled, above > 16 || (above == 16 && (up.mHitPoint - p->mPos).Length() == 16));
+        p->UpdateTargetMode();
+        EXPECT_EQ(p->mEyePoint, pulled ? p->mPos + (up.mHitPoint - p->mPos) * 3 / 4 : p->mPos + p->mEyeOffset);
+        AimYaw = AimYawLag = AimPitch = AimPitchLag = 0;
+        p->mInTargetMode = 0;
+        delete p;
+    }
+}
