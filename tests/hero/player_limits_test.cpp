@@ -1,5 +1,6 @@
-// The hero's rules at their limits: web fluid filling a cartridge exactly, who may be hit, the wall push
-// that must last, the dome wave's height band and the take-off speed off a rising platform.
+// The hero's rules at their limits: web fluid filled, spent and refilled, who may be hit, the wall push
+// that must last, the dome wave's height band, the take-off speed off a rising platform, the fall and
+// landing, knock-downs, idling, turning, the stick's drive and the jump step of the shared pipeline.
 #include <gtest/gtest.h>
 
 #include <cstdio>
