@@ -322,7 +322,7 @@ bool CPlayer::AddWebFluid(int32_t amount) {
 
 bool CPlayer::UseWebFluid(int32_t amount) {
     const int32_t costume = Player_CostumeNumber();
-    if (mInCutScene || costume == 3 || costume == 4) return true;
+    if (mInCutScene || CheatUnlimitedWebbing || costume == 3 || costume == 4) return true;
     if (Difficulty == 0)
         amount = amount * 128 >> 12;
     else if (Difficulty == 1)

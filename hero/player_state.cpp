@@ -410,6 +410,8 @@ void CPlayer::AfterStates() {
                 world = world << 6;
                 mVel = world;
             } else {
+                // The identity turn works in the same 64ths as the wall's matrix.
+                world = (local >> 6) << 6;
                 mVel.x = world.x;
                 mVel.z = world.z;
             }

@@ -161,8 +161,10 @@ void CPlayer::UpdateTargetMode() {
     // The aim keeps its direction in the world while the hero turns.
     const int32_t heading = GetHeading();
     int32_t dh = heading - mLastAimHeading;
-    if (dh > 512) dh -= 4096;
-    if (dh < -512) dh += 4096;
+    if (dh > 512)
+        dh -= 4096;
+    else if (dh < -512)
+        dh += 4096;
     mLastAimHeading = heading;
     if (mOnCeiling) {
         AimYaw += dh;

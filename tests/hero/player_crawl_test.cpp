@@ -19,7 +19,7 @@ constexpr int8_t UP = -127;
 struct SCrawlTapes {
     CTape<uint32_t> mState{"state"};
     CTape<int32_t> mY{"hero y"}, mZ{"hero z"}, mPreset{"camera preset"}, mWall{"on wall"}, mCeiling{"on ceiling"};
-    CTape<int32_t> mCrawling{"crawling"};
+    CTape<int32_t> mCrawling{"crawling"}, mWallContact{"wall contact"};
 
     void Record(uint64_t t, const CPlayer& p) {
         mState.Record(t, p.mState);
@@ -29,6 +29,7 @@ struct SCrawlTapes {
         mWall.Record(t, p.mOnWall);
         mCeiling.Record(t, p.mOnCeiling);
         mCrawling.Record(t, p.mCrawling);
+        mWallContact.Record(t, (p.mContact & CONTACT_WALL) != 0);
     }
     uint64_t FirstIn(uint32_t state, uint64_t from = 0) const {
         for (size_t i = 0; i < mState.size(); ++i)
@@ -122,6 +123,13 @@ TEST_F(CCrawlTest, PushingIntoTheWallSticksHimAfterMoreThanTwentyTicks) {
     ASSERT_LT(blocked, stuck);
     EXPECT_GT(stuck - blocked, 20u) << tapes.mZ;
     EXPECT_LE(stuck - blocked, 24u) << tapes.mZ;
+    // Exactly: the frames of two ticks count 2, 4, .. from the first with the wall met head-on, and the
+    // eleventh (22 ticks, the first above 20) sticks; the wall stays met all the while.
+    const uint64_t met = SCrawlTapes::FirstWith<int32_t>(tapes.mWallContact, 1);
+    ASSERT_NE(met, 0u) << tapes.mWallContact;
+    EXPECT_EQ(stuck, met + 20) << tapes.mWallContact;
+    for (uint64_t t = met; t < stuck; t += 2)
+        EXPECT_EQ(tapes.mWallContact.at(t), 1) << t;
     EXPECT_EQ(p->mCrawling, 1) << tapes.mState;
     EXPECT_EQ(p->mOnWall, 1);
     EXPECT_EQ(p->mGroundNormal.z, -4096);
@@ -349,6 +357,79 @@ TEST_F(CCrawlTest, AWallBesideHisHandsStopsTheCrawlStep) {
         p->MoveStep();
         EXPECT_EQ(p->mPos.z != start.z, row.moves);
         EXPECT_EQ(p->mPos.x, start.x);
+        delete p;
+    }
+}
+
+// An edge is sharp when the dot product of the two surfaces' normals is below 1567: the inside edge then
+// takes animation 60 (62, 61 by the side), the outside one 63; a shallower one 72 and 75.
+TEST_F(CCrawlTest, AnEdgeIsSharpBelowADotProductOf1567) {
+    SetRoom();
+    struct SRow {
+        int16_t nz;  // the wall met, facing back along -z: the dot product with the wall he is on is -nz
+        bool outside;
+        int32_t anim;
+    } rows[] = {{-1566, false, 60}, {-1567, false, 72}, {-1566, true, 63}, {-1567, true, 75}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.nz);
+        SCOPED_TRACE(row.outside);
+        CPlayer* p = MakeCrawler(CVector(0, -300 * U, 1400 * U));
+        SLineCheck check = {};
+        ASSERT_TRUE(Player_Probe(check, p->mPos, p->mPos + CVector(0, 0, 200 * U)));
+        p->mWallCheck = check;
+        p->mWallCheck.mHitNormal = CSVector(0, 0, row.nz);
+        p->mGroundNormal = CSVector(0, 0, -4096);
+        p->mSide = CVector(4096, 0, 0);
+        p->mCrawling = 1;
+        p->mOnWall = 1;
+        p->mCrawlStepUndone = row.outside;
+        EXPECT_TRUE(row.outside ? p->TryCrawlOverEdge() : p->TryCrawlTransition());
+        EXPECT_EQ(p->mAnim, row.anim);
+        EXPECT_EQ(p->mState, row.outside ? PS_CRAWLOUT : PS_CRAWLIN);
+        delete p;
+    }
+}
+
+// Crawling into a wall met within 80 units ahead, the coming inside edge is to push him on by 88 units
+// less the distance to it.
+TEST_F(CCrawlTest, AWallMetWhileCrawlingSetsThePushOfTheEdge) {
+    SetRoom();
+    CPlayer* p = MakeCrawler(CVector(0, -96 * U, 1440 * U));
+    p->mCrawling = 1;
+    p->mGroundNormal = CSVector(0, -4096, 0);
+    p->SetOrientation(true, CVector(0, 0, -4096));  // facing the wall at z 1500
+    p->PoseHierarchy();
+    p->mVel = CVector(0, 0, 8 * U);
+    p->mAccel = CVector();
+    p->mFrames = 2;
+    p->mTransitionPush[1] = -1;
+    p->MoveCrawling();
+    ASSERT_TRUE(p->mContact & CONTACT_WALL);
+    ASSERT_NE(p->mWallCheck.mpHitItem, nullptr);
+    ASSERT_LT(p->mWallCheck.mBest, 80);
+    EXPECT_EQ(p->mTransitionPush[1], 88 - p->mWallCheck.mBest);
+    delete p;
+}
+
+// A crawl step of more than two ticks goes on by half the step of two ticks for each tick beyond two.
+TEST_F(CCrawlTest, ALongCrawlStepAddsHalfAStepATickBeyondTwo) {
+    SetRoom();
+    int32_t d = 0;  // the step of two ticks
+    for (const int32_t ticks : {2, 4, 5}) {
+        SCOPED_TRACE(ticks);
+        CPlayer* p = MakeCrawler(CVector(0, -96 * U, 0));
+        p->mCrawling = 1;
+        p->mGroundNormal = CSVector(0, -4096, 0);
+        p->SetOrientation(true, CVector(-4096, 0, 0));  // facing +X, the open room ahead
+        p->mVel = CVector(8 * U, 0, 0);
+        p->mAccel = CVector();
+        p->mFrames = ticks;
+        p->MoveCrawling();
+        if (ticks == 2) {
+            d = p->mPos.x;
+            ASSERT_GT(d, 0);
+        }
+        EXPECT_EQ(p->mPos.x, d + (d >> 1) * (ticks - 2));
         delete p;
     }
 }

@@ -125,6 +125,11 @@ TEST_F(CWebTraceTest, HeSwingsAcrossTheGapToTheBeamsFace) {
     EXPECT_EQ(p->mpSwingWeb, nullptr);
     // The swing shoots no yank web.
     EXPECT_TRUE(Fired(swing).empty());
+    // The swing web costs 128 of the full cartridge, once, as the swing begins.
+    const auto swung = std::find_if(swing.begin(), swing.end(), [](const STapeRow& r) { return r.state == PS_SWING; });
+    ASSERT_NE(swung, swing.end());
+    for (const STapeRow& r : swing)
+        EXPECT_EQ(r.fluid, r.t >= swung->t ? 4096 - 128 : 4096) << r.t;
     p->RemoveFromList(&MechList);
     delete p;
 }

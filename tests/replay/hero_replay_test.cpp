@@ -9,6 +9,7 @@
 #include "core/util/rand.h"
 #include "effects/bit.h"
 #include "hero/player.h"
+#include "hero/player_internal.h"
 #include "platform/input.h"
 #include "platform/replay.h"
 #include "tests/core/flow/spine_fixture.h"
@@ -30,6 +31,11 @@ struct SHeroTapes {
     CTape<uint32_t> mState{"hero state"};
     CTape<int32_t> mShadow{"shadow shown"};
     CTape<int32_t> mShadowSpreadX{"shadow spread x"}, mShadowSpreadZ{"shadow spread z"};
+    // The jump's own values: ticks of the frame, animation, the jump timers and speed, the vertical speed
+    // and gravity, the jump button, the running-jump flag, the speed of what he stands on and a head bump.
+    CTape<int32_t> mTicks{"ticks"}, mAnim{"animation"}, mHold{"jump hold"}, mRise{"jump rise"};
+    CTape<int32_t> mSpeed{"jump speed"}, mVelY{"velocity y"}, mAccelY{"acceleration y"}, mJumpHeld{"jump held"};
+    CTape<int32_t> mRunning{"running jump"}, mStoodVelY{"stood-on velocity y"}, mHeadBump{"head bump"};
     int mExitCode = -1;
 
     // The first frame at or after `from` in the state; 0 when there is none.
@@ -65,6 +71,17 @@ void SampleFrame(const char* pName) {
             Recording->mShadowSpreadX.Record(frame, maxX - minX);
             Recording->mShadowSpreadZ.Record(frame, maxZ - minZ);
         }
+        Recording->mTicks.Record(frame, std::clamp(p->mFrames, 1, 6));
+        Recording->mAnim.Record(frame, p->mAnim);
+        Recording->mHold.Record(frame, p->mJumpHold);
+        Recording->mRise.Record(frame, p->mJumpRise);
+        Recording->mSpeed.Record(frame, p->mJumpSpeed);
+        Recording->mVelY.Record(frame, p->mVel.y);
+        Recording->mAccelY.Record(frame, p->mAccel.y);
+        Recording->mJumpHeld.Record(frame, Pads[0].mButtons[BTN_JUMP].mHeld);
+        Recording->mRunning.Record(frame, p->mRunningJump);
+        Recording->mStoodVelY.Record(frame, p->mpStandOn ? p->mpStandOn->mVel.y : 0);
+        Recording->mHeadBump.Record(frame, (p->mContact & CONTACT_HEAD) != 0);
     }
     if (CameraList) Recording->mCameraX.Record(frame, CameraList->mPos.x >> 12);
 }
@@ -145,4 +162,41 @@ TEST_F(HeroReplayTest, HeRunsAndJumpsWithTheCameraAndHisShadow) {
         EXPECT_GE(tapes.mShadowSpreadZ.values()[i], 48) << tapes.mShadowSpreadZ;
         EXPECT_LE(tapes.mShadowSpreadZ.values()[i], 104) << tapes.mShadowSpreadZ;
     }
+
+    // The jump from the run: animation 223 with the running-jump flag, off the take-off speed -0x3c000 plus
+    // the speed of a rising object under him (twice that when it rises faster than 0x40000 a frame).
+    EXPECT_EQ(tapes.mAnim.at(tookOff), 223);
+    EXPECT_EQ(tapes.mRunning.at(tookOff), 1);
+    const int32_t v = tapes.mStoodVelY.at(tookOff);
+    EXPECT_EQ(tapes.mSpeed.at(tookOff), -0x3c000 + (v < -0x40000 ? 2 * v : v < 0 ? v : 0));
+    // The take-off's end starts the rise: the hold at 0x70000 and the rise at 0xa8000, each losing 0x8000 a
+    // tick, the frame's own ticks included; the rise is dropped on a frame in the air with the button up.
+    // While the hold is above 0xffff or the rise runs the speed is the take-off speed; below that the
+    // hold's share of it, in whole units. Both run out: the next frame falls.
+    const int32_t speed = -0x3c000 + tapes.mStoodVelY.at(rose);
+    EXPECT_EQ(tapes.mSpeed.at(rose), speed);
+    int32_t hold = 0x70000, rise = 0xa8000;
+    uint64_t frame = rose;
+    for (; frame < rose + 60; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame > rose) {
+            if (!tapes.mJumpHeld.at(frame)) rise = 0;
+            const bool over = hold <= 0 && rise <= 0;
+            EXPECT_EQ(tapes.mState.at(frame), over ? PS_FALL : PS_JUMP) << tapes.mState;
+            if (over) break;
+        }
+        const int32_t e = tapes.mTicks.at(frame);
+        if (tapes.mHeadBump.at(frame)) rise = 0;
+        if (hold > 0 || rise > 0) {
+            EXPECT_EQ(tapes.mVelY.at(frame), hold > 0xffff || rise != 0 ? speed : (hold * (speed >> 12) >> 4) & ~0xfff);
+        }
+        hold = std::max(hold - 0x8000 * e, 0);
+        rise = std::max(rise - 0x8000 * e, 0);
+        EXPECT_EQ(tapes.mHold.at(frame), hold);
+        EXPECT_EQ(tapes.mRise.at(frame), rise);
+    }
+    EXPECT_LT(frame, rose + 60) << tapes.mState;
+    // Gravity is 40960 in every frame: on the ground, in the air and landing.
+    for (size_t i = 0; i < tapes.mAccelY.size(); ++i)
+        EXPECT_EQ(tapes.mAccelY.values()[i], 40960) << "frame " << tapes.mAccelY.frames()[i];
 }
