@@ -97,7 +97,8 @@ protected:
             CSpineTest::SetUp();
         }
         const std::filesystem::path dir = mDir.path() / ("run" + std::to_string(mRuns++));
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
+        std::string make = "'" VANTOR_MAKE_DEMO "' '";
+        make.append(dir.string()).append("' > /dev/null");
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         std::filesystem::current_path(dir);
 

@@ -78,7 +78,8 @@ protected:
 
     void Run(const std::filesystem::path& trace, SHeroTapes& out) {
         const std::filesystem::path dir = mDir.path() / "run";
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
+        std::string make = "'" VANTOR_MAKE_DEMO "' '";
+        make.append(dir.string()).append("' > /dev/null");
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         std::filesystem::current_path(dir);
         Plat_SetFixedTick(true);
