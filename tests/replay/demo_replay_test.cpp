@@ -19,10 +19,11 @@
 #include "world/camera.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
-constexpr uint64_t SHELL_FRAMES = 5;
+// The logo movies and the front end's screens take the trace's first frames (the legal notice alone 181
+// of them): the level's frame n is the run's n + SHELL_FRAMES.
+constexpr uint64_t SHELL_FRAMES = 449;
 constexpr uint64_t FRAMES = 90 + SHELL_FRAMES;
-constexpr const char* SHOTS = "45,85";
+constexpr const char* SHOTS = "488,528";
 constexpr int32_t SEED = 0x5eed;
 constexpr uint8_t KEY_F9 = 0x43;
 constexpr uint8_t KEY_RETURN = 0x1c;
@@ -165,7 +166,10 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     // Nothing hurts him, the level's pickup waits where it was dropped, and the level runs to the end.
     EXPECT_FALSE(tapes.mHeroHealth.changed()) << tapes.mHeroHealth;
     EXPECT_EQ(tapes.mPowerUps.last(), 1) << tapes.mPowerUps;
-    EXPECT_FALSE(tapes.mEndCode.changed()) << tapes.mEndCode;
+    // The first level's one frame shows it complete; the second runs from its first frame to the end.
+    EXPECT_EQ(tapes.mEndCode.first(), ENDCODE_COMPLETE) << tapes.mEndCode;
+    EXPECT_EQ(tapes.mEndCode.firstChange(), SHELL_FRAMES + 20) << tapes.mEndCode;
+    EXPECT_EQ(tapes.mEndCode.changes(), 1u) << tapes.mEndCode;
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING);
 
     // The pad record holds what the trace held, in the frames it held it: Return is start, the left arrow

@@ -19,11 +19,12 @@
 #include "tests/replay/tape.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the level's frame n is the run's n + SHELL_FRAMES.
-constexpr uint64_t SHELL_FRAMES = 5;
+// The logo movies and the front end's screens take the trace's first frames (the legal notice alone 181
+// of them): the level's frame n is the run's n + SHELL_FRAMES.
+constexpr uint64_t SHELL_FRAMES = 449;
 constexpr uint64_t FRAMES = 150 + SHELL_FRAMES;
 constexpr uint64_t KILL_FRAME = 80 + SHELL_FRAMES;  // the test ends the hero's life here
-constexpr const char* SHOTS = "59";  // the pause screen: the emblem faded in, the menu open on "Restart level"
+constexpr const char* SHOTS = "502";  // the pause screen: the emblem faded in, the menu open on "Restart level"
 constexpr int32_t SEED = 0x5eed;
 
 struct SFlowTapes {
@@ -126,7 +127,8 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
     // retry runs on with no end code.
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME), ENDCODE_RUNNING) << tapes.mEndCode;
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME + 1), ENDCODE_DIED) << tapes.mEndCode;
-    EXPECT_EQ(tapes.mStarts[3], SHELL_FRAMES + 110) << ::testing::PrintToString(tapes.mStarts);
+    // The grey-out before the game-over question ends two draw buffers that no frame shows.
+    EXPECT_EQ(tapes.mStarts[3], SHELL_FRAMES + 108) << ::testing::PrintToString(tapes.mStarts);
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING) << tapes.mEndCode;
 
     // The paused screen through the reference device: "Paused" and the menu's first line over the emblem,

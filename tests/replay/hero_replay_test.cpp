@@ -17,8 +17,9 @@
 #include "world/camera.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the level's frame n is the run's n + 5.
-constexpr uint64_t FRAMES = 90 + 5;
+// The logo movies and the front end's screens take the trace's first frames: the level's frame n is the
+// run's n + 449.
+constexpr uint64_t FRAMES = 90 + 449;
 constexpr int32_t SEED = 0x5eed;
 
 struct SHeroTapes {
