@@ -8,9 +8,9 @@ if(NOT made EQUAL 0)
   message(FATAL_ERROR "make_demo_data failed: ${made}")
 endif()
 set(ENV{VANTOR_PLATFORM} null)
-set(ENV{VANTOR_FRAMES} 488)
+set(ENV{VANTOR_FRAMES} 644)
 set(ENV{VANTOR_TRACE} 1)
-set(ENV{VANTOR_SHOTS} 483)  # a frame of the second level, which must have drawn something
+set(ENV{VANTOR_SHOTS} 639)  # a frame of the second level, which must have drawn something
 set(ENV{VANTOR_REPLAY} ${CMAKE_CURRENT_LIST_DIR}/replay/shell.trace)
 execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 120
                 ERROR_VARIABLE traces)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "core/file/pcmovie_mount.h"
 #include "core/system/sys.h"
@@ -26,7 +27,7 @@ constexpr const char* DATA_NAME = "data.pkr";
 // A data.pkr that cannot be opened is told on standard error once until the next unmount: the start-up
 // mounts twice, and the game then goes on without its data.
 bool DataFailureReported = false;
-char DataProblem[HOSTFS_PATH_SIZE + PKR_ERROR_SIZE + 64];  // what the start-up tells the player; empty when fine
+std::string DataProblem;  // what the start-up tells the player; empty when fine
 
 void FullPath(const char* pPath, char (&full)[HOSTFS_PATH_SIZE]) {
     if (pPath[0] == '/' || !HostFs_JoinPath(full, sizeof full, CurrentFolder, pPath))
@@ -40,8 +41,8 @@ void ReportDataFailure(const char* pPath, const char* pReason) {
     FullPath(pPath, full);
     const char* pPrefix = "PKR_Open: ";  // the archive layer's own name says nothing to a player
     if (std::strncmp(pReason, pPrefix, std::strlen(pPrefix)) == 0) pReason += std::strlen(pPrefix);
-    std::snprintf(DataProblem, sizeof DataProblem, "cannot open the game archive %s: %s", full, pReason);
-    Plat_OutputF(EOutput::Error, "vantor: %s\n", DataProblem);
+    DataProblem = std::string("cannot open the game archive ") + full + ": " + pReason;
+    Plat_OutputF(EOutput::Error, "vantor: %s\n", DataProblem.c_str());
 }
 
 // A member that is there but does not read back (a bad CRC, data that does not decompress) is told on
@@ -55,9 +56,9 @@ void ReportDamagedMember(const char* pDir, const char* pFile, const char* pReaso
     if (pColon && !std::memchr(pReason, ' ', size_t(pColon - pReason))) pReason = pColon + 2;
     char full[HOSTFS_PATH_SIZE];
     FullPath(PKR_GetPath(DataArchive), full);
-    std::snprintf(DataProblem, sizeof DataProblem, "the game archive %s is damaged: %s%s does not read back: %s",
-                  full, pDir, pFile, pReason);
-    Plat_OutputF(EOutput::Error, "vantor: %s\n", DataProblem);
+    DataProblem = std::string("the game archive ") + full + " is damaged: " + pDir + pFile + " does not read back: " +
+                  pReason;
+    Plat_OutputF(EOutput::Error, "vantor: %s\n", DataProblem.c_str());
 }
 
 // Views are opened by the speech service (timer thread) and closed by the stream thread, so they and
@@ -182,7 +183,7 @@ int PkrFile_Mount() {
         Sys_Assert("PKR\t: PKR %s already open\r\n", PKR_GetPath(DataArchive));
     } else {
         DataDamaged = false;
-        DataProblem[0] = 0;
+        DataProblem.clear();
         char onDisk[HOSTFS_PATH_SIZE];
         const char* pPath = HostFs_FindName(".", DATA_NAME, onDisk, sizeof onDisk) ? onDisk : DATA_NAME;
         PKR_HANDLE archive = nullptr;
@@ -200,7 +201,7 @@ int PkrFile_Mount() {
 }
 
 bool PkrFile_DataDamaged() { return DataDamaged.load(); }
-const char* PkrFile_DataProblem() { return DataProblem; }
+const char* PkrFile_DataProblem() { return DataProblem.c_str(); }
 
 void PkrFile_Unmount() {
     DataFailureReported = false;

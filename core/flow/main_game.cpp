@@ -1,7 +1,7 @@
 // The game main's cycle: front end, level start, level loop and the end-code dispatch.
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
@@ -75,14 +75,14 @@ EMainStep CompleteLevel() {
     if (Difficulty == 0 || (pNext && (pNext->Kind & 2))) Front_AskSaveProgress();
     return StartLevel(0);
 }
+
 // The file layer's account of data.pkr as a sentence for the box.
 const char* DataProblemText() {
-    static char text[512];
-    const char* pProblem = PkrFile_DataProblem();
-    const size_t n = std::strlen(pProblem);
-    std::snprintf(text, sizeof text, n && pProblem[n - 1] == '.' ? "%s" : "%s.", pProblem);
-    if (text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
-    return text;
+    static std::string text;
+    text = PkrFile_DataProblem();
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    if (text.empty() || text.back() != '.') text += '.';
+    return text.c_str();
 }
 }  // namespace
 
