@@ -1,9 +1,13 @@
 // Screenshots: the picture last presented, written as scrnNNNN.bmp in the current folder, and the
 // 24-bit BMP writer for locked surfaces.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "D3d/dxerror.h"
@@ -11,6 +15,7 @@
 #include "D3d/dxpoly.h"
 #include "core/file/hostfs.h"
 #include "core/system/sys.h"
+#include "platform/output.h"
 
 int32_t ScreenshotNumber = 0;
 
@@ -138,8 +143,18 @@ void DXPOLY_SaveScreenshot() {
     ScreenshotName(name, number);
     SPlatLock lock;
     if (!DXPOLY_CheckResult(DXPOLY_LockSurface(DXPrimary.get(), lock, true), __LINE__) || !lock.mpPixels) return;
+    errno = 0;
     bool saved = SaveSurfaceAsBMP(name, lock.mpPixels, static_cast<int32_t>(lock.mWidth),
                                   static_cast<int32_t>(lock.mHeight), lock.mPitch, lock.mFormat);
+    const int reason = errno;
     DXPrimary->Unlock();
-    if (saved) Sys_Assert("Saved Screenshot %i.\r\n", number);
+    if (saved) {
+        Sys_Assert("Saved Screenshot %i.\r\n", number);
+        return;
+    }
+    // Asked for by a key or by the run's settings: the player hears of a shot that was not made.
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder)) std::snprintf(folder, sizeof folder, ".");
+    Plat_OutputF(EOutput::Error, "vantor: the screenshot %s could not be written in %s%s%s\n", name, folder,
+                 reason ? ": " : "", reason ? std::strerror(reason) : "");
 }

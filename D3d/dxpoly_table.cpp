@@ -164,9 +164,13 @@ void DXPOLY_EndFrame(bool present) {
     }
     if (!present) return;
     DXPOLY_Flip();
-    if (Plat_ScreenshotDue()) DXPOLY_SaveScreenshot();
 }
 
+// Every picture the game shows comes through here, the level's, the front end's and the movies' alike:
+// the one place a frame is counted and shot.
 void DXPOLY_Flip() {
+    Plat_WaitForVerticalBlank();
     if (DXPrimary) DXPOLY_CheckResult(DXPrimary->Flip(true), __LINE__);
+    if (Plat_ScreenshotDue()) DXPOLY_SaveScreenshot();
+    Plat_FrameDone();
 }

@@ -43,6 +43,8 @@ void Plat_CollectWindowEvents();
 // The replay and the recorder (plat_replay.cpp): the rows whose frame has come are pushed into the queues
 // before a device is read; the recorder follows what the reads took and writes a row at each frame end.
 void PlatReplay_Feed();
+// Ends the replay without its report (a start that failed after it began).
+void PlatReplay_Drop();
 void PlatRecord_Taken(EPlatInputDevice device, const SPlatInputEvent& event);
 void PlatRecord_DeviceLost(EPlatInputDevice device);
 void PlatRecord_FrameDone(uint64_t frame);

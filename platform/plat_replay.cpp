@@ -86,7 +86,8 @@ bool Plat_ParseTrace(std::string_view text, const char* pName, std::vector<SPlat
     while (pos < text.size()) {
         ++lineNo;
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
+        // A recording cut short ends inside its last row, which would read as a different row.
+        if (end == std::string_view::npos) return fail(lineNo, "no end of line (the file is cut short)");
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -187,12 +188,24 @@ struct SReplay {
 };
 
 struct SRecorder {
-    FILE* mpFile = nullptr;
+    int mFd = -1;
     std::string mPath;
     SPlatTraceState mTaken;    // what the game's reads have received
     SPlatTraceState mWritten;  // the state of the latest row
     bool mFailed = false;
 };
+
+// Each line goes to the file whole as it is made, in one write: a run killed at any moment leaves every
+// row it made before, each with its end of line.
+void WriteWhole(SRecorder& rec, const std::string& line) {
+    size_t done = 0;
+    while (!rec.mFailed && done < line.size()) {
+        const ssize_t n = write(rec.mFd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) rec.mFailed = true;
+        else done += size_t(n);
+    }
+}
 
 SReplay& Replay() {
     static SReplay r;
@@ -249,7 +262,7 @@ bool Plat_StartReplay(const char* pPath, std::string& error) {
 bool Plat_StartRecording(const char* pPath, std::string& error) {
     const std::string name = pPath ? pPath : "(none)";
     SRecorder& rec = Recorder();
-    if (rec.mpFile) {
+    if (rec.mFd >= 0) {
         error = name + ": a recording is already running";
         return false;
     }
@@ -281,17 +294,15 @@ bool Plat_StartRecording(const char* pPath, std::string& error) {
         if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)
             pReason = std::strerror(errno);
     }
-    FILE* f = pReason ? nullptr : fdopen(fd, "wb");
-    if (!f) {
-        if (!pReason) pReason = std::strerror(errno);
+    if (pReason) {
         close(fd);
         error = name + ": " + pReason;
         return false;
     }
     rec = SRecorder{};
-    rec.mpFile = f;
+    rec.mFd = fd;
     rec.mPath = name;
-    rec.mFailed = std::fprintf(f, "%s %u\n", HEADER.data(), PLAT_TRACE_VERSION) < 0;
+    WriteWhole(rec, std::string(HEADER) + " " + std::to_string(PLAT_TRACE_VERSION) + "\n");
     return true;
 }
 
@@ -304,14 +315,16 @@ void Plat_StopReplayAndRecording() {
         r = SReplay{};
     }
     SRecorder& rec = Recorder();
-    if (rec.mpFile) {
-        if (std::fclose(rec.mpFile) != 0) rec.mFailed = true;
+    if (rec.mFd >= 0) {
+        if (close(rec.mFd) != 0) rec.mFailed = true;
         if (rec.mFailed) Plat_OutputF(EOutput::Error, "vantor: %s: the recording could not be written\n", rec.mPath.c_str());
         rec = SRecorder{};
     }
 }
 
 bool Plat_ReplayActive() { return Replay().mActive; }
+
+void PlatReplay_Drop() { Replay() = SReplay{}; }
 
 void PlatReplay_Feed() {
     SReplay& r = Replay();
@@ -327,7 +340,7 @@ void PlatReplay_Feed() {
 
 void PlatRecord_Taken(EPlatInputDevice device, const SPlatInputEvent& e) {
     SRecorder& rec = Recorder();
-    if (!rec.mpFile) return;
+    if (rec.mFd < 0) return;
     SPlatTraceState& s = rec.mTaken;
     if (device == EPlatInputDevice::Keyboard && e.mObject == EPlatInputObject::Key) {
         s.mKeys.set(e.mIndex, e.mValue != 0);
@@ -353,7 +366,7 @@ void PlatRecord_Taken(EPlatInputDevice device, const SPlatInputEvent& e) {
 
 void PlatRecord_DeviceLost(EPlatInputDevice device) {
     SRecorder& rec = Recorder();
-    if (!rec.mpFile) return;
+    if (rec.mFd < 0) return;
     // What the device held went up unseen; the game lets it go too.
     if (device == EPlatInputDevice::Keyboard) rec.mTaken.mKeys.reset();
     if (device == EPlatInputDevice::Joystick) rec.mTaken.mJoyButtons = 0;
@@ -361,8 +374,7 @@ void PlatRecord_DeviceLost(EPlatInputDevice device) {
 
 void PlatRecord_FrameDone(uint64_t frame) {
     SRecorder& rec = Recorder();
-    if (!rec.mpFile || rec.mTaken == rec.mWritten) return;
+    if (rec.mFd < 0 || rec.mTaken == rec.mWritten) return;
     rec.mWritten = rec.mTaken;
-    const std::string line = Plat_FormatTraceRow({frame, rec.mWritten}) + "\n";
-    if (std::fputs(line.c_str(), rec.mpFile) < 0) rec.mFailed = true;
+    WriteWhole(rec, Plat_FormatTraceRow({frame, rec.mWritten}) + "\n");
 }

@@ -22,6 +22,8 @@ namespace {
 // Main-thread only.
 struct SPlatState {
     bool mStarted = false;
+    bool mBlankSeen = false;   // a present has been made on the current timer
+    uint64_t mBlankCount = 0;  // the timer's callback count at that present
     bool mSdlTried = false;  // SDL was started (or tried): shut-down releases it
     std::unique_ptr<CPlatWindowBase> mpWindow;
     std::unique_ptr<IPlatTimer> mpTimer;
@@ -51,7 +53,10 @@ bool Plat_Startup(EPlatBackend backend) {
     if (!wantNull) {
         s.mSdlTried = true;
         window = Plat_MakeSdlWindow(backend == EPlatBackend::Auto);
-        if (!window && backend == EPlatBackend::Sdl) return false;  // asked for a display, none there
+        if (!window && backend == EPlatBackend::Sdl) {
+            Plat_OutputF(EOutput::Error, "vantor: no display to open a window on\n");
+            return false;
+        }
     }
     if (!window) window = Plat_MakeNullWindow();
     s.mpWindow = std::move(window);
@@ -78,6 +83,7 @@ bool Plat_Startup(EPlatBackend backend) {
     const char* pRecord = Plat_EnvRecordPath();
     if ((pReplay && !Plat_StartReplay(pReplay, error)) || (pRecord && !Plat_StartRecording(pRecord, error))) {
         Plat_OutputF(EOutput::Error, "vantor: %s\n", error.c_str());
+        PlatReplay_Drop();  // without its report: no frame was played
         Plat_Shutdown();
         return false;
     }
@@ -88,6 +94,7 @@ void Plat_Shutdown() {
     SPlatState& s = State();
     // The timer thread stops first: its callback may still look at what follows.
     s.mpTimer.reset();
+    s.mBlankSeen = false;
     Plat_StopReplayAndRecording();
     s.mpWindow.reset();  // destroys a remaining native window
     s.mRegistry.Clear();
@@ -113,13 +120,26 @@ IPlatWindow& Plat_Window() {
 
 IPlatTimer& Plat_Timer() {
     SPlatState& s = State();
-    if (!s.mpTimer) s.mpTimer = MakeTimer();
+    if (!s.mpTimer) {
+        s.mpTimer = MakeTimer();
+        s.mBlankSeen = false;
+    }
     return *s.mpTimer;
+}
+
+void Plat_WaitForVerticalBlank() {
+    SPlatState& s = State();
+    IPlatTimer& timer = Plat_Timer();
+    const uint64_t seen = timer.CallbackCount();
+    if (s.mBlankSeen && seen == s.mBlankCount) timer.WaitForCallbackAfter(seen);
+    s.mBlankSeen = true;
+    s.mBlankCount = timer.CallbackCount();
 }
 
 CPlatRegistry& Plat_Registry() { return State().mRegistry; }
 
 std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer) {
+    State().mBlankSeen = false;  // a new clock counts its callbacks afresh
     std::unique_ptr<IPlatTimer> previous = std::move(State().mpTimer);
     State().mpTimer = std::move(pTimer);
     return previous;

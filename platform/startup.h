@@ -43,6 +43,9 @@ std::unique_ptr<IPlatTimer> Plat_SetTimer(std::unique_ptr<IPlatTimer> pTimer);
 
 // Run limits read from the environment: VANTOR_FRAMES=N posts a close to the window at the Nth frame
 // end; VANTOR_TRACE=1 sends traces to standard error.
+// Plat_FrameDone counts a presented frame: the one count that the run limit, the screenshot list, the
+// replay and the recorder share. The game calls it once for every picture it shows, whatever screen
+// shows it.
 void Plat_FrameDone();
 uint64_t Plat_FramesDone();
 void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
@@ -51,6 +54,12 @@ void Plat_SetFrameLimit(uint64_t frames);  // 0: none (tests)
 using PlatFrameObserver = void (*)(uint64_t frame);
 void Plat_SetFrameObserver(PlatFrameObserver pObserver);
 bool Plat_TraceEnabled();
+
+// The wait of a flip for the vertical blank: a present comes no sooner than the next refresh after the
+// one before it. The refresh is the platform timer's period; a frame that has already waited for a
+// callback since the last present is at a refresh and goes on at once. On the fixed tick (and on any
+// manual clock) the wait moves the clock by one period.
+void Plat_WaitForVerticalBlank();
 
 // VANTOR_FIXED_TICK=1: the 60 Hz tick steps exactly once for each wait of one tick, with no timer
 // thread: the platform clock is a manual one that moves 16 ms a step, only when the game waits, so two

@@ -9,10 +9,11 @@ if(NOT made EQUAL 0)
   message(FATAL_ERROR "make_demo_data failed: ${made}")
 endif()
 set(ENV{VANTOR_PLATFORM} null)
-# The first level takes about a second of ticks, some 70 frames when each frame takes a tick.
-set(ENV{VANTOR_FRAMES} 125)
+# The logo movies and the front end take about 600 frames, the first level about a second of ticks (some
+# 70 frames when each frame takes a tick) and its save question 20.
+set(ENV{VANTOR_FRAMES} 724)
 set(ENV{VANTOR_TRACE} 1)
-set(ENV{VANTOR_SHOTS} 120)  # a frame of the second level, which must have drawn something
+set(ENV{VANTOR_SHOTS} 719)  # a frame of the second level, which must have drawn something
 set(ENV{VANTOR_REPLAY} ${CMAKE_CURRENT_LIST_DIR}/replay/shell.trace)
 execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 120
                 ERROR_VARIABLE traces)

@@ -12,8 +12,8 @@ list(POP_FRONT rows_of_trace)  # its first line
 
 set(ENV{VANTOR_PLATFORM} null)
 set(ENV{VANTOR_FIXED_TICK} 1)
-set(ENV{VANTOR_FRAMES} 160)  # the front end takes the first five, the first level and its save question 85
-set(ENV{VANTOR_SHOTS} 45,150)
+set(ENV{VANTOR_FRAMES} 604)  # the logo movies and the front end take the first 449, the first level and its save question 85
+set(ENV{VANTOR_SHOTS} 488,593)
 set(ENV{VANTOR_REPLAY} ${TRACE})
 foreach(run 1 2)
   set(dir ${DIR}/run${run})

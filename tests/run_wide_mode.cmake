@@ -1,10 +1,11 @@
 # The game in a wide mode from Vantor.cfg, headless: 1920x1080 starts as asked and reaches the level at
 # that size; a size the display lacks starts in the nearest one, with a message naming the file.
 set(ENV{VANTOR_PLATFORM} null)
-set(ENV{VANTOR_FRAMES} 45)
+set(ENV{VANTOR_FIXED_TICK} 1)
+set(ENV{VANTOR_FRAMES} 470)  # the logo movies and the front end take the first 451
 set(ENV{VANTOR_TRACE} 1)
-set(ENV{VANTOR_SHOTS} 40)  # a frame of the level
-set(ENV{VANTOR_REPLAY} ${CMAKE_CURRENT_LIST_DIR}/replay/shell.trace)
+set(ENV{VANTOR_SHOTS} 465)  # a frame of the first level
+set(ENV{VANTOR_REPLAY} ${CMAKE_CURRENT_LIST_DIR}/replay/demo.trace)
 foreach(case "1920;1080;1920;1080" "1921;1081;1920;1080")
   list(GET case 0 width)
   list(GET case 1 height)

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <mutex>
+#include <string>
 
 #include "core/file/pcmovie_mount.h"
 #include "core/system/sys.h"
@@ -25,16 +27,38 @@ constexpr const char* DATA_NAME = "data.pkr";
 // A data.pkr that cannot be opened is told on standard error once until the next unmount: the start-up
 // mounts twice, and the game then goes on without its data.
 bool DataFailureReported = false;
+std::string DataProblem;  // what the start-up tells the player; empty when fine
+
+void FullPath(const char* pPath, char (&full)[HOSTFS_PATH_SIZE]) {
+    if (pPath[0] == '/' || !HostFs_JoinPath(full, sizeof full, CurrentFolder, pPath))
+        std::snprintf(full, sizeof full, "%s", pPath);
+}
 
 void ReportDataFailure(const char* pPath, const char* pReason) {
     if (DataFailureReported) return;
     DataFailureReported = true;
     char full[HOSTFS_PATH_SIZE];
-    if (pPath[0] == '/' || !HostFs_JoinPath(full, sizeof full, CurrentFolder, pPath))
-        std::snprintf(full, sizeof full, "%s", pPath);
+    FullPath(pPath, full);
     const char* pPrefix = "PKR_Open: ";  // the archive layer's own name says nothing to a player
     if (std::strncmp(pReason, pPrefix, std::strlen(pPrefix)) == 0) pReason += std::strlen(pPrefix);
-    Plat_OutputF(EOutput::Error, "vantor: cannot open the game archive %s: %s\n", full, pReason);
+    DataProblem = std::string("cannot open the game archive ") + full + ": " + pReason;
+    Plat_OutputF(EOutput::Error, "vantor: %s\n", DataProblem.c_str());
+}
+
+// A member that is there but does not read back (a bad CRC, data that does not decompress) is told on
+// standard error too, once a run: the archive is damaged, and the game's exit says so.
+std::atomic<bool> DataDamaged{false};
+
+void ReportDamagedMember(const char* pDir, const char* pFile, const char* pReason) {
+    if (DataDamaged.exchange(true)) return;
+    // The archive layer's "Operation: " before its reason says nothing to a player.
+    const char* pColon = std::strstr(pReason, ": ");
+    if (pColon && !std::memchr(pReason, ' ', size_t(pColon - pReason))) pReason = pColon + 2;
+    char full[HOSTFS_PATH_SIZE];
+    FullPath(PKR_GetPath(DataArchive), full);
+    DataProblem = std::string("the game archive ") + full + " is damaged: " + pDir + pFile + " does not read back: " +
+                  pReason;
+    Plat_OutputF(EOutput::Error, "vantor: %s\n", DataProblem.c_str());
 }
 
 // Views are opened by the speech service (timer thread) and closed by the stream thread, so they and
@@ -158,6 +182,8 @@ int PkrFile_Mount() {
     if (DataArchive) {
         Sys_Assert("PKR\t: PKR %s already open\r\n", PKR_GetPath(DataArchive));
     } else {
+        DataDamaged = false;
+        DataProblem.clear();
         char onDisk[HOSTFS_PATH_SIZE];
         const char* pPath = HostFs_FindName(".", DATA_NAME, onDisk, sizeof onDisk) ? onDisk : DATA_NAME;
         PKR_HANDLE archive = nullptr;
@@ -173,6 +199,9 @@ int PkrFile_Mount() {
     PCMOVIE_MountMedia();
     return 0;
 }
+
+bool PkrFile_DataDamaged() { return DataDamaged.load(); }
+const char* PkrFile_DataProblem() { return DataProblem.c_str(); }
 
 void PkrFile_Unmount() {
     DataFailureReported = false;
@@ -208,7 +237,11 @@ PkrFileHandle PkrFile_Open(const char* pPath) {
     uint8_t* pData = nullptr;
     uint32_t size = 0;
     if (!PKR_ReadFile(DataArchive, dir, file, &pData, &size)) {
-        TraceMemberError(dir, file);
+        char error[PKR_ERROR_SIZE];
+        PKR_GetLastError(error, sizeof error);
+        Sys_Assert("PKR\t: %s%s - %s\r\n", dir, file, error);
+        PKR_FILEINFO info;
+        if (DataArchive && PKR_GetFileInfo(DataArchive, dir, file, &info)) ReportDamagedMember(dir, file, error);
         return 0;
     }
     PkrFileSlots[free] = SPkrFileSlot{pData, 0, size};

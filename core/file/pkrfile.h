@@ -34,6 +34,11 @@ extern const char* const DataPrefix;  // "data\"
 extern SPkrFileSlot PkrFileSlots[PKRFILE_SLOTS];
 
 int PkrFile_Mount();  // returns 0
+// True once a member of data.pkr was found but did not read back (told on standard error then).
+bool PkrFile_DataDamaged();
+// What went wrong with data.pkr, as told on standard error (the file and its folder named); empty when
+// nothing did. Main thread.
+const char* PkrFile_DataProblem();
 void PkrFile_Unmount();
 
 // A slot handle, a view handle for a member of a folder whose name ends in ".bik", or 0.

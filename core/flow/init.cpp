@@ -5,6 +5,7 @@
 
 #include "D3d/dxinit.h"
 #include "core/file/file.h"
+#include "core/file/pkrfile.h"
 #include "core/flow/main.h"
 #include "core/flow/module_table.h"
 #include "core/input/pad.h"
@@ -99,9 +100,11 @@ void Init_ConnectServices() {
     FrontFlow = {&EndCode, &LevelFrameCount};
 }
 
-bool Init_Startup() {
+EInitResult Init_Startup() {
     Init_ConnectServices();
-    if (!Sys_Init()) return false;
+    if (!Sys_Init()) return INIT_NO_MEMORY;
+    // Without its data the game stops here, before the card layer makes its save folder.
+    if (!DataArchive) return INIT_NO_DATA;
     Bit_SetScratchAreas(ScratchArea0, ScratchArea1);
     HeapTable[0] = {WorkBuffer, WorkBuffer + 64};
     HeapTable[1] = {WorkBuffer + 64, WorkBuffer + SYS_WORKBUFFER_SIZE};
@@ -135,7 +138,7 @@ bool Init_Startup() {
     PCTimer_SetTicks(ticks + 300);
     Panel_Init();
     EndCode = 0;
-    return true;
+    return INIT_OK;
 }
 
 void Init_LevelCleanup(int32_t kind) {

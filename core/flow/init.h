@@ -15,8 +15,13 @@ enum ECleanupKind : int32_t {
 // start and stop, the streams a file open ends, speech on every tick). Done first by WinMain and by
 // Init_Startup; doing it again changes nothing.
 void Init_ConnectServices();
-// Returns false when the game cannot run (no work buffer for the heap).
-bool Init_Startup();
+enum EInitResult : int32_t {
+    INIT_OK = 0,
+    INIT_NO_MEMORY = 1,  // no work buffer for the heap
+    INIT_NO_DATA = 2,    // data.pkr could not be opened: nothing after the archive mount has run
+};
+// Anything but INIT_OK: the game cannot run; the archives are still mounted.
+EInitResult Init_Startup();
 void Init_LevelCleanup(int32_t kind);
 void Init_ClearItemLists();
 void Init_DeleteListMembers(CItem** ppList);

@@ -1,10 +1,12 @@
 // The game main's cycle: front end, level start, level loop and the end-code dispatch.
 
 #include <cstring>
+#include <string>
 
 #include "D3d/dxinit.h"
 #include "D3d/pctex.h"
 #include "core/config/cfg.h"
+#include "core/file/pkrfile.h"
 #include "core/flow/init.h"
 #include "core/flow/main.h"
 #include "core/flow/winmain.h"
@@ -72,6 +74,15 @@ EMainStep CompleteLevel() {
     const SLevelInfo* pNext = Front_GetLevel(GameState.LevelName);
     if (Difficulty == 0 || (pNext && (pNext->Kind & 2))) Front_AskSaveProgress();
     return StartLevel(0);
+}
+
+// The file layer's account of data.pkr as a sentence for the box.
+const char* DataProblemText() {
+    static std::string text;
+    text = PkrFile_DataProblem();
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    if (text.empty() || text.back() != '.') text += '.';
+    return text.c_str();
 }
 }  // namespace
 
@@ -142,24 +153,33 @@ EMainStep Main_EndLevel() {
 }
 
 int32_t Main_Game() {
-    if (!Init_Startup()) {
-        Plat_Window().MessageBox(MainWindow, "Out of system memory.", "VantorPC Fatal Error");
+    const EInitResult started = Init_Startup();
+    if (started != INIT_OK) {
+        // A missing data.pkr has been told on standard error with its folder; the box tells a player too.
+        Plat_Window().MessageBox(MainWindow, started == INIT_NO_MEMORY ? "Out of system memory." : DataProblemText(),
+                                 "VantorPC Fatal Error");
         Sys_Shutdown();  // the archives were mounted before the work buffer was asked for
         return 1;
     }
     PCTEX_LoadIconTextures();
-    Movie_Play(0, 1, 1, 2.5f);
-    for (int32_t movie = 1; movie <= 3; ++movie)
-        Movie_Play(movie, 1, 1, 1.0f);
-    Init_LevelCleanup(CLEANUP_LEVEL);
-    RestartReached = 0;
-    Utils_WaitCountdown();
-    Text_LoadFont("font_big.fnt", -1, -1, -1);
-    Text_LoadFont("vt_fnt02.fnt", -1, -1, -1);
-    Text_LoadFont("vt_fnt03.fnt", -1, -1, -1);
-    Front_UseNormalFont();
-
+    // A damaged data.pkr found during the start-up ends the game before it shows anything.
     EMainStep step = MAINSTEP_FRONTEND;
+    if (PkrFile_DataDamaged()) {
+        Plat_Window().MessageBox(MainWindow, DataProblemText(), "VantorPC Fatal Error");
+        step = MAINSTEP_SHUTDOWN;
+    } else {
+        Movie_Play(0, 1, 1, 2.5f);
+        for (int32_t movie = 1; movie <= 3; ++movie)
+            Movie_Play(movie, 1, 1, 1.0f);
+        Init_LevelCleanup(CLEANUP_LEVEL);
+        RestartReached = 0;
+        Utils_WaitCountdown();
+        Text_LoadFont("font_big.fnt", -1, -1, -1);
+        Text_LoadFont("vt_fnt02.fnt", -1, -1, -1);
+        Text_LoadFont("vt_fnt03.fnt", -1, -1, -1);
+        Front_UseNormalFont();
+    }
+
     while (step != MAINSTEP_SHUTDOWN) {
         if (step == MAINSTEP_FRONTEND) {
             step = Main_FrontEnd();
@@ -180,6 +200,7 @@ int32_t Main_Game() {
     PcMenu_FreeCursor();
     PCTEX_ReleaseIconTextures();
     Sys_FreeDrawBuffers();
+    const bool damaged = PkrFile_DataDamaged();  // the unmount of Init_AtEnd keeps it
     Init_AtEnd();
-    return 0;
+    return damaged ? 1 : 0;  // a game that could not read its data did not run as it should
 }

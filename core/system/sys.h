@@ -62,6 +62,7 @@ constexpr int32_t SYS_NOCLEAR = -1;
 extern int32_t ClearColour;          // colour word, red in the low byte; -1 for no clear
 extern int32_t ClearColourHandedOn;  // what the PC frame begin takes
 extern uint8_t ClearColourPickup;    // set when ClearColourHandedOn changed
+extern uint64_t DrawBuffersEnded;    // Sys_EndDrawBuffer calls so far
 
 void Sys_InitDisplay();
 void Sys_AllocDrawBuffers();

@@ -2,7 +2,6 @@
 // colour.
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
-#include "platform/startup.h"
 
 SDrawBuffer DrawBuffer[2];
 int32_t CurrentDrawBuffer = -1;
@@ -11,6 +10,7 @@ uint8_t* PolyBufferEnd = nullptr;
 int32_t ClearColour = 0;
 int32_t ClearColourHandedOn = -1;  // nothing handed on yet
 uint8_t ClearColourPickup = 0;
+uint64_t DrawBuffersEnded = 0;
 
 void Sys_InitDisplay() {
     for (SDrawBuffer& b : DrawBuffer) {
@@ -62,9 +62,9 @@ void Main_SetPolyBufferLimit() {
     PolyBufferEnd = pStart ? pStart + SYS_PRIMBUFFER_LIMIT : nullptr;
 }
 
-// The console submitted the ordering table here; the PC back end draws its own at the frame end. A
-// frame has ended, which the platform's run limit counts.
-void Sys_EndDrawBuffer() { Plat_FrameDone(); }
+// The console submitted the ordering table here; the PC back end draws its own at the frame end, where
+// the frame is counted as shown.
+void Sys_EndDrawBuffer() { ++DrawBuffersEnded; }
 
 void Sys_SetClearColour() {
     if (ClearColour == 0x466973) ClearColour = 0x154070;

@@ -212,6 +212,10 @@ TEST_F(CDXPolyTest, AShotPastTheFileSizeLimitFailsAndTheGameGoesOn) {
         setrlimit(RLIMIT_FSIZE, &limit);
         DXPOLY_SaveScreenshot();
         if (!capture.Saw("SaveSurfaceAsBMP: cannot write scrn0001.bmp: File too large\r\n")) _exit(1);
+        // The player hears of it too, not only the trace.
+        const std::string told = "vantor: the screenshot scrn0001.bmp could not be written in " +
+                                 std::filesystem::current_path().string() + ": File too large\n";
+        if (capture.Errors() != std::vector<std::string>{told}) _exit(5);
         if (capture.Saw("Saved Screenshot 1.")) _exit(2);
         if (std::filesystem::exists("scrn0001.bmp.tmp") || std::filesystem::exists("scrn0001.bmp")) _exit(3);
         limit.rlim_cur = before;
@@ -224,5 +228,6 @@ TEST_F(CDXPolyTest, AShotPastTheFileSizeLimitFailsAndTheGameGoesOn) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the shot ended the game with signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no trace, 2: reported as saved, 3: a file left, 4: no next shot";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: no trace, 2: reported as saved, 3: a file left, 4: no next shot, 5: nothing on standard error";
 }

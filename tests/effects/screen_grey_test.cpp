@@ -41,14 +41,14 @@ TEST(ScreenGreyTest, GreyingOutWaitsATickSwitchesBuffersAndLeavesTheHoldCountdow
     PCTimer_Init();
     const uint32_t ticks = TickCount.load(), countdown = WaitCountdown.load();
     const int32_t buffer = CurrentDrawBuffer;
-    const uint64_t frames = Plat_FramesDone();
+    const uint64_t ended = DrawBuffersEnded;
     CTraceCapture capture;
     Screen_GreyOutFrame();
     EXPECT_GE(TickCount.load(), ticks + 1);
     EXPECT_EQ(WaitCountdown.load(), 0x1E005Au);
     // Three switches of the draw buffer, two of them ended; the background clear is back on.
     EXPECT_EQ(CurrentDrawBuffer, buffer == 0 ? 1 : 0);
-    EXPECT_EQ(Plat_FramesDone(), frames + 2);
+    EXPECT_EQ(DrawBuffersEnded, ended + 2);
     EXPECT_EQ(DrawBuffer[0].mClearEnable, 1);
     EXPECT_EQ(DrawBuffer[1].mClearEnable, 1);
     // Every row went through the frame-buffer calls, which the PC back end does not have.

@@ -98,7 +98,9 @@ TEST(PlatRegistry, CopiesAreBounded) {
     reg.Set(KEY, "Short", "ab");
     std::memset(field, 'x', sizeof field);
     ASSERT_TRUE(reg.QueryString(KEY, "Short", field, sizeof field));
-    EXPECT_EQ(std::string(field, sizeof field), std::string("ab") + std::string(14, '\0'));
+    std::string expected = "ab";
+    expected.resize(sizeof field, '\0');
+    EXPECT_EQ(std::string(field, sizeof field), expected);
     EXPECT_FALSE(reg.QueryString(KEY, nullptr, out, sizeof out));
     reg.Clear();
     EXPECT_FALSE(reg.HasKey(KEY));

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <string>
 
 #include "platform/cpu.h"
 #include "platform/plat_internal.h"
 #include "platform/startup.h"
+#include "platform/timer.h"
 #include "platform/window.h"
 
 namespace {
@@ -104,6 +106,31 @@ TEST(PlatStartup, FrameLimitPostsOneClose) {
     for (int i = 0; i < 10; ++i)
         Plat_FrameDone();
     EXPECT_FALSE(w.PeekMessage(id, msg, false));
+    Plat_Shutdown();
+}
+
+// A flip waits for the next refresh unless the frame already waited for a timer callback since the one
+// before: on a manual clock, two flips in a row move it one period, a flip after a wait does not.
+TEST(PlatStartup, AFlipWaitsForTheNextRefreshOnlyWhenNoneCameSinceTheLast) {
+    Plat_Shutdown();
+    ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+    auto owned = std::make_unique<CManualTimer>();
+    CManualTimer& clock = *owned;
+    Plat_SetTimer(std::move(owned));
+    int ticks = 0;
+    ASSERT_NE(clock.SetEvent(16, 1, [](uint32_t, void* p) { ++*static_cast<int*>(p); }, &ticks), 0u);
+    Plat_WaitForVerticalBlank();  // the first flip on this clock has nothing to wait for
+    EXPECT_EQ(ticks, 0);
+    for (int i = 1; i <= 3; ++i) {
+        Plat_WaitForVerticalBlank();
+        EXPECT_EQ(ticks, i);
+    }
+    EXPECT_EQ(clock.NowMs(), 48u);
+    clock.WaitForCallback();  // the frame waited a tick itself
+    Plat_WaitForVerticalBlank();
+    EXPECT_EQ(ticks, 4);
+    Plat_WaitForVerticalBlank();
+    EXPECT_EQ(ticks, 5);
     Plat_Shutdown();
 }
 

@@ -21,14 +21,15 @@
 #include "world/trig.h"
 
 namespace {
-// The front end's screens take the trace's first frames: the first level starts at the run's frame
-// SHELL_FRAMES + 1. The trace's Return answers the save question after it at frame SECOND_LEVEL, where
-// the second level starts; its frame n is the run's n + SECOND_LEVEL.
-constexpr uint64_t SHELL_FRAMES = 5;
-constexpr uint64_t SECOND_LEVEL = 90;
+// The logo movies and the front end's screens take the trace's first frames (the legal notice alone 181
+// of them) and the first level's start: its loop draws from the run's frame FIRST_LEVEL. The trace's Return
+// answers the save question after it at frame SECOND_LEVEL, where the second level starts; its frame n is
+// the run's n + SECOND_LEVEL.
+constexpr uint64_t SHELL_FRAMES = 449, FIRST_LEVEL = SHELL_FRAMES + 2;
+constexpr uint64_t SECOND_LEVEL = 534;
 constexpr uint64_t FRAMES = SECOND_LEVEL + 70;
 // One picture in each level.
-constexpr const char* SHOTS = "45,150";
+constexpr const char* SHOTS = "488,593";
 constexpr int32_t FIRST_LEVEL_ID = 0x101, SECOND_LEVEL_ID = 0x103;  // "l1a1", "l1a3"
 constexpr int32_t GATE_X = 700;                                       // the hall's gate, across the room
 constexpr int32_t SEED = 0x5eed;
@@ -112,7 +113,8 @@ protected:
             CSpineTest::SetUp();
         }
         const std::filesystem::path dir = mDir.path() / ("run" + std::to_string(mRuns++));
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
+        std::string make = "'" VANTOR_MAKE_DEMO "' '";
+        make.append(dir.string()).append("' > /dev/null");
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         std::filesystem::current_path(dir);
 
@@ -175,7 +177,7 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     // The first level runs from the front end's last frame until the platform has pushed the hero to the
     // gate, a second later, and not before: the frame he passes it ends the level (so no running frame
     // shows him past it), level complete, for the second level follows.
-    EXPECT_EQ(tapes.mFirstHeroX.firstFrame(), SHELL_FRAMES + 1) << tapes.mFirstHeroX;
+    EXPECT_EQ(tapes.mFirstHeroX.firstFrame(), FIRST_LEVEL) << tapes.mFirstHeroX;
     EXPECT_GE(tapes.mFirstHeroX.lastFrame(), SHELL_FRAMES + 40) << tapes.mFirstHeroX;
     EXPECT_LT(tapes.mFirstHeroX.lastFrame(), SECOND_LEVEL) << tapes.mFirstHeroX;
     EXPECT_LT(tapes.mFirstHeroX.first(), GATE_X - 500) << tapes.mFirstHeroX;
@@ -194,6 +196,7 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
     // Nothing hurts him, the level's pickup waits where it was dropped, and the level runs to the end.
     EXPECT_FALSE(tapes.mHeroHealth.changed()) << tapes.mHeroHealth;
     EXPECT_EQ(tapes.mPowerUps.last(), 1) << tapes.mPowerUps;
+    // The second level runs from its first frame to the end.
     EXPECT_FALSE(tapes.mEndCode.changed()) << tapes.mEndCode;
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING);
 

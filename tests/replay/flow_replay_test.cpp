@@ -19,14 +19,14 @@
 #include "tests/replay/tape.h"
 
 namespace {
-// The front end's screens and the demo's first level (until the platform has pushed the hero through its
-// gate) take the trace's first frames: the second level's frame n is the run's n + BEFORE (its first
-// frame, 20, answers the save question before it).
-constexpr uint64_t SHELL_FRAMES = 5, FIRST_LEVEL_FRAMES = 65;
+// The logo movies, the front end's screens (the legal notice alone 181 of them) and the demo's first level
+// (until the platform has pushed the hero through its gate) take the trace's first frames: the second
+// level's frame n is the run's n + BEFORE (its first frame, 20, answers the save question before it).
+constexpr uint64_t SHELL_FRAMES = 449, FIRST_LEVEL_FRAMES = 65;
 constexpr uint64_t BEFORE = SHELL_FRAMES + FIRST_LEVEL_FRAMES;
 constexpr uint64_t FRAMES = 150 + BEFORE;
 constexpr uint64_t KILL_FRAME = 80 + BEFORE;  // the test ends the hero's life here
-constexpr const char* SHOTS = "124";  // the pause screen: the emblem faded in, the menu open on "Restart level"
+constexpr const char* SHOTS = "567";  // the pause screen: the emblem faded in, the menu open on "Restart level"
 constexpr int32_t SEED = 0x5eed;
 
 struct SFlowTapes {
@@ -72,7 +72,8 @@ protected:
 
     void Run(SFlowTapes& out) {
         const std::filesystem::path dir = mDir.path() / "run";
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
+        std::string make = "'" VANTOR_MAKE_DEMO "' '";
+        make.append(dir.string()).append("' > /dev/null");
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         std::filesystem::current_path(dir);
         setenv("VANTOR_DEVICE", "reference", 1);
@@ -128,7 +129,8 @@ TEST_F(FlowReplayTest, PauseRestartDeathAndRetry) {
     // retry runs on with no end code.
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME), ENDCODE_RUNNING) << tapes.mEndCode;
     EXPECT_EQ(tapes.mEndCode.at(KILL_FRAME + 1), ENDCODE_DIED) << tapes.mEndCode;
-    EXPECT_EQ(tapes.mStarts[3], BEFORE + 110) << ::testing::PrintToString(tapes.mStarts);
+    // The grey-out before the game-over question ends two draw buffers that no frame shows.
+    EXPECT_EQ(tapes.mStarts[3], BEFORE + 108) << ::testing::PrintToString(tapes.mStarts);
     EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING) << tapes.mEndCode;
 
     // The paused screen through the reference device: "Paused" and the menu's first line over the emblem

@@ -19,9 +19,10 @@
 #include "world/trig.h"
 
 namespace {
-// The front end's screens and the demo's first level take the trace's first frames: the second level's
-// frame n is the run's n + SECOND_LEVEL - 20 (its first frame, 20, answers the save question before it).
-constexpr uint64_t SECOND_LEVEL = 90;
+// The logo movies, the front end's screens and the demo's first level take the trace's first frames: the
+// second level's frame n is the run's n + SECOND_LEVEL - 20 (its first frame, 20, answers the save
+// question before it).
+constexpr uint64_t SECOND_LEVEL = 534;
 constexpr int32_t SECOND_LEVEL_ID = 0x103;
 constexpr uint64_t FRAMES = SECOND_LEVEL + 70;
 constexpr int32_t SEED = 0x5eed;
@@ -99,7 +100,8 @@ protected:
 
     void Run(const std::filesystem::path& trace, SHeroTapes& out) {
         const std::filesystem::path dir = mDir.path() / "run";
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
+        std::string make = "'" VANTOR_MAKE_DEMO "' '";
+        make.append(dir.string()).append("' > /dev/null");
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         std::filesystem::current_path(dir);
         Plat_SetFixedTick(true);

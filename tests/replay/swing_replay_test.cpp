@@ -15,7 +15,7 @@
 #include "world/trig.h"
 
 namespace {
-constexpr uint64_t FRAMES = 305;
+constexpr uint64_t FRAMES = 749;
 constexpr int32_t DEMO_ROOM_ID = 0x103;  // the second level, after the first has ended by itself
 constexpr int32_t SEED = 0x5eed;
 constexpr int32_t ROOM_HALF = 2000;  // the demo room's walls stand at x and z = +-2000, its floor at y = 0

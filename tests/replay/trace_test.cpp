@@ -87,6 +87,10 @@ TEST(TraceFormatTest, BadTracesNameTheFileAndLine) {
         {"VTRACE 1\n1 k\n", "t.trace: line 2: bad word \"k\""},
         {tooLong, "t.trace: line 2: line too long"},
         {std::string("VTRACE 1\n1 k1c\0\n", 16), "t.trace: line 2: a NUL byte"},
+        // A file cut short inside its last row: "942" of "942 kcd j0" would hold nothing.
+        {"VTRACE 1\n5 k1c\n942", "t.trace: line 3: no end of line (the file is cut short)"},
+        {"VTRACE 1\n5 k1c\n2113 kd", "t.trace: line 3: no end of line (the file is cut short)"},
+        {"VTRACE 1", "t.trace: line 1: no end of line (the file is cut short)"},
     };
     for (const SCase& c : cases) {
         std::vector<SPlatTraceRow> rows(1);
@@ -185,6 +189,7 @@ TEST_F(TraceDeviceTest, RecorderWritesWhatTheReadsTookAtEachFrameEnd) {
     ASSERT_TRUE(Plat_StartRecording("rec.trace", error)) << error;
     MakeDevices();
     ASSERT_TRUE(mpJoystick);
+    EXPECT_EQ(ReadAll("rec.trace"), "VTRACE 1\n");  // the header at once
     Plat_FrameDone();  // frame 1: nothing
     Plat_QueueInput(EPlatInputDevice::Keyboard, {EPlatInputObject::Key, 0x1c, 1});
     Plat_QueueInput(EPlatInputDevice::Joystick, {EPlatInputObject::Button, 3, 1});
@@ -192,6 +197,8 @@ TEST_F(TraceDeviceTest, RecorderWritesWhatTheReadsTookAtEachFrameEnd) {
     Read(*mpKeyboard);
     Read(*mpJoystick);
     Plat_FrameDone();  // frame 2
+    // Each row is in the file, whole, once its frame has ended: a run killed now keeps it.
+    EXPECT_EQ(ReadAll("rec.trace"), "VTRACE 1\n2 k1c j3 h9000\n");
     Plat_QueueInput(EPlatInputDevice::Keyboard, {EPlatInputObject::Key, 0x1c, 0});
     Plat_FrameDone();  // frame 3: queued but not read yet
     Read(*mpKeyboard);
@@ -256,4 +263,21 @@ TEST(TraceStartUpTest, ABadTraceStopsTheStart) {
     EXPECT_STREQ(Plat_BackendName(), "none");
     EXPECT_FALSE(Plat_ReplayActive());
     EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"vantor: bad.trace: line 3: frames do not rise\n"}));
+}
+
+// A recording that cannot be made stops the start with its one message, even with a good trace already
+// playing, which then reports nothing.
+TEST(TraceStartUpTest, AnUnwritableRecordingStopsTheStartWithItsOneMessage) {
+    CTempDir dir;
+    std::ofstream("good.trace") << "VTRACE 1\n1 k1c\n";
+    std::filesystem::create_directory("folder");
+    CTraceCapture capture;
+    ASSERT_EQ(setenv("VANTOR_REPLAY", "good.trace", 1), 0);
+    ASSERT_EQ(setenv("VANTOR_RECORD", "folder", 1), 0);
+    const bool started = Plat_Startup(EPlatBackend::Null);
+    unsetenv("VANTOR_REPLAY");
+    unsetenv("VANTOR_RECORD");
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(Plat_ReplayActive());
+    EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"vantor: folder: not a regular file\n"}));
 }

@@ -17,6 +17,8 @@
 #include "effects/bit.h"
 #include "tests/core/flow/spine_fixture.h"
 #include "tests/fixtures/fixtures.h"
+#include "tests/fixtures/pkr_writer.h"
+#include "tests/fixtures/trace_capture.h"
 
 namespace {
 // What the first pad poll (Pad_Init's) found started: the gamma ramp, the pad ports and the input devices.
@@ -75,6 +77,11 @@ void RunHook(const char* pName) {
 class WinMainTest : public CSpineTest {
 protected:
     CTempDir mDir;
+    void SetUp() override {
+        CSpineTest::SetUp();
+        // The game's data: an archive whose members the run does not need (each open of a game file fails).
+        ASSERT_TRUE(CPkrWriter().Dir("data\\").Stored("readme.txt", ByteVec{'x'}).Write("data.pkr"));
+    }
     void TearDown() override {
         Stub_SetHook(nullptr);
         Plat_SetDriverProfile(Plat_DefaultDriverProfile());
@@ -250,4 +257,42 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     EXPECT_EQ(LoadedModules, nullptr);
     EXPECT_FALSE(Traced("Not all code modules cleared!"));
     EXPECT_FALSE(Plat_Window().IsWindow(MainWindow));
+}
+
+// Without a usable data.pkr the game says which file in which folder, in the box (on standard error on
+// this platform) too, makes nothing in the folder, runs no front end and fails.
+TEST_F(WinMainTest, WithoutItsDataTheGameNamesTheFileAndFolderMakesNothingAndFails) {
+    const std::string folder = std::filesystem::current_path().string();
+    struct SRow {
+        bool mMissing;  // no file at all, or an empty one
+        const char* pReason;
+    };
+    const SRow rows[] = {
+        {true, "No such file or directory"},
+        {false, "Error reading PKR_HEADER from data.pkr"},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pReason);
+        Plat_Shutdown();  // a fresh window class for each run
+        ASSERT_TRUE(Plat_Startup(EPlatBackend::Null));
+        auto timer = std::make_unique<CManualTimer>();
+        mpClock = timer.get();
+        Plat_SetTimer(std::move(timer));
+        std::filesystem::remove_all("data.pkr");
+        if (!row.mMissing) {
+            ASSERT_TRUE(Fix_WriteFile("data.pkr", ByteVec{}));
+        }
+        Stub_StartRecording();
+        Plat_SetFrameLimit(50);  // a guard
+        CTraceCapture capture;
+        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 1);
+        const std::string told = "cannot open the game archive " + folder + "/data.pkr: " + row.pReason;
+        EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"vantor: " + told + "\n",
+                                                              "VantorPC Fatal Error: C" + told.substr(1) + ".\n"}));
+        EXPECT_EQ(Count("Shell_Main"), 0u);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, (std::vector<std::string>(row.mMissing ? 0 : 1, "data.pkr")));
+    }
 }

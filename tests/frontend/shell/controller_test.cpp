@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/system/sys.h"
 #include "hero/player.h"
 #include "tests/frontend/shell/shell_fixture.h"
 
@@ -11,8 +12,10 @@ class ControllerTest : public CShellTest {};
 TEST_F(ControllerTest, WithAControllerNothingHappens) {
     Pads[0].mPadType = PADTYPE_DIGITAL;
     Plat_SetFrameLimit(0);
+    const uint64_t ended = DrawBuffersEnded;
     CheckForPadUnplugged();
     EXPECT_EQ(Plat_FramesDone(), 0u);
+    EXPECT_EQ(DrawBuffersEnded, ended);
     EXPECT_TRUE(Screens.empty());
 }
 
@@ -20,9 +23,11 @@ TEST_F(ControllerTest, AMissingPadRunsTheScreenUntilAPollFindsOne) {
     // This platform's pads report a controller at every poll: the screen shows one frame.
     Pads[0].mPadType = 0;
     Plat_SetFrameLimit(0);
+    const uint64_t ended = DrawBuffersEnded;
     CheckForPadUnplugged();
     EXPECT_EQ(Screens, (std::vector<std::string>{"CheckForPadUnplugged"}));
-    EXPECT_EQ(Plat_FramesDone(), 2u);  // its frame's draw buffer and the leaving one
+    EXPECT_EQ(DrawBuffersEnded - ended, 2u);  // its frame's draw buffer and the leaving one
+    EXPECT_EQ(Plat_FramesDone(), 1u);         // the one frame shown
     EXPECT_EQ(Pads[0].mPadType, PADTYPE_DIGITAL);
 }
 

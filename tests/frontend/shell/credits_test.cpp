@@ -1,6 +1,7 @@
 // The credits: credits.txt read into coloured lines of at most 39 characters, and how long the roll lasts.
 #include <string>
 
+#include "core/system/sys.h"
 #include "tests/frontend/shell/shell_fixture.h"
 
 namespace {
@@ -70,7 +71,8 @@ TEST_F(CreditsTest, TheRollLastsFifteenFramesALine) {
         Taps.clear();
         if (row.key) Taps.push_back({"Shell_Credits", 1, KEY_ESCAPE});
         Plat_SetFrameLimit(0);
+        const uint64_t ended = DrawBuffersEnded;
         Shell_Credits();
-        EXPECT_EQ(Plat_FramesDone(), row.frames) << "each frame ends one draw buffer, the last on leaving";
+        EXPECT_EQ(DrawBuffersEnded - ended, row.frames) << "each frame ends one draw buffer, the last on leaving";
     }
 }
