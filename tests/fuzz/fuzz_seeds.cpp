@@ -2,6 +2,7 @@
 // each format that reach the parsers' deeper paths.
 #include "tests/fuzz/fuzz_seeds.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/archive/pkr.h"
@@ -137,9 +138,12 @@ ByteVec ModulesLevelFile() {
 
 // A name of the length the first byte gives, then the text of SkipLib.txt.
 ByteVec SkipLibSeed(const std::string& name, const std::string& list) {
-    ByteVec bytes{uint8_t(name.size() - 1)};
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    bytes.insert(bytes.end(), list.begin(), list.end());
+    // Sized once and filled by index: GCC 12 at -O3 misreads growing a one-byte vector as a copy out of
+    // bounds.
+    ByteVec bytes(1 + name.size() + list.size());
+    bytes[0] = uint8_t(name.size() - 1);
+    std::copy(name.begin(), name.end(), bytes.begin() + 1);
+    std::copy(list.begin(), list.end(), bytes.begin() + 1 + std::ptrdiff_t(name.size()));
     return bytes;
 }
 }  // namespace
