@@ -247,6 +247,9 @@ struct SSpanContext {
     int32_t mDepthPitch;
     uint32_t mDepthBytes;
     uint32_t mDepthMax;
+    // Pixels from a row's start that may be read and written back unchanged: the eight-pixel loop moves
+    // whole vectors at a span's end where the row goes on past it.
+    int64_t mColourRow, mDepthRow;
     bool mDepthTest, mDepthWrite;
     uint32_t mZPass;  // CompareMask of the depth function
     bool mFlat;
@@ -771,10 +774,11 @@ PLATRASTER_AVX2 inline void Transpose(const __m128 (&p)[8], __m256& a0, __m256& 
     a3 = _mm256_shuffle_ps(t2, t3, 0xEE);
 }
 
-// The first `lanes` values of BYTES bytes, zero-extended; nothing past them is read.
+// Eight values of BYTES bytes, zero-extended. Short of eight lanes, nothing past the first `lanes` is
+// read unless `whole` says the row goes on far enough; the lanes past them are then of no use.
 template <uint32_t BYTES>
-PLATRASTER_AVX2 inline __m256i Load(const uint8_t* p, int lanes) {
-    if (lanes == 8) {
+PLATRASTER_AVX2 inline __m256i Load(const uint8_t* p, int lanes, bool whole) {
+    if (lanes == 8 || whole) {
         if constexpr (BYTES == 2)
             return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         else
@@ -793,18 +797,35 @@ PLATRASTER_AVX2 inline __m256i Load(const uint8_t* p, int lanes) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
 }
 
+// All ones in the lanes whose bit is set in mask.
+PLATRASTER_AVX2 inline __m256i LaneMask(int mask) {
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(mask), bits), bits);
+}
+
 // Writes the lanes whose bit is set in mask (values of at most BYTES bytes, so 16-bit packs exactly).
+// With `whole`, the other lanes' bytes are read and written back as they were.
 template <uint32_t BYTES>
-PLATRASTER_AVX2 inline void Store(uint8_t* p, __m256i v, int mask) {
+PLATRASTER_AVX2 inline void Store(uint8_t* p, __m256i v, int mask, bool whole) {
     alignas(32) uint8_t t[32];
     if constexpr (BYTES == 2) {
-        const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        if (mask != 255 && whole) {
+            const __m256i m = LaneMask(mask);
+            const __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+            packed = _mm_blendv_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), packed, m16);
+            mask = 255;
+        }
         if (mask == 255) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
             return;
         }
         _mm_store_si128(reinterpret_cast<__m128i*>(t), packed);
     } else {
+        if (mask != 255 && whole) {
+            v = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), v, LaneMask(mask));
+            mask = 255;
+        }
         if (mask == 255) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
             return;
@@ -849,6 +870,7 @@ PLATRASTER_AVX2 void SpanVector8(const SSpanContext& c, const STriangleSetup& su
     for (int64_t x = xl; x <= xr; x += 8, colour += 8 * BPP, depth += ZB != 0 ? 8 * ZB : 0) {
         const int lanes = xr - x + 1 < 8 ? static_cast<int>(xr - x + 1) : 8;
         int mask = (1 << lanes) - 1;
+        const bool colourWhole = x + 8 <= c.mColourRow, depthWhole = x + 8 <= c.mDepthRow;
         __m128 g[8];
         g[0] = geometry;
         for (int k = 1; k < 8; ++k)
@@ -859,7 +881,7 @@ PLATRASTER_AVX2 void SpanVector8(const SSpanContext& c, const STriangleSetup& su
         __m256i zq = _mm256_setzero_si256();
         if constexpr (ZB != 0) {
             zq = vec8::Quantise(z, depthMax);
-            const __m256i old = vec8::Load<ZB>(depth, lanes);
+            const __m256i old = vec8::Load<ZB>(depth, lanes, depthWhole);
             const __m256i zb = _mm256_xor_si256(zq, bias), ob = _mm256_xor_si256(old, bias);
             const __m256i pass =
                 _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ob, zb), zLess),
@@ -928,7 +950,7 @@ PLATRASTER_AVX2 void SpanVector8(const SSpanContext& c, const STriangleSetup& su
         }
 
         if constexpr (BL != EBlendKind::Off) {
-            __m256i dest = vec8::Load<BPP>(colour, lanes);
+            __m256i dest = vec8::Load<BPP>(colour, lanes, colourWhole);
             if constexpr (FMT == FMT_565) {
                 const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(dest, 11), _mm256_set1_epi32(31));
                 const __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(dest, 5), _mm256_set1_epi32(63));
@@ -962,9 +984,9 @@ PLATRASTER_AVX2 void SpanVector8(const SSpanContext& c, const STriangleSetup& su
                 _mm256_and_si256(_mm256_srli_epi32(argb, 3), _mm256_set1_epi32(0x001F)));
         else
             pixel = _mm256_and_si256(argb, alphaKeep);
-        vec8::Store<BPP>(colour, pixel, mask);
+        vec8::Store<BPP>(colour, pixel, mask, colourWhole);
         if constexpr (ZB != 0)
-            if (c.mDepthWrite) vec8::Store<ZB>(depth, zq, mask);
+            if (c.mDepthWrite) vec8::Store<ZB>(depth, zq, mask, depthWhole);
     }
 }
 #endif
@@ -1180,6 +1202,10 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mDepthPitch = tg.mDepthPitch;
     cx.mDepthBytes = tg.mDepthBytes;
     cx.mDepthMax = tg.mDepthMax;
+    cx.mColourRow = std::min<int64_t>(tg.mWidth, tg.mPitch / static_cast<int64_t>(tg.mBytesPerPixel));
+    cx.mDepthRow = tg.mpDepth && tg.mDepthBytes
+                       ? std::min<int64_t>(tg.mWidth, tg.mDepthPitch / static_cast<int64_t>(tg.mDepthBytes))
+                       : 0;
     cx.mDepthTest = tg.mpDepth && st.mZEnable;
     cx.mDepthWrite = cx.mDepthTest && st.mZWrite;
     cx.mZPass = CompareMask(st.mZFunc);
