@@ -1162,6 +1162,17 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         area = -area;
     }
 
+    // Only rows and columns whose pixel centres (16 k + 8) lie within the vertices' extent can be
+    // covered. A band's clip often leaves none: that is found before any plane is set up.
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t half = SUBPIXEL / 2;
+    const int64_t rowFirst = std::max<int64_t>(st.mY0, FloorDiv(minY - half + SUBPIXEL - 1, SUBPIXEL));
+    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY - half, SUBPIXEL));
+    const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX - half + SUBPIXEL - 1, SUBPIXEL));
+    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX - half, SUBPIXEL));
+    if (rowFirst > rowLast || colFirst > colLast) return;
+
     STriangleSetup su;
     const double x0 = static_cast<double>(X[0]) / SUBPIXEL, y0 = static_cast<double>(Y[0]) / SUBPIXEL;
     const double x1 = static_cast<double>(X[1]) / SUBPIXEL - x0, y1 = static_cast<double>(Y[1]) / SUBPIXEL - y0;
@@ -1189,12 +1200,6 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         ey[i] = Y[j] - Y[i];
         bias[i] = (ey[i] < 0 || (ey[i] == 0 && ex[i] > 0)) ? 0 : -1;
     }
-    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const int64_t rowFirst = std::max<int64_t>(st.mY0, FloorDiv(minY, SUBPIXEL) - 1);
-    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY, SUBPIXEL) + 1);
-    const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX, SUBPIXEL) - 1);
-    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX, SUBPIXEL) + 1);
     SSpanContext cx;
     cx.mpColour = tg.mpColour;
     cx.mPitch = tg.mPitch;
@@ -1236,7 +1241,6 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
 #else
     cx.mSpans = EPlatRasterSpans::Portable;
 #endif
-    if (rowFirst > rowLast || colFirst > colLast) return;
     // A small triangle's rows lie scattered over the target: ask for all their cache lines at once
     // rather than waiting for each row's in turn.
     constexpr int64_t LINE = 64, PREFETCH_ROWS = 64;
