@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "D3d/dxpoly.h"
+#include "bench/bench_render_keep.h"
 #include "bench/bench_spool_rig.h"
 #include "core/math/matrix.h"
 #include "render/dcrender.h"
@@ -61,6 +62,7 @@ inline std::vector<SDXPoly> Frame;
 inline void Keep(SDXPoly* pPoly, int32_t, int32_t, float) { Frame.push_back(*pPoly); }
 
 struct SLevelRig {
+    CBenchRenderKeep mKeep;  // first made, last gone: the renderer goes back as it was after the level is dropped
     CBenchSpoolRig mRig{"level", MakeLevel(), 32u << 20};
     bool mOk = false;
 
@@ -74,7 +76,10 @@ struct SLevelRig {
         ViewPoint.mPosition = CVector(0, -1200, 600);
         ViewPoint.mOrientation = SMatrix{{{-4096, 0, 0}, {0, 3547, 2048}, {0, 2048, -3547}}, 0, ViewPoint.mPosition};
     }
-    ~SLevelRig() { PCRenderSubmit = DXPOLY_SubmitPoly; }
+    ~SLevelRig() {
+        Frame.clear();
+        Frame.shrink_to_fit();
+    }
 
     void RenderFrame() {
         Frame.clear();

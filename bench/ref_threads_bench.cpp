@@ -1,7 +1,8 @@
 // The reference device on one thread and on all of them, side by side: the benchmark frame, the level
 // frame and the demo room, each at 640 x 480 and 1920 x 1080 in 5-6-5 with a 16-bit depth buffer. The
 // level and the room are the polygons one frame of them sends to the draw back end at 640 x 480,
-// stretched to the larger screen. One iteration is one whole frame, clear to end of scene.
+// stretched to the larger screen. One iteration is one whole frame, clear to end of scene; its time is
+// the wall clock's, its CPU that of all the process's threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,6 +105,7 @@ SScene LevelFrame() {
 // The demo room from where the game's camera stands: behind the room's middle, at head height, looking
 // across the floor to the far wall.
 struct SRoomRig {
+    CBenchRenderKeep mKeep;
     CBenchSpoolRig mRig{"demoroom", Demo_RoomFile(), 32u << 20};
     bool mOk = false;
 
@@ -117,7 +119,7 @@ struct SRoomRig {
         ViewPoint.mPosition = CVector(0, -700, 1700);
         ViewPoint.mOrientation = SMatrix{{{-4096, 0, 0}, {0, 3956, 1060}, {0, 1060, -3956}}, 0, ViewPoint.mPosition};
     }
-    ~SRoomRig() { PCRenderSubmit = DXPOLY_SubmitPoly; }
+    ~SRoomRig() { bench_level::Frame.clear(); }
 };
 
 SScene RoomFrame() {
@@ -245,5 +247,7 @@ void BM_RefDeviceThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_RefDeviceThreads)
     ->ArgsProduct({{BENCH_FRAME, LEVEL_FRAME, DEMO_ROOM}, {640, 1920}, {1, 8, 0}})
+    ->MeasureProcessCPUTime()  // CPU: every drawing thread's time a frame, beside the frame's wall time
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -7,8 +7,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/cpu.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+// The eight-pixel loop is built for AVX2 in its own functions, whatever the build's target, and taken
+// only where the processor has it.
+#include <immintrin.h>
+#define PLATRASTER_HAS_AVX2 1
+#define PLATRASTER_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace {
@@ -238,6 +247,9 @@ struct SSpanContext {
     int32_t mDepthPitch;
     uint32_t mDepthBytes;
     uint32_t mDepthMax;
+    // Pixels from a row's start that may be read and written back unchanged: the eight-pixel loop moves
+    // whole vectors at a span's end where the row goes on past it.
+    int64_t mColourRow, mDepthRow;
     bool mDepthTest, mDepthWrite;
     uint32_t mZPass;  // CompareMask of the depth function
     bool mFlat;
@@ -251,11 +263,11 @@ struct SSpanContext {
     bool mBlend;
     uint32_t mSrcBlend, mDestBlend;
     SChannel mRed, mGreen, mBlue, mAlpha;
-    bool mVector;  // the span may take the four-pixel loop
+    EPlatRasterSpans mSpans;  // the loop the span takes if its states allow a vector one
 };
 
-// Set by tests between frames, read by the drawing threads.
-std::atomic<bool> VectorSpans{true};
+// The widest loop allowed: set by tests and benchmarks between frames, read by the drawing threads.
+std::atomic<uint32_t> SpanLimit{static_cast<uint32_t>(EPlatRasterSpans::Avx2)};
 
 // The attributes at the centre of the span's first pixel.
 PLATRASTER_INLINE void SpanStart(const STriangleSetup& su, int64_t y, int64_t xl, float (&a)[A_COUNT]) {
@@ -677,14 +689,334 @@ void SpanVector(const SSpanContext& c, const STriangleSetup& su, int64_t y, int6
     }
 }
 
-// The states the four-pixel loop covers; the rest take Span.
+#endif
+
+#if defined(PLATRASTER_HAS_AVX2)
+// The eight-pixel loop: SpanVector's arithmetic in AVX2 lanes. The 16-bit channel lanes keep SSE2's
+// order within each half (pixels 0-1 and 4-5 low, 2-3 and 6-7 high), which is what AVX2's unpacks and
+// packs give. No fused multiply-add: the target adds AVX2 alone, so every product rounds as in SSE2.
+namespace vec8 {
+
+PLATRASTER_AVX2 inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+PLATRASTER_AVX2 inline __m256i Floor(__m256 t) {
+    const __m256i nan = _mm256_castps_si256(_mm256_cmp_ps(t, t, _CMP_UNORD_Q));
+    const __m256 cl = _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-1.0e9f)), _mm256_set1_ps(1.0e9f));
+    const __m256i i = _mm256_cvttps_epi32(cl);
+    const __m256i below = _mm256_castps_si256(_mm256_cmp_ps(cl, _mm256_cvtepi32_ps(i), _CMP_LT_OQ));
+    return _mm256_andnot_si256(nan, _mm256_add_epi32(i, below));
+}
+
+PLATRASTER_AVX2 inline __m256i Clamp(__m256 c) {
+    const __m256i t = _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
+    const __m256i positive = _mm256_castps_si256(_mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i top = _mm256_castps_si256(_mm256_cmp_ps(c, _mm256_set1_ps(255.0f), _CMP_GE_OQ));
+    return Select(top, _mm256_set1_epi32(255), _mm256_and_si256(positive, t));
+}
+
+PLATRASTER_AVX2 inline __m256i Quantise(__m256 z, __m256d max) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d lo =
+        _mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(z)), max), half), max);
+    const __m256d hi =
+        _mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(z, 1)), max), half), max);
+    const __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(lo)), _mm256_cvttpd_epi32(hi), 1);
+    return _mm256_and_si256(q, _mm256_castps_si256(_mm256_cmp_ps(z, _mm256_setzero_ps(), _CMP_GT_OQ)));
+}
+
+struct SAxis {
+    __m256i mAnd, mLast;
+};
+PLATRASTER_AVX2 inline SAxis Axis(int32_t n, int32_t mask, uint32_t mode) {
+    return {_mm256_set1_epi32(mode == PLATTADDRESS_CLAMP ? -1 : mask), _mm256_set1_epi32(n - 1)};
+}
+PLATRASTER_AVX2 inline __m256i Address(__m256i i, const SAxis& a) {
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_and_si256(i, a.mAnd), _mm256_setzero_si256()), a.mLast);
+}
+
+PLATRASTER_AVX2 inline __m256i Gather(const uint32_t* pTexels, __m256i index) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pTexels), index, 4);
+}
+
+PLATRASTER_AVX2 inline __m256i Mul255(__m256i a, __m256i b) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+PLATRASTER_AVX2 inline __m256i Lerp(__m256i a, __m256i b, __m256i w) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
+                                       _mm256_mullo_epi16(b, w));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), 8);
+}
+
+// Eight lane values (0..255) each repeated over a pixel's four channels, in the channel lanes' order.
+PLATRASTER_AVX2 inline void Spread(__m256i w, __m256i& lo, __m256i& hi) {
+    const __m256i w16 = _mm256_packs_epi32(w, w);
+    const __m256i w2 = _mm256_unpacklo_epi16(w16, w16);
+    lo = _mm256_unpacklo_epi32(w2, w2);
+    hi = _mm256_unpackhi_epi32(w2, w2);
+}
+
+PLATRASTER_AVX2 inline __m256i Low(__m256i p) { return _mm256_unpacklo_epi8(p, _mm256_setzero_si256()); }
+PLATRASTER_AVX2 inline __m256i High(__m256i p) { return _mm256_unpackhi_epi8(p, _mm256_setzero_si256()); }
+
+// Four attribute vectors of pixels k and k + 4 side by side (rhw, u, v, z or red, green, blue, alpha)
+// turned into the four attributes over the eight pixels.
+PLATRASTER_AVX2 inline void Transpose(const __m128 (&p)[8], __m256& a0, __m256& a1, __m256& a2, __m256& a3) {
+    const __m256 r0 = _mm256_insertf128_ps(_mm256_castps128_ps256(p[0]), p[4], 1);
+    const __m256 r1 = _mm256_insertf128_ps(_mm256_castps128_ps256(p[1]), p[5], 1);
+    const __m256 r2 = _mm256_insertf128_ps(_mm256_castps128_ps256(p[2]), p[6], 1);
+    const __m256 r3 = _mm256_insertf128_ps(_mm256_castps128_ps256(p[3]), p[7], 1);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+    a0 = _mm256_shuffle_ps(t0, t1, 0x44);
+    a1 = _mm256_shuffle_ps(t0, t1, 0xEE);
+    a2 = _mm256_shuffle_ps(t2, t3, 0x44);
+    a3 = _mm256_shuffle_ps(t2, t3, 0xEE);
+}
+
+// Eight values of BYTES bytes, zero-extended. Short of eight lanes, nothing past the first `lanes` is
+// read unless `whole` says the row goes on far enough; the lanes past them are then of no use.
+template <uint32_t BYTES>
+PLATRASTER_AVX2 inline __m256i Load(const uint8_t* p, int lanes, bool whole) {
+    if (lanes == 8 || whole) {
+        if constexpr (BYTES == 2)
+            return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        else
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    alignas(32) uint32_t v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < lanes; ++k) {
+        if constexpr (BYTES == 2) {
+            uint16_t t;
+            std::memcpy(&t, p + 2 * k, 2);
+            v[k] = t;
+        } else {
+            std::memcpy(&v[k], p + 4 * k, 4);
+        }
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// All ones in the lanes whose bit is set in mask.
+PLATRASTER_AVX2 inline __m256i LaneMask(int mask) {
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(mask), bits), bits);
+}
+
+// Writes the lanes whose bit is set in mask (values of at most BYTES bytes, so 16-bit packs exactly).
+// With `whole`, the other lanes' bytes are read and written back as they were.
+template <uint32_t BYTES>
+PLATRASTER_AVX2 inline void Store(uint8_t* p, __m256i v, int mask, bool whole) {
+    alignas(32) uint8_t t[32];
+    if constexpr (BYTES == 2) {
+        __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        if (mask != 255 && whole) {
+            const __m256i m = LaneMask(mask);
+            const __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+            packed = _mm_blendv_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), packed, m16);
+            mask = 255;
+        }
+        if (mask == 255) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
+            return;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(t), packed);
+    } else {
+        if (mask != 255 && whole) {
+            v = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), v, LaneMask(mask));
+            mask = 255;
+        }
+        if (mask == 255) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+            return;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t), v);
+    }
+    for (int k = 0; k < 8; ++k)
+        if (mask >> k & 1) std::memcpy(p + BYTES * k, t + BYTES * k, BYTES);
+}
+
+}  // namespace vec8
+
+template <uint32_t FMT, uint32_t ZB, EBlendKind BL, bool BILINEAR>
+PLATRASTER_AVX2 void SpanVector8(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
+    constexpr uint32_t BPP = FMT == FMT_8888 ? 4 : 2;
+    float a[A_COUNT];
+    const float* d = su.mStep;
+    SpanStart(su, y, xl, a);
+    uint8_t* colour = c.mpColour + y * c.mPitch + xl * static_cast<int64_t>(BPP);
+    uint8_t* depth = ZB != 0 ? c.mpDepth + y * c.mDepthPitch + xl * static_cast<int64_t>(ZB) : nullptr;
+    __m128 geometry = _mm_loadu_ps(a + A_RHW), shade = _mm_loadu_ps(a + A_R);
+    const __m128 geometryStep = _mm_loadu_ps(d + A_RHW), shadeStep = _mm_loadu_ps(d + A_R);
+
+    uint32_t dr, dg, db, da;
+    const bool varying = DiffuseStart(c, a, d, dr, dg, db, da);
+    const __m256i diffuse = _mm256_setr_epi16(
+        static_cast<int16_t>(db), static_cast<int16_t>(dg), static_cast<int16_t>(dr), static_cast<int16_t>(da),
+        static_cast<int16_t>(db), static_cast<int16_t>(dg), static_cast<int16_t>(dr), static_cast<int16_t>(da),
+        static_cast<int16_t>(db), static_cast<int16_t>(dg), static_cast<int16_t>(dr), static_cast<int16_t>(da),
+        static_cast<int16_t>(db), static_cast<int16_t>(dg), static_cast<int16_t>(dr), static_cast<int16_t>(da));
+    const SSampler& s = c.mSampler;
+    const vec8::SAxis axisU = vec8::Axis(s.mWidth, s.mMaskU, s.mModeU);
+    const vec8::SAxis axisV = vec8::Axis(s.mHeight, s.mMaskV, s.mModeV);
+    const __m256i rowWidth = _mm256_set1_epi32(s.mWidth);
+    const __m256 scaleU = _mm256_set1_ps(s.mScaleU), scaleV = _mm256_set1_ps(s.mScaleV);
+    const __m256d depthMax = _mm256_set1_pd(static_cast<double>(c.mDepthMax));
+    const __m256i zLess = _mm256_set1_epi32(c.mZPass & 1 ? -1 : 0), zEqual = _mm256_set1_epi32(c.mZPass & 2 ? -1 : 0),
+                  zGreater = _mm256_set1_epi32(c.mZPass & 4 ? -1 : 0);
+    const __m256i bias = _mm256_set1_epi32(INT32_MIN);
+    const __m256i alphaKeep = _mm256_set1_epi32(static_cast<int32_t>(0x00FFFFFFu | c.mAlpha.mMask));
+
+    for (int64_t x = xl; x <= xr; x += 8, colour += 8 * BPP, depth += ZB != 0 ? 8 * ZB : 0) {
+        const int lanes = xr - x + 1 < 8 ? static_cast<int>(xr - x + 1) : 8;
+        int mask = (1 << lanes) - 1;
+        const bool colourWhole = x + 8 <= c.mColourRow, depthWhole = x + 8 <= c.mDepthRow;
+        __m128 g[8];
+        g[0] = geometry;
+        for (int k = 1; k < 8; ++k)
+            g[k] = _mm_add_ps(g[k - 1], geometryStep);
+        geometry = _mm_add_ps(g[7], geometryStep);
+        __m256 rhw, u, v, z;
+        vec8::Transpose(g, rhw, u, v, z);
+        __m256i zq = _mm256_setzero_si256();
+        if constexpr (ZB != 0) {
+            zq = vec8::Quantise(z, depthMax);
+            const __m256i old = vec8::Load<ZB>(depth, lanes, depthWhole);
+            const __m256i zb = _mm256_xor_si256(zq, bias), ob = _mm256_xor_si256(old, bias);
+            const __m256i pass =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ob, zb), zLess),
+                                                _mm256_and_si256(_mm256_cmpeq_epi32(zq, old), zEqual)),
+                                _mm256_and_si256(_mm256_cmpgt_epi32(zb, ob), zGreater));
+            mask &= _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+        }
+        __m256i diffuseLo = diffuse, diffuseHi = diffuse;
+        if (varying) {
+            __m128 sh[8];
+            sh[0] = shade;
+            for (int k = 1; k < 8; ++k)
+                sh[k] = _mm_add_ps(sh[k - 1], shadeStep);
+            shade = _mm_add_ps(sh[7], shadeStep);
+            if (mask) {
+                __m256 red, green, blue, alpha;
+                vec8::Transpose(sh, red, green, blue, alpha);
+                const __m256i bg = _mm256_packs_epi32(vec8::Clamp(blue), vec8::Clamp(green));
+                const __m256i ra = _mm256_packs_epi32(vec8::Clamp(red), vec8::Clamp(alpha));
+                const __m256i bgPairs = _mm256_unpacklo_epi16(bg, _mm256_unpackhi_epi64(bg, bg));
+                const __m256i raPairs = _mm256_unpacklo_epi16(ra, _mm256_unpackhi_epi64(ra, ra));
+                diffuseLo = _mm256_unpacklo_epi32(bgPairs, raPairs);
+                diffuseHi = _mm256_unpackhi_epi32(bgPairs, raPairs);
+            }
+        }
+        if (!mask) continue;
+
+        if (c.mPerspective) {
+            const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), rhw);
+            u = _mm256_mul_ps(u, w);
+            v = _mm256_mul_ps(v, w);
+        }
+        __m256i texLo, texHi;
+        if constexpr (BILINEAR) {
+            const __m256 half = _mm256_set1_ps(128.0f);
+            const __m256i tu = vec8::Floor(_mm256_sub_ps(_mm256_mul_ps(u, scaleU), half));
+            const __m256i tv = vec8::Floor(_mm256_sub_ps(_mm256_mul_ps(v, scaleV), half));
+            const __m256i i0 = _mm256_srai_epi32(tu, 8), j0 = _mm256_srai_epi32(tv, 8);
+            const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
+            const __m256i ia = vec8::Address(i0, axisU), ib = vec8::Address(_mm256_add_epi32(i0, one), axisU);
+            const __m256i ja = _mm256_madd_epi16(vec8::Address(j0, axisV), rowWidth);
+            const __m256i jb = _mm256_madd_epi16(vec8::Address(_mm256_add_epi32(j0, one), axisV), rowWidth);
+            const __m256i t00 = vec8::Gather(s.mpTexels, _mm256_add_epi32(ja, ia));
+            const __m256i t01 = vec8::Gather(s.mpTexels, _mm256_add_epi32(ja, ib));
+            const __m256i t10 = vec8::Gather(s.mpTexels, _mm256_add_epi32(jb, ia));
+            const __m256i t11 = vec8::Gather(s.mpTexels, _mm256_add_epi32(jb, ib));
+            __m256i wuLo, wuHi, wvLo, wvHi;
+            vec8::Spread(_mm256_and_si256(tu, byte), wuLo, wuHi);
+            vec8::Spread(_mm256_and_si256(tv, byte), wvLo, wvHi);
+            texLo = vec8::Lerp(vec8::Lerp(vec8::Low(t00), vec8::Low(t01), wuLo),
+                               vec8::Lerp(vec8::Low(t10), vec8::Low(t11), wuLo), wvLo);
+            texHi = vec8::Lerp(vec8::Lerp(vec8::High(t00), vec8::High(t01), wuHi),
+                               vec8::Lerp(vec8::High(t10), vec8::High(t11), wuHi), wvHi);
+        } else {
+            const __m256i i = vec8::Address(vec8::Floor(_mm256_mul_ps(u, scaleU)), axisU);
+            const __m256i j = vec8::Address(vec8::Floor(_mm256_mul_ps(v, scaleV)), axisV);
+            const __m256i t = vec8::Gather(s.mpTexels, _mm256_add_epi32(_mm256_madd_epi16(j, rowWidth), i));
+            texLo = vec8::Low(t);
+            texHi = vec8::High(t);
+        }
+        __m256i lo = vec8::Mul255(texLo, diffuseLo), hi = vec8::Mul255(texHi, diffuseHi);
+        if (c.mDiffuseAlpha) {
+            const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+            lo = vec8::Select(alphaLanes, diffuseLo, lo);
+            hi = vec8::Select(alphaLanes, diffuseHi, hi);
+        }
+
+        if constexpr (BL != EBlendKind::Off) {
+            __m256i dest = vec8::Load<BPP>(colour, lanes, colourWhole);
+            if constexpr (FMT == FMT_565) {
+                const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(dest, 11), _mm256_set1_epi32(31));
+                const __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(dest, 5), _mm256_set1_epi32(63));
+                const __m256i b5 = _mm256_and_si256(dest, _mm256_set1_epi32(31));
+                const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+                const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+                const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+                dest = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)), b8),
+                                       _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)));
+            } else if (!c.mAlpha.mMask) {
+                dest = _mm256_or_si256(dest, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+            }
+            const __m256i white = _mm256_set1_epi16(255);
+            const __m256i alphaLo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
+            const __m256i alphaHi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+            __m256i keepLo = white, keepHi = white;
+            if constexpr (BL == EBlendKind::SrcAlphaInvSrcAlpha) {
+                keepLo = _mm256_sub_epi16(white, alphaLo);
+                keepHi = _mm256_sub_epi16(white, alphaHi);
+            }
+            lo = _mm256_min_epi16(white, _mm256_add_epi16(vec8::Mul255(lo, alphaLo), vec8::Mul255(vec8::Low(dest), keepLo)));
+            hi = _mm256_min_epi16(white,
+                                  _mm256_add_epi16(vec8::Mul255(hi, alphaHi), vec8::Mul255(vec8::High(dest), keepHi)));
+        }
+        const __m256i argb = _mm256_packus_epi16(lo, hi);
+        __m256i pixel;
+        if constexpr (FMT == FMT_565)
+            pixel = _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(argb, 8), _mm256_set1_epi32(0xF800)),
+                                _mm256_and_si256(_mm256_srli_epi32(argb, 5), _mm256_set1_epi32(0x07E0))),
+                _mm256_and_si256(_mm256_srli_epi32(argb, 3), _mm256_set1_epi32(0x001F)));
+        else
+            pixel = _mm256_and_si256(argb, alphaKeep);
+        vec8::Store<BPP>(colour, pixel, mask, colourWhole);
+        if constexpr (ZB != 0)
+            if (c.mDepthWrite) vec8::Store<ZB>(depth, zq, mask, depthWhole);
+    }
+}
+#endif
+
+// The widest loop the build and the processor have.
+EPlatRasterSpans BestSpans() {
+#if defined(PLATRASTER_HAS_AVX2)
+    static const EPlatRasterSpans best = Plat_CpuHasAVX2() ? EPlatRasterSpans::Avx2 : EPlatRasterSpans::Sse2;
+    return best;
+#elif defined(__SSE2__)
+    return EPlatRasterSpans::Sse2;
+#else
+    return EPlatRasterSpans::Portable;
+#endif
+}
+
+EPlatRasterSpans SpansInUse() {
+    return std::min(static_cast<EPlatRasterSpans>(SpanLimit.load(std::memory_order_relaxed)), BestSpans());
+}
+
+#if defined(__SSE2__)
+// The states the vector loops cover; the rest take Span.
 template <uint32_t FMT, bool MOD, EBlendKind BL>
 constexpr bool VECTOR_FORM = MOD && (FMT == FMT_565 || FMT == FMT_8888) && BL != EBlendKind::General;
 
-bool VectorFits(const SSpanContext& c) {
+EPlatRasterSpans VectorFits(const SSpanContext& c) {
     const SSampler& s = c.mSampler;
-    return VectorSpans.load(std::memory_order_relaxed) && c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
-           vec::AxisFits(s.mWidth, s.mMaskU, s.mModeU) && vec::AxisFits(s.mHeight, s.mMaskV, s.mModeV);
+    const bool fits = c.mTexel && !c.mAlphaTest && (!c.mDepthTest || c.mDepthMax <= 0x7FFFFFFFu) &&
+                      vec::AxisFits(s.mWidth, s.mMaskU, s.mModeU) && vec::AxisFits(s.mHeight, s.mMaskV, s.mModeV);
+    return fits ? SpansInUse() : EPlatRasterSpans::Portable;
 }
 #endif
 
@@ -692,7 +1024,16 @@ template <uint32_t FMT, uint32_t ZB, bool MOD, EBlendKind BL>
 PLATRASTER_INLINE void AnySpan(const SSpanContext& c, const STriangleSetup& su, int64_t y, int64_t xl, int64_t xr) {
 #if defined(__SSE2__)
     if constexpr (VECTOR_FORM<FMT, MOD, BL>) {
-        if (c.mVector) {
+#if defined(PLATRASTER_HAS_AVX2)
+        if (c.mSpans == EPlatRasterSpans::Avx2) {
+            if (c.mSampler.mBilinear)
+                SpanVector8<FMT, ZB, BL, true>(c, su, y, xl, xr);
+            else
+                SpanVector8<FMT, ZB, BL, false>(c, su, y, xl, xr);
+            return;
+        }
+#endif
+        if (c.mSpans == EPlatRasterSpans::Sse2) {
             if (c.mSampler.mBilinear)
                 SpanVector<FMT, ZB, BL, true>(c, su, y, xl, xr);
             else
@@ -781,7 +1122,15 @@ void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t val
 
 int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
 
-void PlatRaster_SetVectorSpans(bool on) { VectorSpans.store(on, std::memory_order_relaxed); }
+void PlatRaster_SetSpans(EPlatRasterSpans widest) {
+    SpanLimit.store(static_cast<uint32_t>(widest), std::memory_order_relaxed);
+}
+
+EPlatRasterSpans PlatRaster_BestSpans() { return BestSpans(); }
+
+EPlatRasterSpans PlatRaster_Spans() { return SpansInUse(); }
+
+void PlatRaster_SetVectorSpans(bool on) { PlatRaster_SetSpans(on ? EPlatRasterSpans::Avx2 : EPlatRasterSpans::Portable); }
 
 uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& f) {
     return Decode(texel, Channel(f.mAlphaMask), 255) << 24 | Decode(texel, Channel(f.mRedMask), 0) << 16 |
@@ -813,6 +1162,17 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         area = -area;
     }
 
+    // Only rows and columns whose pixel centres (16 k + 8) lie within the vertices' extent can be
+    // covered. A band's clip often leaves none: that is found before any plane is set up.
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t half = SUBPIXEL / 2;
+    const int64_t rowFirst = std::max<int64_t>(st.mY0, FloorDiv(minY - half + SUBPIXEL - 1, SUBPIXEL));
+    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY - half, SUBPIXEL));
+    const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX - half + SUBPIXEL - 1, SUBPIXEL));
+    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX - half, SUBPIXEL));
+    if (rowFirst > rowLast || colFirst > colLast) return;
+
     STriangleSetup su;
     const double x0 = static_cast<double>(X[0]) / SUBPIXEL, y0 = static_cast<double>(Y[0]) / SUBPIXEL;
     const double x1 = static_cast<double>(X[1]) / SUBPIXEL - x0, y1 = static_cast<double>(Y[1]) / SUBPIXEL - y0;
@@ -840,12 +1200,6 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
         ey[i] = Y[j] - Y[i];
         bias[i] = (ey[i] < 0 || (ey[i] == 0 && ex[i] > 0)) ? 0 : -1;
     }
-    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const int64_t rowFirst = std::max<int64_t>(st.mY0, FloorDiv(minY, SUBPIXEL) - 1);
-    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY, SUBPIXEL) + 1);
-    const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX, SUBPIXEL) - 1);
-    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX, SUBPIXEL) + 1);
     SSpanContext cx;
     cx.mpColour = tg.mpColour;
     cx.mPitch = tg.mPitch;
@@ -853,6 +1207,10 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mDepthPitch = tg.mDepthPitch;
     cx.mDepthBytes = tg.mDepthBytes;
     cx.mDepthMax = tg.mDepthMax;
+    cx.mColourRow = std::min<int64_t>(tg.mWidth, tg.mPitch / static_cast<int64_t>(tg.mBytesPerPixel));
+    cx.mDepthRow = tg.mpDepth && tg.mDepthBytes
+                       ? std::min<int64_t>(tg.mWidth, tg.mDepthPitch / static_cast<int64_t>(tg.mDepthBytes))
+                       : 0;
     cx.mDepthTest = tg.mpDepth && st.mZEnable;
     cx.mDepthWrite = cx.mDepthTest && st.mZWrite;
     cx.mZPass = CompareMask(st.mZFunc);
@@ -879,11 +1237,10 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     cx.mBlue = Channel(tg.mBlueMask);
     cx.mAlpha = Channel(tg.mAlphaMask);
 #if defined(__SSE2__)
-    cx.mVector = VectorFits(cx);
+    cx.mSpans = VectorFits(cx);
 #else
-    cx.mVector = false;
+    cx.mSpans = EPlatRasterSpans::Portable;
 #endif
-    if (rowFirst > rowLast || colFirst > colLast) return;
     // A small triangle's rows lie scattered over the target: ask for all their cache lines at once
     // rather than waiting for each row's in turn.
     constexpr int64_t LINE = 64, PREFETCH_ROWS = 64;

@@ -67,8 +67,17 @@ void PlatRaster_Clear(const SPlatRasterState& state, const SPlatRasterTarget& ta
 // Expands a texel of a 16- or 32-bit format to ARGB8888 (channels replicated into the low bits; no
 // alpha mask reads as opaque).
 uint32_t PlatRaster_Expand(uint32_t texel, const SPlatPixelFormat& format);
-// Spans of the common states run four pixels at a time where the build has SSE2; off, every span takes
-// the portable loop of one pixel at a time. Both give the same pixels.
+// The span loops: the portable one of one pixel at a time, four pixels at a time in SSE2 lanes, eight in
+// AVX2 lanes. All give the same pixels. Spans of the common states take the widest loop that both the
+// build and the processor have, unless a narrower limit is set.
+enum class EPlatRasterSpans : uint32_t { Portable, Sse2, Avx2 };
+// The widest loop spans may take; a limit beyond what the processor has gives what it has. Between
+// frames only (the drawing threads read it).
+void PlatRaster_SetSpans(EPlatRasterSpans widest);
+// The widest loop the build and the processor offer, and the one spans take now.
+EPlatRasterSpans PlatRaster_BestSpans();
+EPlatRasterSpans PlatRaster_Spans();
+// On: the widest loop there is; off: the portable one.
 void PlatRaster_SetVectorSpans(bool on);
 // Saturating conversion: NaN gives 0.
 int64_t PlatRaster_FloatToInt(double value);
