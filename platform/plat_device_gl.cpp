@@ -281,6 +281,8 @@ public:
         CPlatGlScope gl;
         if (!gl.Ok()) return false;
         mGeneration = PlatGl_Generation();
+        // An error another user of the context left is not this device's.
+        while (glGetError() != GL_NO_ERROR) {}
         // The commonest program, made now so that a driver refusing the shaders refuses the device.
         SGlProgramKey common;
         common.mTextured = true;
