@@ -457,6 +457,8 @@ public:
         const uint32_t first = static_cast<uint32_t>(out.size());
         const uint32_t order = ++mOrder;
         SBounds bounds;
+        const auto vx0 = static_cast<float>(d.mKey.mX0), vx1 = static_cast<float>(d.mKey.mX1),
+                   vy0 = static_cast<float>(d.mKey.mY0), vy1 = static_cast<float>(d.mKey.mY1);
         // Triangle i of a fan is (v[i], v[i + 1], v[0]): its first vertex gives the flat colour.
         for (uint32_t i = 1; i + 1 < count; ++i) {
             const SPlatTLVertex* tri[3] = {&pVertices[i], &pVertices[i + 1], &pVertices[0]};
@@ -468,6 +470,11 @@ public:
             const double area = (static_cast<double>(xs[1]) - xs[0]) * (static_cast<double>(ys[2]) - ys[0]) -
                                 (static_cast<double>(xs[2]) - xs[0]) * (static_cast<double>(ys[1]) - ys[0]);
             if ((cull == PLATCULL_CCW && area < 0) || (cull == PLATCULL_CW && area > 0)) continue;
+            // Nor does a triangle wholly outside the viewport: it covers no pixel, and would cost Mesa a
+            // clipping pass.
+            if (std::max({xs[0], xs[1], xs[2]}) <= vx0 || std::min({xs[0], xs[1], xs[2]}) >= vx1 ||
+                std::max({ys[0], ys[1], ys[2]}) <= vy0 || std::min({ys[0], ys[1], ys[2]}) >= vy1)
+                continue;
             for (int k = 0; k < 3; ++k) {
                 const SPlatTLVertex& v = *tri[k];
                 out.push_back({xs[k], ys[k], v.z, v.rhw, v.mColour, v.u, v.v, layer, order, blendBits});
