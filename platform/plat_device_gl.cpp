@@ -281,6 +281,8 @@ public:
         CPlatGlScope gl;
         if (!gl.Ok()) return false;
         mGeneration = PlatGl_Generation();
+        mClipX = mpTarget->mWidth - 1.0 / 64;
+        mClipY = mpTarget->mHeight - 1.0 / 64;
         // An error another user of the context left is not this device's.
         while (glGetError() != GL_NO_ERROR) {}
         // The commonest program, made now so that a driver refusing the shaders refuses the device.
@@ -470,11 +472,17 @@ public:
             const double area = (static_cast<double>(xs[1]) - xs[0]) * (static_cast<double>(ys[2]) - ys[0]) -
                                 (static_cast<double>(xs[2]) - xs[0]) * (static_cast<double>(ys[1]) - ys[0]);
             if ((cull == PLATCULL_CCW && area < 0) || (cull == PLATCULL_CW && area > 0)) continue;
+            if (area == 0) continue;  // covers no pixel centre
             // Nor does a triangle wholly outside the viewport: it covers no pixel, and would cost Mesa a
             // clipping pass.
             if (std::max({xs[0], xs[1], xs[2]}) <= vx0 || std::min({xs[0], xs[1], xs[2]}) >= vx1 ||
                 std::max({ys[0], ys[1], ys[2]}) <= vy0 || std::min({ys[0], ys[1], ys[2]}) >= vy1)
                 continue;
+            const auto outside = [&](int k) { return xs[k] < 0 || xs[k] > mClipX || ys[k] < 0 || ys[k] > mClipY; };
+            if (outside(0) || outside(1) || outside(2)) {
+                Cut(tri, xs, ys, d.mProgramKey, layer, order, blendBits, out, bounds);
+                continue;
+            }
             for (int k = 0; k < 3; ++k) {
                 const SPlatTLVertex& v = *tri[k];
                 out.push_back({xs[k], ys[k], v.z, v.rhw, v.mColour, v.u, v.v, layer, order, blendBits});
@@ -505,6 +513,66 @@ public:
 
 private:
     bool Live() const { return GlLive(mGeneration); }
+
+    // A triangle reaching off the target, cut to it. The GPU would clip it itself, but Mesa sends a
+    // draw with anything to clip down a far slower path. What the GPU interpolates along the screen
+    // is interpolated at the cut (texture coordinates times rhw when perspective-correct); the cut
+    // stays inside the viewport's transform and keeps every pixel centre.
+    void Cut(const SPlatTLVertex* const tri[3], const float xs[3], const float ys[3], const SGlProgramKey& key,
+             uint32_t layer, uint32_t order, uint32_t blendBits, std::vector<SGlVertex>& out, SBounds& bounds) const {
+        struct SCut {
+            double mV[10];  // x, y, z, w, b, g, r, a, s, t
+        };
+        SCut poly[12], next[12];
+        uint32_t n = 3;
+        for (int k = 0; k < 3; ++k) {
+            const SPlatTLVertex& v = *tri[k];
+            const double w = v.rhw > 0 ? v.rhw : 1.0;
+            const uint32_t c = key.mFlat ? tri[0]->mColour : v.mColour;
+            const double pw = key.mPerspective ? w : 1.0;
+            poly[k] = {{xs[k], ys[k], v.z, w, static_cast<double>(c & 0xFF), static_cast<double>(c >> 8 & 0xFF),
+                        static_cast<double>(c >> 16 & 0xFF), static_cast<double>(c >> 24), v.u * pw, v.v * pw}};
+        }
+        // Against x >= 0, x <= right, y >= 0, y <= bottom in turn.
+        const double limits[4] = {0, mClipX, 0, mClipY};
+        for (int plane = 0; plane < 4 && n >= 3; ++plane) {
+            const int axis = plane / 2;
+            const double sign = plane % 2 ? -1.0 : 1.0, limit = limits[plane];
+            uint32_t m = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const SCut& a = poly[i];
+                const SCut& b = poly[(i + 1) % n];
+                const double da = sign * (a.mV[axis] - limit), db = sign * (b.mV[axis] - limit);
+                if (da >= 0) next[m++] = a;
+                // A corner on the plane is kept as it is, never doubled by a cut of no length.
+                if ((da > 0 && db < 0) || (da < 0 && db > 0)) {
+                    const double t = da / (da - db);
+                    SCut& c = next[m++];
+                    for (int j = 0; j < 10; ++j)
+                        c.mV[j] = a.mV[j] + t * (b.mV[j] - a.mV[j]);
+                    c.mV[axis] = limit;
+                }
+            }
+            n = m;
+            std::copy(next, next + n, poly);
+        }
+        const auto emit = [&](const SCut& c) {
+            const double pw = key.mPerspective ? c.mV[3] : 1.0;
+            uint32_t colour = 0;
+            for (int j = 0; j < 4; ++j)
+                colour |= static_cast<uint32_t>(std::clamp(std::lround(c.mV[4 + j]), 0L, 255L)) << (8 * j);
+            const auto x = static_cast<float>(c.mV[0]), y = static_cast<float>(c.mV[1]);
+            out.push_back({x, y, static_cast<float>(c.mV[2]), static_cast<float>(c.mV[3]), colour,
+                           static_cast<float>(c.mV[8] / pw), static_cast<float>(c.mV[9] / pw), layer, order,
+                           blendBits});
+            bounds.Add({x, y, x, y});
+        };
+        for (uint32_t i = 1; i + 1 < n; ++i) {
+            emit(poly[0]);
+            emit(poly[i]);
+            emit(poly[i + 1]);
+        }
+    }
 
     bool TextureSent(const SPlatSurfaceCore& c) const {
         auto it = mTextures.find(c.mId);
@@ -963,6 +1031,9 @@ private:
     const uint32_t mSerial;
 
     uint32_t mGeneration = 0;
+    // The cut's right and bottom edges: a little inside the target's, so that its transform cannot
+    // round them outside.
+    double mClipX = 0, mClipY = 0;
     std::unordered_map<uint32_t, SGlProgram> mPrograms;
     GLuint mFramebuffer = 0, mDepthTexture = 0, mOrderTexture = 0, mArray = 0, mBuffer = 0;
     GLuint mAttached = 0;
