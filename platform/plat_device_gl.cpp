@@ -145,6 +145,17 @@ struct SSegment {
     bool mClosed = false;   // a fan that blends and writes depth: it stands alone
 };
 
+// The draw a fan of the current states goes to, kept until a state or the texture changes.
+struct SFanStates {
+    SDraw mDraw;
+    bool mWriter = false;
+    uint32_t mBlendBits = 0;
+    GLuint mArray = 0;
+    uint32_t mLayer = 0;
+    const SPlatSurfaceCore* mpTexture = nullptr;
+    uint32_t mTextureVersion = 0;
+};
+
 struct STexture {
     std::weak_ptr<SPlatSurfaceCore> mpCore;
     uint32_t mArray = UINT32_MAX;
@@ -414,6 +425,23 @@ public:
         return r;
     }
 
+    PlatResult SetViewport(const SPlatViewport& vp) override {
+        mStatesChanged = true;
+        return CPlatDeviceBase::SetViewport(vp);
+    }
+    PlatResult SetRenderState(EPlatRenderState state, uint32_t value) override {
+        mStatesChanged = true;
+        return CPlatDeviceBase::SetRenderState(state, value);
+    }
+    PlatResult SetTextureStageState(uint32_t stage, EPlatTextureStageState state, uint32_t value) override {
+        mStatesChanged = true;
+        return CPlatDeviceBase::SetTextureStageState(stage, state, value);
+    }
+    PlatResult SetTexture(uint32_t stage, IPlatSurface* pTexture) override {
+        mStatesChanged = true;
+        return CPlatDeviceBase::SetTexture(stage, pTexture);
+    }
+
     PlatResult DrawPrimitive(EPlatPrimitive type, const SPlatTLVertex* pVertices, uint32_t count, uint32_t) override {
         PlatResult r = PlatDisp_Injected("DrawPrimitive");
         if (r < 0) return r;
@@ -421,39 +449,31 @@ public:
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost) || !Live()) return PLATERR_SURFACELOST;
         if (count < 3) return r;
-        uint32_t layer = 0;
-        GLuint array = 0;
-        if (mpTexture) {
-            // Most fans need no GL call: the context is made current only for a texture to send.
-            if (!TextureSent(*mpTexture)) {
-                CPlatGlScope gl;
-                if (!gl.Ok()) return PLATERR_SURFACELOST;
-                if (!SendTexture(mpTexture)) return r;
+        // The fan's draw states, worked out again only when a state or the texture has changed.
+        if (mStatesChanged || mFan.mpTexture != mpTexture.get() ||
+            (mpTexture && mpTexture->mVersion != mFan.mTextureVersion)) {
+            SFanStates f;
+            if (mpTexture) {
+                // Most fans need no GL call: the context is made current only for a texture to send.
+                if (!TextureSent(*mpTexture)) {
+                    CPlatGlScope gl;
+                    if (!gl.Ok()) return PLATERR_SURFACELOST;
+                    if (!SendTexture(mpTexture)) return r;
+                }
+                const STexture& t = mTextures[mpTexture->mId];
+                f.mArray = mArrays[t.mArray].mName;
+                f.mLayer = t.mLayer;
+                f.mpTexture = mpTexture.get();
+                f.mTextureVersion = mpTexture->mVersion;
             }
-            const STexture& t = mTextures[mpTexture->mId];
-            array = mArrays[t.mArray].mName;
-            layer = t.mLayer;
+            Classify(f);
+            mFan = f;
+            mStatesChanged = false;
         }
         using S = EPlatRenderState;
-        SDraw d;
-        d.mKey = Key(array);
-        d.mProgramKey = ProgramKey(array != 0);
-        d.mKey.mProgram = d.mProgramKey.Bits();
-        const bool writes = d.mKey.mZEnable && d.mKey.mZWrite;
-        const bool blends = Rs(S::AlphaBlendEnable) != 0 &&
-                            !(Rs(S::SrcBlend) == PLATBLEND_ONE && Rs(S::DestBlend) == PLATBLEND_ZERO);
-        const bool writer = writes && !blends;
-        uint32_t blendBits = PLATBLEND_ONE | PLATBLEND_ZERO << 4;
-        if (writer) {
-            d.mKey.mBlend = 0;
-        } else if (!blends || (Factorable(Rs(S::SrcBlend)) && Factorable(Rs(S::DestBlend)))) {
-            d.mKey.mBlend = 1;
-            if (blends) blendBits = Rs(S::SrcBlend) | Rs(S::DestBlend) << 4;
-        } else {
-            d.mKey.mBlend = 2;
-            d.mKey.mSrcBlend = Rs(S::SrcBlend);
-            d.mKey.mDestBlend = Rs(S::DestBlend);
-        }
+        SDraw d = mFan.mDraw;
+        const bool writer = mFan.mWriter, writes = d.mKey.mZEnable && d.mKey.mZWrite;
+        const uint32_t layer = mFan.mLayer, blendBits = mFan.mBlendBits;
         const uint32_t cull = Rs(S::CullMode);
         std::vector<SGlVertex>& out = writer ? mWriterVertices : mOtherVertices;
         const uint32_t first = static_cast<uint32_t>(out.size());
@@ -513,6 +533,31 @@ public:
 
 private:
     bool Live() const { return GlLive(mGeneration); }
+
+    // A fan's draw: its states, and whether it writes depth without reading what is under it.
+    void Classify(SFanStates& f) const {
+        using S = EPlatRenderState;
+        SDraw& d = f.mDraw;
+        d.mKey = Key(f.mArray);
+        d.mProgramKey = ProgramKey(f.mArray != 0);
+        d.mKey.mProgram = d.mProgramKey.Bits();
+        const bool writes = d.mKey.mZEnable && d.mKey.mZWrite;
+        const bool blends = Rs(S::AlphaBlendEnable) != 0 &&
+                            !(Rs(S::SrcBlend) == PLATBLEND_ONE && Rs(S::DestBlend) == PLATBLEND_ZERO);
+        f.mWriter = writes && !blends;
+        f.mBlendBits = PLATBLEND_ONE | PLATBLEND_ZERO << 4;
+        if (f.mWriter) {
+            d.mKey.mBlend = 0;
+        } else if (!blends || (Factorable(Rs(S::SrcBlend)) && Factorable(Rs(S::DestBlend)))) {
+            d.mKey.mBlend = 1;
+            if (blends) f.mBlendBits = Rs(S::SrcBlend) | Rs(S::DestBlend) << 4;
+        } else {
+            d.mKey.mBlend = 2;
+            d.mKey.mSrcBlend = Rs(S::SrcBlend);
+            d.mKey.mDestBlend = Rs(S::DestBlend);
+        }
+    }
+
 
     // A triangle reaching off the target, cut to it. The GPU would clip it itself, but Mesa sends a
     // draw with anything to clip down a far slower path. What the GPU interpolates along the screen
@@ -1046,6 +1091,8 @@ private:
     std::vector<SGlVertex> mWriterVertices, mOtherVertices;
     std::vector<SSegment> mSegments;
     uint32_t mOrder = 0;
+    SFanStates mFan;
+    bool mStatesChanged = true;
     std::vector<uint32_t> mScratch;
     // What the context has now, so that a draw sets only what changes.
     uint32_t mLastProgram = UINT32_MAX, mLastSampler = UINT32_MAX, mLastArray = UINT32_MAX,
