@@ -123,7 +123,14 @@ void BM_GlTwoCallFrame(benchmark::State& state) {
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "uScale"), 2.0f / static_cast<float>(w), 2.0f / static_cast<float>(h));
     glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    // The context is shared with the devices: none of their states may stay.
     glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+    glBlendEquation(GL_FUNC_ADD);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_CLAMP);

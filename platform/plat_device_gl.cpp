@@ -357,14 +357,22 @@ public:
                     glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, f ? GL_LINEAR : GL_NEAREST);
                     glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, f ? GL_LINEAR : GL_NEAREST);
                 }
-        glViewport(0, 0, w, h);
+        FixedStates();
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    // The states no draw changes, set again for every flush: other devices and the window share the
+    // context.
+    void FixedStates() {
+        glViewport(0, 0, static_cast<GLsizei>(mpTarget->mWidth), static_cast<GLsizei>(mpTarget->mHeight));
         glDepthRange(0.0, 1.0);
         glEnable(GL_DEPTH_CLAMP);  // pre-transformed depth is never clipped, only kept in range
         glEnable(GL_SCISSOR_TEST);
         glDisable(GL_DITHER);
         glDisable(GL_CULL_FACE);  // culled fans never reach the GPU
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-        return glGetError() == GL_NO_ERROR;
     }
 
     PlatResult BeginScene() override {
@@ -1013,6 +1021,7 @@ private:
             Drop();
             return;
         }
+        FixedStates();
         glBindVertexArray(mArray);
         glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
         const size_t writers = mWriterVertices.size(), others = mOtherVertices.size();

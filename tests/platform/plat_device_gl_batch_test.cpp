@@ -226,3 +226,31 @@ TEST(GlBatch, ABlitFromTheBackBufferCopiesTheDrawnPicture) {
     EXPECT_EQ(img.mPixels[7], 0x0000FFu);
 }
 }  // namespace
+
+namespace {
+// Two devices of different sizes on the shared context, drawing in turn: each draws its own picture
+// at its own scale.
+TEST(GlBatch, DevicesSharingTheContextDrawAtTheirOwnSizes) {
+    CDisplayRig small(8, 8, 16, false, GlProfile());
+    ASSERT_TRUE(small.Ok());
+    CDisplayRig large(32, 32, 16, false, GlProfile());
+    ASSERT_TRUE(large.Ok());
+    for (CDisplayRig* pRig : {&large, &small}) {
+        IPlatDevice3D& d = pRig->Device();
+        GameStates(d, false);
+        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+        ASSERT_EQ(d.Clear(PLATCLEAR_TARGET, 0xFF000000, 1.0f, 0), PLAT_OK);
+        ASSERT_EQ(d.BeginScene(), PLAT_OK);
+        Fan(d, {V(0, 0, 0, 1, 0xFFFF0000), V(4, 0, 0, 1, 0xFFFF0000), V(4, 4, 0, 1, 0xFFFF0000),
+                V(0, 4, 0, 1, 0xFFFF0000)});
+        ASSERT_EQ(d.EndScene(), PLAT_OK);
+    }
+    for (CDisplayRig* pRig : {&small, &large}) {
+        const SFixImage img = Grab(pRig->Back());
+        const uint32_t w = img.mWidth;
+        EXPECT_EQ(img.mPixels[3 * w + 3], 0xFF0000u) << w;
+        EXPECT_EQ(img.mPixels[3 * w + 4], 0x000000u) << w;
+        EXPECT_EQ(img.mPixels[4 * w + 3], 0x000000u) << w;
+    }
+}
+}  // namespace
