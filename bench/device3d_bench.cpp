@@ -1,14 +1,16 @@
 // The 3D devices drawing the benchmark frame (bench_scene.h) at 640 x 480 in 5-6-5 with a 16-bit depth
-// buffer: one iteration is one whole frame, clear to end of scene (on the OpenGL device including the
-// read-back into the back buffer's memory). The reference device beside the OpenGL device (llvmpipe on
-// a machine without a GPU).
+// buffer: one iteration is one whole frame, clear to end of scene (on the OpenGL device until the GPU
+// has finished it). The reference device beside the OpenGL device (llvmpipe on a machine without a
+// GPU).
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <memory>
 
 #include "bench/bench_scene.h"
 #include "platform/device3d.h"
 #include "platform/display.h"
+#include "platform/plat_device_gl_internal.h"
 
 namespace {
 struct SBenchRig {
@@ -95,17 +97,26 @@ struct SBenchRig {
     }
 };
 
-void DeviceFrame(benchmark::State& state, const SPlatDriverProfile& profile) {
+void DeviceFrame(benchmark::State& state, const SPlatDriverProfile& profile, bool gl = false) {
     const SBenchScene scene = Bench_MakeScene();
     SBenchRig rig;
     if (!rig.Make(static_cast<uint32_t>(state.range(0)), scene, profile)) {
         state.SkipWithError("display set-up failed");
         return;
     }
+    rig.Draw(scene);  // a GL device makes its programs on first use
+    uint32_t calls = 0;
     for (auto _ : state) {
+        const uint32_t before = PlatGl_DrawCalls();
         rig.Draw(scene);
+        calls = PlatGl_DrawCalls() - before;
+        if (gl) {
+            CPlatGlScope scope;
+            glFinish();
+        }
         benchmark::ClobberMemory();
     }
+    if (gl) state.counters["draw_calls"] = calls;
     state.counters["pixels_per_s"] =
         benchmark::Counter(scene.mPixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["polys_per_s"] = benchmark::Counter(
@@ -122,7 +133,7 @@ void BM_GlDeviceFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    DeviceFrame(state, profile);
+    DeviceFrame(state, profile, true);
 }
 BENCHMARK(BM_GlDeviceFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

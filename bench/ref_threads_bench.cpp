@@ -2,10 +2,15 @@
 // frame and the demo room, each at 640 x 480 and 1920 x 1080 in 5-6-5 with a 16-bit depth buffer. The
 // level and the room are the polygons one frame of them sends to the draw back end at 640 x 480,
 // stretched to the larger screen. One iteration is one whole frame, clear to end of scene; its time is
-// the wall clock's, its CPU that of all the process's threads.
+// the wall clock's, its CPU that of all the process's threads. The OpenGL device draws the same scenes
+// beside it, each iteration waiting for the GPU to finish; Mesa's threads are LP_NUM_THREADS's, read when
+// the context is made, so one run of the process has one count.
 #include <benchmark/benchmark.h>
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +20,7 @@
 #include "bench/bench_scene.h"
 #include "platform/device3d.h"
 #include "platform/display.h"
+#include "platform/plat_device_gl_internal.h"
 #include "platform/plat_device_ref_internal.h"
 #include "platform/plat_raster.h"
 #include "tests/fixtures/demo_psx.h"
@@ -143,9 +149,10 @@ struct STarget {
     std::vector<std::unique_ptr<IPlatSurface>> mTextures;
     std::vector<SScenePoly> mPolys;
 
-    bool Make(uint32_t width, uint32_t height, const SScene& scene) {
+    bool Make(uint32_t width, uint32_t height, const SScene& scene, bool gl = false) {
         BenchRig_DropInUse();
         SPlatDriverProfile profile = Plat_DefaultDriverProfile();
+        if (gl && !Plat_GlDriverProfile(profile)) return false;
         // The large screen as a mode of the same 16-bit format as the listed ones.
         for (const SPlatDisplayMode& m : Plat_DefaultDriverProfile().mModes)
             if (m.mFormat.mBitCount == 16) {
@@ -162,7 +169,7 @@ struct STarget {
             mpPrimary->GetBackBuffer(mpBack) < 0 ||
             mpDisplay->CreateDepthBuffer(width, height, Plat_FormatDepth(16, 0), mpDepth) < 0 ||
             mpBack->AttachDepthBuffer(mpDepth.get()) < 0 ||
-            mpDisplay->CreateDevice3D(EPlatDevice3DKind::Rgb, mpBack, mpDevice) < 0)
+            mpDisplay->CreateDevice3D(gl ? EPlatDevice3DKind::Hal : EPlatDevice3DKind::Rgb, mpBack, mpDevice) < 0)
             return false;
         for (const SSceneTexture& t : scene.mTextures) {
             std::unique_ptr<IPlatSurface> s;
@@ -250,4 +257,35 @@ BENCHMARK(BM_RefDeviceThreads)
     ->MeasureProcessCPUTime()  // CPU: every drawing thread's time a frame, beside the frame's wall time
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Arguments: the scene and the screen's width; the counters give the draw calls of one scene.
+void BM_GlDeviceScenes(benchmark::State& state) {
+    const auto scene = static_cast<EScene>(state.range(0));
+    const bool large = state.range(1) == 1920;
+    const SScene s = scene == BENCH_FRAME ? BenchFrame() : scene == LEVEL_FRAME ? LevelFrame() : RoomFrame();
+    STarget target;
+    if (s.mPolys.empty() || !target.Make(large ? 1920 : 640, large ? 1080 : 480, s, true)) {
+        state.SkipWithError("the scene, its display or an OpenGL context could not be made");
+        return;
+    }
+    target.Draw();  // the programs, and Mesa's code for their states, are made on first use
+    uint32_t calls = 0;
+    for (auto _ : state) {
+        const uint32_t before = PlatGl_DrawCalls();
+        target.Draw();
+        calls = PlatGl_DrawCalls() - before;
+        CPlatGlScope gl;
+        glFinish();
+    }
+    static const char* const NAMES[] = {"bench_frame", "level_frame", "demo_room"};
+    const char* pThreads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string(NAMES[scene]) + (large ? " 1920x1080" : " 640x480") + " LP_NUM_THREADS=" +
+                   (pThreads ? pThreads : "default"));
+    state.counters["draw_calls"] = calls;
+    state.counters["polygons"] = static_cast<double>(s.mPolys.size());
+}
+BENCHMARK(BM_GlDeviceScenes)
+    ->ArgsProduct({{BENCH_FRAME, LEVEL_FRAME, DEMO_ROOM}, {640, 1920}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 }  // namespace

@@ -54,3 +54,5 @@ void PlatGl_SetWindow(const SPlatGlWindow* pWindow);
 void PlatGl_AbandonWindow();
 // True while the context lives in the window, so that the window may present with it.
 bool PlatGl_InWindow();
+// Draw calls the GL devices of the process have made so far (a benchmark's count per scene).
+uint32_t PlatGl_DrawCalls();

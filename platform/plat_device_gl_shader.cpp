@@ -1,20 +1,37 @@
-// The GL device's one shader pair: pre-transformed vertices in, the stage-0 colour and alpha operations,
-// alpha test and fog out. Blending and depth are the fixed stages' work.
+// The GL device's programs: pre-transformed vertices in; the stage-0 colour and alpha operations, the
+// alpha test and fog out, each written into the program only when its key asks for it, so that a
+// fragment does no work its state does not need and `discard` stands only where something drops it.
+// Blending and depth are the fixed stages' work, except that a factored program hands the blend
+// stage its source and destination factors, so that fans of different blends share one draw.
 #include <epoxy/gl.h>
+
+#include <string>
 
 #include "platform/plat_device_gl_shader.h"
 
 namespace {
-const char* const VERTEX = R"(#version 330 core
+const char* const VERTEX = R"(
 layout(location = 0) in vec4 aPos;  // screen x, y (snapped), z, rhw
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in float aFog;  // the specular alpha: 1 unfogged, 0 all fog colour
-uniform vec2 uScale;  // 2 / target width, 2 / target height
+layout(location = 3) in uint aLayer;  // the texture's layer in its array
+layout(location = 4) in uint aOrder;  // the fan's place in the scene, from 1
+layout(location = 5) in uint aBlend;  // source factor | destination factor << 4
+layout(location = 6) in float aFog;   // the specular alpha: 1 unfogged, 0 all fog colour
+uniform vec2 uScale;                  // 2 / target width, 2 / target height
+#if FLAT
+flat out vec4 vColour;
+#else
 noperspective out vec4 vColour;
-flat out vec4 vFlat;
+#endif
+#if PERSPECTIVE
 noperspective out vec3 vUvw;  // u * rhw, v * rhw, rhw: divided per pixel for perspective-correct texels
-noperspective out vec2 vUvAffine;
+#else
+noperspective out vec2 vUv;
+#endif
+flat out float vLayer;
+flat out uint vOrder;
+flat out uint vBlend;
 noperspective out float vFog;
 void main() {
     // Positions, depth and colours stay linear on the screen, as the classic device interpolates them,
@@ -22,72 +39,139 @@ void main() {
     float rhw = aPos.w > 0.0 ? aPos.w : 1.0;
     gl_Position = vec4(aPos.xy * uScale - 1.0, aPos.z * 2.0 - 1.0, 1.0);
     vColour = aColour;
-    vFlat = aColour;
+#if PERSPECTIVE
     vUvw = vec3(aUv * rhw, rhw);
-    vUvAffine = aUv;
+#else
+    vUv = aUv;
+#endif
+    vLayer = float(aLayer);
+    vOrder = aOrder;
+    vBlend = aBlend;
     vFog = aFog;
 }
 )";
 
-const char* const FRAGMENT = R"(#version 330 core
+const char* const FRAGMENT = R"(
+#if FLAT
+flat in vec4 vColour;
+#else
 noperspective in vec4 vColour;
-flat in vec4 vFlat;
+#endif
+#if PERSPECTIVE
 noperspective in vec3 vUvw;
-noperspective in vec2 vUvAffine;
+#else
+noperspective in vec2 vUv;
+#endif
+flat in float vLayer;
+flat in uint vOrder;
+flat in uint vBlend;
 noperspective in float vFog;
-uniform sampler2D uTexture;
-uniform bool uTextured;
-uniform bool uFlat;
-uniform bool uPerspective;
-uniform ivec3 uColourOp;  // operation, argument 1, argument 2
-uniform ivec3 uAlphaOp;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
+uniform sampler2DArray uTexture;
+uniform usampler2D uOrder;
 uniform float uAlphaRef;  // 0 to 255
-uniform bool uFog;
 uniform vec3 uFogColour;
-out vec4 oColour;
+#if OUTPUT == 2
+layout(location = 0, index = 0) out vec4 oColour;
+layout(location = 0, index = 1) out vec4 oFactor;
+#else
+layout(location = 0) out vec4 oColour;
+#endif
+#if OUTPUT == 1
+layout(location = 1) out uint oOrder;
+#endif
 
-const int SELECTARG1 = 2;
-const int SELECTARG2 = 3;
-const int MODULATE = 4;
-const int TEXTURE = 2;
-
-vec4 Arg(int arg, vec4 diffuse, vec4 texel) { return arg == TEXTURE ? texel : diffuse; }
-
-vec4 Op(int op, vec4 a1, vec4 a2) {
-    if (op == SELECTARG1) return a1;
-    if (op == MODULATE) return a1 * a2;
-    return a2;  // disabled or select argument 2: the second argument passes
-}
-
-bool Passes(int func, float a, float ref) {
-    if (func == 1) return false;
-    if (func == 2) return a < ref;
-    if (func == 3) return a == ref;
-    if (func == 4) return a <= ref;
-    if (func == 5) return a > ref;
-    if (func == 6) return a != ref;
-    if (func == 7) return a >= ref;
-    return true;
+// The blend factors a fragment can give itself: zero, one, source colour, its inverse, source alpha
+// and its inverse (the classic values 1 to 6).
+vec4 Factor(uint f, vec4 s) {
+    if (f == 1u) return vec4(0.0);
+    if (f == 3u) return s;
+    if (f == 4u) return vec4(1.0) - s;
+    if (f == 5u) return vec4(s.a);
+    if (f == 6u) return vec4(1.0 - s.a);
+    return vec4(1.0);
 }
 
 void main() {
-    vec4 diffuse = uFlat ? vFlat : vColour;
-    vec4 texel = uTextured ? texture(uTexture, uPerspective ? vUvw.xy / vUvw.z : vUvAffine) : vec4(1.0);
-    vec4 colour = Op(uColourOp.x, Arg(uColourOp.y, diffuse, texel), Arg(uColourOp.z, diffuse, texel));
-    vec4 alpha = Op(uAlphaOp.x, Arg(uAlphaOp.y, diffuse, texel), Arg(uAlphaOp.z, diffuse, texel));
-    float a = alpha.a;
-    if (uAlphaTest && !Passes(uAlphaFunc, floor(a * 255.0 + 0.5), uAlphaRef)) discard;
-    vec3 rgb = colour.rgb;
-    if (uFog) rgb = mix(uFogColour, rgb, clamp(vFog, 0.0, 1.0));
-    oColour = vec4(rgb, a);
+#if ORDER_TEST
+    if (vOrder <= texelFetch(uOrder, ivec2(gl_FragCoord.xy), 0).r) discard;
+#endif
+    vec4 diffuse = vColour;
+#if TEXTURED
+#if PERSPECTIVE
+    vec2 uv = vUvw.xy / vUvw.z;
+#else
+    vec2 uv = vUv;
+#endif
+    vec4 texel = texture(uTexture, vec3(uv, vLayer));
+#else
+    vec4 texel = vec4(1.0);
+#endif
+    vec3 rgb = (COLOUR_OP).rgb;
+    float a = (ALPHA_OP).a;
+#if ALPHA_FUNC
+    float a8 = floor(a * 255.0 + 0.5);
+    if (!(ALPHA_PASSES)) discard;
+#endif
+#if FOG
+    rgb = mix(uFogColour, rgb, clamp(vFog, 0.0, 1.0));
+#endif
+    vec4 s = vec4(rgb, a);
+#if OUTPUT == 2
+    oColour = s * Factor(vBlend & 15u, s);
+    oFactor = vec4(1.0) - Factor(vBlend >> 4u, s);
+#else
+    oColour = s;
+#endif
+#if OUTPUT == 1
+    oOrder = vOrder;
+#endif
 }
 )";
 
-GLuint Compile(GLenum kind, const char* pSource) {
+std::string OpText(EGlOp op, bool tex1, bool tex2) {
+    const std::string a1 = tex1 ? "texel" : "diffuse", a2 = tex2 ? "texel" : "diffuse";
+    switch (op) {
+        case EGlOp::Arg1: return a1;
+        case EGlOp::Modulate: return a1 + " * " + a2;
+        default: return a2;
+    }
+}
+
+const char* PassesText(uint32_t func) {
+    switch (func) {
+        case 1: return "false";
+        case 2: return "a8 < uAlphaRef";
+        case 3: return "a8 == uAlphaRef";
+        case 4: return "a8 <= uAlphaRef";
+        case 5: return "a8 > uAlphaRef";
+        case 6: return "a8 != uAlphaRef";
+        case 7: return "a8 >= uAlphaRef";
+        default: return "true";
+    }
+}
+
+std::string Header(const SGlProgramKey& k) {
+    std::string h = "#version 330 core\n";
+    const auto def = [&](const char* name, const std::string& value) {
+        h += std::string("#define ") + name + " " + value + "\n";
+    };
+    def("FLAT", k.mFlat ? "1" : "0");
+    def("PERSPECTIVE", k.mPerspective ? "1" : "0");
+    def("TEXTURED", k.mTextured ? "1" : "0");
+    def("COLOUR_OP", OpText(k.mColourOp, k.mColourTex1, k.mColourTex2));
+    def("ALPHA_OP", OpText(k.mAlphaOp, k.mAlphaTex1, k.mAlphaTex2));
+    def("ALPHA_FUNC", k.mAlphaFunc ? "1" : "0");
+    def("ALPHA_PASSES", PassesText(k.mAlphaFunc));
+    def("FOG", k.mFog ? "1" : "0");
+    def("OUTPUT", std::to_string(static_cast<uint32_t>(k.mOutput)));
+    def("ORDER_TEST", k.mOrderTest ? "1" : "0");
+    return h;
+}
+
+GLuint Compile(GLenum kind, const std::string& header, const char* pBody) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &pSource, nullptr);
+    const char* parts[2] = {header.c_str(), pBody};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -99,9 +183,24 @@ GLuint Compile(GLenum kind, const char* pSource) {
 }
 }  // namespace
 
-bool PlatGl_MakeProgram(SPlatGlProgram& out) {
-    out = SPlatGlProgram{};
-    GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX), fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT);
+uint32_t SGlProgramKey::Bits() const {
+    uint32_t b = 0;
+    b |= uint32_t{mTextured};
+    b |= static_cast<uint32_t>(mColourOp) << 1;
+    b |= static_cast<uint32_t>(mAlphaOp) << 3;
+    b |= uint32_t{mColourTex1} << 5 | uint32_t{mColourTex2} << 6 | uint32_t{mAlphaTex1} << 7 |
+         uint32_t{mAlphaTex2} << 8;
+    b |= (mAlphaFunc & 15) << 9;
+    b |= uint32_t{mFog} << 13 | uint32_t{mFlat} << 14 | uint32_t{mPerspective} << 15;
+    b |= static_cast<uint32_t>(mOutput) << 16;
+    b |= uint32_t{mOrderTest} << 18;
+    return b;
+}
+
+bool PlatGl_MakeProgram(const SGlProgramKey& key, float scaleX, float scaleY, SGlProgram& out) {
+    out = SGlProgram{};
+    const std::string header = Header(key);
+    GLuint vs = Compile(GL_VERTEX_SHADER, header, VERTEX), fs = Compile(GL_FRAGMENT_SHADER, header, FRAGMENT);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -120,17 +219,11 @@ bool PlatGl_MakeProgram(SPlatGlProgram& out) {
         return false;
     }
     out.mProgram = p;
-    out.mScale = glGetUniformLocation(p, "uScale");
-    out.mTexture = glGetUniformLocation(p, "uTexture");
-    out.mTextured = glGetUniformLocation(p, "uTextured");
-    out.mFlat = glGetUniformLocation(p, "uFlat");
-    out.mPerspective = glGetUniformLocation(p, "uPerspective");
-    out.mColourOp = glGetUniformLocation(p, "uColourOp");
-    out.mAlphaOp = glGetUniformLocation(p, "uAlphaOp");
-    out.mAlphaTest = glGetUniformLocation(p, "uAlphaTest");
-    out.mAlphaFunc = glGetUniformLocation(p, "uAlphaFunc");
     out.mAlphaRef = glGetUniformLocation(p, "uAlphaRef");
-    out.mFog = glGetUniformLocation(p, "uFog");
     out.mFogColour = glGetUniformLocation(p, "uFogColour");
+    glUseProgram(p);
+    glUniform2f(glGetUniformLocation(p, "uScale"), scaleX, scaleY);
+    glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(p, "uOrder"), 1);
     return true;
 }

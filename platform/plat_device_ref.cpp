@@ -157,6 +157,7 @@ private:
     SPlatRasterTarget Target() const {
         SPlatRasterTarget tg;
         SPlatSurfaceCore& c = *mpTarget;
+        PlatDisp_Fetch(c);  // another device's pixels, when one drew last
         tg.mpColour = c.mMemory.data();
         tg.mPitch = c.mPitch;
         tg.mWidth = c.mWidth;

@@ -92,6 +92,7 @@ public:
             }
             c.mBusyLocks = 0;
         }
+        PlatDisp_Fetch(c);
         c.mLocked = true;
         if (!readOnly) ++c.mVersion;
         out.mpPixels = c.mMemory.data();
@@ -118,6 +119,7 @@ public:
         SPlatSurfaceCore& c = *mpCore;
         if (c.mLost) return PlatDisp_Logged(PLATERR_SURFACELOST, "ColourFill", args);
         if (c.mLocked) return PlatDisp_Logged(PLATERR_SURFACEBUSY, "ColourFill", args);
+        c.mpHeld.reset();  // every pixel is written
         uint32_t v = c.mKind == EPlatSurfaceKind::DepthBuffer ? argb : PlatDisp_PackColour(c.mFormat, argb);
         for (uint32_t y = 0; y < c.mHeight; ++y) {
             uint8_t* row = c.mMemory.data() + static_cast<size_t>(y) * c.mPitch;
@@ -139,6 +141,8 @@ public:
             return PlatDisp_Logged(PLATERR_INVALIDPARAMS, "Blt", args);
         if (c.mLost || src->mLost) return PlatDisp_Logged(PLATERR_SURFACELOST, "Blt", args);
         if (c.mLocked || src->mLocked) return PlatDisp_Logged(PLATERR_SURFACEBUSY, "Blt", args);
+        PlatDisp_Fetch(*src);
+        c.mpHeld.reset();  // every pixel is written
         size_t rowBytes = static_cast<size_t>(c.mWidth) * c.mBytesPerPixel;
         for (uint32_t y = 0; y < c.mHeight; ++y)
             std::memcpy(c.mMemory.data() + static_cast<size_t>(y) * c.mPitch,
@@ -161,6 +165,7 @@ public:
         for (SPlatSurfaceCore* c : {mpCore.get(), mpCore->mpBack.get()}) {
             if (!c || !c->mLost) continue;
             c->mLost = false;
+            c->mpHeld.reset();
             std::fill(c->mMemory.begin(), c->mMemory.end(), uint8_t{0});
             ++c->mVersion;
         }
@@ -187,12 +192,12 @@ public:
         if (c.mLost || back.mLost) return PlatDisp_Logged(PLATERR_SURFACELOST, "Flip", args);
         if (c.mLocked || back.mLocked) return PlatDisp_Logged(PLATERR_SURFACEBUSY, "Flip", args);
         std::swap(c.mMemory, back.mMemory);
+        std::swap(c.mpHeld, back.mpHeld);
         ++c.mVersion;
         ++back.mVersion;
         const SPlatDriverProfile& profile = ProfileState().mProfile;
         back.mBusyLocks = profile.mBusyBackBufferLocks;
-        SPlatLock frame{c.mMemory.data(), c.mPitch, c.mWidth, c.mHeight, c.mFormat};
-        Plat_PresentFrame(frame);
+        Plat_PresentFrame(c);
         if (CPlatDisplayCore* d = c.mpDisplay.get()) {
             ++d->mFlips;
             if (profile.mLoseSurfacesAtFlip != 0 && d->mFlips == profile.mLoseSurfacesAtFlip) Plat_LoseAllSurfaces();
@@ -413,6 +418,12 @@ private:
 }  // namespace
 
 uint32_t PlatDisp_NextSurfaceId() { return ++ProfileState().mNextId; }
+
+void PlatDisp_Fetch(SPlatSurfaceCore& core) {
+    if (!core.mpHeld) return;
+    const std::shared_ptr<IPlatHeldPixels> pHeld = std::move(core.mpHeld);
+    pHeld->Fetch(core);
+}
 
 std::shared_ptr<SPlatSurfaceCore> PlatDisp_MakeCore(EPlatSurfaceKind kind, uint32_t width, uint32_t height,
                                                     const SPlatPixelFormat& format) {

@@ -12,6 +12,19 @@
 #include "platform/display.h"
 
 class CPlatDisplayCore;
+struct SPlatSurfaceCore;
+
+// A device's own copy of a surface's newest pixels (a GPU framebuffer) while the surface's memory is
+// behind it: brought into the memory only when someone reads or writes that, so that a frame drawn by
+// the GPU need not travel back to the CPU unless the game or the platform looks at it.
+class IPlatHeldPixels {
+public:
+    virtual ~IPlatHeldPixels() = default;
+    // The pixels into the surface's memory (nothing when they can no longer be read).
+    virtual void Fetch(SPlatSurfaceCore& core) = 0;
+    // A texture of the shared GL context holding them with rows top down; 0 when there is none.
+    virtual uint32_t GlTexture() const { return 0; }
+};
 
 // The memory and state of one surface. Handles (IPlatSurface), devices and attachments share it, so a
 // released handle never leaves anyone with freed memory. Main-thread only.
@@ -32,6 +45,7 @@ struct SPlatSurfaceCore {
     std::shared_ptr<SPlatSurfaceCore> mpBack;   // primary: its back buffer
     std::shared_ptr<SPlatSurfaceCore> mpDepth;  // back buffer: the attached depth buffer
     std::shared_ptr<CPlatDisplayCore> mpDisplay;
+    std::shared_ptr<IPlatHeldPixels> mpHeld;    // non-null: the memory is behind these pixels
     // Textures: the texels as ARGB8888, rebuilt when mVersion moves on.
     std::vector<uint32_t> mDecoded;
     uint32_t mDecodedVersion = UINT32_MAX;
@@ -48,6 +62,8 @@ public:
 };
 
 uint32_t PlatDisp_NextSurfaceId();
+// Brings held pixels into the surface's memory before it is read or partly written.
+void PlatDisp_Fetch(SPlatSurfaceCore& core);
 std::shared_ptr<SPlatSurfaceCore> PlatDisp_MakeCore(EPlatSurfaceKind kind, uint32_t width, uint32_t height,
                                                     const SPlatPixelFormat& format);
 std::unique_ptr<IPlatSurface> PlatDisp_MakeHandle(std::shared_ptr<SPlatSurfaceCore> pCore);
@@ -73,5 +89,6 @@ std::unique_ptr<IPlatDevice3D> PlatRec_MakeDevice(std::unique_ptr<IPlatDevice3D>
 // The OpenGL device on the process's shared context; null when no context (or no usable driver) is there.
 std::unique_ptr<IPlatDevice3D> PlatGl_MakeDevice(EPlatDevice3DKind kind, std::shared_ptr<SPlatSurfaceCore> pTarget);
 
-// Shows a finished frame in the window (the sdl backend; nothing on the null one).
-void Plat_PresentFrame(const SPlatLock& frame);
+// Shows a flipped primary's frame in the window (the sdl backend; nothing on the null one), from the
+// pixels a device holds when the window can show them from there.
+void Plat_PresentFrame(SPlatSurfaceCore& primary);

@@ -46,6 +46,10 @@ public:
     virtual const char* Name() const = 0;
     // Shows a finished frame in the window, scaled to it with the aspect kept (nothing headless).
     virtual void Present(const SPlatLock&) {}
+    // The same for a frame whose memory is behind the pixels a device holds, from the GL texture holding
+    // them (0: none): false when the window needs the memory brought up to date and Present instead.
+    // Headless nothing is shown, so nothing needs fetching.
+    virtual bool PresentHeld(uint32_t /*glTexture*/, const SPlatLock&) { return true; }
     // Shutdown: drops the native window without calling the procedure, which may be gone by then.
     void ReleaseNative();
     // Takes the backend's waiting events (the input devices read them through here too).

@@ -216,6 +216,11 @@ protected:
         SDL_RenderPresent(mpRenderer);
     }
 
+    bool PresentHeld(uint32_t glTexture, const SPlatLock& frame) override {
+        if (!mpWindow) return true;
+        return glTexture && PlatGl_InWindow() && PresentGl(frame, glTexture);
+    }
+
 private:
     struct SWindowArgs {
         const char* mpTitle;
@@ -298,11 +303,12 @@ private:
         SDL_GL_DeleteContext(pContext);
     }
 
-    // The frame into a texture of the window's context, stretched into the window's framebuffer and
-    // swapped. The GL device's bindings, scissor and clear state are as it left them afterwards.
-    bool PresentGl(const SPlatLock& frame) {
+    // The frame into a texture of the window's context (or straight from the texture a device drew it
+    // in), stretched into the window's framebuffer and swapped. The GL device's bindings, scissor and
+    // clear state are as it left them afterwards.
+    bool PresentGl(const SPlatLock& frame, GLuint source = 0) {
         const uint32_t bits = frame.mFormat.mBitCount;
-        if ((bits != 16 && bits != 32) || frame.mPitch % (bits / 8) != 0) return false;
+        if (!source && ((bits != 16 && bits != 32) || frame.mPitch % (bits / 8) != 0)) return false;
         CPlatGlScope gl;
         if (!gl.Ok()) return false;
         GLint drawFb = 0, readFb = 0, texture = 0, active = 0, rowLength = 0, alignment = 0;
@@ -319,8 +325,42 @@ private:
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
         const auto w = static_cast<GLsizei>(frame.mWidth), h = static_cast<GLsizei>(frame.mHeight);
-        if (!mPresentTexture) glGenTextures(1, &mPresentTexture);
         if (!mPresentFramebuffer) glGenFramebuffers(1, &mPresentFramebuffer);
+        if (!source) UploadFrame(frame);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mPresentFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               source ? source : mPresentTexture, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(mpWindow, &ww, &wh);
+        const SDL_Rect dst = Letterbox(frame, ww, wh);
+        // Rows run top down in memory and bottom up in GL: the source is read upside down.
+        glBlitFramebuffer(0, h, w, 0, dst.x, wh - dst.y - dst.h, dst.x + dst.w, wh - dst.y, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        // The device's texture stays its own: only the window's is kept attached.
+        if (source) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        SDL_GL_SwapWindow(mpWindow);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFb));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFb));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glActiveTexture(static_cast<GLenum>(active));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        return ok;
+    }
+
+    void UploadFrame(const SPlatLock& frame) {
+        const uint32_t bits = frame.mFormat.mBitCount;
+        const auto w = static_cast<GLsizei>(frame.mWidth), h = static_cast<GLsizei>(frame.mHeight);
+        if (!mPresentTexture) glGenTextures(1, &mPresentTexture);
         glBindTexture(GL_TEXTURE_2D, mPresentTexture);
         if (mPresentWidth != frame.mWidth || mPresentHeight != frame.mHeight || mPresentFormat != bits) {
             glTexImage2D(GL_TEXTURE_2D, 0, bits == 16 ? GL_RGB565 : GL_RGB8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -337,31 +377,6 @@ private:
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, frame.mpPixels);
         else
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame.mpPixels);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, mPresentFramebuffer);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPresentTexture, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        int ww = 0, wh = 0;
-        SDL_GL_GetDrawableSize(mpWindow, &ww, &wh);
-        const SDL_Rect dst = Letterbox(frame, ww, wh);
-        // Rows run top down in memory and bottom up in GL: the source is read upside down.
-        glBlitFramebuffer(0, h, w, 0, dst.x, wh - dst.y - dst.h, dst.x + dst.w, wh - dst.y, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
-        const bool ok = glGetError() == GL_NO_ERROR;
-        SDL_GL_SwapWindow(mpWindow);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFb));
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFb));
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-        glActiveTexture(static_cast<GLenum>(active));
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-        return ok;
     }
 
     // Without the window's own context SDL's renderer must not reach for OpenGL either (its accelerated

@@ -151,7 +151,11 @@ void Plat_CollectWindowEvents() {
     PlatReplay_Feed();
 }
 
-void Plat_PresentFrame(const SPlatLock& frame) {
+void Plat_PresentFrame(SPlatSurfaceCore& c) {
     SPlatState& s = State();
-    if (s.mStarted && s.mpWindow) s.mpWindow->Present(frame);
+    if (!s.mStarted || !s.mpWindow) return;
+    const SPlatLock frame{c.mMemory.data(), c.mPitch, c.mWidth, c.mHeight, c.mFormat};
+    if (c.mpHeld && s.mpWindow->PresentHeld(c.mpHeld->GlTexture(), frame)) return;
+    PlatDisp_Fetch(c);
+    s.mpWindow->Present(frame);
 }
