@@ -20,6 +20,7 @@
 #include "D3d/pctex_pvr.h"
 #include "core/archive/pkr.h"
 #include "core/memory/mem.h"
+#include "core/modules/module.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/sound_names.h"
 #include "D3d/dxsound.h"
@@ -106,10 +107,12 @@ bool Psx(Bytes b) {
 }
 bool Trigger(Bytes b) {
     const bool loaded = Trig_LoadTriggerImage("seed.trg", b) && NumTrigNodes > 1;
-    // The parse makes objects and command points on this test's heap: none may outlive it.
+    // The parse makes objects, command points and module records on this test's heap: none may outlive it.
     Fix_DeleteAllItems();
     Trig_ClearCommandPoints();
     Trig_FreeTriggerFile();
+    while (LoadedModules)
+        Module_UnloadByHash(LoadedModules->mCrc);
     return loaded;
 }
 bool Archive(Bytes b) {

@@ -150,6 +150,7 @@ TEST(PlatDisplayLost, ClosesTheWindowWithAMessage) {
     EXPECT_EQ(errors[0], "vantor: the connection to the display was lost; the game ends\n");
     EXPECT_TRUE(w.DestroyWindow(id));
     Plat_Shutdown();
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // nothing of the video side was shut down
     EXPECT_FALSE(Plat_DisplayLost());
     EXPECT_FALSE(PlatX11_ConnectionLost());
     SDL_Quit();  // the video side a lost display keeps (the dummy driver's here)
