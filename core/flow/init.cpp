@@ -85,6 +85,7 @@ void StopStreams() {
 
 void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
+    ObjectType_SetTable(ObjectTypeTable);
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
