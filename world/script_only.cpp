@@ -12,6 +12,7 @@
 #include "world/script.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
+#include "world/world_services.h"
 
 CScriptOnlyBaddy::CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node) {
     if (data.size() >= PLACEMENT) {
@@ -65,7 +66,7 @@ void CScriptOnlyBaddy::Update() {
         --mWaitUpdates;
     else
         RunScriptFromCursor();
-    const uint32_t frame = *BaddyServices.mpLevelFrameCount;
+    const uint32_t frame = *WorldServices.mpLevelFrameCount;
     if ((mScriptFlags & SCRIPTFLAG_REPEL) && (frame & 3) == 0) {
         for (CItem* p = BaddyList; p; p = p->Next())
             if (p->mType == XENOFORM && (p->mItemFlags & ITEMFLAG_BADDY) && Vec_DistanceXZ(p->mPos, mPos) < mRepelRange)

@@ -31,8 +31,8 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/item.h"
-#include "world/objects/pickup.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 #include "world/zone.h"
 
 namespace {
@@ -90,9 +90,8 @@ void Init_ConnectServices() {
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
     TickService = Speech_TimerUpdate;
-    BaddyServices.mpFrameCount = &FrameCount;
-    BaddyServices.mpLevelFrameCount = &LevelFrameCount;
-    PickupServices.mpLevelFrameCount = &LevelFrameCount;
+    WorldServices.mpFrameCount = &FrameCount;
+    WorldServices.mpLevelFrameCount = &LevelFrameCount;
     CamLevelFrameCount = &LevelFrameCount;
     FxFrameCount = &FrameCount;
     FxLevelFrameCount = &LevelFrameCount;

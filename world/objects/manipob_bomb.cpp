@@ -10,6 +10,7 @@
 #include "world/coll.h"
 #include "world/objects/manipob.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;
@@ -93,13 +94,13 @@ void CL1a3Bomb::Fly() {
         mPos += mVel;
     }
     int32_t floor = 0;
-    if (!ManipObServices.mpFloorHeight(mPos, 100, FLOOR_OFFSET, &floor, nullptr)) {
+    if (!WorldServices.mpFloorHeight(mPos, 100, FLOOR_OFFSET, &floor, nullptr)) {
         mLanded = 0;
     } else {
         if (!mLanded) {
             Shake();
             if (CountdownRate < 8192) CountdownRate = 8192;
-            ManipObServices.mpPlayPositional(LAND_SOUND, mPos, 0);
+            WorldServices.mpPlayPositional(LAND_SOUND, mPos, 0);
             mLanded = 1;
         }
         mPos.y = floor - FLOOR_OFFSET * U;
@@ -118,7 +119,7 @@ void CL1a3Bomb::Fly() {
     if (!ManipOb_CheckLine(old - dir * 128, mPos + dir * 64, &check)) return;
     Shake();
     mPos = old;
-    ManipObServices.mpPlayPositional(LAND_SOUND, mPos, 0);
+    WorldServices.mpPlayPositional(LAND_SOUND, mPos, 0);
     const CSVector n = check.mHitNormal;
     if (n.y < -3800) return;
     if (n.y > 3800) {

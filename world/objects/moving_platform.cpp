@@ -13,6 +13,7 @@
 #include "render/spool.h"
 #include "world/script.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr uint16_t C_MOVE_TO = 0x4220;
@@ -165,7 +166,7 @@ void CPlatform::Update() {
     }
     if (mPlatformByte) mAccel += PlayerGravity;
     Move();
-    if (mSoundPeriod != -1 && mSoundPeriod != 0 && *BaddyServices.mpLevelFrameCount % uint32_t(mSoundPeriod) == 0)
+    if (mSoundPeriod != -1 && mSoundPeriod != 0 && *WorldServices.mpLevelFrameCount % uint32_t(mSoundPeriod) == 0)
         DCSFX_UpdatePositional(mVoices, mPos, 0);
     mTouched = 0;
     CItem* pHero = MechList;

@@ -13,7 +13,6 @@
 #include "world/trig.h"
 #include "world/trig_services.h"
 
-SSwitchServices SwitchServices = {Coll_FindItemOnLine, Utils_LineCheckItems, DCSFX_Play};
 
 namespace {
 struct SSwitchData {

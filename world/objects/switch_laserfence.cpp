@@ -10,6 +10,7 @@
 #include "world/objects/switch.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;
@@ -70,7 +71,7 @@ void CLaserFence::Update() {
     const CVector& h = pHero->mPos;
     if (!(h.x > mMinX && h.x < mMaxX && h.z > mMinZ && h.z < mMaxZ)) return;
     CVector at;
-    if (SwitchServices.mpFindItemOnLine(mPos, mEnd, &at, MechList, nullptr, 4096) != pHero) return;
+    if (WorldServices.mpFindItemOnLine(mPos, mEnd, &at, MechList, nullptr, 4096) != pHero) return;
     HITINFO hit;
     hit.mFlags = 4;
     hit.mDamage = 10;
