@@ -10,7 +10,7 @@
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
 #include "effects/bit.h"
-#include "enemies/xenoform/xenny_fx.h"
+#include "effects/fx_easequad.h"
 #include "world/coll.h"
 #include "world/item.h"
 

@@ -8,7 +8,7 @@
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/script.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
@@ -143,7 +143,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
             return 1;
         case C_IGNORE_PLAYER_INPUT: {
             const int32_t n = ReadWord();
-            if (MechList) static_cast<CPlayer*>(MechList)->SetIgnoreInput(n);
+            if (CPlayer* pHero = Hero_Get()) pHero->SetIgnoreInput(n);
             return 1;
         }
         case C_CUT_SCENE: {
@@ -155,7 +155,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
                 return 1;
             }
             mpCursor.mpAt += size;
-            if (MechList) static_cast<CPlayer*>(MechList)->StartCutScene(rest.first(size));
+            if (CPlayer* pHero = Hero_Get()) pHero->StartCutScene(rest.first(size));
             return 1;
         }
         default: return CBaddy::ExecuteCommand(command);

@@ -5,7 +5,7 @@
 #include "core/system/pctimer.h"
 #include "core/util/utils.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/objects/manipob.h"
@@ -58,8 +58,7 @@ void CL1a3Bomb::Break() { Throw(); }
 
 void CL1a3Bomb::Throw() {
     CVector v(0, -14 * U, 0);
-    if (MechList) {
-        const CPlayer* pHero = static_cast<CPlayer*>(MechList);
+    if (const CPlayer* pHero = Hero_Get()) {
         v = CVector(14 * pHero->mUp.x - 24 * pHero->mForward.x, 14 * pHero->mUp.y - 24 * pHero->mForward.y,
                     14 * pHero->mUp.z - 24 * pHero->mForward.z);
     }

@@ -9,7 +9,7 @@
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "world/script.h"
 #include "world/trig.h"
@@ -92,7 +92,7 @@ CPlatform::~CPlatform() {
     RemoveFromList(&EnvironmentalObjectList);
     mppOwnerList = nullptr;
     StopSound();
-    if (CPlayer* pHero = static_cast<CPlayer*>(MechList); pHero && pHero->mpStandOn == this) pHero->mpStandOn = nullptr;
+    if (CPlayer* pHero = Hero_Get(); pHero && pHero->mpStandOn == this) pHero->mpStandOn = nullptr;
 }
 
 void CPlatform::StopSound() {
@@ -106,10 +106,10 @@ void CPlatform::Touch(CItem*, const CVector&, const CSVector&) {
 }
 
 void CPlatform::ContactPlayer() {
-    CItem* pHero = MechList;
+    CPlayer* pHero = Hero_Get();
     if (!pHero || mContactValue == 0) return;
     if (mContactValue < 0) {
-        static_cast<CPlayer*>(pHero)->AddHealth(-mContactValue);
+        pHero->AddHealth(-mContactValue);
         return;
     }
     HITINFO hit;
@@ -276,7 +276,7 @@ int32_t CPlatform::ExecuteCommand(uint16_t command) {
             mpCursor.mpAt -= 2;
             return 0;
         case C_SHATTER: {
-            if (CPlayer* pHero = static_cast<CPlayer*>(MechList); pHero && pHero->mpStandOn == this)
+            if (CPlayer* pHero = Hero_Get(); pHero && pHero->mpStandOn == this)
                 pHero->mpStandOn = nullptr;
             mFlags |= BODYFLAG_HIDDEN;
             Die(0);

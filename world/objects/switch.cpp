@@ -6,7 +6,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
@@ -147,7 +147,7 @@ void CSwitch::GoUp() {
 }
 
 void CSwitch::AddScore(int32_t step) const {
-    if (MechList) static_cast<CPlayer*>(MechList)->mTargetScore += step;
+    if (CPlayer* pHero = Hero_Get()) pHero->mTargetScore += step;
 }
 
 void CSwitch::Press() {

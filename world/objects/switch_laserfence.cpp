@@ -6,7 +6,7 @@
 #include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/objects/switch.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
@@ -66,7 +66,7 @@ CLaserFence::CLaserFence(const uint8_t* pData, uint16_t node, bool fence) {
 CLaserFence::~CLaserFence() { delete mpBeam; }
 
 void CLaserFence::Update() {
-    CItem* pHero = MechList;
+    CPlayer* pHero = Hero_Get();
     if (mInert || !pHero) return;
     const CVector& h = pHero->mPos;
     if (!(h.x > mMinX && h.x < mMaxX && h.z > mMinZ && h.z < mMaxZ)) return;
@@ -77,7 +77,7 @@ void CLaserFence::Update() {
     hit.mDamage = 10;
     pHero->Hit(&hit);
     if (!mIsFence) return;
-    static_cast<CPlayer*>(pHero)->LaserFenceContact(this);
+    pHero->LaserFenceContact(this);
     Bit_SetSparkAngles(CSVector());
     Bit_SetSparkSpread(CVector(0x200, 0x1000, 0));
     Bit_SetSparkSize(2);

@@ -9,7 +9,7 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "world/coll.h"
@@ -153,7 +153,7 @@ void CTurret::StepPattern() {
             [[fallthrough]];
         }
         case 1: {
-            auto* pHero = static_cast<CPlayer*>(MechList);
+            CPlayer* pHero = Hero_Get();
             if (pHero && mDistToHero < uint32_t(WATCH_RANGE) && !pHero->mStealth) {
                 if (pHero->mHealth > 0) {
                     mpTarget = pHero;
