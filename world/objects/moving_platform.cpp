@@ -92,7 +92,7 @@ CPlatform::~CPlatform() {
     RemoveFromList(&EnvironmentalObjectList);
     mppOwnerList = nullptr;
     StopSound();
-    if (CPlayer* pHero = Hero_Get(); pHero && pHero->mpStandOn == this) pHero->mpStandOn = nullptr;
+    Hero_StepOff(this);
 }
 
 void CPlatform::StopSound() {
@@ -276,8 +276,7 @@ int32_t CPlatform::ExecuteCommand(uint16_t command) {
             mpCursor.mpAt -= 2;
             return 0;
         case C_SHATTER: {
-            if (CPlayer* pHero = Hero_Get(); pHero && pHero->mpStandOn == this)
-                pHero->mpStandOn = nullptr;
+            Hero_StepOff(this);
             mFlags |= BODYFLAG_HIDDEN;
             Die(0);
             Fx_ShatterItem(this, 0, 0);

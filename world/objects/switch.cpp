@@ -147,7 +147,7 @@ void CSwitch::GoUp() {
 }
 
 void CSwitch::AddScore(int32_t step) const {
-    if (CPlayer* pHero = Hero_Get()) pHero->mTargetScore += step;
+    Hero_AddTargetScore(step);
 }
 
 void CSwitch::Press() {
