@@ -8,12 +8,6 @@
 #include "world/item.h"
 
 uint8_t LevelSelectUnlocked = 0;
-uint8_t ElsewhenContest = 0;
-uint8_t CheatUnlimitedWebbing = 0;
-uint8_t CheatPulsatingHead = 0;
-uint8_t CheatStickFigure = 0;
-uint8_t CheatCartoon = 0;
-uint8_t CheatInvulnerable = 0;
 
 const SCheat CheatTable[NUMCHEATS] = {
     {"TUMBLORD", "full health"},

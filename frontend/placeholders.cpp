@@ -15,9 +15,7 @@
 
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 1;
-int32_t DemoPlay = 0;
 int32_t TrainingResultShown = 0;
-uint8_t CheatAlternativeStart = 0;
 
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
