@@ -13,6 +13,7 @@
 #include "effects/fx_easequad.h"
 #include "world/coll.h"
 #include "world/item.h"
+#include "world/world_services.h"  // SSegmentHit
 
 struct STextureEntry;
 class CQuadBit;
@@ -619,14 +620,6 @@ void Costume_SetEnvColours(int32_t factor, int32_t mode);
 void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t height);
 
 // ---- What the baddies and their scripts use of the hero. ----
-// What a segment test against a model found: the point and the body part struck.
-// mPoint is the entry point in the part's frame in model units (a sixteenth of a unit), as a hook
-// record's offset; mPart is SEGMENT_NO_PART when nothing was met.
-constexpr uint8_t SEGMENT_NO_PART = 0xFF;
-struct SSegmentHit {
-    CVector mPoint;
-    uint8_t mPart = 0;
-};
 // Non-zero when the segment meets a part box of the item's animated model (part 0 aside); the boxes are
 // scaled by scale (4.12).
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);

@@ -14,7 +14,15 @@ class CPlayer;
 class CSuper;
 struct SHookRecord;
 struct SLineCheck;
-struct SSegmentHit;
+
+// What a segment test against a model found: the point and the body part struck.
+// mPoint is the entry point in the part's frame in model units (a sixteenth of a unit), as a hook
+// record's offset; mPart is SEGMENT_NO_PART when nothing was met.
+constexpr uint8_t SEGMENT_NO_PART = 0xFF;
+struct SSegmentHit {
+    CVector mPoint;
+    uint8_t mPart = 0;
+};
 
 struct SWorldServices {
     bool (*mpFloorHeight)(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem);
