@@ -99,8 +99,6 @@ void Score_DrawTrainingResult();
 #include "frontend/pcmenu.h"
 // A console-era call with no PC meaning.
 void ClearImage();
-// The eight live button options (four button masks, four further assignments) that Pad_Init copies.
-extern int16_t ButtonOptions[8];
 
 // Module inits of the front end's code modules.
 struct SCodeModule;

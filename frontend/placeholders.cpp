@@ -66,6 +66,3 @@ void Shell_DrawKidIcon(const uint8_t*, int32_t x, int32_t y, int32_t arms, int32
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
-
-// Read by the pads.
-int16_t ButtonOptions[8] = {};
