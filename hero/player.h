@@ -544,7 +544,6 @@ public:
 };
 
 extern uint8_t RespawnRequested;
-extern int32_t WebDomeCount;
 extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
 // Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.

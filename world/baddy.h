@@ -37,6 +37,8 @@ struct SScriptNodeView {
 };
 
 extern int32_t NumBaddies;
+// Web domes standing; no baddy lands a blow while one does. The hero's domes count themselves in.
+extern int32_t WebDomeCount;
 
 class CBaddy : public CSuper {
 public:

@@ -3,10 +3,11 @@
 #include "core/probe/utils_probe.h"
 #include "core/sound/dcsfx.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
 #include "world/baddy.h"
 #include "world/coll.h"
 #include "world/world_services.h"
+
+int32_t WebDomeCount = 0;
 
 namespace {
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
