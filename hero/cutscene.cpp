@@ -26,8 +26,6 @@ struct SCutSceneBlock {
     SCutSceneBlock* mpNext;
 };
 
-uint8_t& CutSceneSkipRequest = CutSceneSkipped;
-
 namespace {
 enum : uint16_t {
     CS_SNAP = 1, CS_RUN = 2, CS_BUTTON = 3, CS_SPEECH = 4, CS_MOVE = 5, CS_ANIM = 6, CS_PAUSE = 7,

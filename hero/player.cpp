@@ -27,7 +27,6 @@
 #include "world/trig.h"
 
 uint8_t RespawnRequested = 0;
-uint8_t CutSceneSkipped = 0;
 uint8_t CompassDisplay = 0;
 
 // What GameState held when the last hero carried his state over; the trigger command that loads a

@@ -13,6 +13,7 @@
 #include "effects/fx_easequad.h"
 #include "world/coll.h"
 #include "world/item.h"
+#include "world/script.h"          // CutSceneSkipped
 #include "world/world_services.h"  // SSegmentHit
 
 struct STextureEntry;
@@ -544,7 +545,6 @@ public:
 };
 
 extern uint8_t RespawnRequested;
-extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
 // Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
 extern uint8_t ClearColourRestore;
@@ -623,7 +623,6 @@ void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t heig
 // scaled by scale (4.12).
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
-extern uint8_t& CutSceneSkipRequest;  // the skip flag, by the name the baddy scripts read
 // The bytes of the cut-scene list at the start of `bytes` through its closing pair, the first zero word
 // followed by 0x00FF; 0 when no such pair lies within them.
 size_t Player_CutSceneSize(std::span<const uint8_t> bytes);

@@ -6,11 +6,13 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
 #include "render/spool.h"
 #include "world/script.h"
 #include "world/trig.h"
 #include "world/world_services.h"
+
+uint8_t CutSceneSkipped = 0;
+uint8_t& CutSceneSkipRequest = CutSceneSkipped;
 
 namespace {
 bool IsCondition(uint16_t w) { return w >= C_IF_GREATER && w <= C_IF_PLAYER_INVULNERABLE; }
