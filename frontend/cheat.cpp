@@ -4,16 +4,10 @@
 #include "core/save/savegame.h"
 #include "core/util/utils.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/item.h"
 
 uint8_t LevelSelectUnlocked = 0;
-uint8_t ElsewhenContest = 0;
-uint8_t CheatUnlimitedWebbing = 0;
-uint8_t CheatPulsatingHead = 0;
-uint8_t CheatStickFigure = 0;
-uint8_t CheatCartoon = 0;
-uint8_t CheatInvulnerable = 0;
 
 const SCheat CheatTable[NUMCHEATS] = {
     {"TUMBLORD", "full health"},
@@ -65,7 +59,7 @@ int32_t Cheat_Apply(int32_t index) {
     switch (index) {
         case CHEAT_FULL_HEALTH: {
             // In the shell there is no hero to heal: the word is refused rather than shown as accepted.
-            CPlayer* pHero = static_cast<CPlayer*>(MechList);
+            CPlayer* pHero = Hero_Get();
             if (!pHero) return 0;
             pHero->mHealth = pHero->mMaxHealth;
             return 1;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/system/play_flags.h"
+
 struct SCheat {
     const char* Code;         // the word to type
     const char* Description;  // shown when accepted
@@ -12,14 +14,8 @@ struct SCheat {
 constexpr int32_t NUMCHEATS = 24;
 extern const SCheat CheatTable[NUMCHEATS];
 
-// All start at 0; toggles flip between 0 and 1.
+// All start at 0; toggles flip between 0 and 1. The flags the hero and the renderer read are in the base.
 extern uint8_t LevelSelectUnlocked;
-extern uint8_t ElsewhenContest;
-extern uint8_t CheatUnlimitedWebbing;
-extern uint8_t CheatPulsatingHead;
-extern uint8_t CheatStickFigure;  // never on together with CheatCartoon
-extern uint8_t CheatCartoon;
-extern uint8_t CheatInvulnerable;
 
 // The index of the cheat applied, or -1 when the word names none or its cheat was refused.
 int32_t Cheat_Lookup(const char* pWord);

@@ -8,6 +8,7 @@
 
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"  // GamePaused, TrainingEndActive
+#include "core/system/play_flags.h"  // DemoPlay, KidModeControls, the cheats' flags
 #include "core/util/utils.h"      // Difficulty
 
 struct SLevelInfo {
@@ -32,8 +33,6 @@ bool Front_ReadSaveGame(std::span<const uint8_t> bytes, SSaveGame* pOut);
 uint32_t Front_CalcCheck(std::span<const uint8_t, SAVEGAME_SIZE> bytes);
 uint32_t Front_CalcCheck(const SSaveGame& state);
 
-// The live controls follow GameState.Difficulty: kid mode (0) has its own controls.
-extern uint8_t KidModeControls;
 // The backup device's readiness at the previous look, which the pause logic compares against.
 extern uint8_t BackupReadyPrev;
 // Copies the difficulty, pad buttons and picture offset from GameState, and the live audio levels into it.
@@ -42,9 +41,7 @@ int32_t Front_GetNumCostumes();
 
 extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
-extern int32_t DemoPlay;
 extern int32_t TrainingResultShown;
-extern uint8_t CheatAlternativeStart;  // the start-up runs the AUTOEXEC2 list
 
 #include "frontend/menu.h"
 // Set by the level loop while a level runs; the menus read it for their keys and depth.
@@ -102,8 +99,6 @@ void Score_DrawTrainingResult();
 #include "frontend/pcmenu.h"
 // A console-era call with no PC meaning.
 void ClearImage();
-// The eight live button options (four button masks, four further assignments) that Pad_Init copies.
-extern int16_t ButtonOptions[8];
 
 // Module inits of the front end's code modules.
 struct SCodeModule;

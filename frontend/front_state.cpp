@@ -8,7 +8,6 @@
 #include "core/util/reader.h"
 #include "frontend/front.h"
 
-uint8_t KidModeControls = 0;
 uint8_t BackupReadyPrev = 0;
 uint8_t LevelRunning = 0;
 void (*FrontCallObserver)(const char* pName) = nullptr;

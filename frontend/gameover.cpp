@@ -11,7 +11,7 @@
 #include "frontend/hud/hud_draw.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/image.h"
 #include "render/text.h"
 #include "world/item.h"
@@ -103,7 +103,7 @@ int32_t Front_ShowCover(const char* pFileName) {
 void Front_PlaySceneMovie(int32_t scene) {
     if (FrontCallObserver) FrontCallObserver("Front_PlaySceneMovie");
     DCSFX_StopAll();
-    if (MechList) Player_FreeReleasableBuffer(static_cast<CPlayer*>(MechList));
+    if (CPlayer* pHero = Hero_Get()) Player_FreeReleasableBuffer(pHero);
     for (const SSceneMovie& s : SceneMovies) {
         if (s.mScene != scene) continue;
         if (s.mpCover) Front_ShowCover(s.mpCover);

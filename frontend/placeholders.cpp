@@ -15,9 +15,7 @@
 
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 1;
-int32_t DemoPlay = 0;
 int32_t TrainingResultShown = 0;
-uint8_t CheatAlternativeStart = 0;
 
 void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
 
@@ -68,6 +66,3 @@ void Shell_DrawKidIcon(const uint8_t*, int32_t x, int32_t y, int32_t arms, int32
 }
 
 void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }
-
-// Read by the pads.
-int16_t ButtonOptions[8] = {};

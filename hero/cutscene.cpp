@@ -7,10 +7,10 @@
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
+#include "core/system/play_flags.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "effects/bit.h"
-#include "frontend/front.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "render/decomp.h"
@@ -25,8 +25,6 @@ struct SCutSceneBlock {
     int32_t mArgs[4];
     SCutSceneBlock* mpNext;
 };
-
-uint8_t& CutSceneSkipRequest = CutSceneSkipped;
 
 namespace {
 enum : uint16_t {

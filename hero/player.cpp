@@ -9,6 +9,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
+#include "core/system/play_flags.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/probe/utils_probe.h"
@@ -16,7 +17,6 @@
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
-#include "frontend/cheat.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "hero/player.h"
@@ -27,7 +27,6 @@
 #include "world/trig.h"
 
 uint8_t RespawnRequested = 0;
-uint8_t CutSceneSkipped = 0;
 uint8_t CompassDisplay = 0;
 
 // What GameState held when the last hero carried his state over; the trigger command that loads a

@@ -10,9 +10,11 @@
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
 #include "effects/bit.h"
-#include "enemies/xenoform/xenny_fx.h"
+#include "effects/fx_easequad.h"
 #include "world/coll.h"
 #include "world/item.h"
+#include "world/script.h"          // CutSceneSkipped
+#include "world/world_services.h"  // SSegmentHit
 
 struct STextureEntry;
 class CQuadBit;
@@ -543,8 +545,6 @@ public:
 };
 
 extern uint8_t RespawnRequested;
-extern int32_t WebDomeCount;
-extern uint8_t CutSceneSkipped;
 extern uint8_t CompassDisplay;  // the HUD shows the compass while set
 // Set by the danger sense of kind 1: the hero's next frame puts the level's clear colour back.
 extern uint8_t ClearColourRestore;
@@ -619,19 +619,10 @@ void Costume_SetEnvColours(int32_t factor, int32_t mode);
 void Vantor_StoreTextureEntry(STextureEntry* pEntry, int32_t width, int32_t height);
 
 // ---- What the baddies and their scripts use of the hero. ----
-// What a segment test against a model found: the point and the body part struck.
-// mPoint is the entry point in the part's frame in model units (a sixteenth of a unit), as a hook
-// record's offset; mPart is SEGMENT_NO_PART when nothing was met.
-constexpr uint8_t SEGMENT_NO_PART = 0xFF;
-struct SSegmentHit {
-    CVector mPoint;
-    uint8_t mPart = 0;
-};
 // Non-zero when the segment meets a part box of the item's animated model (part 0 aside); the boxes are
 // scaled by scale (4.12).
 int32_t Web_TestSegmentModel(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t scale);
 bool Player_CeilingCheck(int32_t min, int32_t max);  // whole units
-extern uint8_t& CutSceneSkipRequest;  // the skip flag, by the name the baddy scripts read
 // The bytes of the cut-scene list at the start of `bytes` through its closing pair, the first zero word
 // followed by 0x00FF; 0 when no such pair lies within them.
 size_t Player_CutSceneSize(std::span<const uint8_t> bytes);

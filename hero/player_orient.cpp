@@ -5,8 +5,8 @@
 
 #include "core/math/matrix.h"
 #include "core/modules/module.h"
+#include "core/system/play_flags.h"
 #include "core/system/sys.h"
-#include "frontend/front.h"
 #include "world/camera.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"

@@ -4,6 +4,7 @@
 
 #include "core/config/pcinput_bindings.h"
 #include "core/input/pcinput.h"
+#include "core/system/play_flags.h"
 #include "core/util/utils.h"
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
@@ -13,7 +14,6 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "effects/bit.h"
-#include "frontend/front.h"
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "render/dcrender.h"

@@ -131,12 +131,6 @@ public:
     uint8_t mBroken = 0;
 };
 
-// The world position of a hook on a posed model; tests put a fake in for models they do not pose.
-struct SWebServices {
-    void (*mpHookPosition)(CVector* pOut, CSuper* pSuper, const SHookRecord* pHook);
-};
-extern SWebServices WebServices;
-
 // The trap shot at a baddy.
 void Web_Trap(CItem* pBaddy, int32_t fireWeb);
 // False while the web-debris switch is off: no strands after a web ball hit, no glow flashes from the

@@ -14,10 +14,10 @@
 #include "hero/web.h"
 #include "hero/web_swing.h"
 #include "render/spool.h"
+#include "world/baddy.h"
 #include "world/camera.h"
 #include "world/object_types.h"
 
-int32_t WebDomeCount = 0;
 int32_t FireDomeCount = 0;
 
 namespace {

@@ -10,8 +10,8 @@
 #include "hero/web.h"
 #include "world/baddy.h"
 #include "world/coll.h"
+#include "world/world_services.h"
 
-SWebServices WebServices = {M3dUtils_GetDynamicHookPosition};
 uint8_t WebDebrisOn = 1;
 
 namespace {
@@ -96,7 +96,7 @@ bool CTrapWebEffect::GetHook(int32_t i) {
     const CVector axis(pBaddy->mPos.x, pBaddy->mPos.y + UNITS(mHeight), pBaddy->mPos.z);
     const CVector outer(axis.x + Math_Cos(mAngle) * mRadius, axis.y, axis.z + Math_Sin(mAngle) * mRadius);
     SSegmentHit hit;
-    if (!BaddyServices.mpTestSegmentModel(pBaddy, outer, axis, &hit, 4096)) return false;
+    if (!WorldServices.mpTestSegmentModel(pBaddy, outer, axis, &hit, 4096)) return false;
     mHooks[i].mOffset = CSVector(int16_t(hit.mPoint.x), int16_t(hit.mPoint.y), int16_t(hit.mPoint.z));
     mHooks[i].mPart = hit.mPart;
     mHeights[i] = mHeight;
@@ -141,7 +141,7 @@ void CTrapWebEffect::Update() {
     const int32_t n = NumPoints();
     if (n > 0) {
         for (int32_t i = 0; i <= n; ++i)
-            WebServices.mpHookPosition(&HookBuffer[i], pBaddy, &mHooks[i]);
+            WorldServices.mpHookPosition(&HookBuffer[i], pBaddy, &mHooks[i]);
         mpStrand->mStart = HookBuffer[0];
         for (int32_t i = 0; i < n; ++i)
             mpStrand->mpPoints[i].mPos = HookBuffer[i + 1];
@@ -189,7 +189,7 @@ void CTrapWebEffect::Break() {
     const int32_t n = NumPoints();
     if (pBaddy && n > 0) {
         for (int32_t i = 0; i <= n; ++i)
-            WebServices.mpHookPosition(&HookBuffer[i], pBaddy, &mHooks[i]);
+            WorldServices.mpHookPosition(&HookBuffer[i], pBaddy, &mHooks[i]);
         const int32_t floor = Coll_GetGroundHeight(pBaddy->mPos);
         for (int32_t i = 0; i + 2 <= n; i += 2)
             new CFallingWebStrand(floor, HookBuffer[i], HookBuffer[i + 1], HookBuffer[i + 2], pBaddy->mPos, 25, 0);

@@ -6,22 +6,15 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
-#include "render/m3dutils.h"
+#include "hero/web.h"
 #include "world/action.h"
 #include "world/message.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 
 int32_t NumBaddies = 0;
 
 namespace {
-const uint32_t NoFrames = 0;
-
-void PartPosition(CVector* pOut, CSuper* pSuper, int32_t part) {
-    const SHookRecord hook{CSVector(), uint16_t(part)};
-    M3dUtils_GetDynamicHookPosition(pOut, pSuper, &hook);
-}
-
 // The first offset at or after o whose address is a multiple of 4 (node data lies in a 4-aligned file).
 size_t AlignedOffset(const uint8_t* pBase, size_t o) {
     const uintptr_t a = reinterpret_cast<uintptr_t>(pBase) + o;
@@ -29,14 +22,10 @@ size_t AlignedOffset(const uint8_t* pBase, size_t o) {
 }
 }  // namespace
 
-SBaddyServices BaddyServices = {
-    Utils_GetFloorHeight, Utils_LineOfSight, Web_TestSegmentModel, PartPosition, Trig_GetNodeData, &NoFrames, &NoFrames,
-};
-
 SScriptNodeView Baddy_ReadNode(int32_t node) {
     SScriptNodeView view;
-    if (node < 0 || !BaddyServices.mpNodeData) return view;
-    const std::span<const uint8_t> data = BaddyServices.mpNodeData(node);
+    if (node < 0 || !WorldServices.mpNodeData) return view;
+    const std::span<const uint8_t> data = WorldServices.mpNodeData(node);
     CByteReader r(data);
     const uint16_t kind = r.u16();
     if (!r.ok()) return view;
@@ -96,7 +85,7 @@ CBaddy::~CBaddy() {
 int32_t CBaddy::CanSeePlayer() {
     CItem* pHero = MechList;
     if (!pHero || pHero->mHealth <= 0) return 0;
-    if (!BaddyServices.mpLineOfSight(mPos, pHero->mPos, nullptr, 0)) return 0;
+    if (!WorldServices.mpLineOfSight(mPos, pHero->mPos, nullptr, 0)) return 0;
     if (CheckPath(mPos, pHero->mPos, nullptr, 55) == 0) {
         mLastSeen = pHero->mPos;
         mBaddyFlags |= BADDYFLAG_PATH_CLEAR;
@@ -232,7 +221,7 @@ void CBaddy::StopAllActions() {
 }
 
 uint32_t CBaddy::DistanceToPlayer(uint32_t maxAge) {
-    const uint32_t now = *BaddyServices.mpFrameCount;
+    const uint32_t now = *WorldServices.mpFrameCount;
     if (mHeroDistStamp == 0 || now - mHeroDistStamp > maxAge) {
         mHeroDist = MechList ? uint32_t(Vec_ApproxDistanceXZ(mPos, MechList->mPos)) : 0;
         // 0 is kept for "never": a stamp taken on frame 0 counts as frame 1.

@@ -36,21 +36,9 @@ struct SScriptNodeView {
     std::span<const uint8_t> mScript;  // script nodes only
 };
 
-// The services of other parts of the world the baddy reaches. Each starts as the real service; tests put
-// fakes in while the line checks, the hero's web tests and the trigger file do not exist yet.
-struct SBaddyServices {
-    bool (*mpFloorHeight)(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem);
-    int32_t (*mpLineOfSight)(const CVector& a, const CVector& b, CVector* pHitPoint, int32_t skipObjects);
-    int32_t (*mpTestSegmentModel)(CItem* pItem, const CVector& a, const CVector& b, SSegmentHit* pHit, int32_t flags);
-    void (*mpPartPosition)(CVector* pOut, CSuper* pSuper, int32_t part);
-    // The bytes of trigger node n, from its kind word to the next node; empty for a bad index.
-    std::span<const uint8_t> (*mpNodeData)(int32_t node);
-    const uint32_t* mpFrameCount;       // frames since start-up; the game main connects it
-    const uint32_t* mpLevelFrameCount;  // frames since the level started
-};
-extern SBaddyServices BaddyServices;
-
 extern int32_t NumBaddies;
+// Web domes standing; no baddy lands a blow while one does. The hero's domes count themselves in.
+extern int32_t WebDomeCount;
 
 class CBaddy : public CSuper {
 public:

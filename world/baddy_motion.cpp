@@ -4,6 +4,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "world/baddy.h"
+#include "world/world_services.h"
 
 void CBaddy::ApplyMotion(bool limited) {
     if (mTimedLength != 0) {
@@ -103,7 +104,7 @@ int32_t CBaddy::FollowGround(int32_t force, int32_t above, int32_t below) {
         const CVector feet(mPos.x, mPos.y + (int32_t(mFootOffset) << 12), mPos.z);
         int32_t floor = 0;
         CItem* pObject = nullptr;
-        if (!BaddyServices.mpFloorHeight(feet, above, below, &floor, &pObject)) return 0;
+        if (!WorldServices.mpFloorHeight(feet, above, below, &floor, &pObject)) return 0;
         mpGroundObject = pObject;
         if (pObject) {
             if (pObject->mVel.y != 0)
@@ -127,7 +128,7 @@ int32_t CBaddy::FollowGround(int32_t force, int32_t above, int32_t below) {
 
 int32_t CBaddy::CheckGroundBelow(int32_t above, int32_t margin) {
     int32_t floor = 0;
-    if (!BaddyServices.mpFloorHeight(mPos, above, 4096, &floor, nullptr)) {
+    if (!WorldServices.mpFloorHeight(mPos, above, 4096, &floor, nullptr)) {
         mFallLimit = mPos.y - 100;
         DisableShadow();
         mBaddyFlags &= ~BADDYFLAG_FALLING;
@@ -186,7 +187,7 @@ void CBaddy::SpawnDustRing(const CVector* pOffset) {
         point += w;
     }
     int32_t floor = 0;
-    BaddyServices.mpFloorHeight(point, 300, 600, &floor, nullptr);
+    WorldServices.mpFloorHeight(point, 300, 600, &floor, nullptr);
     point.y = floor - (10 << 12);
     Bit_SpawnFlatBitRing(point, 24, 8, 1, 512, 32, 16, 0);
 }

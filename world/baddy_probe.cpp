@@ -3,9 +3,11 @@
 #include "core/probe/utils_probe.h"
 #include "core/sound/dcsfx.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
 #include "world/baddy.h"
 #include "world/coll.h"
+#include "world/world_services.h"
+
+int32_t WebDomeCount = 0;
 
 namespace {
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
@@ -41,7 +43,7 @@ int32_t CBaddy::ProbePath(const CVector& from, const CVector& to, CVector* pHit,
     if (!pHit) pHit = &localHit;
     const int32_t extra = (mBaddyFlags & BADDYFLAG_PROBE_EXTRA) ? 1 : 0;
     bool centreHit = false;
-    if (!BaddyServices.mpLineOfSight(a, b, pHit, extra)) {
+    if (!WorldServices.mpLineOfSight(a, b, pHit, extra)) {
         centreHit = true;
         b = *pHit;
     }
@@ -58,8 +60,8 @@ int32_t CBaddy::ProbePath(const CVector& from, const CVector& to, CVector* pHit,
     const CVector half = off >> 1;
     CVector edgeHit;
     bool edgeBlocked = false;
-    if (!BaddyServices.mpLineOfSight(a + half, b + half, &edgeHit, extra)) edgeBlocked = true;
-    if (!edgeBlocked && !BaddyServices.mpLineOfSight(a - half, b - half, &edgeHit, extra)) edgeBlocked = true;
+    if (!WorldServices.mpLineOfSight(a + half, b + half, &edgeHit, extra)) edgeBlocked = true;
+    if (!edgeBlocked && !WorldServices.mpLineOfSight(a - half, b - half, &edgeHit, extra)) edgeBlocked = true;
     if (!centreHit && !edgeBlocked) {
         if (mBaddyFlags & (BADDYFLAG_25 | BADDYFLAG_3D_PATHS)) return 0;
         CVector p(a.x, mStandY + (int32_t(mFootOffset) << 12), a.z);
@@ -71,7 +73,7 @@ int32_t CBaddy::ProbePath(const CVector& from, const CVector& to, CVector* pHit,
         }
         for (int32_t i = 0; i < probes; ++i) {
             int32_t floor = 0;
-            if (!BaddyServices.mpFloorHeight(p, depth, depth, &floor, nullptr)) return 1;
+            if (!WorldServices.mpFloorHeight(p, depth, depth, &floor, nullptr)) return 1;
             p += step;
         }
         return 0;
@@ -101,7 +103,7 @@ CBaddy* CBaddy::FindNearestBaddy(int32_t type, int32_t needSight) {
         if (type != 0 && p->mType != type) continue;
         const int32_t d = Vec_ApproxDistanceXZ(mPos, p->mPos);
         if (d >= best) continue;
-        if (needSight && !BaddyServices.mpLineOfSight(mPos, p->mPos, nullptr, 0)) continue;
+        if (needSight && !WorldServices.mpLineOfSight(mPos, p->mPos, nullptr, 0)) continue;
         best = d;
         pBest = static_cast<CBaddy*>(p);
     }
@@ -155,12 +157,12 @@ int32_t CBaddy::MeleeTest(uint32_t mask, CVector* pBuffer, int32_t havePrevious,
     for (int32_t i = 0; i < 32; ++i) {
         if (!(mask & (1u << i))) continue;
         const CVector previous = pBuffer[k];
-        BaddyServices.mpPartPosition(&pBuffer[k], this, i);
+        WorldServices.mpPartPosition(&pBuffer[k], this, i);
         const CVector current = pBuffer[k];
         if (havePrevious && pHero) {
             const CVector end = current + (current - previous) / 2;
             SSegmentHit hit;
-            if (BaddyServices.mpTestSegmentModel(pHero, previous, end, &hit, 0x2000)) {
+            if (WorldServices.mpTestSegmentModel(pHero, previous, end, &hit, 0x2000)) {
                 CreateSplat(pBuffer[k], 0);
                 DCSFX_PlayPositional(mMeleeDamage < 10 ? 15 : mMeleeDamage < 20 ? 16 : 17, pHero->mPos, 0);
                 if (!keep) {

@@ -7,7 +7,7 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "world/camera.h"
 #include "world/coll.h"
@@ -16,7 +16,6 @@
 namespace {
 constexpr int32_t HIDE_DISTANCE = 200;  // whole units
 
-CPlayer* Hero() { return static_cast<CPlayer*>(MechList); }
 
 bool IsEnviroBody(const CBody* p) {
     if (EnviroRegion < 0 || EnviroRegion >= MAXPSXS) return false;
@@ -73,7 +72,7 @@ void CCamera::Place() {
     Vec_Normalise(o, u);
     o <<= 12;
     const CVector s = mTripod + FocusOffset;
-    CPlayer* pHero = Hero();
+    CPlayer* pHero = Hero_Get();
 
     bool pushed = false;
     if (mMode != CAMMODE_BOSSSEE && mMode != CAMMODE_BOSSSEE2) {
@@ -128,7 +127,7 @@ void CCamera::Place() {
 }
 
 void CCamera::SeeThrough(const SMatrix& r) {
-    CPlayer* pHero = Hero();
+    CPlayer* pHero = Hero_Get();
     const CItem* pCarried = pHero ? pHero->GetCarried() : nullptr;
     int32_t kept = 0;
     for (int32_t i = 0; i < mHiddenCount; ++i) {

@@ -6,10 +6,13 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
 #include "render/spool.h"
 #include "world/script.h"
 #include "world/trig.h"
+#include "world/world_services.h"
+
+uint8_t CutSceneSkipped = 0;
+uint8_t& CutSceneSkipRequest = CutSceneSkipped;
 
 namespace {
 bool IsCondition(uint16_t w) { return w >= C_IF_GREATER && w <= C_IF_PLAYER_INVULNERABLE; }
@@ -203,7 +206,7 @@ int32_t CBaddy::GetVariable(uint16_t variable) {
         case V_PLAYER_VISIBLE: {
             if (!pHero) return 0;
             const CVector eye(mPos.x, mPos.y - (int32_t(mEyeHeight) << 12), mPos.z);
-            return BaddyServices.mpLineOfSight(eye, pHero->mPos, nullptr, 0) ? 1 : 0;
+            return WorldServices.mpLineOfSight(eye, pHero->mPos, nullptr, 0) ? 1 : 0;
         }
         case V_MOVIE_FRAME: return int16_t(MovieLoopCount);
         case V_DIFFICULTY: return int16_t(Difficulty);

@@ -9,6 +9,11 @@
 #include "world/baddy.h"
 #include "world/object_types.h"
 
+// A cut scene's skip: the hero's input asks for it and his cut-scene step ends it; while it is set the
+// baddies' scripts pass over their cut-scene commands.
+extern uint8_t CutSceneSkipped;
+extern uint8_t& CutSceneSkipRequest;  // the same flag, by the name the baddy scripts read
+
 class CSmokeJet;
 
 // Commands a run executes before it yields on its own: a label loop without a yield cannot hang the frame.

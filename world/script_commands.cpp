@@ -10,7 +10,7 @@
 #include "effects/bit.h"
 #include "effects/screen.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
 #include "world/camera.h"
@@ -444,7 +444,7 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
         }
         case C_ALLOW_TARGET_MODE: {
             const uint16_t n = ReadWord();
-            if (pHero) static_cast<CPlayer*>(pHero)->mTargetModeAllowed = n != 0;
+            if (CPlayer* pPlayer = Hero_Get()) pPlayer->mTargetModeAllowed = n != 0;
             return 1;
         }
         case C_DEBRIS: {

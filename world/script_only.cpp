@@ -8,10 +8,11 @@
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/script.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
+#include "world/world_services.h"
 
 CScriptOnlyBaddy::CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node) {
     if (data.size() >= PLACEMENT) {
@@ -65,7 +66,7 @@ void CScriptOnlyBaddy::Update() {
         --mWaitUpdates;
     else
         RunScriptFromCursor();
-    const uint32_t frame = *BaddyServices.mpLevelFrameCount;
+    const uint32_t frame = *WorldServices.mpLevelFrameCount;
     if ((mScriptFlags & SCRIPTFLAG_REPEL) && (frame & 3) == 0) {
         for (CItem* p = BaddyList; p; p = p->Next())
             if (p->mType == XENOFORM && (p->mItemFlags & ITEMFLAG_BADDY) && Vec_DistanceXZ(p->mPos, mPos) < mRepelRange)
@@ -142,7 +143,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
             return 1;
         case C_IGNORE_PLAYER_INPUT: {
             const int32_t n = ReadWord();
-            if (MechList) static_cast<CPlayer*>(MechList)->SetIgnoreInput(n);
+            if (CPlayer* pHero = Hero_Get()) pHero->SetIgnoreInput(n);
             return 1;
         }
         case C_CUT_SCENE: {
@@ -154,7 +155,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
                 return 1;
             }
             mpCursor.mpAt += size;
-            if (MechList) static_cast<CPlayer*>(MechList)->StartCutScene(rest.first(size));
+            if (CPlayer* pHero = Hero_Get()) pHero->StartCutScene(rest.first(size));
             return 1;
         }
         default: return CBaddy::ExecuteCommand(command);

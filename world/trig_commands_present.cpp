@@ -13,7 +13,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "enemies/enemies.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/text.h"
 #include "world/camera.h"
 #include "world/trig_internal.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr uint16_t OBJTYPE_VRASK = 313, OBJTYPE_BADDYCHOPPER = 318;
 
 CCamera* Camera() { return static_cast<CCamera*>(CameraList); }
-CPlayer* Hero() { return static_cast<CPlayer*>(MechList); }
 CItem* FindBaddy(uint16_t type) {
     for (CItem* p = BaddyList; p; p = p->Next())
         if (p->mType == type) return p;
@@ -197,7 +196,7 @@ bool CameraCommand(uint16_t op, STrigList& l) {
 }
 
 bool HeroCommand(uint16_t op, STrigList& l) {
-    CPlayer* pHero = Hero();
+    CPlayer* pHero = Hero_Get();
     uint16_t w[5] = {};
     auto words = [&](int n) {
         for (int i = 0; i < n; ++i)

@@ -6,7 +6,7 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "world/item.h"
 #include "world/object_types.h"
@@ -300,7 +300,8 @@ void Trig_ExecuteRestart() {
         Sys_Assert("Tried to execute a restart with a NULL MechList");
         return;
     }
-    CPlayer* pHero = static_cast<CPlayer*>(MechList);
+    CPlayer* pHero = Hero_Get();
+    if (!pHero) return;
     CVector pos = pHero->mPos;
     if (!Trig_GetPosition(&pos, RestartNode)) return;
     CByteReader r = Trig_FileReader();

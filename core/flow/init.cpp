@@ -32,8 +32,8 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/item.h"
-#include "world/objects/pickup.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 #include "world/zone.h"
 
 namespace {
@@ -86,13 +86,13 @@ void StopStreams() {
 
 void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
+    ObjectType_SetTable(ObjectTypeTable);
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;
     TickService = Speech_TimerUpdate;
-    BaddyServices.mpFrameCount = &FrameCount;
-    BaddyServices.mpLevelFrameCount = &LevelFrameCount;
-    PickupServices.mpLevelFrameCount = &LevelFrameCount;
+    WorldServices.mpFrameCount = &FrameCount;
+    WorldServices.mpLevelFrameCount = &LevelFrameCount;
     CamLevelFrameCount = &LevelFrameCount;
     FxFrameCount = &FrameCount;
     FxLevelFrameCount = &LevelFrameCount;

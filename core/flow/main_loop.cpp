@@ -14,7 +14,7 @@
 #include "effects/screen.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
@@ -79,8 +79,8 @@ void Main_Update() {
     }
     Fx_ShatterNewFrame();
     Trig_ExecutePendingLists();
-    if (CutSceneSkipped && MechList) static_cast<CPlayer*>(MechList)->EndSkippedCutScene();
-    if (RespawnRequested && MechList) static_cast<CPlayer*>(MechList)->Respawn();
+    if (CPlayer* pHero = Hero_Get(); CutSceneSkipped && pHero) pHero->EndSkippedCutScene();
+    if (CPlayer* pHero = Hero_Get(); RespawnRequested && pHero) pHero->Respawn();
     Pause_Update();
     if (TrainingResultShown) Score_UpdateTrainingEnd();
     Text_UpdateMessages();
@@ -127,7 +127,7 @@ void Main_Draw() {
     if (PhantazeAbsent) BodyPartsPass = 1;
     DCRender_DrawItemList(VantorAdditionalBodyPartsList);
     BodyPartsPass = 0;
-    if (MechList) static_cast<CPlayer*>(MechList)->DrawTargetReticle();
+    if (CPlayer* pHero = Hero_Get()) pHero->DrawTargetReticle();
     DCRender_DrawItemList(MiscellaneousRenderingList);
     DCRender_DrawItemList(BaddyList);
     DrawClassExtras();

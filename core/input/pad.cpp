@@ -8,9 +8,10 @@
 #include "core/input/pcinput.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
-#include "frontend/front.h"
+#include "frontend/pcmenu.h"  // the menu's mouse, read with every poll
 
 SPad Pads[NUMPADS];
+int16_t ButtonOptions[8] = {};
 std::atomic<int32_t> PadIdlePolls{0};
 uint8_t PadInitialised = 0;
 uint32_t RumbleExpiry[PAD_VIBRATION_PADS] = {};

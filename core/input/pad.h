@@ -51,6 +51,9 @@ extern uint32_t RumbleExpiry[PAD_VIBRATION_PADS];  // ticks; 0 none pending, 1 s
 extern const int32_t PadPortTable[4][2];
 extern SPadVibration PadVibration;
 extern SPCPadPort PCPadPorts[4];
+// The eight live button options (four button masks, four further assignments) that Pad_Init copies;
+// the front end sets them.
+extern int16_t ButtonOptions[8];
 
 void Pad_Init();  // also polls the pads once
 void Pad_ResetAll();

@@ -14,7 +14,7 @@
 #include "core/system/sys.h"
 #include "core/system/winshell.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "world/item.h"
@@ -83,7 +83,7 @@ bool Movie_Play(int32_t n, int32_t skippable, int32_t fullScreen, float volumeSc
         return false;
     }
     GameState.Movies |= 1u << n;
-    if (MechList) static_cast<CPlayer*>(MechList)->StopLoopSound();
+    if (CPlayer* pHero = Hero_Get()) pHero->StopLoopSound();
     if (MoviePlaying.load()) PCMOVIE_Close();
     MovieLoopCount = 0;
     if (!PCMOVIE_Open(MovieTable[n].mpName, fullScreen)) return false;

@@ -6,7 +6,7 @@
 
 #include "core/sound/dcsfx.h"
 #include "core/system/pctimer.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/item.h"
 #include "world/trig.h"
 
@@ -111,8 +111,8 @@ void Ambient_Update() {
     const int32_t levelId = Trig_GetLevelId();
     if (const SAmbientSequence* pSequence = Ambient_FindSequence(levelId, AmbientVariant)) {
         StepSequence(*pSequence, dt);
-    } else if (Ambient_IsFightMusicLevel(levelId) && MechList) {
-        StepFightMusic(*static_cast<CPlayer*>(MechList), levelId, dt);
+    } else if (CPlayer* pHero = Hero_Get(); pHero && Ambient_IsFightMusicLevel(levelId)) {
+        StepFightMusic(*pHero, levelId, dt);
     }
     AmbientLastTick = now;
 }

@@ -11,7 +11,7 @@
 #include "core/sound/ambient.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 
 SVoice Voices[SFX_VOICES];
 int32_t NextVoice = 1;
@@ -238,7 +238,7 @@ void DCSFX_ResumeAll() {
         DXSOUND_PlayVoice(v, true);
     }
     AmbientElapsed = AMBIENT_STEP_ENDED;
-    if (MechList) static_cast<CPlayer*>(MechList)->mFightMusicTicks = AMBIENT_STEP_ENDED;
+    if (CPlayer* pHero = Hero_Get()) pHero->mFightMusicTicks = AMBIENT_STEP_ENDED;
     Speech_Pause(0);
 }
 

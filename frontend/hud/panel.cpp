@@ -5,7 +5,7 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "world/item.h"
 
@@ -36,10 +36,9 @@ uint8_t TimerBandOn = 0, TimerLineOn = 0;
 int32_t TimerBand = 0, TimerLine = 0;
 
 namespace {
-CPlayer* Hero() { return static_cast<CPlayer*>(MechList); }
 
 bool HeroBusy() {
-    const CPlayer* pHero = Hero();
+    const CPlayer* pHero = Hero_Get();
     return pHero && (pHero->mIgnoreInputFrames != 0 || pHero->mInCutScene != 0);
 }
 
@@ -71,7 +70,7 @@ void Panel_Display() {
     Panel_DrawLevelExtra();
     if (HudEnabled && !busy) {
         Panel_DrawCompass();
-        if (Hero()) Panel_DrawHero();
+        if (Hero_Get()) Panel_DrawHero();
         Panel_DrawHealthBars();
     } else if (HudCompassInCutScene) {
         Panel_DrawCompass();

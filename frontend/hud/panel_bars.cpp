@@ -6,7 +6,7 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "frontend/hud/panel.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/text.h"
 #include "world/item.h"
 
@@ -123,7 +123,7 @@ int32_t Lost(int32_t maxHealth, int32_t health, int32_t width) {
 }  // namespace
 
 void Panel_DrawHero() {
-    const CPlayer* pHero = static_cast<const CPlayer*>(MechList);
+    const CPlayer* pHero = Hero_Get();
     if (!pHero) return;
     const int32_t y = HudOffsetY;
     DrawCartridges(*pHero, y);

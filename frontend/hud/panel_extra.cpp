@@ -14,7 +14,7 @@
 #include "core/util/rand.h"
 #include "effects/bit.h"
 #include "frontend/hud/panel.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "render/text.h"
 #include "world/camera.h"
@@ -33,7 +33,7 @@ SPCScreenVertex Vertex(float x, float y, float u, float v, uint32_t colour) {
 }
 
 bool HeroBusy() {
-    const CPlayer* pHero = static_cast<const CPlayer*>(MechList);
+    const CPlayer* pHero = Hero_Get();
     return pHero && (pHero->mIgnoreInputFrames != 0 || pHero->mInCutScene != 0);
 }
 

@@ -13,6 +13,7 @@
 #include "world/baddy.h"
 #include "world/item.h"
 #include "world/script.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr size_t HEAP_SIZE = 8 << 20;
@@ -21,12 +22,12 @@ bool Start() {
     static CFixHeap heap(HEAP_SIZE);
     Math_BuildSinCosTable();
     // A flat floor and clear sight; no trigger nodes.
-    BaddyServices.mpFloorHeight = [](const CVector&, int32_t, int32_t, int32_t* pHeight, CItem** ppItem) {
+    WorldServices.mpFloorHeight = [](const CVector&, int32_t, int32_t, int32_t* pHeight, CItem** ppItem) {
         *pHeight = 0;
         if (ppItem) *ppItem = nullptr;
         return true;
     };
-    BaddyServices.mpLineOfSight = [](const CVector&, const CVector&, CVector*, int32_t) { return 1; };
+    WorldServices.mpLineOfSight = [](const CVector&, const CVector&, CVector*, int32_t) { return 1; };
     new CPlayer();
     return true;
 }

@@ -38,6 +38,7 @@ bool Start() {
     static CPCTexRig rig;
     Spool_Init();
     Module_SetTable(ModuleTable);
+    ObjectType_SetTable(ObjectTypeTable);
     return true;
 }
 

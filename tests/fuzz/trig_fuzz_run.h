@@ -36,12 +36,14 @@ public:
         Palette_Init();
         Spool_Init();
         Module_SetTable(ModuleTable);  // the trigger commands load modules by name
+        ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }
     ~CTrigFuzzWorld() {
         TrigFlow = mSavedFlow;
         Module_SetTable({});  // as before any table was given
+        ObjectType_SetTable({});
     }
     CTrigFuzzWorld(const CTrigFuzzWorld&) = delete;
     CTrigFuzzWorld& operator=(const CTrigFuzzWorld&) = delete;

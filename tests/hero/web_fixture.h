@@ -10,6 +10,7 @@
 #include "hero/web.h"
 #include "tests/hero/hero_fixture.h"
 #include "world/baddy.h"
+#include "world/world_services.h"
 
 // A baddy that answers the yank and the web grab as told and notes what it was asked.
 class CStubBaddy : public CBaddy {
@@ -47,18 +48,16 @@ class CWebTest : public CHeroTest {
 protected:
     void SetUp() override {
         CHeroTest::SetUp();
-        mSavedServices = BaddyServices;
-        mSavedWeb = WebServices;
-        BaddyServices.mpTestSegmentModel = HitAtInnerEnd;
-        WebServices.mpHookPosition = HookAtOffset;
+        mSavedServices = WorldServices;
+        WorldServices.mpTestSegmentModel = HitAtInnerEnd;
+        WorldServices.mpHookPosition = HookAtOffset;
         ModelMisses = 0;
     }
     void TearDown() override {
         if (mXennyLoaded) Module_Unload("xenny");
         Fix_DeleteAllItems();
         Bit_DeleteAll();
-        BaddyServices = mSavedServices;
-        WebServices = mSavedWeb;
+        WorldServices = mSavedServices;
         CHeroTest::TearDown();
     }
 
@@ -111,6 +110,5 @@ protected:
     static inline std::vector<std::pair<int32_t, int32_t>> XennyCalls;
     bool mXennyLoaded = false;
     static inline int32_t ModelMisses = 0;
-    SBaddyServices mSavedServices{};
-    SWebServices mSavedWeb{};
+    SWorldServices mSavedServices{};
 };

@@ -6,6 +6,7 @@
 #include "hero/web.h"
 #include "tests/effects/effect_golden_rig.h"
 #include "world/baddy.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;
@@ -25,14 +26,12 @@ protected:
     void SetUp() override {
         CEffectGoldenTest::SetUp();
         Rand_Seed(0x12a6cc58);
-        mSavedServices = BaddyServices;
-        mSavedWeb = WebServices;
-        BaddyServices.mpTestSegmentModel = HitAtOuterEnd;
-        WebServices.mpHookPosition = HookAtOffset;
+        mSavedServices = WorldServices;
+        WorldServices.mpTestSegmentModel = HitAtOuterEnd;
+        WorldServices.mpHookPosition = HookAtOffset;
     }
     void TearDown() override {
-        BaddyServices = mSavedServices;
-        WebServices = mSavedWeb;
+        WorldServices = mSavedServices;
         CEffectGoldenTest::TearDown();
     }
 
@@ -55,8 +54,7 @@ protected:
         return small;
     }
 
-    SBaddyServices mSavedServices{};
-    SWebServices mSavedWeb{};
+    SWorldServices mSavedServices{};
 };
 
 TEST_F(WebGoldenTest, AWebbedBaddyPulledOnItsLine) {

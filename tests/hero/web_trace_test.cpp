@@ -13,6 +13,7 @@
 #include "hero/player_internal.h"
 #include "hero/web_swing.h"
 #include "tests/hero/hero_fixture.h"
+#include "world/baddy.h"
 
 namespace {
 

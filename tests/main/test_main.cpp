@@ -31,7 +31,8 @@ class COutputOnFailure : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     Capture_Install();
-    Module_SetTable(ModuleTable);  // as the game's start-up hands it on
+    Module_SetTable(ModuleTable);  // as the game's start-up hands them on
+    ObjectType_SetTable(ObjectTypeTable);
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,9 @@
 // The level objects under test: the trigger system's rig, a hero that records the hits it takes, and
-// fakes for the floor probes, line checks, sounds, speech and the hero's supplies, on the manual clock.
+// the fake world's floor probes, line checks, sounds, speech and hero supplies, on the manual clock.
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/util/utils.h"
 #include "frontend/front.h"
 #include "hero/player.h"
+#include "tests/fixtures/fake_world.h"
 #include "tests/world/trig_fixture.h"
 #include "world/coll.h"
 #include "world/objects/background.h"
@@ -63,24 +65,6 @@ public:
     std::vector<HITINFO> mHits;
 };
 
-struct SPropFakes {
-    bool mFloor = false;
-    int32_t mFloorY = 0;  // 20.12
-    int32_t mFloorProbes = 0;
-    int32_t mLineHits = 0;  // the next checks that hit
-    CVector mHitPoint;
-    CSVector mHitNormal;
-    int32_t mLineChecks = 0;
-    CItem* mpOnLine = nullptr;  // what the item-on-line tests find
-    std::vector<std::pair<uint16_t, CVector>> mPositional;
-    std::vector<uint16_t> mPlayed;
-    std::vector<std::pair<int32_t, int32_t>> mSpeech;
-    bool mSupplyTaken = true;
-    std::vector<int32_t> mSupplied;
-    uint32_t mLevelFrame = 0;
-};
-inline SPropFakes* PropFakes = nullptr;
-
 class CPropsTest : public CTrigTest {
 protected:
     void SetUp() override {
@@ -93,59 +77,9 @@ protected:
         CTrigTest::SetUp();
         Math_BuildSinCosTable();
         Rand_Seed(1234);
-        PropFakes = &mFakes;
-        mSavedManip = ManipObServices;
-        mSavedPickup = PickupServices;
-        mSavedSwitch = SwitchServices;
-        auto floor = [](const CVector& p, int32_t up, int32_t down, int32_t* pH, CItem** ppItem) {
-            ++PropFakes->mFloorProbes;
-            if (ppItem) *ppItem = nullptr;
-            const int64_t top = int64_t(p.y) - (int64_t(up) << 12), bottom = int64_t(p.y) + (int64_t(down) << 12);
-            if (!PropFakes->mFloor || PropFakes->mFloorY < top || PropFakes->mFloorY > bottom) {
-                *pH = -1;
-                return false;
-            }
-            *pH = PropFakes->mFloorY;
-            return true;
-        };
-        auto onLine = [](const CVector&, const CVector&, CVector* pHit, CItem*, const CItem*, int32_t) {
-            if (pHit) *pHit = CVector();
-            return PropFakes->mpOnLine;
-        };
-        auto play = [](uint16_t id, int32_t, int32_t) {
-            PropFakes->mPlayed.push_back(id);
-            return 1u;
-        };
-        ManipObServices.mpFloorHeight = floor;
-        ManipObServices.mpCheckLine = [](SLineCheck* pCheck, int32_t) {
-            ++PropFakes->mLineChecks;
-            if (PropFakes->mLineHits <= 0) return 0;
-            --PropFakes->mLineHits;
-            pCheck->mHitPoint = PropFakes->mHitPoint;
-            pCheck->mHitNormal = PropFakes->mHitNormal;
-            return 1;
-        };
-        ManipObServices.mpFindItemOnLine = onLine;
-        ManipObServices.mpPlayPositional = [](uint16_t id, const CVector& at, int32_t) {
-            PropFakes->mPositional.push_back({id, at});
-            return 1u;
-        };
-        PickupServices.mpFloorHeight = floor;
-        PickupServices.mpPlay = play;
-        PickupServices.mpSpeech = [](int32_t line, int32_t variant, int32_t) {
-            PropFakes->mSpeech.push_back({line, variant});
-            return 1;
-        };
-        PickupServices.mpAddWebFluid = [](CPlayer*, int32_t n) { return Supply(n); };
-        PickupServices.mpAddHealth = [](CPlayer*, int32_t n) { return Supply(n); };
-        PickupServices.mpGiveFireWebCartridge = [](CPlayer*) { return Supply(-1); };
-        PickupServices.mpSetArmour = [](CPlayer*, int32_t n) { return Supply(n); };
-        PickupServices.mpLevelFrameCount = &mFakes.mLevelFrame;
-        SwitchServices.mpFindItemOnLine = onLine;
-        SwitchServices.mpLineCheckItems = [](const CVector&, const CVector&, CItem*, const CItem*) {
-            return PropFakes->mpOnLine;
-        };
-        SwitchServices.mpPlay = play;
+        mFakes.mFloor = false;  // until a test lays one
+        mFakeWorld.emplace(&mFakes, CFakeWorld::FAKE_FLOOR | CFakeWorld::FAKE_LINES | CFakeWorld::FAKE_SOUNDS |
+                                        CFakeWorld::FAKE_SUPPLIES | CFakeWorld::FAKE_LEVEL_FRAMES);
         GameTicks = 1000;
         Difficulty = 2;
         SpeechPlaying = 0;
@@ -158,10 +92,7 @@ protected:
         mpHero->mItemFlags &= uint16_t(~CItem::ITEMFLAG_SUSPENDABLE);
     }
     void TearDown() override {
-        ManipObServices = mSavedManip;
-        PickupServices = mSavedPickup;
-        SwitchServices = mSavedSwitch;
-        PropFakes = nullptr;
+        mFakeWorld.reset();
         PSXRegions[ENV_REGION] = SPSXRegion{};  // the items are the test's, not the heap's
         EnviroList = nullptr;
         EnviroRegion = -1;
@@ -171,14 +102,10 @@ protected:
         Difficulty = 2;
     }
 
-    static bool Supply(int32_t n) {
-        PropFakes->mSupplied.push_back(n);
-        return PropFakes->mSupplyTaken;
-    }
     // One list update after the clock moved on by the ticks.
     void Frame(CItem** ppList, uint32_t ticks = 2) {
         GameTicks += ticks;
-        ++mFakes.mLevelFrame;
+        ++mFakes.mLevelFrameCount;
         Item_UpdateList(ppList);
     }
     static uint8_t PulsesOf(uint16_t node) {
@@ -221,13 +148,9 @@ protected:
     }
 
     static constexpr int32_t ENV_REGION = 30;
-    SPropFakes mFakes;
+    SFakeWorld mFakes;
+    std::optional<CFakeWorld> mFakeWorld;
     CFakeHero* mpHero = nullptr;
     std::vector<CBody> mEnvItems;
     ByteVec mEnvChecksums;
-
-private:
-    SManipObServices mSavedManip{};
-    SPickupServices mSavedPickup{};
-    SSwitchServices mSavedSwitch{};
 };

@@ -7,7 +7,7 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "world/baddy.h"
 #include "world/object_types.h"
@@ -26,7 +26,6 @@ struct SPursuit {
     bool mPulseSent = false;
 } Pursuit;
 
-CPlayer* Hero() { return static_cast<CPlayer*>(MechList); }
 
 // The first OBJECT node from index 1 whose position passes the test.
 template <typename F>
@@ -99,7 +98,7 @@ int32_t PoolHeight(const SPool& pool, bool placeXZ) {
 
 template <size_t N>
 void UpdatePools(const SPool (&pools)[N], int32_t* pCounter, bool placeXZ) {
-    CPlayer* pHero = Hero();
+    CPlayer* pHero = Hero_Get();
     if (!pHero) return;
     pHero->mFlags &= ~CBody::BODYFLAG_IN_POOL;
     const int32_t x = pHero->mPos.x >> 12, y = pHero->mPos.y >> 12, z = pHero->mPos.z >> 12;
@@ -128,7 +127,7 @@ void UpdatePools(const SPool (&pools)[N], int32_t* pCounter, bool placeXZ) {
 }
 
 void UpdateOpenWater(int32_t level, int32_t* pCounter) {
-    CPlayer* pHero = Hero();
+    CPlayer* pHero = Hero_Get();
     if (!pHero) return;
     pHero->mFlags &= ~CBody::BODYFLAG_IN_POOL;
     if ((pHero->mPos.y >> 12) > level) {
@@ -189,7 +188,7 @@ void Level_L2a1Init(SCodeModule* pModule) {
 // ---- l5a5: the subway ----
 
 intptr_t Level_L5a5Update(intptr_t, intptr_t) {
-    if (CPlayer* pHero = Hero()) {
+    if (CPlayer* pHero = Hero_Get()) {
         if (Rand_Int(4) == 0) pHero->mMotionScale = uint32_t(32 + Rand_Int(128));
         if (pHero->mPos.y > 3250 * 4096) DrowningRespawn(nullptr);
     }

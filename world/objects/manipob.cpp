@@ -20,8 +20,7 @@
 #include "world/object_types.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
-
-SManipObServices ManipObServices = {Utils_GetFloorHeight, Coll_CheckLine, Coll_FindItemOnLine, DCSFX_PlayPositional};
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;  // one world unit, 20.12
@@ -62,7 +61,7 @@ bool ManipOb_CheckLine(const CVector& a, const CVector& b, SLineCheck* pCheck) {
     pCheck->mStart = a;
     pCheck->mEnd = b;
     Coll_InitLine(pCheck);
-    return ManipObServices.mpCheckLine(pCheck, 1) != 0;
+    return WorldServices.mpCheckLine(pCheck, 1) != 0;
 }
 
 bool ManipOb_ReadData(const uint8_t* pData, uint16_t node, SManipObData* pOut) {
@@ -222,7 +221,7 @@ void CManipOb::Update() {
     const CVector probe = mPos + dir * PROBE_AHEAD;
     const bool heavy = (mManipFlags & MANIPFLAG_HEAVY) != 0;
     CVector contact;
-    CItem* pBaddy = ManipObServices.mpFindItemOnLine(old, probe, &contact, BaddyList, nullptr, 6144);
+    CItem* pBaddy = WorldServices.mpFindItemOnLine(old, probe, &contact, BaddyList, nullptr, 6144);
     if (pBaddy && IsKnocked(pBaddy->mType)) {
         HITINFO hit;
         hit.mFlags = 30;
@@ -264,11 +263,11 @@ void CManipOb::Break() {
 void CManipOb::Smash(const CSVector& normal, const CVector& v) {
     const bool heavy = (mManipFlags & MANIPFLAG_HEAVY) != 0;
     const uint16_t sound = mBreakSound ? uint16_t(mBreakSound | SFXID_LEVEL) : uint16_t(heavy ? 28 : 27);
-    ManipObServices.mpPlayPositional(sound, mPos, 0);
+    WorldServices.mpPlayPositional(sound, mPos, 0);
 
     int32_t floor = 0;
     CVector alarm = mPos;
-    if (ManipObServices.mpFloorHeight(mPos, 0, 700, &floor, nullptr)) alarm.y = floor - 50 * U;
+    if (WorldServices.mpFloorHeight(mPos, 0, 700, &floor, nullptr)) alarm.y = floor - 50 * U;
     Baddy_BroadcastMessage(alarm, 2000);
 
     if (mManipFlags & MANIPFLAG_EXPLOSIVE) {

@@ -11,17 +11,6 @@
 
 struct SLineCheck;
 
-// The services of other parts of the world the objects reach. Each starts as the real service; tests
-// put fakes in while the line checks and the floor probes find nothing.
-struct SManipObServices {
-    bool (*mpFloorHeight)(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem);
-    int32_t (*mpCheckLine)(SLineCheck* pCheck, int32_t withObjects);  // 1 on a hit
-    CItem* (*mpFindItemOnLine)(const CVector& a, const CVector& b, CVector* pHitPoint, CItem* pList,
-                               const CItem* pIgnore, int32_t radiusScale);
-    uint32_t (*mpPlayPositional)(uint16_t id, const CVector& position, int32_t ignored);
-};
-extern SManipObServices ManipObServices;
-
 // A MANIPOB node's object data after the position, as read and checked against the node's bytes.
 struct SManipObData {
     CVector mPos;  // 20.12

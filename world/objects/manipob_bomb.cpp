@@ -5,11 +5,12 @@
 #include "core/system/pctimer.h"
 #include "core/util/utils.h"
 #include "frontend/front.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/objects/manipob.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;
@@ -57,8 +58,7 @@ void CL1a3Bomb::Break() { Throw(); }
 
 void CL1a3Bomb::Throw() {
     CVector v(0, -14 * U, 0);
-    if (MechList) {
-        const CPlayer* pHero = static_cast<CPlayer*>(MechList);
+    if (const CPlayer* pHero = Hero_Get()) {
         v = CVector(14 * pHero->mUp.x - 24 * pHero->mForward.x, 14 * pHero->mUp.y - 24 * pHero->mForward.y,
                     14 * pHero->mUp.z - 24 * pHero->mForward.z);
     }
@@ -93,13 +93,13 @@ void CL1a3Bomb::Fly() {
         mPos += mVel;
     }
     int32_t floor = 0;
-    if (!ManipObServices.mpFloorHeight(mPos, 100, FLOOR_OFFSET, &floor, nullptr)) {
+    if (!WorldServices.mpFloorHeight(mPos, 100, FLOOR_OFFSET, &floor, nullptr)) {
         mLanded = 0;
     } else {
         if (!mLanded) {
             Shake();
             if (CountdownRate < 8192) CountdownRate = 8192;
-            ManipObServices.mpPlayPositional(LAND_SOUND, mPos, 0);
+            WorldServices.mpPlayPositional(LAND_SOUND, mPos, 0);
             mLanded = 1;
         }
         mPos.y = floor - FLOOR_OFFSET * U;
@@ -118,7 +118,7 @@ void CL1a3Bomb::Fly() {
     if (!ManipOb_CheckLine(old - dir * 128, mPos + dir * 64, &check)) return;
     Shake();
     mPos = old;
-    ManipObServices.mpPlayPositional(LAND_SOUND, mPos, 0);
+    WorldServices.mpPlayPositional(LAND_SOUND, mPos, 0);
     const CSVector n = check.mHitNormal;
     if (n.y < -3800) return;
     if (n.y > 3800) {

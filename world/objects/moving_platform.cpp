@@ -9,10 +9,11 @@
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/spool.h"
 #include "world/script.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr uint16_t C_MOVE_TO = 0x4220;
@@ -91,7 +92,7 @@ CPlatform::~CPlatform() {
     RemoveFromList(&EnvironmentalObjectList);
     mppOwnerList = nullptr;
     StopSound();
-    if (CPlayer* pHero = static_cast<CPlayer*>(MechList); pHero && pHero->mpStandOn == this) pHero->mpStandOn = nullptr;
+    Hero_StepOff(this);
 }
 
 void CPlatform::StopSound() {
@@ -105,10 +106,10 @@ void CPlatform::Touch(CItem*, const CVector&, const CSVector&) {
 }
 
 void CPlatform::ContactPlayer() {
-    CItem* pHero = MechList;
+    CPlayer* pHero = Hero_Get();
     if (!pHero || mContactValue == 0) return;
     if (mContactValue < 0) {
-        static_cast<CPlayer*>(pHero)->AddHealth(-mContactValue);
+        pHero->AddHealth(-mContactValue);
         return;
     }
     HITINFO hit;
@@ -165,7 +166,7 @@ void CPlatform::Update() {
     }
     if (mPlatformByte) mAccel += PlayerGravity;
     Move();
-    if (mSoundPeriod != -1 && mSoundPeriod != 0 && *BaddyServices.mpLevelFrameCount % uint32_t(mSoundPeriod) == 0)
+    if (mSoundPeriod != -1 && mSoundPeriod != 0 && *WorldServices.mpLevelFrameCount % uint32_t(mSoundPeriod) == 0)
         DCSFX_UpdatePositional(mVoices, mPos, 0);
     mTouched = 0;
     CItem* pHero = MechList;
@@ -275,8 +276,7 @@ int32_t CPlatform::ExecuteCommand(uint16_t command) {
             mpCursor.mpAt -= 2;
             return 0;
         case C_SHATTER: {
-            if (CPlayer* pHero = static_cast<CPlayer*>(MechList); pHero && pHero->mpStandOn == this)
-                pHero->mpStandOn = nullptr;
+            Hero_StepOff(this);
             mFlags |= BODYFLAG_HIDDEN;
             Die(0);
             Fx_ShatterItem(this, 0, 0);

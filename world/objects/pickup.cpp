@@ -14,16 +14,10 @@
 #include "hero/player.h"
 #include "render/spool.h"
 #include "world/trig.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;
-constexpr uint32_t NoFrames = 0;
-
-bool AddWebFluid(CPlayer* p, int32_t amount) { return p->AddWebFluid(amount); }
-bool AddHealth(CPlayer* p, int32_t amount) { return p->AddHealth(amount); }
-bool GiveFireWebCartridge(CPlayer* p) { return p->GiveFireWebCartridge(); }
-bool SetArmour(CPlayer* p, int32_t on) { return p->SetArmour(on); }
-
 struct SPickupKind {
     int16_t mType;
     uint32_t mModel;
@@ -45,11 +39,6 @@ void SignalNode(uint16_t node) {
 }
 }  // namespace
 
-SPickupServices PickupServices = {
-    Utils_GetFloorHeight, DCSFX_Play, Speech_PlayItem, AddWebFluid, AddHealth,
-    GiveFireWebCartridge, SetArmour,  &NoFrames,
-};
-
 CPickup::CPickup(int16_t type, const CVector& position, const CVector& velocity, int32_t flags, int32_t value,
                  uint16_t signalNode) {
     mType = uint16_t(type);
@@ -69,11 +58,11 @@ CPickup::CPickup(int16_t type, const CVector& position, const CVector& velocity,
         mNoFloor = 1;
     } else if (flags & PICKUPFLAG_FALL) {
         mFalling = 1;
-        if (!PickupServices.mpFloorHeight(mHome, 512, 8000, &floor, nullptr)) floor = UTILS_NO_FLOOR;
+        if (!WorldServices.mpFloorHeight(mHome, 512, 8000, &floor, nullptr)) floor = UTILS_NO_FLOOR;
         mFloorY = floor;
         if (floor == UTILS_NO_FLOOR) DisableShadow();
     } else {
-        const bool found = PickupServices.mpFloorHeight(mHome, 512, 8000, &floor, nullptr);
+        const bool found = WorldServices.mpFloorHeight(mHome, 512, 8000, &floor, nullptr);
         mFloorY = found ? floor : UTILS_NO_FLOOR;
         if (!found) {
             DisableShadow();
@@ -174,7 +163,7 @@ void CPickup::Update() {
 void CPickup::StepLife() {
     if (mLife == PERMANENT) return;
     if (mLife > 0) --mLife;
-    const uint32_t frame = *PickupServices.mpLevelFrameCount;
+    const uint32_t frame = *WorldServices.mpLevelFrameCount;
     if (mLife > 30 && mLife < 60)
         mBlinkOn = (frame & 0x02) ? 1 : 0;
     else if (mLife <= 30)
@@ -199,9 +188,9 @@ void CPickup::Move() {
     }
     if (!mNoFloor && mFloorY < 0 && mFloorY > -5) {
         // Over a gap the probe is tried again on odd frames, four times, before the pickup falls for good.
-        if (!(*PickupServices.mpLevelFrameCount & 1)) return;
+        if (!(*WorldServices.mpLevelFrameCount & 1)) return;
         int32_t floor = 0;
-        if (PickupServices.mpFloorHeight(mHome, 0, 8000, &floor, nullptr)) {
+        if (WorldServices.mpFloorHeight(mHome, 0, 8000, &floor, nullptr)) {
             mFloorY = floor;
         } else if (--mFloorY <= -5) {
             mNoFloor = 1;
@@ -243,7 +232,7 @@ bool CPickup::MayRemark() const { return !SpeechPlaying && GameTicks - mLastSpee
 void CPickup::Remark(int32_t line, int32_t first, int32_t choices) {
     if (!MayRemark()) return;
     const int32_t variant = choices > 0 ? first + Rand_Int(choices) : first;
-    PickupServices.mpSpeech(line, variant, 0);
+    WorldServices.mpSpeech(line, variant, 0);
     mLastSpeech = GameTicks;
 }
 
@@ -253,38 +242,38 @@ int32_t CPickup::Collect(CPlayer* pHero) {
     uint16_t sound = 30;
     switch (int16_t(mType)) {
         case PICKUP_WEBFLUID:
-            taken = PickupServices.mpAddWebFluid(pHero, mHealth);
+            taken = WorldServices.mpAddWebFluid(pHero, mHealth);
             if (!taken) Remark(32, 12, 3);
             break;
         case PICKUP_COMIC:
             GameState.Comics |= 1u << (mHealth & 31);
             taken = true;
             sound = 31;
-            if (MayRemark()) PickupServices.mpSpeech(32, 6, 0);
+            if (MayRemark()) WorldServices.mpSpeech(32, 6, 0);
             break;
         case PICKUP_TRIGGER:
             if (mHasNode) {
                 Trig_SendPulseToLinks(Trig_GetLinksPointer(mTrigNode));
                 Kill();
                 mHasNode = 0;
-                PickupServices.mpPlay(31, 0x2000, 0);
+                WorldServices.mpPlay(31, 0x2000, 0);
             }
             Effects_GlowFlash(mPos, 192, 64, 64, 160, 4, 1, 100);
             return 0;
-        case PICKUP_FIREWEB: taken = PickupServices.mpGiveFireWebCartridge(pHero); break;
+        case PICKUP_FIREWEB: taken = WorldServices.mpGiveFireWebCartridge(pHero); break;
         case PICKUP_ARMOUR:
             if (Trig_GetLevelId() == 0x1601) {
                 GameState.Costumes |= 0x200;
                 taken = true;
             } else {
-                taken = PickupServices.mpSetArmour(pHero, 1);
+                taken = WorldServices.mpSetArmour(pHero, 1);
                 if (taken) Remark(32, 0, 2);
             }
             break;
         case PICKUP_SMALLHEALTH:
         case PICKUP_MEDIUMHEALTH:
         case PICKUP_LARGEHEALTH:
-            taken = PickupServices.mpAddHealth(pHero, mHealth * pHero->mMaxHealth / 100);
+            taken = WorldServices.mpAddHealth(pHero, mHealth * pHero->mMaxHealth / 100);
             sound = 29;
             if (!taken) Remark(32, 4);
             break;
@@ -296,7 +285,7 @@ int32_t CPickup::Collect(CPlayer* pHero) {
     }
     if (!taken) return 0;
     Kill();
-    PickupServices.mpPlay(sound, 0x2000, 0);
+    WorldServices.mpPlay(sound, 0x2000, 0);
     return 1;
 }
 

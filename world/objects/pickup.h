@@ -10,20 +10,6 @@
 class CFlatBit;
 class CPlayer;
 
-// The services of other parts of the game the pickups reach. Each starts as the real service; tests
-// put fakes in while the floor probes find nothing and the hero is a stand-in.
-struct SPickupServices {
-    bool (*mpFloorHeight)(const CVector& point, int32_t up, int32_t down, int32_t* pHeight, CItem** ppItem);
-    uint32_t (*mpPlay)(uint16_t id, int32_t volume, int32_t pan);
-    int32_t (*mpSpeech)(int32_t line, int32_t variant, int32_t priority);
-    bool (*mpAddWebFluid)(CPlayer* pHero, int32_t amount);
-    bool (*mpAddHealth)(CPlayer* pHero, int32_t amount);
-    bool (*mpGiveFireWebCartridge)(CPlayer* pHero);
-    bool (*mpSetArmour)(CPlayer* pHero, int32_t on);
-    const uint32_t* mpLevelFrameCount;  // frames since the level started; the game main connects it
-};
-extern SPickupServices PickupServices;
-
 // Pickup types, kept in the object type field.
 constexpr int16_t PICKUP_WEBFLUID = 8;
 constexpr int16_t PICKUP_COMIC = 10;

@@ -6,14 +6,13 @@
 #include "core/sound/dcsfx.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
 
-SSwitchServices SwitchServices = {Coll_FindItemOnLine, Utils_LineCheckItems, DCSFX_Play};
 
 namespace {
 struct SSwitchData {
@@ -148,7 +147,7 @@ void CSwitch::GoUp() {
 }
 
 void CSwitch::AddScore(int32_t step) const {
-    if (MechList) static_cast<CPlayer*>(MechList)->mTargetScore += step;
+    Hero_AddTargetScore(step);
 }
 
 void CSwitch::Press() {

@@ -11,16 +11,6 @@
 class CPolyLine;
 class CWavyBeam;
 
-// The services of other parts of the game the mechanisms reach. Each starts as the real service; tests
-// put fakes in while the line checks find nothing.
-struct SSwitchServices {
-    CItem* (*mpFindItemOnLine)(const CVector& a, const CVector& b, CVector* pHitPoint, CItem* pList,
-                               const CItem* pIgnore, int32_t radiusScale);
-    CItem* (*mpLineCheckItems)(const CVector& a, const CVector& b, CItem* pList, const CItem* pIgnore);
-    uint32_t (*mpPlay)(uint16_t id, int32_t volume, int32_t pan);
-};
-extern SSwitchServices SwitchServices;
-
 class CSwitch : public CItem {
 public:
     CSwitch(const uint8_t* pData, uint16_t node);

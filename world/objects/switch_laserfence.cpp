@@ -6,10 +6,11 @@
 #include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "world/objects/switch.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
+#include "world/world_services.h"
 
 namespace {
 constexpr int32_t U = 4096;
@@ -65,18 +66,18 @@ CLaserFence::CLaserFence(const uint8_t* pData, uint16_t node, bool fence) {
 CLaserFence::~CLaserFence() { delete mpBeam; }
 
 void CLaserFence::Update() {
-    CItem* pHero = MechList;
+    CPlayer* pHero = Hero_Get();
     if (mInert || !pHero) return;
     const CVector& h = pHero->mPos;
     if (!(h.x > mMinX && h.x < mMaxX && h.z > mMinZ && h.z < mMaxZ)) return;
     CVector at;
-    if (SwitchServices.mpFindItemOnLine(mPos, mEnd, &at, MechList, nullptr, 4096) != pHero) return;
+    if (WorldServices.mpFindItemOnLine(mPos, mEnd, &at, MechList, nullptr, 4096) != pHero) return;
     HITINFO hit;
     hit.mFlags = 4;
     hit.mDamage = 10;
     pHero->Hit(&hit);
     if (!mIsFence) return;
-    static_cast<CPlayer*>(pHero)->LaserFenceContact(this);
+    pHero->LaserFenceContact(this);
     Bit_SetSparkAngles(CSVector());
     Bit_SetSparkSpread(CVector(0x200, 0x1000, 0));
     Bit_SetSparkSize(2);

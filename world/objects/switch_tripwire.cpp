@@ -7,6 +7,7 @@
 #include "world/objects/switch.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
+#include "world/world_services.h"
 
 CTripWire::CTripWire(const uint8_t*, uint16_t node) {
     mNode = node;
@@ -49,9 +50,9 @@ void CTripWire::Update() {
     if (mInert) return;
     // Only the hero trips the wire: a crate or platform across it is not a crossing.
     CItem* pHero = MechList;
-    if (pHero && SwitchServices.mpLineCheckItems(mPos, mEnd, MechList, nullptr) == pHero) {
+    if (pHero && WorldServices.mpLineCheckItems(mPos, mEnd, MechList, nullptr) == pHero) {
         if (!mTripped) {
-            SwitchServices.mpPlay(41, 0x2000, 0);
+            WorldServices.mpPlay(41, 0x2000, 0);
             Trig_SendPulseToNode(mPulseNode);
             mTripped = 1;
         }

@@ -9,14 +9,13 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
+#include "hero/hero.h"
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "world/coll.h"
 #include "world/objects/levelscript.h"
 #include "world/trig.h"
-
-STurretServices TurretServices = {Coll_CheckLine, Coll_FindItemOnLine};
+#include "world/world_services.h"
 
 namespace {
 constexpr uint16_t SOUND_FIRE = 0x81C3;
@@ -148,13 +147,13 @@ void CTurret::StepPattern() {
     switch (mSubState) {
         case 0: {
             int32_t floor = 0;
-            if (BaddyServices.mpFloorHeight(mPos, 0, 4096, &floor, nullptr)) mPos.y = floor - (220 << 12);
+            if (WorldServices.mpFloorHeight(mPos, 0, 4096, &floor, nullptr)) mPos.y = floor - (220 << 12);
             t = 0;
             mSubState = 1;
             [[fallthrough]];
         }
         case 1: {
-            auto* pHero = static_cast<CPlayer*>(MechList);
+            CPlayer* pHero = Hero_Get();
             if (pHero && mDistToHero < uint32_t(WATCH_RANGE) && !pHero->mStealth) {
                 if (pHero->mHealth > 0) {
                     mpTarget = pHero;
@@ -326,14 +325,14 @@ int32_t CTurretTracer::Fire(const CVector& start, const CSVector& angles) {
     check.mEnd = end;
     Coll_InitLine(&check);
     bool struck = false;
-    if (TurretServices.mpCheckLine(&check, 1)) {
+    if (WorldServices.mpCheckLine(&check, 1)) {
         end = check.mHitPoint;
         struck = true;
     }
     int32_t hitHero = 0;
     CVector point;
     CItem* pHero = MechList;
-    if (pHero && TurretServices.mpFindItemOnLine(start, end, &point, MechList, nullptr, 4096) == pHero) {
+    if (pHero && WorldServices.mpFindItemOnLine(start, end, &point, MechList, nullptr, 4096) == pHero) {
         end = point;
         hitHero = 1;
         const uint32_t now = GameTicks;
@@ -393,7 +392,7 @@ void CTurretPiece::Update() {
     check.mStart = before;
     check.mEnd = mPos;
     Coll_InitLine(&check);
-    if (TurretServices.mpCheckLine(&check, 1)) Kill();
+    if (WorldServices.mpCheckLine(&check, 1)) Kill();
 }
 
 CTurretWreck::CTurretWreck(const CVector& position, const CSVector& angles) { SetUpPiece(this, position, angles); }

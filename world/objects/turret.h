@@ -13,14 +13,6 @@
 struct SCodeModule;
 struct SLineCheck;
 
-// The line checks the turret and its pieces make; the real checks at start, replaced by tests.
-struct STurretServices {
-    int32_t (*mpCheckLine)(SLineCheck* pCheck, int32_t withObjects);
-    CItem* (*mpFindItemOnLine)(const CVector& a, const CVector& b, CVector* pHit, CItem* pList, const CItem* pIgnore,
-                               int32_t radiusScale);
-};
-extern STurretServices TurretServices;
-
 // The code module "turret": its registration, which the module table names.
 void Turret_Register(SCodeModule* pModule);
 

@@ -16,6 +16,59 @@ TEST_F(ModuleTest, TableHasThirtyOneNamedEntries) {
         EXPECT_LT(std::strlen(e.mName), sizeof e.mName);
 }
 
+// The object types by code, each with the module a trigger node's creation goes through.
+TEST_F(ModuleTest, EveryObjectTypeRowNamesItsModule) {
+    struct SRow {
+        uint16_t type;
+        const char* pName;
+        const char* pModule;  // null: built here, or not at all
+    };
+    const SRow rows[] = {
+        {203, "SCRIPTONLYBADDY", nullptr}, {303, "EM", "em"},
+        {304, "THUG", "thug"},             {305, "HOSTAGE", "hostage"},
+        {306, "POLICE", "cop"},            {307, "BRONT", "bront"},
+        {308, "DOCKRU", "dockru"},         {309, "SUPERDOCKRU", "superkru"},
+        {310, "VESPATOR", "vespator"},     {311, "PHANTAZE", "phantaze"},
+        {312, "HENCHMAN", "thug"},         {313, "VRASK", "vrask"},
+        {314, "THRAKUL", "thrakul"},       {315, "HOSTAGE", "hostage"},
+        {316, "ORVIL", "orvil"},           {317, "GEKMAN", "gekman"},
+        {318, "BADDYCHOPPER", "chopper"},  {319, "VELVIX", "velvix"},
+        {320, "SWAT", "cop"},              {322, "SEARCHLIGHT", "chopper"},
+        {323, "SNIPERTARGET", "chopper"},  {324, "XENOFORM", "xenny"},
+        {325, "TURRET", "turret"},         {326, "GEKKAR", "gekkar"},
+        {327, "VTCLONE", "vtclone"},       {328, "PYREL", "pyrel"},
+        {401, "MANIPOB", nullptr},         {402, "PLATFORM", nullptr},
+        {403, "LEVER", nullptr},           {404, "LASERFENCE", nullptr},
+        {405, "TRIPWIRE", nullptr},        {407, "SWITCH", nullptr},
+        {408, "LASERBEAM", nullptr},       {409, "ELECTROLINE", nullptr},
+        {411, "XENNYDROPLET", "xenny"},    {412, "PUNCHOB", "xenny"},
+        {600, "L1A3BOMB", nullptr},        {719, "TIDEWEND", "tidewend"},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.type);
+        const SObjectTypeRow* p = ObjectType_Find(row.type);
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->mpName, row.pName);
+        EXPECT_NE(p->mBuild, BUILD_REFUSED);
+        if (!row.pModule) {
+            EXPECT_EQ(p->mpModule, nullptr);
+            EXPECT_EQ(p->mBuild == BUILD_DIRECT, p->mpCreate != nullptr);
+            continue;
+        }
+        ASSERT_NE(p->mpModule, nullptr);
+        EXPECT_STREQ(p->mpModule, row.pModule);
+        bool listed = false;
+        for (const SModuleEntry& e : ModuleTable)
+            listed = listed || std::strcmp(e.mName, p->mpModule) == 0;
+        EXPECT_TRUE(listed);
+    }
+    // Named but never built by a node, and codes that are no type at all.
+    for (uint16_t type : {321, 502})
+        EXPECT_EQ(ObjectType_Find(type)->mBuild, BUILD_REFUSED);
+    for (uint16_t type : {0, 302, 406, 410, 330})
+        EXPECT_EQ(ObjectType_Find(type), nullptr);
+}
+
 TEST_F(ModuleTest, LoadingTwiceRunsTheInitOnce) {
     Module_Load("thug", 1);
     Module_Load("thug", 1);

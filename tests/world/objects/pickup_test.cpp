@@ -48,10 +48,10 @@ TEST_F(PickupTest, ALimitedLifeBlinksSlowlyThenQuicklyThenFlashesOut) {
             shown += !(p->mFlags & CBody::BODYFLAG_HIDDEN);
         } else if (p->mLife > 30) {
             ++slow;
-            EXPECT_EQ(p->mBlinkOn, (mFakes.mLevelFrame >> 1) & 1);
+            EXPECT_EQ(p->mBlinkOn, (mFakes.mLevelFrameCount >> 1) & 1);
         } else {
             ++fast;
-            EXPECT_EQ(p->mBlinkOn, mFakes.mLevelFrame & 1);
+            EXPECT_EQ(p->mBlinkOn, mFakes.mLevelFrameCount & 1);
         }
     }
     EXPECT_EQ(shown, 40);

@@ -27,16 +27,16 @@ class TurretTest : public BaddyWorldTest {
 protected:
     void SetUp() override {
         BaddyWorldTest::SetUp();
-        mSavedLines = TurretServices;
+        mSavedLines = WorldServices;
         FakeLines = {};
-        TurretServices.mpCheckLine = [](SLineCheck* p, int32_t) {
+        WorldServices.mpCheckLine = [](SLineCheck* p, int32_t) {
             if (!FakeLines.mWall) return 0;
             p->mHitPoint = p->mEnd;
             p->mHitNormal = CSVector(0, FakeLines.mNormalY, 0);
             return 1;
         };
-        TurretServices.mpFindItemOnLine = [](const CVector& a, const CVector&, CVector* pHit, CItem* pList,
-                                             const CItem*, int32_t) -> CItem* {
+        WorldServices.mpFindItemOnLine = [](const CVector& a, const CVector&, CVector* pHit, CItem* pList,
+                                            const CItem*, int32_t) -> CItem* {
             if (!FakeLines.mHeroOnLine) return nullptr;
             *pHit = a;
             return pList;
@@ -49,7 +49,7 @@ protected:
         Stub_StartRecording();
     }
     void TearDown() override {
-        TurretServices = mSavedLines;
+        WorldServices = mSavedLines;
         BaddyWorldTest::TearDown();
     }
     void Frames(int32_t n) {
@@ -71,7 +71,7 @@ protected:
             n += dynamic_cast<CSmokeEmitter*>(p) != nullptr;
         return n;
     }
-    STurretServices mSavedLines{};
+    SWorldServices mSavedLines{};
     alignas(4) std::array<uint8_t, 20> mData{};
     CTurret* mpTurret = nullptr;
 };

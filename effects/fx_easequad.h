@@ -1,4 +1,5 @@
-// The Xenoform module's own effects: the ease quad, a splat of goo that eases out to its size and fades.
+// The ease quad, a splat that eases out to its size and fades: the Xenoform's goo, and under the hero's
+// web impact flash.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-// The Xenoform module's ease quad: its look, its placing on a surface, and its size and colour over the
+// The ease quad: its look, its placing on a surface, and its size and colour over the
 // frames from its creation to its death.
 #include <vector>
 
 #include "core/math/matrix.h"
 #include "core/util/rand.h"
-#include "enemies/xenoform/xenny_fx.h"
+#include "effects/fx_easequad.h"
 #include "tests/effects/bit_spool_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The Xenoform module's ease quad.
-#include "enemies/xenoform/xenny_fx.h"
+// The ease quad.
+#include "effects/fx_easequad.h"
 
 #include "core/util/rand.h"
 

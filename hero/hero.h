@@ -1,0 +1,14 @@
+// The hero's face for the rest of the game: the one checked way to him, and the calls the world's
+// objects make on him.
+#pragma once
+
+#include "hero/player.h"
+
+// The hero: the head of MechList when it is the player, else null (no level running, or a list whose
+// head is something else).
+CPlayer* Hero_Get();
+
+// A target struck: the step is added to his target-practice score. No hero, nothing.
+void Hero_AddTargetScore(int32_t step);
+// The object is going (removed, shattered): if he stands on it he stands on nothing from now on.
+void Hero_StepOff(const CItem* pObject);
