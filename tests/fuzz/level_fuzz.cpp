@@ -62,7 +62,7 @@ bool Start() {
     if (!MainWindow) return false;
     PCTimer_Init();
     DXINIT_Init(MainWindow, nullptr, 2);
-    if (!Init_Startup()) return false;
+    if (Init_Startup() != INIT_OK) return false;
     PCTEX_LoadIconTextures();
     Init_LevelCleanup(CLEANUP_LEVEL);
     // As the program entry ends: the devices go before the platform that made them.
