@@ -9,7 +9,7 @@
 #include "core/util/rand.h"
 #include "render/spool.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/zone.h"
 
 namespace {

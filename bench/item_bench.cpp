@@ -10,7 +10,7 @@
 #include "render/decomp.h"
 #include "render/spool.h"
 #include "tests/fixtures/game_heap.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr int REGION = 2;

@@ -13,7 +13,7 @@
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "tests/fixtures/game_heap.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 // The lists the frame walks: all empty, or the frame is not the empty level's.
 static bool LevelEmpty() {

@@ -7,7 +7,7 @@
 #include "core/math/vector.h"
 #include "effects/bit.h"
 #include "render/m3dutils.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 struct STextureEntry;
 

@@ -14,7 +14,7 @@
 #include "render/spool.h"
 #include "world/camera.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/trig.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 CVector ShatterCentre;
 CSVector ShatterNormal;

@@ -11,7 +11,7 @@
 #include "effects/fx_internal.h"
 #include "render/spool.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr int32_t MISC_GROUP = 14;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "world/baddy.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 struct SCodeModule;
 extern int32_t XenBurnCount;

@@ -5,7 +5,7 @@
 #include "core/util/utils.h"
 #include "frontend/front.h"
 #include "hero/hero.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 uint8_t LevelSelectUnlocked = 0;
 

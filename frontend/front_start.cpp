@@ -20,7 +20,7 @@
 #include "hero/player.h"
 #include "render/text.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 
 int32_t TargetPracticeOrder[TARGET_PRACTICE_LEVELS] = {0, 1, 2, 3, 4, 5, 6, 7, 8};

@@ -14,7 +14,7 @@
 #include "hero/hero.h"
 #include "render/image.h"
 #include "render/text.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint32_t GAME_OVER_HOLD_TICKS = 80;

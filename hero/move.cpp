@@ -17,7 +17,7 @@
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/switch.h"
 
 const SMoveRecord* MoveTable[MAX_MOVES];

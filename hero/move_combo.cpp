@@ -10,7 +10,7 @@
 #include "hero/player_internal.h"
 #include "render/m3dutils.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 constexpr int32_t MAX_WALK = 256;

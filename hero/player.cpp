@@ -22,7 +22,7 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/trig.h"
 

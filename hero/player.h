@@ -12,7 +12,7 @@
 #include "effects/bit.h"
 #include "effects/fx_easequad.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/script.h"          // CutSceneSkipped
 #include "world/world_services.h"  // SSegmentHit
 

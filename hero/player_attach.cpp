@@ -12,7 +12,7 @@
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {

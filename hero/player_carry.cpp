@@ -1,7 +1,7 @@
 // The hero's hands-on states: picking an object up, throwing it, and using a switch.
 #include "core/sound/dcsfx.h"
 #include "hero/player_internal.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/objects/switch.h"
 

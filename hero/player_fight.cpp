@@ -12,7 +12,7 @@
 #include "world/baddy.h"
 #include "render/m3dutils.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/util/rand.h"
 #include "hero/player_internal.h"
 #include "world/baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 int32_t DefeatCount = 0;
 

@@ -13,7 +13,7 @@
 #include "hero/player.h"
 #include "hero/player_internal.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {

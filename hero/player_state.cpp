@@ -19,7 +19,7 @@
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/objects/pickup.h"
 #include "world/trig.h"

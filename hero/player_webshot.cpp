@@ -18,7 +18,7 @@
 #include "render/spool.h"
 #include "world/baddy.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/switch.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "hero/player_internal.h"
 #include "hero/web.h"
 #include "world/baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 constexpr uint32_t HELD_FLAG = 0x40;  // the baddy is held by the web grab

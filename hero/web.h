@@ -9,7 +9,7 @@
 #include "effects/bit.h"
 #include "hero/player.h"
 #include "render/m3dutils.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CBaddy;
 

@@ -16,7 +16,7 @@
 #include "render/spool.h"
 #include "world/baddy.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 int32_t FireDomeCount = 0;
 

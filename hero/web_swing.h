@@ -6,7 +6,7 @@
 
 #include "core/math/matrix.h"
 #include "effects/bit.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CPlayer;
 class CWebLine;

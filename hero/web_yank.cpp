@@ -14,7 +14,7 @@
 #include "hero/web.h"
 #include "world/baddy.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 
 int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;

@@ -18,7 +18,7 @@
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 
 uint32_t FaceModeMask = 0xFFFF0000u;

@@ -10,7 +10,7 @@
 #include "core/util/reader.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/util/reader.h"
 #include "render/decomp.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 SShortMatrix TweenBuffer[TWEEN_BUFFER_PARTS];
 

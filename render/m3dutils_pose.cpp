@@ -8,7 +8,7 @@
 #include "render/decomp.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 

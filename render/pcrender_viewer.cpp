@@ -10,7 +10,7 @@
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "render/text.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint32_t VIEWER_CLEAR = 0xFF800080u;

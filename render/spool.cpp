@@ -16,7 +16,7 @@
 #include "hero/player.h"
 #include "render/model.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/zone.h"
 
 SPSXRegion PSXRegions[MAXPSXS];

@@ -18,7 +18,7 @@
 #include "render/palette.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/zone.h"
 
 namespace {

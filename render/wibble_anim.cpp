@@ -7,7 +7,7 @@
 #include "render/pack.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint32_t ITEM_RECORD = 36, ITEMS_AT = 12, PACKET_HEADER = 16, FACE_RECORD = 16;

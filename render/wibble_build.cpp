@@ -9,7 +9,7 @@
 #include "render/model.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 int32_t PulseColourList[MAX_PULSE_COLOURS + 1] = {-1};
 SConvertedModels ConvertedModels[MAXPSXS];

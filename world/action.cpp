@@ -6,7 +6,7 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "world/baddy.h"
-#include "world/message.h"
+#include "world/base/message.h"
 
 namespace {
 // Speeds and steps come in 1/16 units per tick; the low four bits are dropped. Result 20.12.

@@ -6,7 +6,7 @@
 
 #include "core/math/vector.h"
 #include "core/memory/mem.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CBaddy;
 

@@ -8,7 +8,7 @@
 #include "core/util/utils.h"
 #include "hero/web.h"
 #include "world/action.h"
-#include "world/message.h"
+#include "world/base/message.h"
 #include "world/trig.h"
 #include "world/world_services.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/math/vector.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CActionNode;
 class CMessage;

@@ -8,7 +8,7 @@
 #include "core/math/quat.h"
 #include "core/math/vector.h"
 #include "core/memory/mem.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 // The camera's published view, written every frame: its position in whole units and its orientation,
 // whose rotation maps camera space to world space. They are the renderer's view-point members.

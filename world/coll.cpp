@@ -11,7 +11,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 #include "world/zone.h"
 

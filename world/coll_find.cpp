@@ -7,7 +7,7 @@
 #include "core/math/gte.h"
 #include "core/probe/utils_probe.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 int64_t LengthSquared64(const CVector& v) { return int64_t(v.x) * v.x + int64_t(v.y) * v.y + int64_t(v.z) * v.z; }

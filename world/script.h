@@ -7,7 +7,7 @@
 
 #include "core/memory/mem.h"
 #include "world/baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 // A cut scene's skip: the hero's input asks for it and his cut-scene step ends it; while it is set the
 // baddies' scripts pass over their cut-scene commands.

@@ -8,7 +8,7 @@
 #include "hero/player.h"
 #include "render/spool.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig_internal.h"
 
 STrigFlow TrigFlow = {nullptr, nullptr};

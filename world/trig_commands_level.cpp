@@ -17,7 +17,7 @@
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig_internal.h"
 #include "world/trig_services.h"
 

@@ -2,8 +2,8 @@
 // says (a direct creator or the creator of a code module); pickups.
 #include "core/modules/module.h"
 #include "core/system/sys.h"
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 #include "world/trig_internal.h"
 #include "world/trig_services.h"
 

@@ -8,8 +8,8 @@
 #include "effects/bit.h"
 #include "hero/hero.h"
 #include "render/spool.h"
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 #include "world/trig_internal.h"
 
 SCommandPoint* CommandPointHash[COMMANDPOINT_HASH_SIZE] = {};

@@ -7,7 +7,7 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 SZoneGrid ZoneGrid;
 

@@ -31,7 +31,7 @@
 #include "render/wibble.h"
 #include "world/baddy.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 #include "world/world_services.h"
 #include "world/zone.h"

@@ -21,8 +21,8 @@
 #include "render/text.h"
 #include "render/wibble.h"
 #include "world/camera.h"
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 #include "world/trig.h"
 
 uint32_t FrameCount = 0;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/modules/module.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 constexpr int NUM_MODULES = 31;
 extern const SModuleEntry ModuleTable[NUM_MODULES];

@@ -7,7 +7,7 @@
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 // The game's table of modules, handed in by the start-up: this layer cannot name the modules above it.
 static std::span<const SModuleEntry> ModuleTableInUse;

@@ -17,7 +17,7 @@
 #include "hero/hero.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 const SMovieEntry MovieTable[MOVIE_COUNT] = {
     {"CRBNLOGO.bik", 320, 240, 208, 153600, 1, 1},

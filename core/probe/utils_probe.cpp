@@ -6,7 +6,7 @@
 #include "core/util/utils.h"
 #include "world/camera.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 // Main thread only (they run line checks, which use the geometry-engine registers): the timer thread
 // must never touch these records.

@@ -5,7 +5,7 @@
 #include "core/probe/utils_probe.h"
 #include "core/util/utils.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 // Wraps as the 32-bit products do.

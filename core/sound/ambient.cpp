@@ -7,7 +7,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/system/pctimer.h"
 #include "hero/hero.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 
 uint32_t AmbientLastTick = 0;

@@ -7,7 +7,7 @@
 #include "frontend/front.h"
 #include "hero/hero.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 int32_t HudOffsetY = 0;
 uint8_t HudEnabled = 1;

@@ -8,7 +8,7 @@
 #include "frontend/hud/panel.h"
 #include "hero/hero.h"
 #include "render/text.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint32_t Bgr(uint32_t r, uint32_t g, uint32_t b) { return b << 16 | g << 8 | r; }

@@ -18,7 +18,7 @@
 #include "render/spool.h"
 #include "render/text.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/input/pad.h"
 #include "frontend/shell/shell.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 struct STextureEntry;
 struct SLightingRecord;

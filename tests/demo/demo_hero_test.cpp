@@ -14,7 +14,7 @@
 #include "tests/demo/demo_hooks.h"
 #include "tests/fixtures/demo_psx.h"
 #include "tests/render/spool_fixture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr int32_t FOOT_HEIGHT = 96 * 16;  // the hero's origin above his soles, in model units

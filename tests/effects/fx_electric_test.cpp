@@ -8,7 +8,7 @@
 #include "tests/effects/fx_fixture.h"
 #include "tests/effects/fx_super_fixture.h"
 #include "tests/fixtures/trg_writer.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/trig.h"
 
 namespace {

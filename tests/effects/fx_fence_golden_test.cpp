@@ -3,7 +3,7 @@
 #include "effects/fx.h"
 #include "tests/effects/effect_golden_rig.h"
 #include "tests/fixtures/trg_writer.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/trig.h"
 
 namespace {

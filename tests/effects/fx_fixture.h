@@ -12,7 +12,7 @@
 #include "render/dcrender.h"
 #include "tests/effects/bit_fixture.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 struct SRecordedTriangle {
     SPCPerspVertex mV[3];

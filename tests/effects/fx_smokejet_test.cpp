@@ -5,7 +5,7 @@
 #include "core/util/rand.h"
 #include "render/spool.h"
 #include "tests/effects/fx_fixture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr int32_t JET_ENTRY = MAXTEXTUREENTRIES - 1;

@@ -9,7 +9,7 @@
 #include "frontend/cheat.h"
 #include "hero/player.h"
 #include "tests/fixtures/game_heap.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 struct SFlags {

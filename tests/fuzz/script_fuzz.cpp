@@ -11,7 +11,7 @@
 #include "hero/player.h"
 #include "tests/fixtures/game_heap.h"
 #include "world/baddy.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/script.h"
 #include "world/world_services.h"
 

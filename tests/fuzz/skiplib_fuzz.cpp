@@ -21,7 +21,7 @@
 #include "tests/fixtures/pctex_rig.h"
 #include "tests/fixtures/trg_writer.h"
 #include "tests/fuzz/fuzz_archive.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 #include "world/zone.h"
 

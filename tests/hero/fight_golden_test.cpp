@@ -26,7 +26,7 @@
 #include "tests/hero/hero_fixture.h"
 #include "tests/hero/stub_baddy.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 constexpr uint32_t PUNCH = 1u << BTN_PUNCH, TARGET = 1u << BTN_TARGET;

@@ -4,7 +4,7 @@
 #include "core/math/matrix.h"
 #include "hero/hero.h"
 #include "tests/fixtures/game_heap.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 TEST(HeroGetTest, OnlyAPlayerAtTheHeadOfMechListIsTheHero) {
     CFixHeap heap(4 << 20);

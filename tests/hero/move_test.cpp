@@ -14,7 +14,7 @@
 #include "tests/fixtures/trace_capture.h"
 #include "tests/hero/hero_fixture.h"
 #include "tests/hero/stub_baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 // A baddy with a box of a model: every hit is kept, and a strike touches it while mTouchable is set.

@@ -10,7 +10,7 @@
 #include "hero/player_internal.h"
 #include "tests/hero/hero_fixture.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 constexpr int32_t AWAY = 1000;  // the camera's yaw off the hero's heading before the blow

@@ -13,7 +13,7 @@
 #include "hero/player_internal.h"
 #include "tests/hero/hero_fixture.h"
 #include "tests/hero/stub_baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/manipob.h"
 #include "world/objects/switch.h"
 

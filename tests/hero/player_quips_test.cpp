@@ -11,7 +11,7 @@
 #include "hero/player.h"
 #include "tests/hero/hero_fixture.h"
 #include "world/baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 class CQuipTest : public CHeroTest {

@@ -14,7 +14,7 @@
 #include "tests/fixtures/trace_capture.h"
 #include "tests/hero/hero_fixture.h"
 #include "world/camera.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 constexpr uint32_t TARGET = 1u << BTN_TARGET;

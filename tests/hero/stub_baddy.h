@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 
 class CStrikeStub : public CSuper {
 public:

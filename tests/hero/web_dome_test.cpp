@@ -10,7 +10,7 @@
 #include "hero/player.h"
 #include "hero/web_swing.h"
 #include "tests/hero/hero_fixture.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 

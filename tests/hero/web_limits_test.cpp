@@ -10,7 +10,7 @@
 #include "hero/player_internal.h"
 #include "hero/web_swing.h"
 #include "tests/hero/web_fixture.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 constexpr uint32_t HOLD_WEB = 1u << BTN_WEB, HOLD_SWING = 1u << BTN_SWING;

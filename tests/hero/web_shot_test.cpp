@@ -2,7 +2,7 @@
 // webbed enemy, a pull line on a switch, the web grab, the yank arc and the target choice.
 #include "hero/player_internal.h"
 #include "tests/hero/web_fixture.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/switch.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/fixtures/trace_capture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CAnimTest : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/render/pcrender_fixture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CDCRenderTest : public CPCRenderTest {
 protected:

@@ -7,7 +7,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/render/pcrender_fixture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint8_t KEY_LSHIFT = 0x2A, KEY_UP = 0xC8, KEY_LEFT = 0xCB, KEY_DOWN = 0xD0;

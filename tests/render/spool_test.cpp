@@ -12,7 +12,7 @@
 #include "tests/fixtures/demo_psx.h"
 #include "tests/render/spool_fixture.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/zone.h"
 
 namespace {

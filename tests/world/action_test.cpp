@@ -3,7 +3,7 @@
 
 #include "tests/world/baddy_fixture.h"
 #include "world/action.h"
-#include "world/message.h"
+#include "world/base/message.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tests/fixtures/trg_writer.h"
 #include "tests/world/baddy_fixture.h"
-#include "world/message.h"
+#include "world/base/message.h"
 #include "world/trig.h"
 
 namespace {

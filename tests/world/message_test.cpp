@@ -1,6 +1,6 @@
 // Object messages: queued newest first on the receiver, unlinked when deleted, cleared by type or by
 // the handled flag, carrying a weak handle of the sender, and read in the receiver's own update.
-#include "world/message.h"
+#include "world/base/message.h"
 #include "tests/world/world_fixture.h"
 #include "world/baddy.h"
 

@@ -13,7 +13,7 @@
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trg_writer.h"
 #include "tests/render/spool_fixture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "world/trig.h"
 #include "world/trig_internal.h"
 

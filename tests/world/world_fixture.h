@@ -22,7 +22,7 @@
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/trace_capture.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 constexpr int32_t U = 4096;  // one world unit
 

@@ -7,8 +7,8 @@
 #include "core/math/vector.h"
 #include "core/memory/mem.h"
 #include "effects/bit.h"
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 
 extern uint16_t BackgroundCount;  // live backgrounds
 extern int32_t ExplosiveCount;    // live explosives

@@ -10,7 +10,7 @@
 #include "hero/hero.h"
 #include "render/spool.h"
 #include "world/baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/objects/pickup.h"
 #include "world/script.h"
 #include "world/trig.h"

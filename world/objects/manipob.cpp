@@ -17,7 +17,7 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/coll.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
 #include "world/world_services.h"

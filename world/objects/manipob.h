@@ -6,8 +6,8 @@
 #include <span>
 
 #include "core/math/vector.h"
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 
 struct SLineCheck;
 

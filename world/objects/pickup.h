@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/math/vector.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 class CFlatBit;
 class CPlayer;

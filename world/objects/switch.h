@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/math/vector.h"
-#include "world/item.h"
-#include "world/object_types.h"
+#include "world/base/item.h"
+#include "world/base/object_types.h"
 
 class CPolyLine;
 class CWavyBeam;

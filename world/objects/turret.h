@@ -8,7 +8,7 @@
 #include "core/memory/mem.h"
 #include "effects/bit.h"
 #include "world/baddy.h"
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 struct SCodeModule;
 struct SLineCheck;

@@ -31,7 +31,7 @@
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trace_capture.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 
 class CSpineTest : public ::testing::Test {

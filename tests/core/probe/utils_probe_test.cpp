@@ -8,7 +8,7 @@
 #include "tests/fixtures/trace_capture.h"
 #include "world/camera.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "hero/player.h"
 #include "render/text.h"
 #include "world/camera.h"
-#include "world/item.h"
+#include "world/base/item.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/hud_anims.h"
 #include "tests/fixtures/hud_recorder.h"

@@ -1,5 +1,5 @@
 // The lookups over the object-type table the start-up hands in.
-#include "world/object_types.h"
+#include "world/base/object_types.h"
 
 namespace {
 std::span<const SObjectTypeRow> TypeTable;

@@ -2,7 +2,7 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr int32_t FIRST_UPDATE_TICKS = 2;

@@ -1,6 +1,6 @@
 // The item lists, the links of their members, the walk that survives removals, and the base
 // operations of bodies and items.
-#include "world/item.h"
+#include "world/base/item.h"
 
 #include "core/system/sys.h"
 #include "effects/bit.h"

@@ -1,6 +1,6 @@
 // The ground shadow under an item: a grey quad that fades with the item's height above the ground.
 #include "effects/bit.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint16_t SHADOW_WORD = 32;

@@ -1,7 +1,7 @@
 // The speech an item started, remembered so that the item can cut it short.
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint32_t CANCEL_WINDOW_TICKS = 300;

@@ -9,7 +9,7 @@
 #include "effects/bit.h"
 #include "render/spool.h"
 #include "world/coll.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint32_t MODEL_HEADER = 28;

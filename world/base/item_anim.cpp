@@ -5,7 +5,7 @@
 #include "render/decomp.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 // The frame count of an animation of the item's region, or -1 when the region has no such animation.

@@ -1,5 +1,5 @@
 // Object messages: posting on a receiver's queue, unlinking, and the receiver's clearing of its queue.
-#include "world/message.h"
+#include "world/base/message.h"
 
 #include "core/system/sys.h"
 #include "world/baddy.h"

@@ -6,7 +6,7 @@
 #include "core/util/reader.h"
 #include "render/model.h"
 #include "render/spool.h"
-#include "world/item.h"
+#include "world/base/item.h"
 
 namespace {
 constexpr uint8_t NO_FACE = 0xFF;
