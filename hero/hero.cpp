@@ -13,3 +13,6 @@ void Hero_AddTargetScore(int32_t step) {
 void Hero_StepOff(const CItem* pObject) {
     if (CPlayer* pHero = Hero_Get(); pHero && pHero->mpStandOn == pObject) pHero->mpStandOn = nullptr;
 }
+
+void Hero_Install() {
+}

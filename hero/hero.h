@@ -12,3 +12,7 @@ CPlayer* Hero_Get();
 void Hero_AddTargetScore(int32_t step);
 // The object is going (removed, shattered): if he stands on it he stands on nothing from now on.
 void Hero_StepOff(const CItem* pObject);
+
+// Fills the engine's hero record and the world's calls on him, and puts his commands in the world's
+// tables: the start-up does it once, as do the test main and the harnesses that build a level.
+void Hero_Install();

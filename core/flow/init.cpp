@@ -22,6 +22,7 @@
 #include "effects/bit.h"
 #include "effects/screen.h"
 #include "frontend/front.h"
+#include "hero/hero.h"
 #include "hero/player.h"
 #include "render/pack.h"
 #include "render/palette.h"
@@ -87,6 +88,7 @@ void StopStreams() {
 void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
     ObjectType_SetTable(ObjectTypeTable);
+    Hero_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/flow/module_table.h"
+#include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     Capture_Install();
     Module_SetTable(ModuleTable);  // as the game's start-up hands them on
     ObjectType_SetTable(ObjectTypeTable);
+    Hero_Install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

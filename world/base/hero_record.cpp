@@ -1,0 +1,4 @@
+#include "world/base/hero_record.h"
+
+SHeroRecord HeroRecord;
+SHeroCalls HeroCalls;
