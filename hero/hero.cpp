@@ -15,4 +15,8 @@ void Hero_StepOff(const CItem* pObject) {
 }
 
 void Hero_Install() {
+    HeroCalls.mpFightMusic = []() -> SHeroFightMusic* { return Hero_Get(); };
+    HeroCalls.mpStopLoopSound = [] {
+        if (CPlayer* pHero = Hero_Get()) pHero->StopLoopSound();
+    };
 }

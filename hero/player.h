@@ -12,6 +12,7 @@
 #include "effects/bit.h"
 #include "effects/fx_easequad.h"
 #include "world/coll.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
 #include "world/script.h"          // CutSceneSkipped
 #include "world/world_services.h"  // SSegmentHit
@@ -65,8 +66,9 @@ enum EPlayerState : uint32_t {
     PS_SWITCH = 0x80000000,
 };
 
-// The hero: a superitem, the head of MechList.
-class CPlayer : public CSuper {
+// The hero: a superitem, the head of MechList. His fight music (mFightMusicLevel...) is the record the
+// sound reads, so it is a part of him the engine knows.
+class CPlayer : public CSuper, public SHeroFightMusic {
 public:
     CPlayer();
     ~CPlayer() override;
@@ -352,18 +354,6 @@ public:
     uint32_t mLastHitState = 0;
     uint8_t mElectrified = 0;
     int32_t mElectrifyTicks = 0;
-
-    // The fight music: the hero's own code feeds these; the ambient sequencer plays from them.
-    int32_t mFightersEngaged = 0;    // enemies engaged with the hero
-    int32_t mFightMusicLevel = 0;    // a play volume, 0..0x3FFF
-    int32_t mFightMusicTicks = 0;    // since the tune last started
-    int32_t mRecentActionTicks = 0;  // non-zero shortly after a hit either way: the second tune
-    uint32_t mFightMusicVoice = 0;   // voice mask of the tune last started
-    uint8_t mFightMusicOn = 1;
-    int32_t mFightMusicTime = 300;     // restart interval in ticks
-    int32_t mFightMusicFade = 0x1000;  // 4.12
-    uint8_t mFightMusicFadeDown = 0;
-    uint8_t mFightMusicFadeUp = 0;
 
     uint8_t mCamPresetDone = 0;
     int32_t mCamPreset = -1;

@@ -12,6 +12,7 @@
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
 #include "core/movie/movie.h"
+#include "core/probe/utils_probe.h"
 #include "core/save/card.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
@@ -89,6 +90,7 @@ void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

@@ -14,9 +14,9 @@
 #include "core/system/sys.h"
 #include "core/system/winshell.h"
 #include "frontend/front.h"
-#include "hero/hero.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
 
 const SMovieEntry MovieTable[MOVIE_COUNT] = {
@@ -83,7 +83,7 @@ bool Movie_Play(int32_t n, int32_t skippable, int32_t fullScreen, float volumeSc
         return false;
     }
     GameState.Movies |= 1u << n;
-    if (CPlayer* pHero = Hero_Get()) pHero->StopLoopSound();
+    if (HeroCalls.mpStopLoopSound) HeroCalls.mpStopLoopSound();
     if (MoviePlaying.load()) PCMOVIE_Close();
     MovieLoopCount = 0;
     if (!PCMOVIE_Open(MovieTable[n].mpName, fullScreen)) return false;

@@ -6,9 +6,8 @@
 
 #include "core/sound/dcsfx.h"
 #include "core/system/pctimer.h"
-#include "hero/hero.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
-#include "world/trig.h"
 
 uint32_t AmbientLastTick = 0;
 uint32_t AmbientElapsed = 0;
@@ -41,7 +40,9 @@ void StepSequence(const SAmbientSequence& s, uint32_t dt) {
     AmbientElapsed = 0;
 }
 
-int32_t NextFightLevel(const CPlayer& hero) {
+SHeroFightMusic* HeroFightMusic() { return HeroCalls.mpFightMusic ? HeroCalls.mpFightMusic() : nullptr; }
+
+int32_t NextFightLevel(const SHeroFightMusic& hero) {
     if (hero.mFightersEngaged != 0) return std::min((hero.mFightersEngaged + 11) << 10, int32_t(SFX_LEVEL_MAX));
     const int32_t level = hero.mFightMusicLevel;
     if (level > 0x3000) return level - 0x400;
@@ -49,7 +50,7 @@ int32_t NextFightLevel(const CPlayer& hero) {
     return 0;
 }
 
-void StepFightMusic(CPlayer& hero, int32_t levelId, uint32_t dt) {
+void StepFightMusic(SHeroFightMusic& hero, int32_t levelId, uint32_t dt) {
     hero.mFightMusicTicks += int32_t(dt);
     FightMusicSubTicks += dt;
     if (!hero.mFightMusicOn || (hero.mFightersEngaged == 0 && hero.mFightMusicLevel == 0)) return;
@@ -108,11 +109,14 @@ void Ambient_Update() {
         AmbientPos = 0;
     }
 
-    const int32_t levelId = Trig_GetLevelId();
-    if (const SAmbientSequence* pSequence = Ambient_FindSequence(levelId, AmbientVariant)) {
-        StepSequence(*pSequence, dt);
-    } else if (CPlayer* pHero = Hero_Get(); pHero && Ambient_IsFightMusicLevel(levelId)) {
-        StepFightMusic(*pHero, levelId, dt);
+    // Without the world's level id there is no level to play the music of.
+    if (SoundServices.mpLevelId) {
+        const int32_t levelId = SoundServices.mpLevelId();
+        if (const SAmbientSequence* pSequence = Ambient_FindSequence(levelId, AmbientVariant)) {
+            StepSequence(*pSequence, dt);
+        } else if (SHeroFightMusic* pFight = HeroFightMusic(); pFight && Ambient_IsFightMusicLevel(levelId)) {
+            StepFightMusic(*pFight, levelId, dt);
+        }
     }
     AmbientLastTick = now;
 }

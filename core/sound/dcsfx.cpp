@@ -7,17 +7,17 @@
 #include <cstdlib>
 
 #include "D3d/dxsound.h"
-#include "core/probe/utils_probe.h"
 #include "core/sound/ambient.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
-#include "hero/hero.h"
+#include "world/base/hero_record.h"
 
 SVoice Voices[SFX_VOICES];
 int32_t NextVoice = 1;
 int32_t VoiceCount = 0;
 uint8_t SoundPaused = 0, ReverbOn = 0, SfxInitialised = 0;
 uint32_t PositionalSfx[SFX_VOICES];
+SSoundServices SoundServices;
 
 const uint8_t AttenuationTable[256] = {
     255, 251, 247, 243, 239, 235, 231, 227, 223, 219, 215, 209, 203, 197, 193, 187, 183, 179, 177, 173, 169, 165,
@@ -63,9 +63,10 @@ uint32_t StartFlags(const SSfxEntry& entry, uint16_t id) {
     return entry.mFlags | ((id & SFXID_FLAG) ? 0x20000000u : 0u);
 }
 
-// The two levels of a positional sound from the packed pair of Utils_PositionalVolume.
+// The two levels of a positional sound from the packed pair of the listener's volumes.
 void PositionalLevels(const CVector& position, uint32_t range, int32_t& a, int32_t& b) {
-    const uint32_t p = uint32_t(Utils_PositionalVolume(position, int32_t(range >> 2), int32_t(range * 2)));
+    auto* const pVolume = SoundServices.mpPositionalVolume;
+    const uint32_t p = pVolume ? uint32_t(pVolume(position, int32_t(range >> 2), int32_t(range * 2))) : 0;
     a = int32_t(((p & 0xFFF) * 4 * int32_t(SfxLevel)) >> 14);
     b = int32_t((((p >> 16) & 0xFFF) * 4 * int32_t(SfxLevel)) >> 14);
     if (MonoSound) a = b = (a + b) / 2;
@@ -238,7 +239,8 @@ void DCSFX_ResumeAll() {
         DXSOUND_PlayVoice(v, true);
     }
     AmbientElapsed = AMBIENT_STEP_ENDED;
-    if (CPlayer* pHero = Hero_Get()) pHero->mFightMusicTicks = AMBIENT_STEP_ENDED;
+    if (SHeroFightMusic* pFight = HeroCalls.mpFightMusic ? HeroCalls.mpFightMusic() : nullptr)
+        pFight->mFightMusicTicks = AMBIENT_STEP_ENDED;
     Speech_Pause(0);
 }
 

@@ -68,6 +68,15 @@ extern uint8_t SoundPaused, ReverbOn, SfxInitialised;
 extern uint32_t PositionalSfx[SFX_VOICES];  // volume scale << 16 | range, per voice
 extern const uint8_t AttenuationTable[256];
 
+// What the sound asks of the world, installed by the start-up (null: no level, no listener).
+struct SSoundServices {
+    int32_t (*mpLevelId)();  // the level the music plays for: Trig_GetLevelId
+    // The two levels of a sound at a position as the listener hears it, packed one << 16 | the other
+    // (each 0..4095): Utils_PositionalVolume. Not installed, positional sounds are silent.
+    int32_t (*mpPositionalVolume)(const CVector& position, int32_t nearDist, int32_t farDist);
+};
+extern SSoundServices SoundServices;
+
 void DCSFX_Init();
 void DCSFX_Shutdown();
 void DCSFX_LoadGlobalBank(const char* pName);

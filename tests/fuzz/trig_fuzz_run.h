@@ -13,6 +13,8 @@
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "core/modules/module.h"
+#include "core/probe/utils_probe.h"
+#include "core/sound/dcsfx.h"
 #include "core/system/pctimer.h"
 #include "effects/bit.h"
 #include "hero/hero.h"
@@ -39,11 +41,14 @@ public:
         Module_SetTable(ModuleTable);  // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         Hero_Install();
+        mSavedSound = SoundServices;
+        SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};  // the objects' sounds and music
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }
     ~CTrigFuzzWorld() {
         TrigFlow = mSavedFlow;
+        SoundServices = mSavedSound;
         Module_SetTable({});  // as before any table was given
         ObjectType_SetTable({});
     }
@@ -102,4 +107,5 @@ private:
     CPCTexRig mRig;
     int32_t mEndCode = 0;
     STrigFlow mSavedFlow{};
+    SSoundServices mSavedSound{};
 };

@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "core/flow/module_table.h"
+#include "core/probe/utils_probe.h"
+#include "core/sound/dcsfx.h"
 #include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/trig.h"
 
 namespace {
 const char* ChannelName(EOutput channel) {
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
     Module_SetTable(ModuleTable);  // as the game's start-up hands them on
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

@@ -10,7 +10,25 @@ struct SHeroRecord {
 };
 extern SHeroRecord HeroRecord;
 
+// The fight music: the hero's own fights feed it, the ambient sequencer plays and fades from it. The
+// hero carries it as a part of himself (a new hero starts with these values).
+struct SHeroFightMusic {
+    int32_t mFightersEngaged = 0;    // enemies engaged with the hero
+    int32_t mFightMusicLevel = 0;    // a play volume, 0..0x3FFF
+    int32_t mFightMusicTicks = 0;    // since the tune last started
+    int32_t mRecentActionTicks = 0;  // non-zero shortly after a hit either way: the second tune
+    uint32_t mFightMusicVoice = 0;   // voice mask of the tune last started
+    uint8_t mFightMusicOn = 1;
+    int32_t mFightMusicTime = 300;     // restart interval in ticks
+    int32_t mFightMusicFade = 0x1000;  // 4.12
+    uint8_t mFightMusicFadeDown = 0;
+    uint8_t mFightMusicFadeUp = 0;
+};
+
 // The world's calls on him.
 struct SHeroCalls {
+    // The sound's and the movies': his fight music now (null: no hero), and the stop of its tune.
+    SHeroFightMusic* (*mpFightMusic)() = nullptr;
+    void (*mpStopLoopSound)() = nullptr;
 };
 extern SHeroCalls HeroCalls;

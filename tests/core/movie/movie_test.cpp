@@ -16,6 +16,7 @@
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/pkr_writer.h"
+#include "world/base/hero_record.h"
 
 namespace {
 uint64_t ManualClock() { return Plat_Timer().NowMs(); }
@@ -160,4 +161,30 @@ TEST_F(MovieTest, VolumeScaleAndClamp) {
     MovieLevel = 167;
     EXPECT_TRUE(Movie_Play(0, 1, 1, 2.5f));  // 417, clamped to 255
     EXPECT_EQ(Movie_GetCount(), 27);
+}
+
+// A movie silences the hero's fight tune through his installed call, even one it cannot open; an
+// out-of-range one, refused first, does not; with no call installed a movie still plays.
+TEST_F(MovieTest, AMovieStopsTheHerosFightTuneThroughHisCall) {
+    struct SKeep {
+        SHeroCalls mCalls = HeroCalls;
+        ~SKeep() { HeroCalls = mCalls; }
+    };
+    {
+        const SKeep keep;
+        static int32_t stops;
+        stops = 0;
+        HeroCalls.mpStopLoopSound = [] { ++stops; };
+        Mount(BinkFix_Scripted(BinkFix_Simple(1)));
+        EXPECT_TRUE(Movie_Play(0, 1, 1, 1.0f));
+        EXPECT_EQ(stops, 1);
+        EXPECT_FALSE(Movie_Play(2, 1, 1, 1.0f));  // missing
+        EXPECT_EQ(stops, 2);
+        EXPECT_FALSE(Movie_Play(MOVIE_COUNT, 1, 1, 1.0f));
+        EXPECT_EQ(stops, 2);
+        HeroCalls.mpStopLoopSound = nullptr;
+        EXPECT_TRUE(Movie_Play(0, 1, 1, 1.0f));
+        EXPECT_EQ(MovieFramesShown, 1u);
+    }
+    EXPECT_NE(HeroCalls.mpStopLoopSound, nullptr);  // the test main's install is back
 }

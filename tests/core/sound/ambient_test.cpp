@@ -242,6 +242,52 @@ TEST_F(FightMusicTest, FadesSetTheTuneLevelAndAnEmptyVoiceMaskIsHarmless) {
     EXPECT_EQ(Voices[v].mLevel, 0x3400);
 }
 
+// The level id comes from the world and the fight music from the hero's calls; without them the
+// sequencer only keeps time.
+TEST_F(FightMusicTest, TheLevelAndTheFightMusicComeThroughWhatTheStartUpInstalled) {
+    // Put back however the test ends.
+    struct SKeep {
+        SSoundServices mSound = SoundServices;
+        SHeroCalls mCalls = HeroCalls;
+        ~SKeep() {
+            SoundServices = mSound;
+            HeroCalls = mCalls;
+        }
+    };
+    {
+        const SKeep keep;
+        Level("l2a1");
+        SoundServices.mpLevelId = nullptr;
+        EXPECT_EQ(At(1), -1);
+        EXPECT_EQ(AmbientLastTick, 1u);
+        EXPECT_EQ(AmbientPos, 0u);
+        SoundServices.mpLevelId = [] { return int32_t(0x0201); };
+        EXPECT_EQ(At(2), 1);  // the sequence of 0x0201 whatever the level name says
+
+        static SHeroFightMusic fight;
+        fight = {};
+        fight.mFightersEngaged = 2;
+        fight.mFightMusicTicks = fight.mFightMusicTime + 1;
+        SoundServices.mpLevelId = [] { return int32_t(0x0101); };
+        HeroCalls.mpFightMusic = nullptr;  // the hero is there, but not through the calls
+        mpHero->mFightersEngaged = 2;
+        mpHero->mFightMusicTicks = mpHero->mFightMusicTime + 1;
+        Tick(3);
+        EXPECT_EQ(mpHero->mFightMusicLevel, 0);
+        EXPECT_EQ(mpHero->mFightMusicTicks, mpHero->mFightMusicTime + 1);
+        EXPECT_EQ(mpHero->mFightMusicVoice, 0u);
+        HeroCalls.mpFightMusic = [] { return &fight; };
+        Tick(4);
+        EXPECT_EQ(fight.mFightMusicLevel, 0x3400);
+        EXPECT_EQ(fight.mFightMusicTicks, 0);
+        ASSERT_NE(fight.mFightMusicVoice, 0u);
+        EXPECT_EQ(Voices[VoiceOf(fight.mFightMusicVoice)].mSample, 8);  // alias 4
+        EXPECT_EQ(mpHero->mFightMusicLevel, 0);
+    }
+    EXPECT_EQ(HeroCalls.mpFightMusic(), mpHero);  // as the test main installed them
+    EXPECT_EQ(SoundServices.mpLevelId, &Trig_GetLevelId);
+}
+
 TEST_F(FightMusicTest, WithTheMusicOffTheCountersRunButNothingPlays) {
     Level("l1a1");
     mpHero->mFightersEngaged = 3;

@@ -325,6 +325,65 @@ TEST_F(DcsfxTest, PositionalLevelsAndPansFollowThePositionAndTheMonoSwitch) {
     EXPECT_TRUE(Traced("loading sound bank vantor.kat..."));
 }
 
+// The listener's levels and the hero's fight music reach the voices only through what the start-up
+// installed: without them positional sounds are silent and a resume touches no hero.
+TEST_F(DcsfxTest, PositionalLevelsAndTheResumeGoThroughWhatTheStartUpInstalled) {
+    // Put back however the test ends.
+    struct SKeep {
+        SSoundServices mSound = SoundServices;
+        SHeroCalls mCalls = HeroCalls;
+        ~SKeep() {
+            SoundServices = mSound;
+            HeroCalls = mCalls;
+        }
+    };
+    DCSFX_LoadGlobalBank("vantor.kat");
+    CPlayer* pHero = new CPlayer;
+    {
+        const SKeep keep;
+        SoundServices = {};
+        HeroCalls = {};
+        const CVector position(100 * 4096, 0, 0);
+        uint32_t mask = DCSFX_PlayPositional(1, position, 0);
+        for (int32_t v = 0; v < SFX_VOICES; ++v)
+            if (mask >> v & 1u) {
+                EXPECT_EQ(Voices[v].mLevel, 0);
+            }
+        DCSFX_Stop(mask);
+        pHero->mFightMusicTicks = 7;
+        DCSFX_PauseAll();
+        DCSFX_ResumeAll();
+        EXPECT_EQ(pHero->mFightMusicTicks, 7);
+
+        // A listener of its own: 0x400 and 0x800 of 4095, scaled by SfxLevel 16384 to 0x1000 and 0x2000.
+        static CVector heard;
+        static int32_t heardNear, heardFar;
+        SoundServices.mpPositionalVolume = [](const CVector& p, int32_t nearDist, int32_t farDist) {
+            heard = p;
+            heardNear = nearDist;
+            heardFar = farDist;
+            return int32_t(0x800 << 16 | 0x400);
+        };
+        mask = DCSFX_PlayPositional(1, position, 0);
+        ASSERT_NE(mask, 0u);
+        EXPECT_EQ(Voices[__builtin_ctz(mask)].mLevel, 0x1800);
+        EXPECT_EQ(heard, position);
+        EXPECT_EQ(heardNear, 1000 >> 2);  // the effect's range of 1000
+        EXPECT_EQ(heardFar, 1000 * 2);
+        DCSFX_Stop(mask);
+        static SHeroFightMusic fight;
+        fight.mFightMusicTicks = 9;
+        HeroCalls.mpFightMusic = [] { return &fight; };
+        DCSFX_PauseAll();
+        DCSFX_ResumeAll();
+        EXPECT_EQ(fight.mFightMusicTicks, int32_t(AMBIENT_STEP_ENDED));
+        EXPECT_EQ(pHero->mFightMusicTicks, 7);
+    }
+    EXPECT_EQ(SoundServices.mpPositionalVolume, &Utils_PositionalVolume);
+    EXPECT_EQ(HeroCalls.mpFightMusic(), pHero);
+    Speech_ResetState();
+}
+
 // Two level banks of one asset each (no sample files: their voices are silent), with indexes of five and of three effects.
 class DcsfxIndexTest : public CSoundTest {
 protected:
