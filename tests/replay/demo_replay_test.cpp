@@ -4,21 +4,13 @@
 // along the room and the camera follows him; the pad record holds what the trace held, when it held it;
 // the same trace gives the same tapes and screenshots, and a changed trace does not.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/flow/main.h"
 #include "core/input/pad.h"
-#include "core/util/rand.h"
-#include "platform/input.h"
-#include "platform/replay.h"
-#include "tests/core/flow/spine_fixture.h"
-#include "tests/fixtures/fixtures.h"
-#include "tests/replay/tape.h"
+#include "tests/replay/replay_rig.h"
 #include "world/camera.h"
-#include "world/trig.h"
 
 namespace {
 // The logo movies and the front end's screens take the trace's first frames (the legal notice alone 181
@@ -31,20 +23,40 @@ constexpr uint64_t FRAMES = SECOND_LEVEL + 70;
 // One picture in each level.
 constexpr const char* SHOTS = "488,593";
 constexpr int32_t FIRST_LEVEL_ID = 0x101, SECOND_LEVEL_ID = 0x103;  // "l1a1", "l1a3"
-constexpr int32_t GATE_X = 700;                                       // the hall's gate, across the room
-constexpr int32_t SEED = 0x5eed;
+constexpr int32_t GATE_X = 700;                                     // the hall's gate, across the room
 constexpr uint8_t KEY_F9 = 0x43;
 constexpr uint8_t KEY_RETURN = 0x1c;
 
+// What each frame of a running level ended with: everything has moved, the camera too.
 struct STapes {
-    CTape<int32_t> mHeroX{"hero x"}, mHeroZ{"hero z"}, mHeroHealth{"hero health"};
-    CTape<int32_t> mCameraX{"camera x"};
-    CTape<int32_t> mEndCode{"end code"}, mPowerUps{"power-ups"};
-    CTape<uint32_t> mPadHeld{"pad buttons held"};
-    CTape<uint32_t> mTicks{"tick count"};
-    CTape<uint64_t> mShots{"screenshot hashes, by number"};
-    CTape<int32_t> mFirstHeroX{"first level: hero x"}, mFirstEndCode{"first level: end code"};
-    int mExitCode = -1;
+    CReplayTapes mSet;
+    CTape<int32_t>& mHeroX =
+        mSet.custom("hero x", SECOND_LEVEL_ID, OfHero([](const CPlayer& p) { return p.mPos.x >> 12; }));
+    CTape<int32_t>& mHeroZ =
+        mSet.custom("hero z", SECOND_LEVEL_ID, OfHero([](const CPlayer& p) { return p.mPos.z >> 12; }));
+    CTape<int32_t>& mHeroHealth =
+        mSet.custom("hero health", SECOND_LEVEL_ID, OfHero([](const CPlayer& p) -> int32_t { return p.mHealth; }));
+    CTape<int32_t>& mCameraX = mSet.custom("camera x", SECOND_LEVEL_ID, [] {
+        return CameraList ? std::optional(CameraList->mPos.x >> 12) : std::nullopt;
+    });
+    CTape<int32_t>& mEndCode = mSet.custom("end code", SECOND_LEVEL_ID, [] { return EndCode; });
+    CTape<int32_t>& mPowerUps = mSet.custom("power-ups", SECOND_LEVEL_ID, [] {
+        int32_t powerUps = 0;
+        for (CItem* p = PowerUpList; p; p = p->Next())
+            ++powerUps;
+        return powerUps;
+    });
+    CTape<uint32_t>& mPadHeld = mSet.custom("pad buttons held", SECOND_LEVEL_ID, [] {
+        uint32_t held = 0;
+        for (int32_t b = 0; b < PAD_BUTTONS; ++b)
+            if (Pads[0].mButtons[b].mHeld) held |= 1u << b;
+        return held;
+    });
+    CTape<uint32_t>& mTicks = mSet.custom("tick count", SECOND_LEVEL_ID, [] { return TickCount.load(); });
+    CTape<int32_t>& mFirstHeroX =
+        mSet.custom("first level: hero x", FIRST_LEVEL_ID, OfHero([](const CPlayer& p) { return p.mPos.x >> 12; }));
+    CTape<int32_t>& mFirstEndCode = mSet.custom("first level: end code", FIRST_LEVEL_ID, [] { return EndCode; });
+    const CTape<uint64_t>& mShots = mSet.shots();
 };
 
 bool operator==(const STapes& a, const STapes& b) {
@@ -53,93 +65,13 @@ bool operator==(const STapes& a, const STapes& b) {
            a.mShots == b.mShots && a.mFirstHeroX == b.mFirstHeroX && a.mFirstEndCode == b.mFirstEndCode;
 }
 
-STapes* Recording = nullptr;
-
-// At the end of each frame of a running level: everything has moved, the camera too.
-void SampleFrame(uint64_t frame) {
-    if (!Recording || !LevelRunning) return;
-    if (Trig_GetLevelId() == FIRST_LEVEL_ID) {
-        if (MechList) Recording->mFirstHeroX.Record(frame, MechList->mPos.x >> 12);
-        Recording->mFirstEndCode.Record(frame, EndCode);
-        return;
-    }
-    if (Trig_GetLevelId() != SECOND_LEVEL_ID) return;
-    if (MechList) {
-        Recording->mHeroX.Record(frame, MechList->mPos.x >> 12);
-        Recording->mHeroZ.Record(frame, MechList->mPos.z >> 12);
-        Recording->mHeroHealth.Record(frame, MechList->mHealth);
-    }
-    if (CameraList) Recording->mCameraX.Record(frame, CameraList->mPos.x >> 12);
-    Recording->mEndCode.Record(frame, EndCode);
-    int32_t powerUps = 0;
-    for (CItem* p = PowerUpList; p; p = p->Next())
-        ++powerUps;
-    Recording->mPowerUps.Record(frame, powerUps);
-    uint32_t held = 0;
-    for (int32_t b = 0; b < PAD_BUTTONS; ++b)
-        if (Pads[0].mButtons[b].mHeld) held |= 1u << b;
-    Recording->mPadHeld.Record(frame, held);
-    Recording->mTicks.Record(frame, TickCount.load());
-}
-
-uint64_t Fnv1a(const std::vector<char>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : bytes)
-        h = (h ^ uint8_t(c)) * 0x100000001b3ull;
-    return h;
-}
-
 constexpr uint32_t Button(int32_t b) { return 1u << b; }
 }  // namespace
 
-class DemoReplayTest : public CSpineTest {
+class DemoReplayTest : public CReplayTest {
 protected:
-    void TearDown() override {
-        Recording = nullptr;
-        Plat_SetFrameObserver(nullptr);
-        Plat_SetFixedTick(false);
-        Plat_SetScreenshotFrames(nullptr);
-        Plat_ResetInputScript();
-        CSpineTest::TearDown();
-    }
-
-    // One whole run of the game in a fresh copy of the demo data; each run after the first starts from
-    // the fixture's state again.
-    void Run(const std::filesystem::path& trace, STapes& out) {
-        if (mRuns > 0) {
-            Recording = nullptr;
-            // The fixture puts back what the first game changed, the follow camera's parameters too.
-            CSpineTest::TearDown();
-            CSpineTest::SetUp();
-        }
-        const std::filesystem::path dir = mDir.path() / ("run" + std::to_string(mRuns++));
-        std::string make = "'" VANTOR_MAKE_DEMO "' '";
-        make.append(dir.string()).append("' > /dev/null");
-        ASSERT_EQ(std::system(make.c_str()), 0) << make;
-        std::filesystem::current_path(dir);
-
-        Plat_SetFixedTick(true);
-        Plat_ResetInputScript();
-        Plat_SetScreenshotFrames(SHOTS);
-        Plat_SetFrameLimit(FRAMES);
-        std::string error;
-        ASSERT_TRUE(Plat_StartReplay(trace.c_str(), error)) << error;
-        Rand_Seed(SEED);
-        Recording = &out;
-        Plat_SetFrameObserver(SampleFrame);
-        out.mExitCode = WinMain(nullptr, nullptr, "", 0);
-        Recording = nullptr;
-        Plat_SetFrameObserver(nullptr);
-
-        std::vector<std::filesystem::path> shots;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().filename().string().starts_with("scrn")) shots.push_back(entry.path());
-        std::sort(shots.begin(), shots.end());
-        for (size_t i = 0; i < shots.size(); ++i) {
-            std::ifstream in(shots[i], std::ios::binary);
-            out.mShots.Record(i + 1, Fnv1a({std::istreambuf_iterator<char>(in), {}}));
-        }
-        std::filesystem::current_path(mDir.path());
+    int Run(const std::filesystem::path& trace, STapes& out) {
+        return CReplayTest::Run(trace, {.mFrames = FRAMES, .mShots = SHOTS}, out.mSet);
     }
 
     // The demo trace with F9 and Return pressed at the frame and let go at the next.
@@ -162,43 +94,39 @@ protected:
     }
 
     static std::filesystem::path DemoTrace() { return std::filesystem::path(VANTOR_REPLAY_DIR) / "demo.trace"; }
-
-    CTempDir mDir;
-    int mRuns = 0;
 };
 
 TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
-    STapes tapes;
-    Run(DemoTrace(), tapes);
-    ASSERT_EQ(tapes.mExitCode, 0);
-    ASSERT_FALSE(tapes.mFirstHeroX.empty());
-    ASSERT_FALSE(tapes.mHeroX.empty());
+    STapes demo;
+    ASSERT_EQ(Run(DemoTrace(), demo), 0);
+    ASSERT_FALSE(demo.mFirstHeroX.empty());
+    ASSERT_FALSE(demo.mHeroX.empty());
 
     // The first level runs from the front end's last frame until the platform has pushed the hero to the
     // gate, a second later, and not before: the frame he passes it ends the level (so no running frame
     // shows him past it), level complete, for the second level follows.
-    EXPECT_EQ(tapes.mFirstHeroX.firstFrame(), FIRST_LEVEL) << tapes.mFirstHeroX;
-    EXPECT_GE(tapes.mFirstHeroX.lastFrame(), SHELL_FRAMES + 40) << tapes.mFirstHeroX;
-    EXPECT_LT(tapes.mFirstHeroX.lastFrame(), SECOND_LEVEL) << tapes.mFirstHeroX;
-    EXPECT_LT(tapes.mFirstHeroX.first(), GATE_X - 500) << tapes.mFirstHeroX;
-    EXPECT_LE(tapes.mFirstHeroX.last(), GATE_X) << tapes.mFirstHeroX;
-    EXPECT_GT(tapes.mFirstHeroX.last(), GATE_X - 100) << tapes.mFirstHeroX;
-    EXPECT_FALSE(tapes.mFirstEndCode.changed()) << tapes.mFirstEndCode;
-    EXPECT_EQ(tapes.mFirstEndCode.last(), ENDCODE_RUNNING) << tapes.mFirstEndCode;
+    EXPECT_EQ(demo.mFirstHeroX.firstFrame(), FIRST_LEVEL) << demo.mFirstHeroX;
+    EXPECT_GE(demo.mFirstHeroX.lastFrame(), SHELL_FRAMES + 40) << demo.mFirstHeroX;
+    EXPECT_LT(demo.mFirstHeroX.lastFrame(), SECOND_LEVEL) << demo.mFirstHeroX;
+    EXPECT_LT(demo.mFirstHeroX.first(), GATE_X - 500) << demo.mFirstHeroX;
+    EXPECT_LE(demo.mFirstHeroX.last(), GATE_X) << demo.mFirstHeroX;
+    EXPECT_GT(demo.mFirstHeroX.last(), GATE_X - 100) << demo.mFirstHeroX;
+    EXPECT_FALSE(demo.mFirstEndCode.changed()) << demo.mFirstEndCode;
+    EXPECT_EQ(demo.mFirstEndCode.last(), ENDCODE_RUNNING) << demo.mFirstEndCode;
 
     // In the second level the scripted platform pushes the hero along the room's line z = 0, and the
     // camera follows him.
-    EXPECT_EQ(tapes.mHeroX.firstFrame(), SECOND_LEVEL) << tapes.mHeroX;
-    EXPECT_GT(tapes.mHeroX.delta(), 0) << tapes.mHeroX;
-    EXPECT_EQ(tapes.mHeroZ.delta(tapes.mHeroZ.firstFrame(), SECOND_LEVEL + 10), 0) << tapes.mHeroZ;
-    EXPECT_TRUE(tapes.mCameraX.changed()) << tapes.mCameraX;
-    EXPECT_EQ(tapes.mCameraX.delta() > 0, tapes.mHeroX.delta() > 0) << tapes.mCameraX;
+    EXPECT_EQ(demo.mHeroX.firstFrame(), SECOND_LEVEL) << demo.mHeroX;
+    EXPECT_GT(demo.mHeroX.delta(), 0) << demo.mHeroX;
+    EXPECT_EQ(demo.mHeroZ.delta(demo.mHeroZ.firstFrame(), SECOND_LEVEL + 10), 0) << demo.mHeroZ;
+    EXPECT_TRUE(demo.mCameraX.changed()) << demo.mCameraX;
+    EXPECT_EQ(demo.mCameraX.delta() > 0, demo.mHeroX.delta() > 0) << demo.mCameraX;
     // Nothing hurts him, the level's pickup waits where it was dropped, and the level runs to the end.
-    EXPECT_FALSE(tapes.mHeroHealth.changed()) << tapes.mHeroHealth;
-    EXPECT_EQ(tapes.mPowerUps.last(), 1) << tapes.mPowerUps;
+    EXPECT_FALSE(demo.mHeroHealth.changed()) << demo.mHeroHealth;
+    EXPECT_EQ(demo.mPowerUps.last(), 1) << demo.mPowerUps;
     // The second level runs from its first frame to the end.
-    EXPECT_FALSE(tapes.mEndCode.changed()) << tapes.mEndCode;
-    EXPECT_EQ(tapes.mEndCode.last(), ENDCODE_RUNNING);
+    EXPECT_FALSE(demo.mEndCode.changed()) << demo.mEndCode;
+    EXPECT_EQ(demo.mEndCode.last(), ENDCODE_RUNNING);
 
     // The pad record holds what the trace held, in the frames it held it: Return is start, the left arrow
     // left, the stick right, the controller's button 3 both jump records.
@@ -220,24 +148,22 @@ TEST_F(DemoReplayTest, ThePlatformPushesTheHeroAndThePadsHoldTheTrace) {
         {FRAMES - 1, 0},
     };
     for (const SRow& row : rows)
-        EXPECT_EQ(tapes.mPadHeld.at(row.mFrame), row.mHeld) << "frame " << row.mFrame << ": " << tapes.mPadHeld;
-    EXPECT_EQ(tapes.mPadHeld.changes(), 5u) << tapes.mPadHeld;
+        EXPECT_EQ(demo.mPadHeld.at(row.mFrame), row.mHeld) << "frame " << row.mFrame << ": " << demo.mPadHeld;
+    EXPECT_EQ(demo.mPadHeld.changes(), 5u) << demo.mPadHeld;
     // The fixed tick: one tick a frame through the level's frames.
-    const std::vector<uint64_t>& frames = tapes.mTicks.frames();
+    const std::vector<uint64_t>& frames = demo.mTicks.frames();
     for (size_t i = 1; i < frames.size(); ++i) {
-        if (frames[i] != frames[i - 1] + 1 || tapes.mTicks.values()[i] == 0) continue;
-        EXPECT_EQ(tapes.mTicks.delta(frames[i - 1], frames[i]), 1u) << "frame " << frames[i];
+        if (frames[i] != frames[i - 1] + 1 || demo.mTicks.values()[i] == 0) continue;
+        EXPECT_EQ(demo.mTicks.delta(frames[i - 1], frames[i]), 1u) << "frame " << frames[i];
     }
     // The two frames VANTOR_SHOTS names were shot.
-    EXPECT_EQ(tapes.mShots.size(), 2u) << tapes.mShots;
+    EXPECT_EQ(demo.mShots.size(), 2u) << demo.mShots;
 }
 
 TEST_F(DemoReplayTest, TheSameTraceGivesTheSameTapesAndAChangedTraceDoesNot) {
     STapes first, second, changed;
-    Run(DemoTrace(), first);
-    Run(DemoTrace(), second);
-    ASSERT_EQ(first.mExitCode, 0);
-    ASSERT_EQ(second.mExitCode, 0);
+    ASSERT_EQ(Run(DemoTrace(), first), 0);
+    ASSERT_EQ(Run(DemoTrace(), second), 0);
     EXPECT_TRUE(first == second) << first.mHeroX << "\n"
                                  << second.mHeroX << "\n"
                                  << first.mShots << "\n"
@@ -246,8 +172,7 @@ TEST_F(DemoReplayTest, TheSameTraceGivesTheSameTapesAndAChangedTraceDoesNot) {
 
     // F9 in the trace takes a screenshot through the input layer's own key: one more picture; and the pad
     // tape parts where the traces part.
-    Run(TraceWithScreenshotKey(SECOND_LEVEL + 40), changed);
-    ASSERT_EQ(changed.mExitCode, 0);
+    ASSERT_EQ(Run(TraceWithScreenshotKey(SECOND_LEVEL + 40), changed), 0);
     EXPECT_FALSE(first == changed);
     EXPECT_EQ(changed.mShots.size(), first.mShots.size() + 1) << changed.mShots;
     EXPECT_EQ(changed.mPadHeld.at(SECOND_LEVEL + 40), Button(14) | Button(9)) << changed.mPadHeld;

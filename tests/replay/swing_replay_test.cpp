@@ -3,118 +3,60 @@
 // and he comes down on its floor.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
-#include "core/util/rand.h"
-#include "hero/player.h"
-#include "platform/replay.h"
-#include "tests/core/flow/spine_fixture.h"
-#include "tests/fixtures/fixtures.h"
-#include "tests/replay/tape.h"
+#include "tests/replay/replay_rig.h"
 #include "world/camera.h"
-#include "world/trig.h"
 
 namespace {
 constexpr uint64_t FRAMES = 749;
 constexpr int32_t DEMO_ROOM_ID = 0x103;  // the second level, after the first has ended by itself
-constexpr int32_t SEED = 0x5eed;
-constexpr int32_t ROOM_HALF = 2000;  // the demo room's walls stand at x and z = +-2000, its floor at y = 0
+constexpr int32_t ROOM_HALF = 2000;      // the demo room's walls stand at x and z = +-2000, its floor at y = 0
 
-struct SSwingTapes {
-    CTape<int32_t> mX{"hero x"}, mY{"hero y"}, mZ{"hero z"};
-    CTape<uint32_t> mState{"hero state"};
-    CTape<int32_t> mAnchorAbove{"swing anchor above the hero"};  // units; only while a swing web exists
-    CTape<int32_t> mCamX{"camera x"}, mCamY{"camera y"}, mCamZ{"camera z"};
-    int mExitCode = -1;
-
-    uint64_t FirstIn(uint32_t state, uint64_t from = 0) const {
-        for (size_t i = 0; i < mState.size(); ++i)
-            if (mState.frames()[i] >= from && mState.values()[i] == state) return mState.frames()[i];
-        return 0;
-    }
-};
-
-SSwingTapes* Recording = nullptr;
-
-// At the end of each frame's drawing: everything has moved, the camera too.
-void SampleFrame(const char* pName) {
-    CSpineTest::NoteCleanup(pName);
-    if (!Recording || std::strcmp(pName, "Pause_DrawMenus") != 0 || Trig_GetLevelId() != DEMO_ROOM_ID) return;
-    const uint64_t frame = Plat_FramesDone() + 1;
-    if (MechList && MechList->mType == PLAYER_OBJECT_TYPE) {
-        const auto* p = static_cast<const CPlayer*>(MechList);
-        Recording->mX.Record(frame, p->mPos.x >> 12);
-        Recording->mY.Record(frame, p->mPos.y >> 12);
-        Recording->mZ.Record(frame, p->mPos.z >> 12);
-        Recording->mState.Record(frame, p->mState);
-        if (p->mpSwingWeb) Recording->mAnchorAbove.Record(frame, (p->mPos.y - p->mpSwingWeb->mAnchor.y) >> 12);
-    }
-    if (CameraList) {
-        Recording->mCamX.Record(frame, CameraList->mPos.x >> 12);
-        Recording->mCamY.Record(frame, CameraList->mPos.y >> 12);
-        Recording->mCamZ.Record(frame, CameraList->mPos.z >> 12);
-    }
+// The camera's position along the axis, in units.
+std::optional<int32_t> Camera(int32_t CVector::*axis) {
+    return CameraList ? std::optional(CameraList->mPos.*axis >> 12) : std::nullopt;
 }
 }  // namespace
-class SwingReplayTest : public CSpineTest {
-protected:
-    void TearDown() override {
-        Recording = nullptr;
-        Stub_SetHook(nullptr);
-        Plat_SetFixedTick(false);
-        Plat_ResetInputScript();
-        CSpineTest::TearDown();
-    }
 
-    void Run(const std::filesystem::path& trace, SSwingTapes& out) {
-        const std::filesystem::path dir = mDir.path() / "run";
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
-        ASSERT_EQ(std::system(make.c_str()), 0) << make;
-        std::filesystem::current_path(dir);
-        Plat_SetFixedTick(true);
-        Plat_ResetInputScript();
-        Plat_SetFrameLimit(FRAMES);
-        std::string error;
-        ASSERT_TRUE(Plat_StartReplay(trace.c_str(), error)) << error;
-        Rand_Seed(SEED);
-        Recording = &out;
-        Stub_SetHook(SampleFrame);
-        out.mExitCode = WinMain(nullptr, nullptr, "", 0);
-        Recording = nullptr;
-        Stub_SetHook(NoteCleanup);
-        std::filesystem::current_path(mDir.path());
-    }
-
-    CTempDir mDir;
-};
+class SwingReplayTest : public CReplayTest {};
 
 TEST_F(SwingReplayTest, ASwingFromTheAirStaysInTheRoom) {
-    SSwingTapes tapes;
-    Run(std::filesystem::path(VANTOR_REPLAY_DIR) / "swing.trace", tapes);
-    ASSERT_EQ(tapes.mExitCode, 0);
-    ASSERT_FALSE(tapes.mState.empty());
+    // At the end of each frame's drawing: everything has moved, the camera too.
+    tapes.sampleAt(EReplayAt::LevelDrawn);
+    const auto& x = tapes.custom("hero x", DEMO_ROOM_ID, OfHero([](const CPlayer& p) { return p.mPos.x >> 12; }));
+    const auto& y = tapes.custom("hero y", DEMO_ROOM_ID, OfHero([](const CPlayer& p) { return p.mPos.y >> 12; }));
+    const auto& z = tapes.custom("hero z", DEMO_ROOM_ID, OfHero([](const CPlayer& p) { return p.mPos.z >> 12; }));
+    const auto& state =
+        tapes.custom("hero state", DEMO_ROOM_ID, OfHero([](const CPlayer& p) -> uint32_t { return p.mState; }));
+    // Units; only while a swing web exists.
+    const auto& anchorAbove = tapes.custom("swing anchor above the hero", DEMO_ROOM_ID, [] {
+        const CPlayer* p = Hero_Get();
+        return p && p->mpSwingWeb ? std::optional((p->mPos.y - p->mpSwingWeb->mAnchor.y) >> 12) : std::nullopt;
+    });
+    const auto& camX = tapes.custom("camera x", DEMO_ROOM_ID, [] { return Camera(&CVector::x); });
+    const auto& camY = tapes.custom("camera y", DEMO_ROOM_ID, [] { return Camera(&CVector::y); });
+    const auto& camZ = tapes.custom("camera z", DEMO_ROOM_ID, [] { return Camera(&CVector::z); });
+    ASSERT_EQ(Run("swing.trace", {.mFrames = FRAMES}), 0);
+    ASSERT_FALSE(state.empty());
     // A jump, the swing web fired in the air, the swing, the fall when it is done and the landing.
-    const uint64_t rose = tapes.FirstIn(PS_JUMP), fired = tapes.FirstIn(PS_SWINGFIRED, rose);
-    const uint64_t swung = tapes.FirstIn(PS_SWING, fired), fell = tapes.FirstIn(PS_FALL, swung);
-    const uint64_t landed = tapes.FirstIn(PS_LAND, fell);
+    const uint64_t rose = state.firstFrameOf(PS_JUMP), fired = state.firstFrameOf(PS_SWINGFIRED, rose);
+    const uint64_t swung = state.firstFrameOf(PS_SWING, fired), fell = state.firstFrameOf(PS_FALL, swung);
+    const uint64_t landed = state.firstFrameOf(PS_LAND, fell);
     for (uint64_t frame : {rose, fired, swung, fell, landed})
-        EXPECT_NE(frame, 0u) << tapes.mState;
-    EXPECT_EQ(tapes.mState.last(), PS_STAND) << tapes.mState;
+        EXPECT_NE(frame, 0u) << state;
+    EXPECT_EQ(state.last(), PS_STAND) << state;
     // He hangs from a point above him, not from the wall he aimed at.
-    ASSERT_FALSE(tapes.mAnchorAbove.empty());
-    EXPECT_GT(*std::min_element(tapes.mAnchorAbove.values().begin(), tapes.mAnchorAbove.values().end()), 0)
-        << tapes.mAnchorAbove;
+    ASSERT_FALSE(anchorAbove.empty());
+    EXPECT_GT(*std::min_element(anchorAbove.values().begin(), anchorAbove.values().end()), 0) << anchorAbove;
     // He and the camera stay between the walls and above the floor all the way: no frame leaves the room.
     uint64_t heroOut = 0, cameraOut = 0;
-    for (uint64_t frame = tapes.mX.lastFrame(); frame >= tapes.mX.firstFrame() && frame > 0; --frame) {
-        if (std::abs(tapes.mX.at(frame)) >= ROOM_HALF || std::abs(tapes.mZ.at(frame)) >= ROOM_HALF ||
-            tapes.mY.at(frame) > 0)
+    for (uint64_t frame = x.lastFrame(); frame >= x.firstFrame() && frame > 0; --frame) {
+        if (std::abs(x.at(frame)) >= ROOM_HALF || std::abs(z.at(frame)) >= ROOM_HALF || y.at(frame) > 0)
             heroOut = frame;
-        if (std::abs(tapes.mCamX.at(frame)) >= ROOM_HALF || std::abs(tapes.mCamZ.at(frame)) >= ROOM_HALF ||
-            tapes.mCamY.at(frame) >= 0)
+        if (std::abs(camX.at(frame)) >= ROOM_HALF || std::abs(camZ.at(frame)) >= ROOM_HALF || camY.at(frame) >= 0)
             cameraOut = frame;
     }
-    EXPECT_EQ(heroOut, 0u) << tapes.mX << "\n" << tapes.mY << "\n" << tapes.mZ;
-    EXPECT_EQ(cameraOut, 0u) << tapes.mCamX << "\n" << tapes.mCamY << "\n" << tapes.mCamZ;
-    EXPECT_LE(tapes.mY.last(), -96) << tapes.mY;  // on the floor again, or on what stands on it
+    EXPECT_EQ(heroOut, 0u) << x << "\n" << y << "\n" << z;
+    EXPECT_EQ(cameraOut, 0u) << camX << "\n" << camY << "\n" << camZ;
+    EXPECT_LE(y.last(), -96) << y;  // on the floor again, or on what stands on it
 }

@@ -65,6 +65,13 @@ public:
         return 0;
     }
 
+    // The first frame at or after `from` with the value; 0 when there is none.
+    uint64_t firstFrameOf(const T& value, uint64_t from = 0) const {
+        for (size_t i = 0; i < mValues.size(); ++i)
+            if (mFrames[i] >= from && mValues[i] == value) return mFrames[i];
+        return 0;
+    }
+
     bool operator==(const CTape& other) const { return mFrames == other.mFrames && mValues == other.mValues; }
 
     // A failed comparison shows where two tapes part, not every frame.
