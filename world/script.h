@@ -173,7 +173,7 @@ private:
 
 // The script commands whose work is an actor's (a pickup made, the water level set, a boss's tendril):
 // the owner installs a handler at start-up and the interpreter calls it with the operands it has read, so
-// a command with nothing installed is read through and does nothing.
+// a command with nothing installed is read through and does nothing. Main thread only.
 using ScriptCommandHandler = void (*)(CBaddy* pBaddy, std::span<const int32_t> operands);
 constexpr int32_t MAX_SCRIPT_HANDLERS = 16;
 // Installs the command's handler (null takes it out); gives back the one it replaced.
