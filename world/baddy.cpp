@@ -6,8 +6,8 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
-#include "hero/web.h"
 #include "world/action.h"
+#include "world/base/hero_record.h"
 #include "world/base/message.h"
 #include "world/trig.h"
 #include "world/world_services.h"
@@ -179,7 +179,7 @@ int32_t CBaddy::SendHitMessage() {
 
 int32_t CBaddy::SendWebMessage() {
     if ((mBaddyFlags & BADDYFLAG_WEB_IMMUNE) || mHealth <= 0) {
-        if (void* p = Mem_GetHandlePtr(mTrapWeb[1])) static_cast<CTrapWebEffect*>(p)->Break();
+        if (HeroCalls.mpBreakTrapWeb) HeroCalls.mpBreakTrapWeb(this, 1);
         return 0;
     }
     new CMessage(this, this, MESSAGE_WEBBED, nullptr);

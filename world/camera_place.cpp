@@ -7,8 +7,8 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
-#include "hero/hero.h"
 #include "render/spool.h"
+#include "world/base/hero_record.h"
 #include "world/camera.h"
 #include "world/coll.h"
 #include "world/trig.h"
@@ -22,6 +22,10 @@ bool IsEnviroBody(const CBody* p) {
     const SPSXRegion& r = PSXRegions[EnviroRegion];
     return r.mpItems && p >= r.mpItems && p < r.mpItems + r.mItemCount;
 }
+
+CItem* HeroItem() { return HeroCalls.mpItem ? HeroCalls.mpItem() : nullptr; }
+bool OnWall() { return HeroCalls.mpOnWall && HeroCalls.mpOnWall(); }
+bool HideRequest() { return HeroCalls.mpHideRequest && HeroCalls.mpHideRequest(); }
 
 bool Upright(const CSVector& n) { return n.y > -2600 && n.y < 3400; }
 
@@ -72,7 +76,7 @@ void CCamera::Place() {
     Vec_Normalise(o, u);
     o <<= 12;
     const CVector s = mTripod + FocusOffset;
-    CPlayer* pHero = Hero_Get();
+    CItem* pHero = HeroItem();
 
     bool pushed = false;
     if (mMode != CAMMODE_BOSSSEE && mMode != CAMMODE_BOSSSEE2) {
@@ -84,12 +88,12 @@ void CCamera::Place() {
             const int32_t margin = (((4096 - k) * 224) >> 12) + 32;
             pushed = wall.mBest <= FollowDistance + margin;
             mContact = wall.mHitPoint - u * margin;
-            if (pushed && Upright(n) && pHero && !pHero->mOnWall && (pHero->mVel.x || pHero->mVel.z)) {
+            if (pushed && Upright(n) && pHero && !OnWall() && (pHero->mVel.x || pHero->mVel.z)) {
                 SLineCheck back = {};
                 if (CameraCheck(back, far, mContact) && Upright(back.mHitNormal)) {
                     const CSVector& m = back.mHitNormal;
                     if (std::abs(m.x * n.x + m.y * n.y + m.z * n.z) >> 12 < 2048) {
-                        const int32_t heading = pHero->GetHeading() & ANGLE_MASK;
+                        const int32_t heading = (HeroCalls.mpHeading ? HeroCalls.mpHeading() : 0) & ANGLE_MASK;
                         SMatrix turned{};
                         Math_AnglesToRotMatrix(CSVector(mCamAngles.x, heading, mCamAngles.z), turned);
                         const int32_t se = Math_Sin(FollowElevation), ce = Math_Cos(FollowElevation);
@@ -112,12 +116,12 @@ void CCamera::Place() {
         mRawDistance = (mContact - s).Length();
         mSmoothedDistance += (mRawDistance - mSmoothedDistance) / 2;
         mPos = s + u * mSmoothedDistance;
-        if (pHero) SetHidden(pHero, mSmoothedDistance < HIDE_DISTANCE || pHero->mHideRequest);
+        if (pHero) SetHidden(pHero, mSmoothedDistance < HIDE_DISTANCE || HideRequest());
     } else if (mFollowTripodItem) {
         mRawDistance = o.Length();
         mSmoothedDistance += (mRawDistance - mSmoothedDistance) / 8;
         mPos = s + u * mSmoothedDistance;
-        if (pHero) SetHidden(pHero, mSmoothedDistance < HIDE_DISTANCE || pHero->mHideRequest);
+        if (pHero) SetHidden(pHero, mSmoothedDistance < HIDE_DISTANCE || HideRequest());
     } else {
         mPos = mTripod;
     }
@@ -127,8 +131,7 @@ void CCamera::Place() {
 }
 
 void CCamera::SeeThrough(const SMatrix& r) {
-    CPlayer* pHero = Hero_Get();
-    const CItem* pCarried = pHero ? pHero->GetCarried() : nullptr;
+    const CItem* pCarried = HeroItem() && HeroCalls.mpCarried ? HeroCalls.mpCarried() : nullptr;
     int32_t kept = 0;
     for (int32_t i = 0; i < mHiddenCount; ++i) {
         SHidden& h = mHidden[i];

@@ -170,3 +170,22 @@ private:
     void StartSmokeJet(bool protect);
     CSmokeJet* Jet();  // null once the kept jet is gone
 };
+
+// The script commands whose work is an actor's (a pickup made, the water level set, a boss's tendril):
+// the owner installs a handler at start-up and the interpreter calls it with the operands it has read, so
+// a command with nothing installed is read through and does nothing. Main thread only.
+using ScriptCommandHandler = void (*)(CBaddy* pBaddy, std::span<const int32_t> operands);
+constexpr int32_t MAX_SCRIPT_HANDLERS = 16;
+// Installs the command's handler (null takes it out); gives back the one it replaced.
+ScriptCommandHandler Script_SetCommandHandler(uint16_t command, ScriptCommandHandler handler);
+ScriptCommandHandler Script_GetCommandHandler(uint16_t command);  // null when none
+// Runs the command's handler on the baddy, if one is installed.
+void Script_RunCommandHandler(uint16_t command, CBaddy* pBaddy, std::span<const int32_t> operands = {});
+
+// What a repelling script-only baddy does every fourth frame to the baddies within range (whole units)
+// of it: the owner of the repelled kind installs it; null, nothing.
+extern void (*ScriptRepelHook)(CBaddy* pRepeller, int32_t range);
+
+// The size in bytes of an inline cut-scene list: up to and with the first zero word followed by 0x00FF,
+// wherever it stands (inside arguments too); 0 when the bytes hold no such pair.
+size_t Script_CutSceneSize(std::span<const uint8_t> bytes);

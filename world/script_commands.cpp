@@ -1,6 +1,5 @@
 // The commands of baddy scripts: flow, waits, animation and visibility, sounds, effects, nodes and the
 // requests a script makes of its class.
-#include "bosses/bosses.h"
 #include "core/movie/movie.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
@@ -10,12 +9,10 @@
 #include "effects/bit.h"
 #include "effects/screen.h"
 #include "frontend/front.h"
-#include "hero/hero.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
+#include "world/base/hero_record.h"
 #include "world/camera.h"
-#include "world/objects/levelscript.h"
-#include "world/objects/pickup.h"
 #include "world/script.h"
 #include "world/trig.h"
 
@@ -38,10 +35,10 @@ bool IsConditionTrue(CBaddy* pBaddy, uint16_t command) {
         case C_IF_PLAYER_CEILING_CHECK: {
             const int16_t lo = int16_t(pBaddy->ReadWord());
             const int16_t hi = int16_t(pBaddy->ReadWord());
-            return MechList && Player_CeilingCheck(lo, hi);
+            return MechList && HeroCalls.mpCeilingCheck && HeroCalls.mpCeilingCheck(lo, hi);
         }
         default:  // C_IF_PLAYER_INVULNERABLE: what the hero's hits go by
-            return Player_Invulnerable();
+            return HeroCalls.mpInvulnerable && HeroCalls.mpInvulnerable();
     }
 }
 
@@ -389,16 +386,14 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
             Screen_StartFade(r, g, b, frames, 0, ReadWord());
             return 1;
         }
-        case C_SET_WATER_LEVEL: WaterLevel = mPos.y; return 1;
+        case C_SET_WATER_LEVEL: Script_RunCommandHandler(command, this); return 1;
         case C_CREATE_PICKUP: {
             const int32_t type = ReadValue();
             const int32_t flags = ReadWord();
             const int32_t value = ReadWord();
             const int32_t gravity = int16_t(ReadWord());
-            if (CItem* p = Pickup_Create(type, mPos, flags, value, -1)) {
-                p->mAccel.y = gravity << 12;
-                p->mVelDecay.y = 5;
-            }
+            const int32_t operands[] = {type, flags, value, gravity};
+            Script_RunCommandHandler(command, this, operands);
             return 1;
         }
         case C_SPEECH:
@@ -444,7 +439,7 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
         }
         case C_ALLOW_TARGET_MODE: {
             const uint16_t n = ReadWord();
-            if (CPlayer* pPlayer = Hero_Get()) pPlayer->mTargetModeAllowed = n != 0;
+            if (HeroCalls.mpAllowTargetMode) HeroCalls.mpAllowTargetMode(n != 0);
             return 1;
         }
         case C_DEBRIS: {
@@ -453,9 +448,7 @@ int32_t CBaddy::ExecuteEffectCommand(uint16_t command, bool& handled) {
             Effects_Debris(CVector(mPos.x, mPos.y + (height << 12), mPos.z), value);
             return 1;
         }
-        case C_THRAKUL_TENDRIL:
-            if (CBaddy* p = Baddy_FindByType(THRAKUL)) static_cast<CThrakul*>(p)->SpawnTendril(mPos);
-            return 1;
+        case C_THRAKUL_TENDRIL: Script_RunCommandHandler(command, this); return 1;
         case C_ELECTRIFY_PLAYER:
             if (pHero) Effects_Electrify(pHero);
             return 1;

@@ -1,14 +1,13 @@
 // The script-only baddy: an invisible object of ControlBaddyList that runs one script, with commands
-// of its own for level sounds, smoke jets, the compass, Xenoform repelling and cut scenes.
+// of its own for level sounds, smoke jets, the compass, repelling baddies and cut scenes.
 #include "core/sound/dcsfx.h"
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "enemies/enemies.h"
 #include "frontend/front.h"
-#include "hero/hero.h"
+#include "world/base/hero_record.h"
 #include "world/script.h"
 #include "world/trig.h"
 #include "world/trig_services.h"
@@ -67,11 +66,7 @@ void CScriptOnlyBaddy::Update() {
     else
         RunScriptFromCursor();
     const uint32_t frame = *WorldServices.mpLevelFrameCount;
-    if ((mScriptFlags & SCRIPTFLAG_REPEL) && (frame & 3) == 0) {
-        for (CItem* p = BaddyList; p; p = p->Next())
-            if (p->mType == XENOFORM && (p->mItemFlags & ITEMFLAG_BADDY) && Vec_DistanceXZ(p->mPos, mPos) < mRepelRange)
-                static_cast<CXenny*>(p)->Ignite();
-    }
+    if ((mScriptFlags & SCRIPTFLAG_REPEL) && (frame & 3) == 0 && ScriptRepelHook) ScriptRepelHook(this, mRepelRange);
     if (mSoundPeriod != -1 && mSoundPeriod != 0 && frame % uint32_t(uint16_t(mSoundPeriod)) == 0)
         DCSFX_UpdatePositional(mVoices, mPos, 0);
 }
@@ -143,19 +138,19 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
             return 1;
         case C_IGNORE_PLAYER_INPUT: {
             const int32_t n = ReadWord();
-            if (CPlayer* pHero = Hero_Get()) pHero->SetIgnoreInput(n);
+            if (HeroCalls.mpIgnoreInput) HeroCalls.mpIgnoreInput(n);
             return 1;
         }
         case C_CUT_SCENE: {
             // The script continues after the list's closing {0, 0x00FF}; a list without one ends the script.
             const std::span<const uint8_t> rest(mpCursor.mpAt, size_t(mpCursor.mpEnd - mpCursor.mpAt));
-            const size_t size = Player_CutSceneSize(rest);
+            const size_t size = Script_CutSceneSize(rest);
             if (size == 0) {
                 mpCursor.mpAt = mpCursor.mpEnd;
                 return 1;
             }
             mpCursor.mpAt += size;
-            if (CPlayer* pHero = Hero_Get()) pHero->StartCutScene(rest.first(size));
+            if (HeroCalls.mpStartCutScene) HeroCalls.mpStartCutScene(rest.first(size));
             return 1;
         }
         default: return CBaddy::ExecuteCommand(command);

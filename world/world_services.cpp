@@ -4,7 +4,6 @@
 #include "core/probe/utils_probe.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
-#include "hero/player.h"
 #include "render/m3dutils.h"
 #include "world/coll.h"
 #include "world/trig.h"
@@ -17,10 +16,10 @@ void PartPosition(CVector* pOut, CSuper* pSuper, int32_t part) {
     M3dUtils_GetDynamicHookPosition(pOut, pSuper, &hook);
 }
 
-bool AddWebFluid(CPlayer* p, int32_t amount) { return p->AddWebFluid(amount); }
-bool AddHealth(CPlayer* p, int32_t amount) { return p->AddHealth(amount); }
-bool GiveFireWebCartridge(CPlayer* p) { return p->GiveFireWebCartridge(); }
-bool SetArmour(CPlayer* p, int32_t on) { return p->SetArmour(on); }
+// Until the hero installs his own: a segment meets nothing and no supply is taken.
+int32_t NoSegmentHit(CItem*, const CVector&, const CVector&, SSegmentHit*, int32_t) { return 0; }
+bool NoSupply(CPlayer*, int32_t) { return false; }
+bool NoCartridge(CPlayer*) { return false; }
 }  // namespace
 
 SWorldServices WorldServices = {
@@ -29,7 +28,7 @@ SWorldServices WorldServices = {
     Coll_CheckLine,
     Coll_FindItemOnLine,
     Utils_LineCheckItems,
-    Web_TestSegmentModel,
+    NoSegmentHit,
     PartPosition,
     M3dUtils_GetDynamicHookPosition,
     DCSFX_Play,
@@ -38,8 +37,8 @@ SWorldServices WorldServices = {
     Trig_GetNodeData,
     &NoFrames,
     &NoFrames,
-    AddWebFluid,
-    AddHealth,
-    GiveFireWebCartridge,
-    SetArmour,
+    NoSupply,
+    NoSupply,
+    NoCartridge,
+    NoSupply,
 };

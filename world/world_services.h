@@ -1,7 +1,9 @@
 // The one face through which the world's objects (baddies, level objects, the hero's webs) reach the
 // rest of the game: floor probes, sight and line checks, segment tests against models, posed hook
 // positions, sounds, speech, trigger-node data, frame counts and what pickups give the hero. Each starts
-// as the real service; tests put one fake world in (tests/fixtures/fake_world.h) and take it out again.
+// as the real service, but the segment test and the supplies, which the hero installs (Hero_Install)
+// over a default that meets nothing and gives nothing; tests put one fake world in
+// (tests/fixtures/fake_world.h) and take it out again.
 #pragma once
 
 #include <cstdint>

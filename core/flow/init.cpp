@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "D3d/dxinit.h"
+#include "bosses/bosses.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
 #include "core/flow/main.h"
@@ -22,6 +23,7 @@
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "enemies/enemies.h"
 #include "frontend/front.h"
 #include "hero/hero.h"
 #include "hero/player.h"
@@ -33,6 +35,7 @@
 #include "render/wibble.h"
 #include "world/baddy.h"
 #include "world/camera.h"
+#include "world/objects/objects.h"
 #include "world/base/item.h"
 #include "world/trig.h"
 #include "world/world_services.h"
@@ -91,6 +94,9 @@ void Init_ConnectServices() {
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
     SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
+    Objects_Install();
+    Enemies_Install();
+    Bosses_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

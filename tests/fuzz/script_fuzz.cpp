@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bosses/bosses.h"
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "effects/bit.h"
+#include "enemies/enemies.h"
+#include "hero/hero.h"
 #include "hero/player.h"
 #include "tests/fixtures/game_heap.h"
 #include "world/baddy.h"
 #include "world/base/item.h"
+#include "world/objects/objects.h"
 #include "world/script.h"
 #include "world/world_services.h"
 
@@ -21,6 +25,10 @@ constexpr size_t HEAP_SIZE = 8 << 20;
 bool Start() {
     static CFixHeap heap(HEAP_SIZE);
     Math_BuildSinCosTable();
+    Hero_Install();  // the commands that reach the hero, the pickups and the bosses
+    Objects_Install();
+    Enemies_Install();
+    Bosses_Install();
     // A flat floor and clear sight; no trigger nodes.
     WorldServices.mpFloorHeight = [](const CVector&, int32_t, int32_t, int32_t* pHeight, CItem** ppItem) {
         *pHeight = 0;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 
+#include "bosses/bosses.h"
 #include "core/flow/init.h"
 #include "core/flow/module_table.h"
 #include "core/math/matrix.h"
@@ -17,6 +18,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/system/pctimer.h"
 #include "effects/bit.h"
+#include "enemies/enemies.h"
 #include "hero/hero.h"
 #include "hero/player.h"
 #include "render/pack.h"
@@ -26,6 +28,7 @@
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
 #include "world/camera.h"
+#include "world/objects/objects.h"
 #include "world/base/item.h"
 #include "world/trig.h"
 #include "world/zone.h"
@@ -43,6 +46,9 @@ public:
         Hero_Install();
         mSavedSound = SoundServices;
         SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};  // the objects' sounds and music
+        Objects_Install();
+        Enemies_Install();
+        Bosses_Install();
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

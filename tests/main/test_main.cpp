@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
+#include "bosses/bosses.h"
 #include "core/flow/module_table.h"
 #include "core/probe/utils_probe.h"
 #include "core/sound/dcsfx.h"
+#include "enemies/enemies.h"
 #include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/objects/objects.h"
 #include "world/trig.h"
 
 namespace {
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
     SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
+    Objects_Install();
+    Enemies_Install();
+    Bosses_Install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+class CItem;
+class CSuper;
 
 // What he is now, as the engine reads it.
-struct SHeroRecord {
-};
+struct SHeroRecord {};
 extern SHeroRecord HeroRecord;
 
 // The fight music: the hero's own fights feed it, the ambient sequencer plays and fades from it. The
@@ -30,5 +33,18 @@ struct SHeroCalls {
     // The sound's and the movies': his fight music now (null: no hero), and the stop of its tune.
     SHeroFightMusic* (*mpFightMusic)() = nullptr;
     void (*mpStopLoopSound)() = nullptr;
+    // Baddy scripts, the camera and the baddies: what they ask of him (false, 0 or null when nothing is
+    // installed) and tell him (nothing happens).
+    bool (*mpCeilingCheck)(int32_t min, int32_t max) = nullptr;  // whole units
+    bool (*mpInvulnerable)() = nullptr;                          // what his hits go by
+    void (*mpAllowTargetMode)(bool allowed) = nullptr;
+    void (*mpIgnoreInput)(int32_t frames) = nullptr;
+    void (*mpStartCutScene)(std::span<const uint8_t> list) = nullptr;  // the list up to and with its end pair
+    CItem* (*mpItem)() = nullptr;                                      // he himself, or null when no level runs him
+    bool (*mpOnWall)() = nullptr;
+    int32_t (*mpHeading)() = nullptr;                                // 0..4095, along the wall he is on
+    bool (*mpHideRequest)() = nullptr;                               // he asks to be see-through
+    CItem* (*mpCarried)() = nullptr;                                 // what he carries, or null
+    void (*mpBreakTrapWeb)(CSuper* pBaddy, int32_t kind) = nullptr;  // the baddy's web of that kind, if it has one
 };
 extern SHeroCalls HeroCalls;
