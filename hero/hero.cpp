@@ -1,6 +1,8 @@
 // The way to the hero from outside hero/, and the world's calls on him.
 #include "hero/hero.h"
 
+#include "world/base/object_hooks.h"
+
 CPlayer* Hero_Get() {
     CItem* p = MechList;
     return p && p->mType == PLAYER_OBJECT_TYPE ? static_cast<CPlayer*>(p) : nullptr;
@@ -15,4 +17,6 @@ void Hero_StepOff(const CItem* pObject) {
 }
 
 void Hero_Install() {
+    // A superitem deletes the trap webs it still holds as it goes.
+    ObjectHooks.mpDeleteTrapWeb = [](void* pWeb) { delete static_cast<CTrapWebEffect*>(pWeb); };
 }

@@ -32,6 +32,7 @@
 #include "render/wibble.h"
 #include "world/baddy.h"
 #include "world/camera.h"
+#include "world/coll.h"
 #include "world/base/item.h"
 #include "world/trig.h"
 #include "world/world_services.h"
@@ -89,6 +90,9 @@ void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Effects_Install();
+    Coll_Install();
+    Baddy_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

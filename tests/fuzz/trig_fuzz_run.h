@@ -23,7 +23,9 @@
 #include "render/text.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
+#include "world/baddy.h"
 #include "world/camera.h"
+#include "world/coll.h"
 #include "world/base/item.h"
 #include "world/trig.h"
 #include "world/zone.h"
@@ -39,6 +41,9 @@ public:
         Module_SetTable(ModuleTable);  // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         Hero_Install();
+        Effects_Install();
+        Coll_Install();
+        Baddy_Install();
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

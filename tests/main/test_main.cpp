@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "core/flow/module_table.h"
+#include "effects/bit.h"
 #include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/baddy.h"
+#include "world/coll.h"
 
 namespace {
 const char* ChannelName(EOutput channel) {
@@ -35,6 +38,9 @@ int main(int argc, char** argv) {
     Module_SetTable(ModuleTable);  // as the game's start-up hands them on
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Effects_Install();
+    Coll_Install();
+    Baddy_Install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }
