@@ -288,6 +288,8 @@ void TextBox_Create(int32_t x, int32_t y, int32_t width, int32_t height, int32_t
 void Bit_ClearTextBoxes();
 
 // ---- What the items use: the ground shadow quad and the pieces of a burst model. ----
+// Hands them to the object class tree (its shadow and burst hooks); once at start-up.
+void Effects_Install();
 
 // One flying piece of a burst item: a face of its model with the model's world-space vertices. A face too
 // short for its texture words or with a corner past the vertices makes a piece that dies at once.

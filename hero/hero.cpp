@@ -4,6 +4,7 @@
 #include "core/memory/mem.h"
 #include "hero/web.h"
 #include "world/base/hero_record.h"
+#include "world/base/object_hooks.h"
 #include "world/world_services.h"
 
 CPlayer* Hero_Get() {
@@ -80,4 +81,6 @@ void Hero_Install() {
     HeroCalls.mpStopLoopSound = [] {
         if (CPlayer* pHero = Hero_Get()) pHero->StopLoopSound();
     };
+    // A superitem deletes the trap webs it still holds as it goes.
+    ObjectHooks.mpDeleteTrapWeb = [](void* pWeb) { delete static_cast<CTrapWebEffect*>(pWeb); };
 }

@@ -9,6 +9,7 @@
 #include "world/action.h"
 #include "world/base/hero_record.h"
 #include "world/base/message.h"
+#include "world/base/object_hooks.h"
 #include "world/trig.h"
 #include "world/world_services.h"
 
@@ -80,6 +81,18 @@ CBaddy::~CBaddy() {
     --NumBaddies;
     DeleteActionNodes(true);
     DeleteMessages(true, 0);
+}
+
+void CBaddy::DeleteMessages(bool all, int32_t type) {
+    for (CMessage* p = mpMessages; p;) {
+        CMessage* pNext = p->mpNext;
+        if (all || (p->mFlags & CMessage::MESSAGEFLAG_HANDLED) || p->mType == type) delete p;
+        p = pNext;
+    }
+}
+
+void Baddy_Install() {
+    ObjectHooks.mpMessageQueue = [](CBaddy* pReceiver) { return &pReceiver->mpMessages; };
 }
 
 int32_t CBaddy::CanSeePlayer() {

@@ -210,3 +210,5 @@ CBaddy* Baddy_FindByType(uint16_t type);
 SScriptNodeView Baddy_ReadNode(int32_t node);
 // Whether a script-only baddy (type 203) acting in a cut scene is being skipped.
 bool Baddy_CommandSkipped(const CBaddy* pBaddy);
+// Gives the object class tree the way to a baddy's message queue; once at start-up.
+void Baddy_Install();

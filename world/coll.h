@@ -91,3 +91,5 @@ CItem* Coll_FindItemOnLine(const CVector& a, const CVector& b, CVector* pHitPoin
                            int32_t radiusScale);
 // The y (20.12) of the first surface at most 5000 units below the point, or the point's y + 5000 units.
 int32_t Coll_GetGroundHeight(const CVector& point);
+// Gives the object class tree the ground under a point; once at start-up.
+void Coll_Install();

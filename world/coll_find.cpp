@@ -8,6 +8,7 @@
 #include "core/probe/utils_probe.h"
 #include "world/coll.h"
 #include "world/base/item.h"
+#include "world/base/object_hooks.h"
 
 namespace {
 int64_t LengthSquared64(const CVector& v) { return int64_t(v.x) * v.x + int64_t(v.y) * v.y + int64_t(v.z) * v.z; }
@@ -63,3 +64,5 @@ int32_t Coll_GetGroundHeight(const CVector& point) {
     if (Coll_CheckLine(&WorldProbeCheck, 1)) return WorldProbeCheck.mHitPoint.y;
     return WorldProbeCheck.mEnd.y;
 }
+
+void Coll_Install() { ObjectHooks.mpGroundHeight = Coll_GetGroundHeight; }

@@ -36,6 +36,7 @@
 #include "world/baddy.h"
 #include "world/camera.h"
 #include "world/objects/objects.h"
+#include "world/coll.h"
 #include "world/base/item.h"
 #include "world/trig.h"
 #include "world/world_services.h"
@@ -97,6 +98,9 @@ void Init_ConnectServices() {
     Objects_Install();
     Enemies_Install();
     Bosses_Install();
+    Effects_Install();
+    Coll_Install();
+    Baddy_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

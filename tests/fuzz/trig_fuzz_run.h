@@ -27,8 +27,10 @@
 #include "render/text.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
+#include "world/baddy.h"
 #include "world/camera.h"
 #include "world/objects/objects.h"
+#include "world/coll.h"
 #include "world/base/item.h"
 #include "world/trig.h"
 #include "world/zone.h"
@@ -49,6 +51,9 @@ public:
         Objects_Install();
         Enemies_Install();
         Bosses_Install();
+        Effects_Install();
+        Coll_Install();
+        Baddy_Install();
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

@@ -8,9 +8,12 @@
 #include "core/flow/module_table.h"
 #include "core/probe/utils_probe.h"
 #include "core/sound/dcsfx.h"
+#include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/baddy.h"
+#include "world/coll.h"
 #include "world/objects/objects.h"
 #include "world/trig.h"
 
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
     Objects_Install();
     Enemies_Install();
     Bosses_Install();
+    Effects_Install();
+    Coll_Install();
+    Baddy_Install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

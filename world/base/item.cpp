@@ -3,7 +3,7 @@
 #include "world/base/item.h"
 
 #include "core/system/sys.h"
-#include "effects/bit.h"
+#include "world/base/object_hooks.h"
 
 CItem* MechList = nullptr;
 CItem* CameraList = nullptr;
@@ -123,8 +123,6 @@ void CItem::EnableShadow() { mItemFlags |= ITEMFLAG_SHADOW; }
 
 void CItem::DisableShadow() {
     mItemFlags &= ~ITEMFLAG_SHADOW;
-    if (mpShadow) {
-        delete mpShadow;
-        mpShadow = nullptr;
-    }
+    if (mpShadow && ObjectHooks.mpDeleteShadow) ObjectHooks.mpDeleteShadow(mpShadow);
+    mpShadow = nullptr;
 }

@@ -1,11 +1,11 @@
 // The superitem: its animation control and stepping, the posing of its hierarchy and its teardown.
 #include "core/system/sys.h"
-#include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/decomp.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "world/base/item.h"
+#include "world/base/object_hooks.h"
 
 namespace {
 // The frame count of an animation of the item's region, or -1 when the region has no such animation.
@@ -22,7 +22,7 @@ CSuper::~CSuper() {
                     static_cast<void*>(mpAnimBuffer), static_cast<void*>(mpNbrFaces)})
         if (p) Mem_Free(p);
     for (SMemHandle& web : mTrapWeb)
-        if (void* p = Mem_GetHandlePtr(web)) delete static_cast<CTrapWebEffect*>(p);
+        if (void* p = Mem_GetHandlePtr(web); p && ObjectHooks.mpDeleteTrapWeb) ObjectHooks.mpDeleteTrapWeb(p);
 }
 
 void CSuper::RunAnim(int32_t anim, int32_t first, int32_t last) {

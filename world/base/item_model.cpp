@@ -6,10 +6,9 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/reader.h"
-#include "effects/bit.h"
 #include "render/spool.h"
-#include "world/coll.h"
 #include "world/base/item.h"
+#include "world/base/object_hooks.h"
 
 namespace {
 constexpr uint32_t MODEL_HEADER = 28;
@@ -78,6 +77,8 @@ void CItem::Burst(int32_t baseSpeed, int32_t randomSpeed) {
         Sys_Assert("Cannot burst a superitem");
         return;
     }
+    // The pieces are the effects' and their floor the world's: without them nothing bursts.
+    if (!ObjectHooks.mpNewBurstPiece || !ObjectHooks.mpGroundHeight) return;
     if (mRegion >= MAXPSXS || !PSXRegions[mRegion].mpImage) return;
     CByteReader file(PSXRegions[mRegion].mpImage, PSXRegions[mRegion].mImageSize);
     if (file.u32() != BURST_FORMAT) {
@@ -92,7 +93,7 @@ void CItem::Burst(int32_t baseSpeed, int32_t randomSpeed) {
     const size_t facesAt = MODEL_HEADER + 8 * size_t(numVerts + numNormals);
     if (numVerts == 0 || facesAt > bytes.size()) return;
 
-    const int32_t ground = Coll_GetGroundHeight(mPos);
+    const int32_t ground = ObjectHooks.mpGroundHeight(mPos);
     SMatrix rot{};
     Math_RotMatrixFromAngles(mAngles, rot);
     auto* pWorld = static_cast<CVector*>(Mem_NewAligned(numVerts * sizeof(CVector), 0, 0, 0, 0));
@@ -121,8 +122,8 @@ void CItem::Burst(int32_t baseSpeed, int32_t randomSpeed) {
         const int64_t speed = baseSpeed + (randomSpeed > 0 ? Rand_Int(randomSpeed) : 0);
         const CVector velocity(int32_t(v.x * speed / length), int32_t(v.y * speed / length),
                                int32_t(v.z * speed / length));
-        new CBurstPiece(bytes.subspan(faceAt, 4 * words), std::span<const CVector>(pWorld, numVerts), velocity,
-                        ground);
+        ObjectHooks.mpNewBurstPiece(bytes.subspan(faceAt, 4 * words), std::span<const CVector>(pWorld, numVerts),
+                                    velocity, ground);
     }
     Mem_Free(pWorld);
 }

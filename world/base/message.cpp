@@ -1,18 +1,21 @@
-// Object messages: posting on a receiver's queue, unlinking, and the receiver's clearing of its queue.
+// Object messages: posting on a receiver's queue and unlinking.
 #include "world/base/message.h"
 
 #include "core/system/sys.h"
-#include "world/baddy.h"
+#include "world/base/object_hooks.h"
 
 CMessage::CMessage(void* pSender, CBaddy* pReceiver, int32_t type, const SMessageParams* pParams) {
     if (!pReceiver) {
         Sys_Assert("What? No pointer to owner?");
         return;
     }
+    // The queue head is the baddy's; without the baddy class the message goes nowhere.
+    CMessage** ppQueue = ObjectHooks.mpMessageQueue ? ObjectHooks.mpMessageQueue(pReceiver) : nullptr;
+    if (!ppQueue) return;
     mpReceiver = pReceiver;
-    mpNext = pReceiver->mpMessages;
+    mpNext = *ppQueue;
     if (mpNext) mpNext->mpPrev = this;
-    pReceiver->mpMessages = this;
+    *ppQueue = this;
     mSender = pSender ? Mem_MakeHandle(pSender) : SMemHandle{nullptr, 0};
     mType = type;
     if (!pParams) return;
@@ -28,15 +31,7 @@ CMessage::~CMessage() {
     if (!mpReceiver) return;
     if (mpPrev)
         mpPrev->mpNext = mpNext;
-    else
-        mpReceiver->mpMessages = mpNext;
+    else if (CMessage** ppQueue = ObjectHooks.mpMessageQueue ? ObjectHooks.mpMessageQueue(mpReceiver) : nullptr)
+        *ppQueue = mpNext;
     if (mpNext) mpNext->mpPrev = mpPrev;
-}
-
-void CBaddy::DeleteMessages(bool all, int32_t type) {
-    for (CMessage* p = mpMessages; p;) {
-        CMessage* pNext = p->mpNext;
-        if (all || (p->mFlags & CMessage::MESSAGEFLAG_HANDLED) || p->mType == type) delete p;
-        p = pNext;
-    }
 }

@@ -1,0 +1,3 @@
+#include "world/base/object_hooks.h"
+
+SObjectHooks ObjectHooks;
