@@ -16,6 +16,10 @@ void Kru_Register(SCodeModule* pModule);
 void Thrakul_Register(SCodeModule* pModule);
 void SuperKru_Register(SCodeModule* pModule);
 
+// Puts the bosses' trigger commands in the interpreter's table of handlers: the start-up does it once,
+// beside Hero_Install, as do the test main and the harnesses that build a level.
+void Bosses_Install();
+
 // The black xenoform boss's wait state, driven by trigger commands.
 void Vrask_EnterWaitState(CItem* pVrask);
 void Vrask_ExitWaitState(CItem* pVrask, int32_t mode, int32_t value);

@@ -64,16 +64,8 @@ CVector FlatUnit(const CVector& v) {
 }
 }  // namespace
 
-// The list ends at the first zero word followed by 0x00FF, wherever it stands (inside arguments too): the
-// lists are written so that the pair comes only at their end, and what follows it is the caller's.
-size_t Player_CutSceneSize(std::span<const uint8_t> bytes) {
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 2) {
-        const uint16_t word = uint16_t(bytes[at] | bytes[at + 1] << 8);
-        const uint16_t next = uint16_t(bytes[at + 2] | bytes[at + 3] << 8);
-        if (word == 0 && next == CS_END) return at + 4;
-    }
-    return 0;
-}
+// The trigger interpreter passes the lists over by the same rule.
+size_t Player_CutSceneSize(std::span<const uint8_t> bytes) { return Trig_CutSceneSize(bytes); }
 
 SCutSceneBlock* CPlayer::AddCutSceneBlock(int32_t words) {
     auto* pBlock = static_cast<SCutSceneBlock*>(Mem_NewObject(sizeof(SCutSceneBlock)));

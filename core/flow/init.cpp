@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "D3d/dxinit.h"
+#include "bosses/bosses.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
 #include "core/flow/main.h"
@@ -21,6 +22,7 @@
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "enemies/enemies.h"
 #include "frontend/front.h"
 #include "hero/hero.h"
 #include "hero/player.h"
@@ -89,6 +91,8 @@ void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Enemies_Install();
+    Bosses_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 
+#include "bosses/bosses.h"
 #include "core/flow/init.h"
 #include "core/flow/module_table.h"
 #include "core/math/matrix.h"
@@ -15,6 +16,7 @@
 #include "core/modules/module.h"
 #include "core/system/pctimer.h"
 #include "effects/bit.h"
+#include "enemies/enemies.h"
 #include "hero/hero.h"
 #include "hero/player.h"
 #include "render/pack.h"
@@ -39,6 +41,8 @@ public:
         Module_SetTable(ModuleTable);  // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         Hero_Install();
+        Enemies_Install();
+        Bosses_Install();
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "core/math/vector.h"
+
+class CItem;
+
 // What he is now, as the engine reads it.
 struct SHeroRecord {
 };
@@ -12,5 +16,12 @@ extern SHeroRecord HeroRecord;
 
 // The world's calls on him.
 struct SHeroCalls {
+    // ---- The trigger system's. ----
+    CItem* (*mpItem)();  // he, as the head of MechList; null when no hero runs
+    // A restart point reached: he stands at the position (20.12) facing the heading (12-bit yaw).
+    void (*mpPlaceAtRestart)(const CVector& position, int16_t heading);
+    void (*mpRestoreCarriedState)();  // the level is restarted: what he carried at its start comes back
+    void (*mpResetDefeatCount)();     // a new trigger file: no enemies defeated yet
+    void (*mpLoadBodyParts)(int32_t costume);  // a new trigger file: the costume's (1..10) parts load
 };
 extern SHeroCalls HeroCalls;
