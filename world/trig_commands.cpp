@@ -1,5 +1,6 @@
 // The trigger command interpreter: the argument forms, the loop over one command list, the
-// IfPulseCount block with its skip table, and the commands that act along the list node's links.
+// IfPulseCount block with its skip table, the commands that act along the list node's links, and the
+// table of handlers through which the hero and the characters run their own commands.
 #include <algorithm>
 #include <iterator>
 
@@ -13,15 +14,14 @@
 STrigFlow TrigFlow = {nullptr, nullptr};
 
 namespace {
-TrigCommandHandler CommandHandlers[TRIG_OPCODES];
-}
+TrigCommandHandler CommandHandlers[TRIG_OPCODES];  // the owners' commands; null: none installed
 
-namespace {
 constexpr uint16_t OP_SENDPULSE = 3, OP_SENDACTIVATE = 4, OP_SENDSUSPEND = 5, OP_SENDSIGNAL = 10, OP_SENDKILL = 11,
                    OP_SENDKILLLOUDLY = 12, OP_SENDVISIBLE = 13, OP_SETINITIALPULSES = 134, OP_IFPULSECOUNT = 148,
                    OP_ENDIF = 149, OP_NOCOMMAND155 = 155, OP_NOCOMMAND156 = 156;
 constexpr uint16_t LIST_END = 0xFFFF;
 constexpr uint16_t BOX_END = 0x00FF;
+constexpr uint16_t CUTSCENE_END = 0x00FF;  // after a zero word
 
 void Stop(STrigList& l) {
     if (!l.mStop && !l.mQuiet) Sys_Assert("Command list of node %i runs past the end of the trigger file", l.mNode);
@@ -453,7 +453,7 @@ size_t Trig_CutSceneSize(std::span<const uint8_t> bytes) {
     for (size_t at = 0; at + 4 <= bytes.size(); at += 2) {
         const uint16_t word = uint16_t(bytes[at] | bytes[at + 1] << 8);
         const uint16_t next = uint16_t(bytes[at + 2] | bytes[at + 3] << 8);
-        if (word == 0 && next == BOX_END) return at + 4;
+        if (word == 0 && next == CUTSCENE_END) return at + 4;
     }
     return 0;
 }

@@ -250,6 +250,4 @@ bool SoundAndTextCommand(uint16_t op, STrigList& l) {
 }
 }  // namespace
 
-bool Trig_RunPresentCommand(uint16_t op, STrigList& l) {
-    return CameraCommand(op, l) || SoundAndTextCommand(op, l);
-}
+bool Trig_RunPresentCommand(uint16_t op, STrigList& l) { return CameraCommand(op, l) || SoundAndTextCommand(op, l); }

@@ -66,8 +66,8 @@ protected:
 // The start-up's installs: the hero's, the helicopter's and the bosses' commands have handlers, the
 // world's own commands none.
 TEST_F(CTrigHandlerTest, TheStartUpInstallsTheOwnersCommands) {
-    for (uint16_t op : {152, 163, 174, 175, 177, 180, 182, 183, 184, 187, 196, 197, 199, 213, 215, 216, 222, 223,
-                        203, 204, 205, 206, 207, 210, 211, 212, 220, 221, 303, 304})
+    for (uint16_t op : {152, 163, 174, 175, 177, 180, 182, 183, 184, 187, 196, 197, 199, 213, 215,
+                        216, 222, 223, 203, 204, 205, 206, 207, 210, 211, 212, 220, 221, 303, 304})
         EXPECT_NE(Trig_GetCommandHandler(op), nullptr) << op;
     for (uint16_t op : {3, 13, 105, 130, 140, 171, 193, 302})
         EXPECT_EQ(Trig_GetCommandHandler(op), nullptr) << op;
@@ -136,7 +136,7 @@ TEST_F(CTrigHandlerTest, AHandlerWhoseWordsRunPastTheEndSeesTheListStop) {
     STrgFile f;
     f.mNodes = {Trg_AutoExec(list)};
     f.mTerminator = false;  // the list's first word is the file's last
-    ASSERT_TRUE(Load(f));  // which runs the start-up list
+    ASSERT_TRUE(Load(f));   // which runs the start-up list
     ASSERT_EQ(Seen.size(), 1u);
     EXPECT_EQ(Seen[0].mWords, (std::vector<uint16_t>{9, 0}));
     EXPECT_TRUE(Seen[0].mStopped);

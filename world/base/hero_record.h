@@ -20,8 +20,10 @@ struct SHeroCalls {
     CItem* (*mpItem)();  // he, as the head of MechList; null when no hero runs
     // A restart point reached: he stands at the position (20.12) facing the heading (12-bit yaw).
     void (*mpPlaceAtRestart)(const CVector& position, int16_t heading);
-    void (*mpRestoreCarriedState)();  // the level is restarted: what he carried at its start comes back
-    void (*mpResetDefeatCount)();     // a new trigger file: no enemies defeated yet
-    void (*mpLoadBodyParts)(int32_t costume);  // a new trigger file: the costume's (1..10) parts load
+    // The level is restarted: what he carried at its start comes back.
+    void (*mpRestoreCarriedState)();
+    // A new trigger file: no enemies defeated yet, and the parts of the costume (1..10) load.
+    void (*mpResetDefeatCount)();
+    void (*mpLoadBodyParts)(int32_t costume);
 };
 extern SHeroCalls HeroCalls;
