@@ -16,14 +16,14 @@ extern SHeroRecord HeroRecord;
 
 // The world's calls on him.
 struct SHeroCalls {
-    // ---- The trigger system's. ----
-    CItem* (*mpItem)();  // he, as the head of MechList; null when no hero runs
+    // The trigger system's.
+    CItem* (*mpItem)() = nullptr;  // he, as the head of MechList; null when no hero runs
     // A restart point reached: he stands at the position (20.12) facing the heading (12-bit yaw).
-    void (*mpPlaceAtRestart)(const CVector& position, int16_t heading);
+    void (*mpPlaceAtRestart)(const CVector& position, int16_t heading) = nullptr;
     // The level is restarted: what he carried at its start comes back.
-    void (*mpRestoreCarriedState)();
+    void (*mpRestoreCarriedState)() = nullptr;
     // A new trigger file: no enemies defeated yet, and the parts of the costume (1..10) load.
-    void (*mpResetDefeatCount)();
-    void (*mpLoadBodyParts)(int32_t costume);
+    void (*mpResetDefeatCount)() = nullptr;
+    void (*mpLoadBodyParts)(int32_t costume) = nullptr;
 };
 extern SHeroCalls HeroCalls;
