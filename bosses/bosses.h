@@ -16,8 +16,8 @@ void Kru_Register(SCodeModule* pModule);
 void Thrakul_Register(SCodeModule* pModule);
 void SuperKru_Register(SCodeModule* pModule);
 
-// Puts the bosses' script commands in the world's table: the start-up does it once, as do the test main
-// and the harnesses that build a level.
+// Puts the bosses' script and trigger commands in the world's tables: the start-up does it once, as do
+// the test main and the harnesses that build a level.
 void Bosses_Install();
 
 // The black xenoform boss's wait state, driven by trigger commands.

@@ -23,13 +23,13 @@ void Tidewend_Register(SCodeModule* pModule);
 void Pyrel_Register(SCodeModule* pModule);
 void Gekkar_Register(SCodeModule* pModule);
 
-// Puts the enemies' hooks in the world's tables: the start-up does it once, as do the test main and the
-// harnesses that build a level.
+// Puts the enemies' hooks and trigger commands in the world's tables: the start-up does it once, as do
+// the test main and the harnesses that build a level.
 void Enemies_Install();
 
 // Object creation: the variant call of the cop, thug and hostage classes, given the object type.
 void Character_SetType(CItem* pCharacter, int32_t type);
-// The police helicopter's trigger commands.
+// What the police helicopter's trigger commands do.
 void Chopper_SetHeading(CItem* pChopper, int32_t heading);  // 12-bit angle
 void Chopper_FollowWayPoints(CItem* pChopper, uint16_t node);
 void Chopper_Continue(CItem* pChopper);

@@ -65,8 +65,8 @@ CVector FlatUnit(const CVector& v) {
 }
 }  // namespace
 
-// The baddy scripts read past a list by the same rule, so the rule is the world's.
-size_t Player_CutSceneSize(std::span<const uint8_t> bytes) { return Script_CutSceneSize(bytes); }
+// The trigger interpreter passes the lists over by the same rule.
+size_t Player_CutSceneSize(std::span<const uint8_t> bytes) { return Trig_CutSceneSize(bytes); }
 
 SCutSceneBlock* CPlayer::AddCutSceneBlock(int32_t words) {
     auto* pBlock = static_cast<SCutSceneBlock*>(Mem_NewObject(sizeof(SCutSceneBlock)));

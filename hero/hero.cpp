@@ -2,6 +2,7 @@
 #include "hero/hero.h"
 
 #include "core/memory/mem.h"
+#include "hero/player_internal.h"
 #include "hero/web.h"
 #include "world/base/hero_record.h"
 #include "world/base/object_hooks.h"
@@ -56,6 +57,12 @@ bool AddWebFluid(CPlayer* p, int32_t amount) { return p->AddWebFluid(amount); }
 bool AddHealth(CPlayer* p, int32_t amount) { return p->AddHealth(amount); }
 bool GiveFireWebCartridge(CPlayer* p) { return p->GiveFireWebCartridge(); }
 bool SetArmour(CPlayer* p, int32_t on) { return p->SetArmour(on); }
+void PlaceAtRestart(const CVector& position, int16_t heading) {
+    CPlayer* pHero = Hero_Get();
+    if (!pHero) return;
+    pHero->mPos = position;
+    pHero->SetRestartOrientation(heading);
+}
 }  // namespace
 
 void Hero_Install() {
@@ -83,4 +90,10 @@ void Hero_Install() {
     };
     // A superitem deletes the trap webs it still holds as it goes.
     ObjectHooks.mpDeleteTrapWeb = [](void* pWeb) { delete static_cast<CTrapWebEffect*>(pWeb); };
+    // The trigger system's.
+    HeroCalls.mpPlaceAtRestart = PlaceAtRestart;
+    HeroCalls.mpRestoreCarriedState = Player_RestoreCarriedState;
+    HeroCalls.mpResetDefeatCount = Player_ResetDefeatCount;
+    HeroCalls.mpLoadBodyParts = Costume_LoadBodyParts;
+    Hero_InstallCommands();
 }

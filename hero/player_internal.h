@@ -68,3 +68,6 @@ void Player_Sound(CPlayer* pHero, int32_t id);
 void Player_TargetLook(CPlayer* pHero);
 // The ticks a frame of the hero covers, as his states count time: his frame count held to 1..6.
 inline int32_t Player_Elapsed(const CPlayer* p) { return std::clamp(p->mFrames, 1, 6); }
+
+// Puts his trigger commands in the interpreter's table of handlers (Hero_Install).
+void Hero_InstallCommands();

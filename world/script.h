@@ -185,7 +185,3 @@ void Script_RunCommandHandler(uint16_t command, CBaddy* pBaddy, std::span<const 
 // What a repelling script-only baddy does every fourth frame to the baddies within range (whole units)
 // of it: the owner of the repelled kind installs it; null, nothing.
 extern void (*ScriptRepelHook)(CBaddy* pRepeller, int32_t range);
-
-// The size in bytes of an inline cut-scene list: up to and with the first zero word followed by 0x00FF,
-// wherever it stands (inside arguments too); 0 when the bytes hold no such pair.
-size_t Script_CutSceneSize(std::span<const uint8_t> bytes);

@@ -43,14 +43,3 @@ ScriptCommandHandler Script_GetCommandHandler(uint16_t command) {
 void Script_RunCommandHandler(uint16_t command, CBaddy* pBaddy, std::span<const int32_t> operands) {
     if (const ScriptCommandHandler handler = Script_GetCommandHandler(command)) handler(pBaddy, operands);
 }
-
-// The lists are written so that the pair comes only at their end, and what follows it is the caller's.
-size_t Script_CutSceneSize(std::span<const uint8_t> bytes) {
-    constexpr uint16_t LIST_END = 0x00FF;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 2) {
-        const uint16_t word = uint16_t(bytes[at] | bytes[at + 1] << 8);
-        const uint16_t next = uint16_t(bytes[at + 2] | bytes[at + 3] << 8);
-        if (word == 0 && next == LIST_END) return at + 4;
-    }
-    return 0;
-}

@@ -144,7 +144,7 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t command) {
         case C_CUT_SCENE: {
             // The script continues after the list's closing {0, 0x00FF}; a list without one ends the script.
             const std::span<const uint8_t> rest(mpCursor.mpAt, size_t(mpCursor.mpEnd - mpCursor.mpAt));
-            const size_t size = Script_CutSceneSize(rest);
+            const size_t size = Trig_CutSceneSize(rest);
             if (size == 0) {
                 mpCursor.mpAt = mpCursor.mpEnd;
                 return 1;

@@ -3,6 +3,7 @@
 // thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -152,6 +153,40 @@ void Trig_ExecuteRestart();
 
 // ---- The interpreter and object creation. ----
 void Trig_ExecuteCommandList(const uint8_t* pList, uint16_t node, int32_t loading);
+// The bytes of the cut-scene list at the start of `bytes` through its closing pair, the first zero word
+// followed by 0x00FF; 0 when no such pair lies within them.
+size_t Trig_CutSceneSize(std::span<const uint8_t> bytes);
+
+// ---- Commands that their owners run. ----
+// The commands aimed at the hero and at the characters belong to the modules that build them: each
+// installs a handler for its opcodes (at start-up), and the interpreter hands it the command's arguments.
+// An opcode the interpreter runs itself never reaches a handler. One without a handler passes over its
+// arguments by the skip table, so the list goes on in step.
+constexpr uint16_t TRIG_OPCODES = 306;  // opcodes 0..305
+
+struct STrigList;
+// A handler's way to its command's arguments, read in the order of the command's form. A read past the
+// end of the file yields 0 (or no list) and ends the command list.
+class CTrigArgs {
+public:
+    explicit CTrigArgs(STrigList& list) : mList(list) {}
+    uint16_t Word();
+    int16_t Signed() { return int16_t(Word()); }
+    // The CS form's list through its closing pair; empty when it has none (the command list ends).
+    std::span<const uint8_t> CutScene();
+    bool Stopped() const;   // an argument ran past the end of the file
+    uint16_t Node() const;  // the list's node; NO_TRIGNODE: none
+
+private:
+    STrigList& mList;
+};
+using TrigCommandHandler = void (*)(uint16_t op, CTrigArgs& args);
+// Installs the opcode's handler (null removes it) and returns the one it replaces. Only an opcode whose
+// form is words or a cut-scene list takes one: for any other the table is left as it is.
+TrigCommandHandler Trig_SetCommandHandler(uint16_t op, TrigCommandHandler handler);
+TrigCommandHandler Trig_GetCommandHandler(uint16_t op);  // null: none, or no such opcode
+// The first object of the type in BaddyList, whatever its class: the character a command drives.
+CItem* Trig_FindCharacter(uint16_t type);
 CItem* Trig_CreateObject(uint16_t node);
 
 // What a code module's creator (user slot 0) receives: the node's object data (for the two chopper

@@ -1,11 +1,11 @@
 // The trigger command interpreter: the argument forms, the loop over one command list, the
-// IfPulseCount block with its skip table, and the commands that act along the list node's links.
+// IfPulseCount block with its skip table, the commands that act along the list node's links, and the
+// table of handlers through which the hero and the characters run their own commands.
 #include <algorithm>
 #include <iterator>
 
 #include "core/config/cfg.h"
 #include "core/system/sys.h"
-#include "hero/player.h"
 #include "render/spool.h"
 #include "render/wibble.h"
 #include "world/base/item.h"
@@ -14,14 +14,17 @@
 STrigFlow TrigFlow = {nullptr, nullptr};
 
 namespace {
+TrigCommandHandler CommandHandlers[TRIG_OPCODES];  // the owners' commands; null: none installed
+
 constexpr uint16_t OP_SENDPULSE = 3, OP_SENDACTIVATE = 4, OP_SENDSUSPEND = 5, OP_SENDSIGNAL = 10, OP_SENDKILL = 11,
                    OP_SENDKILLLOUDLY = 12, OP_SENDVISIBLE = 13, OP_SETINITIALPULSES = 134, OP_IFPULSECOUNT = 148,
                    OP_ENDIF = 149, OP_NOCOMMAND155 = 155, OP_NOCOMMAND156 = 156;
 constexpr uint16_t LIST_END = 0xFFFF;
 constexpr uint16_t BOX_END = 0x00FF;
+constexpr uint16_t CUTSCENE_END = 0x00FF;  // after a zero word
 
 void Stop(STrigList& l) {
-    if (!l.mStop) Sys_Assert("Command list of node %i runs past the end of the trigger file", l.mNode);
+    if (!l.mStop && !l.mQuiet) Sys_Assert("Command list of node %i runs past the end of the trigger file", l.mNode);
     l.mStop = true;
 }
 
@@ -130,6 +133,27 @@ void SkipArgs(STrigList& l, uint16_t op) {
     }
 }
 
+// A command its owner runs: its handler reads the arguments, and the cursor then stands where the
+// skip table says they end, whatever the handler read. Without a handler they are passed over.
+void RunHandler(STrigList& l, uint16_t op) {
+    const TrigCommandHandler handler = Trig_GetCommandHandler(op);
+    if (!handler) {
+        SkipArgs(l, op);
+        Sys_Assert("Command %u has no handler", op);
+        return;
+    }
+    STrigList end = l;
+    end.mQuiet = true;
+    SkipArgs(end, op);
+    CTrigArgs args(l);
+    handler(op, args);
+    if (l.r.pos() != end.r.pos() || l.mStop != end.mStop) {
+        Sys_Assert("The handler of command %u read other arguments than its form", op);
+        l.r = end.r;
+        l.mStop = end.mStop;
+    }
+}
+
 // Runs the command whose opcode was just read.
 void Execute(STrigList& l, uint16_t op) {
     switch (op) {
@@ -213,6 +237,10 @@ void Execute(STrigList& l, uint16_t op) {
             return;
         default:
             if (Trig_RunLevelCommand(op, l) || Trig_RunPresentCommand(op, l)) return;
+            if (Trig_ArgForm(op) != TRIGARGS_UNASSIGNED) {
+                RunHandler(l, op);
+                return;
+            }
             Sys_Assert("Unknown command\n ");
             return;
     }
@@ -419,17 +447,52 @@ bool Trig_ArgBox(STrigList& l, CVector* pMin, CVector* pMax) {
     return true;
 }
 
+// The list ends at the first zero word followed by 0x00FF, wherever it stands (inside arguments too): the
+// lists are written so that the pair comes only at their end, and what follows it is the caller's.
+size_t Trig_CutSceneSize(std::span<const uint8_t> bytes) {
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 2) {
+        const uint16_t word = uint16_t(bytes[at] | bytes[at + 1] << 8);
+        const uint16_t next = uint16_t(bytes[at + 2] | bytes[at + 3] << 8);
+        if (word == 0 && next == CUTSCENE_END) return at + 4;
+    }
+    return 0;
+}
+
 std::span<const uint8_t> Trig_ArgCutScene(STrigList& l) {
     if (l.mStop) return {};
     const size_t start = l.r.pos();
-    const size_t size = Player_CutSceneSize(l.r.data().subspan(start));
+    const size_t size = Trig_CutSceneSize(l.r.data().subspan(start));
     if (size != 0) {
         l.r.at(start + size);
         return l.r.data().subspan(start, size);
     }
-    Sys_Assert("Cut-scene list of node %i has no end", l.mNode);
+    if (!l.mQuiet) Sys_Assert("Cut-scene list of node %i has no end", l.mNode);
     Stop(l);
     return {};
+}
+
+uint16_t CTrigArgs::Word() { return Trig_ArgWord(mList); }
+std::span<const uint8_t> CTrigArgs::CutScene() { return Trig_ArgCutScene(mList); }
+bool CTrigArgs::Stopped() const { return mList.mStop; }
+uint16_t CTrigArgs::Node() const { return mList.mNode; }
+
+TrigCommandHandler Trig_SetCommandHandler(uint16_t op, TrigCommandHandler handler) {
+    const ETrigArgs form = op < TRIG_OPCODES ? Trig_ArgForm(op) : TRIGARGS_UNASSIGNED;
+    if (form == TRIGARGS_UNASSIGNED || (form > TRIGARGS_8W && form != TRIGARGS_CS)) {
+        Sys_Assert("Command %u takes no handler", op);
+        return nullptr;
+    }
+    const TrigCommandHandler old = CommandHandlers[op];
+    CommandHandlers[op] = handler;
+    return old;
+}
+
+TrigCommandHandler Trig_GetCommandHandler(uint16_t op) { return op < TRIG_OPCODES ? CommandHandlers[op] : nullptr; }
+
+CItem* Trig_FindCharacter(uint16_t type) {
+    for (CItem* p = BaddyList; p; p = p->Next())
+        if (p->mType == type) return p;
+    return nullptr;
 }
 
 void Trig_ExecuteCommandList(const uint8_t* pList, uint16_t node, int32_t loading) {

@@ -12,11 +12,11 @@
 #include "core/util/utils.h"
 #include "effects/screen.h"
 #include "frontend/front.h"
-#include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
 #include "world/trig_internal.h"
 #include "world/trig_services.h"
@@ -103,7 +103,7 @@ void LoadNewTrg(STrigList& l) {
     if (!pName) return;
     Sys_Assert("LoadNewTrg(%s)", pName);
     if (Utils_StringEqualNoCase(pName, GameState.LevelName)) {
-        if (GetEndCode() == 0 && !MechList) Player_RestoreCarriedState();
+        if (GetEndCode() == 0 && !MechList && HeroCalls.mpRestoreCarriedState) HeroCalls.mpRestoreCarriedState();
         SetEndCode(ENDCODE_FAILED);
     } else {
         SetEndCode(ENDCODE_COMPLETE);

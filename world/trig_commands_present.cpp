@@ -1,32 +1,21 @@
-// Trigger commands that direct the presentation: the camera, the hero's settings and cut-scenes, the
-// helicopter and two bosses, sound effects and speech, screen messages with key names, and text boxes.
+// Trigger commands that direct the presentation: the camera, sound effects and speech, screen messages
+// with key names, and text boxes. The hero's and the characters' commands are their owners' (handlers).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "D3d/dxinput.h"
-#include "bosses/bosses.h"
 #include "core/config/pcinput_bindings.h"
-#include "core/modules/module.h"
 #include "core/sound/dcsfx.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "effects/bit.h"
-#include "enemies/enemies.h"
-#include "hero/hero.h"
 #include "render/text.h"
 #include "world/camera.h"
 #include "world/trig_internal.h"
 
 namespace {
-constexpr uint16_t OBJTYPE_VRASK = 313, OBJTYPE_BADDYCHOPPER = 318;
-
 CCamera* Camera() { return static_cast<CCamera*>(CameraList); }
-CItem* FindBaddy(uint16_t type) {
-    for (CItem* p = BaddyList; p; p = p->Next())
-        if (p->mType == type) return p;
-    return nullptr;
-}
 
 // The first CAMFIXEDPOINT linked to the list's node, for the fixed camera commands.
 bool FixedPoint(const STrigList& l, CVector* pPos, int16_t* pWords) {
@@ -195,179 +184,6 @@ bool CameraCommand(uint16_t op, STrigList& l) {
     }
 }
 
-bool HeroCommand(uint16_t op, STrigList& l) {
-    CPlayer* pHero = Hero_Get();
-    uint16_t w[5] = {};
-    auto words = [&](int n) {
-        for (int i = 0; i < n; ++i)
-            w[i] = Trig_ArgWord(l);
-        return pHero && !l.mStop;
-    };
-    switch (op) {
-        case 152:
-            Sys_Assert("KillOrrin");
-            if (pHero) pHero->Die(1);
-            return true;
-        case 163:
-            if (words(1)) pHero->SetIgnoreInput(w[0]);
-            Sys_Assert("IgnoreOrrinInput(%u)", w[0]);
-            return true;
-        case 177:
-            words(1);
-            Sys_Assert("IgnoreOrrinInputFreeze (unimplemented)");
-            return true;
-        case 187:
-            Sys_Assert("SetCamAngleLock");
-            if (words(1)) pHero->SetCamAngleLock(w[0]);
-            return true;
-        case 180:
-            Sys_Assert("SetVantorCamValue");
-            if (words(5)) Player_SetCamValue(w[0], w[1], w[2], w[3], w[4]);
-            return true;
-        case 183:
-            Sys_Assert("SetVantorLookAroundCamValue");
-            if (words(3)) Player_SetLookAroundCamValue(w[0], w[1], w[2]);
-            return true;
-        case 182:
-            Sys_Assert("SetVantorRGB");
-            if (words(3)) pHero->mRGB = w[0];
-            return true;
-        case 184:
-            Sys_Assert("SetVantorShadowRGB");
-            if (words(3)) pHero->mShadowRGB = w[0];
-            return true;
-        case 196: {
-            const bool hero = words(2);
-            Sys_Assert("BuzzVantorSense(%i,%i)", w[0], w[1]);
-            if (hero) {
-                pHero->mSenseKind = w[0];
-                pHero->mSenseFrames = w[1];
-            }
-            return true;
-        }
-        case 197: {
-            const bool hero = words(1);
-            Sys_Assert("SetMotionAngleOffset(%i)", int16_t(w[0]));
-            if (hero) pHero->mMotionAngleOffset = int16_t(w[0]);
-            return true;
-        }
-        case 174:
-            Sys_Assert("SetDropDamageOn");
-            if (words(2)) {
-                pHero->mDropDamageMin = w[0];
-                pHero->mDropDamageMax = w[1];
-            }
-            return true;
-        case 175:
-            Sys_Assert("SetDropDamageOff");
-            if (pHero) pHero->mDropDamageMin = 0;
-            return true;
-        case 199: {
-            Sys_Assert("CutSceneScript");
-            const std::span<const uint8_t> list = Trig_ArgCutScene(l);
-            if (pHero && !list.empty()) pHero->StartCutScene(list);
-            return true;
-        }
-        case 222: {
-            const bool hero = words(1);
-            Sys_Assert("CutSceneSkipAllow(%i)", w[0]);
-            if (hero) pHero->mCutSceneSkipAllowed = w[0] != 0;
-            return true;
-        }
-        case 223: {
-            const bool hero = words(1);
-            Sys_Assert("SetVantorFootStepBank(%i)", w[0]);
-            if (hero) pHero->mFootStepBank = w[0];
-            return true;
-        }
-        case 213:
-            Sys_Assert("SetFightMusicTime");
-            if (words(1)) pHero->mFightMusicTime = w[0];
-            return true;
-        case 215:
-        case 216:
-            Sys_Assert(op == 215 ? "SetFightMusicFadeDown" : "SetFightMusicFadeUp");
-            if (pHero) {
-                pHero->mFightMusicFadeDown = op == 215;
-                pHero->mFightMusicFadeUp = op == 216;
-            }
-            return true;
-        default: return false;
-    }
-}
-
-bool CharacterCommand(uint16_t op, STrigList& l) {
-    switch (op) {
-        case 203:
-        case 204:
-        case 206:
-        case 207:
-        case 211: {
-            const uint16_t value = Trig_ArgWord(l);
-            static const char* const names[] = {"SetChopperAngle",
-                                                "ChopperFollowWayPoints",
-                                                "",
-                                                "ChopperVelocity",
-                                                "ChopperMinHeight",
-                                                "",
-                                                "",
-                                                "",
-                                                "ChopperFireMissleAtWayPoint"};
-            Sys_Assert("%s", names[op - 203]);
-            CItem* p = FindBaddy(OBJTYPE_BADDYCHOPPER);
-            if (!p || l.mStop) return true;
-            if (op == 203) Chopper_SetHeading(p, (int32_t(value) * 182) >> 4);
-            if (op == 204) Chopper_FollowWayPoints(p, value);
-            if (op == 206) Chopper_SetVelocity(p, value);
-            if (op == 207) {
-                CVector pos;
-                if (Trig_GetPosition(&pos, value)) Chopper_SetMinHeight(p, pos.y);
-            }
-            if (op == 211) Chopper_FireMissleAtWayPoint(p, value);
-            return true;
-        }
-        case 205:
-            Sys_Assert("ChopperContinue");
-            if (CItem* p = FindBaddy(OBJTYPE_BADDYCHOPPER)) Chopper_Continue(p);
-            return true;
-        case 210:
-        case 212: {
-            const uint16_t a = Trig_ArgWord(l), b = Trig_ArgWord(l);
-            Sys_Assert(op == 210 ? "ChopperSetFlag" : "ChopperFireMachineGunAtWayPoint");
-            CItem* p = FindBaddy(OBJTYPE_BADDYCHOPPER);
-            if (!p || l.mStop) return true;
-            if (op == 210)
-                Chopper_SetFlag(p, a, b);
-            else
-                Chopper_FireMachineGunAtWayPoint(p, a, b);
-            return true;
-        }
-        case 220:
-            Sys_Assert("VraskEnterWaitState");
-            if (CItem* p = FindBaddy(OBJTYPE_VRASK)) Vrask_EnterWaitState(p);
-            return true;
-        case 221: {
-            const uint16_t mode = Trig_ArgWord(l), value = Trig_ArgWord(l);
-            Sys_Assert("VraskExitWaitState");
-            CItem* p = FindBaddy(OBJTYPE_VRASK);
-            if (p && !l.mStop) Vrask_ExitWaitState(p, mode, value);
-            return true;
-        }
-        case 303: {
-            const uint16_t a = Trig_ArgWord(l), b = Trig_ArgWord(l);
-            const uint32_t values[3] = {uint32_t(b & 0xFF), uint32_t(b >> 8), uint32_t(a & 0xFF)};
-            Sys_Assert("FadePalettesUp(%u,%u,%u)", values[0], values[1], values[2]);
-            if (!l.mStop) Module_Call("phantaze", 1, intptr_t(values), 0);
-            return true;
-        }
-        case 304:
-            Sys_Assert("FadePalettesDown");
-            Module_Call("phantaze", 2, 0, 0);
-            return true;
-        default: return false;
-    }
-}
-
 bool SoundAndTextCommand(uint16_t op, STrigList& l) {
     switch (op) {
         case 105: {
@@ -434,6 +250,4 @@ bool SoundAndTextCommand(uint16_t op, STrigList& l) {
 }
 }  // namespace
 
-bool Trig_RunPresentCommand(uint16_t op, STrigList& l) {
-    return CameraCommand(op, l) || HeroCommand(op, l) || CharacterCommand(op, l) || SoundAndTextCommand(op, l);
-}
+bool Trig_RunPresentCommand(uint16_t op, STrigList& l) { return CameraCommand(op, l) || SoundAndTextCommand(op, l); }

@@ -65,7 +65,8 @@ struct STrigList {
     int32_t mDepth;          // IfPulseCount blocks entered
     bool mFogSet;
     int32_t mFog[3];
-    bool mStop;  // an argument ran past the end: the list ends
+    bool mStop;   // an argument ran past the end: the list ends
+    bool mQuiet;  // a trial read (where a handler's arguments end): running out reports nothing
 };
 
 // Argument readers: a read past the end stops the list (and yields 0, null or no box).

@@ -9,8 +9,8 @@
 #include "core/save/savegame.h"
 #include "core/system/play_flags.h"
 #include "core/system/sys.h"
-#include "hero/player.h"
 #include "render/spool.h"
+#include "world/base/hero_record.h"
 #include "world/trig_internal.h"
 
 uint8_t* TrigFile = nullptr;
@@ -326,7 +326,7 @@ bool Trig_PrepareTriggerFile(const char* pFileName, uint8_t* pBlock, uint32_t si
     }
 
     Spool_ClearNonResidentRegions();
-    Costume_LoadBodyParts(GameState.CurrentCostume + 1);
+    if (HeroCalls.mpLoadBodyParts) HeroCalls.mpLoadBodyParts(GameState.CurrentCostume + 1);
     NumCheatRestarts = 0;
     for (uint16_t i = 0; i < NumTrigNodes; ++i) {
         if (Trig_GetNodeKind(i) != NODE_RESTARTPOINT) continue;
@@ -365,7 +365,7 @@ void Trig_LoadTriggerFile(const char* pLevelName) {
     }
     if (PendingCommandLists[0].mpList) Sys_Assert("Pending list not empty?");
     LowResTrigLoaded = 0;
-    Player_ResetDefeatCount();
+    if (HeroCalls.mpResetDefeatCount) HeroCalls.mpResetDefeatCount();
     char name[FILE_NAME_SIZE];
     uint32_t size = 0;
     if (SoftRenderMode) {

@@ -6,8 +6,8 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
-#include "hero/hero.h"
 #include "render/spool.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
 #include "world/base/object_types.h"
 #include "world/trig_internal.h"
@@ -300,7 +300,7 @@ void Trig_ExecuteRestart() {
         Sys_Assert("Tried to execute a restart with a NULL MechList");
         return;
     }
-    CPlayer* pHero = Hero_Get();
+    CItem* pHero = HeroCalls.mpItem ? HeroCalls.mpItem() : nullptr;
     if (!pHero) return;
     CVector pos = pHero->mPos;
     if (!Trig_GetPosition(&pos, RestartNode)) return;
@@ -314,8 +314,7 @@ void Trig_ExecuteRestart() {
         Sys_Assert("Restart point %i has no name", RestartNode);
         return;
     }
-    pHero->mPos = pos;
-    pHero->SetRestartOrientation(heading);
+    if (HeroCalls.mpPlaceAtRestart) HeroCalls.mpPlaceAtRestart(pos, heading);
     Sys_Assert("*** Executing Restart Node: %s ***", pName);
     ClearPending();
     Trig_ExecuteCommandList(TrigFile + r.pos(), RestartNode, 1);

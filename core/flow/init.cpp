@@ -90,17 +90,21 @@ void StopStreams() {
 }
 }  // namespace
 
-void Init_ConnectServices() {
-    Module_SetTable(ModuleTable);
-    ObjectType_SetTable(ObjectTypeTable);
-    Hero_Install();
+void Init_InstallOwners() {
     SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
-    Objects_Install();
-    Enemies_Install();
-    Bosses_Install();
     Effects_Install();
     Coll_Install();
     Baddy_Install();
+    Hero_Install();
+    Objects_Install();
+    Enemies_Install();
+    Bosses_Install();
+}
+
+void Init_ConnectServices() {
+    Module_SetTable(ModuleTable);
+    ObjectType_SetTable(ObjectTypeTable);
+    Init_InstallOwners();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

@@ -15,6 +15,11 @@ enum ECleanupKind : int32_t {
 // start and stop, the streams a file open ends, speech on every tick). Done first by WinMain and by
 // Init_Startup; doing it again changes nothing.
 void Init_ConnectServices();
+// What the lower layers call up into, put in their places by the owners: the world's services for the
+// sound, the effects, line checks and baddies for the object tree, then the hero, the level objects, the
+// enemies and the bosses with their calls and commands. Init_ConnectServices does it, as do the test main
+// and the harnesses that build a level; a new owner adds its install here.
+void Init_InstallOwners();
 enum EInitResult : int32_t {
     INIT_OK = 0,
     INIT_NO_MEMORY = 1,  // no work buffer for the heap

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bosses/bosses.h"
+#include "core/flow/init.h"
 #include "core/math/matrix.h"
 #include "core/memory/mem.h"
 #include "effects/bit.h"
@@ -25,10 +26,7 @@ constexpr size_t HEAP_SIZE = 8 << 20;
 bool Start() {
     static CFixHeap heap(HEAP_SIZE);
     Math_BuildSinCosTable();
-    Hero_Install();  // the commands that reach the hero, the pickups and the bosses
-    Objects_Install();
-    Enemies_Install();
-    Bosses_Install();
+    Init_InstallOwners();  // the commands that reach the hero, the pickups and the bosses
     // A flat floor and clear sight; no trigger nodes.
     WorldServices.mpFloorHeight = [](const CVector&, int32_t, int32_t, int32_t* pHeight, CItem** ppItem) {
         *pHeight = 0;

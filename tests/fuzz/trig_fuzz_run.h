@@ -29,9 +29,9 @@
 #include "tests/fixtures/pctex_rig.h"
 #include "world/baddy.h"
 #include "world/camera.h"
-#include "world/objects/objects.h"
-#include "world/coll.h"
 #include "world/base/item.h"
+#include "world/coll.h"
+#include "world/objects/objects.h"
 #include "world/trig.h"
 #include "world/zone.h"
 
@@ -45,15 +45,8 @@ public:
         Spool_Init();
         Module_SetTable(ModuleTable);  // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
-        Hero_Install();
         mSavedSound = SoundServices;
-        SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};  // the objects' sounds and music
-        Objects_Install();
-        Enemies_Install();
-        Bosses_Install();
-        Effects_Install();
-        Coll_Install();
-        Baddy_Install();
+        Init_InstallOwners();  // the hero, the objects, their sounds and music, the commands' owners
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

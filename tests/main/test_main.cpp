@@ -4,18 +4,9 @@
 
 #include <cstdio>
 
-#include "bosses/bosses.h"
+#include "core/flow/init.h"
 #include "core/flow/module_table.h"
-#include "core/probe/utils_probe.h"
-#include "core/sound/dcsfx.h"
-#include "effects/bit.h"
-#include "enemies/enemies.h"
-#include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
-#include "world/baddy.h"
-#include "world/coll.h"
-#include "world/objects/objects.h"
-#include "world/trig.h"
 
 namespace {
 const char* ChannelName(EOutput channel) {
@@ -43,14 +34,7 @@ int main(int argc, char** argv) {
     Capture_Install();
     Module_SetTable(ModuleTable);  // as the game's start-up hands them on
     ObjectType_SetTable(ObjectTypeTable);
-    Hero_Install();
-    SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
-    Objects_Install();
-    Enemies_Install();
-    Bosses_Install();
-    Effects_Install();
-    Coll_Install();
-    Baddy_Install();
+    Init_InstallOwners();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }

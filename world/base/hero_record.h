@@ -9,6 +9,10 @@
 class CItem;
 class CSuper;
 
+#include "core/math/vector.h"
+
+class CItem;
+
 // What he is now, as the engine reads it.
 struct SHeroRecord {};
 extern SHeroRecord HeroRecord;
@@ -46,5 +50,13 @@ struct SHeroCalls {
     bool (*mpHideRequest)() = nullptr;                               // he asks to be see-through
     CItem* (*mpCarried)() = nullptr;                                 // what he carries, or null
     void (*mpBreakTrapWeb)(CSuper* pBaddy, int32_t kind) = nullptr;  // the baddy's web of that kind, if it has one
+    // The trigger system's.
+    // A restart point reached: he stands at the position (20.12) facing the heading (12-bit yaw).
+    void (*mpPlaceAtRestart)(const CVector& position, int16_t heading) = nullptr;
+    // The level is restarted: what he carried at its start comes back.
+    void (*mpRestoreCarriedState)() = nullptr;
+    // A new trigger file: no enemies defeated yet, and the parts of the costume (1..10) load.
+    void (*mpResetDefeatCount)() = nullptr;
+    void (*mpLoadBodyParts)(int32_t costume) = nullptr;
 };
 extern SHeroCalls HeroCalls;
