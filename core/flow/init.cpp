@@ -1,8 +1,9 @@
 // Start-up in dependency order, the level cleanups and the shutdown of the services.
-#include "core/flow/init.h"
+#include "bosses/bosses.h"
 
 #include <string_view>
 
+#include "core/flow/init.h"
 #include "D3d/dxinit.h"
 #include "core/file/file.h"
 #include "core/file/pkrfile.h"
@@ -89,6 +90,8 @@ void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Bosses_Install();
+    Zone_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

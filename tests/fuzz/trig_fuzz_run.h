@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 
+#include "bosses/bosses.h"
 #include "core/flow/init.h"
 #include "core/flow/module_table.h"
 #include "core/math/matrix.h"
@@ -36,9 +37,11 @@ public:
         Pack_Init();
         Palette_Init();
         Spool_Init();
-        Module_SetTable(ModuleTable);  // the trigger commands load modules by name
+        Module_SetTable(ModuleTable);          // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         Hero_Install();
+        Bosses_Install();
+        Zone_Install();
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

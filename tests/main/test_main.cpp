@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "bosses/bosses.h"
 #include "core/flow/module_table.h"
 #include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/zone.h"
 
 namespace {
 const char* ChannelName(EOutput channel) {
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     Module_SetTable(ModuleTable);  // as the game's start-up hands them on
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Bosses_Install();
+    Zone_Install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }
