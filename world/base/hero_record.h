@@ -16,11 +16,11 @@ extern SHeroRecord HeroRecord;
 struct SHeroCalls {
     // ---- The renderer's and the spool's. ----
     // HERO_DRAW_* bits of the body when it is the hero, else 0; asked as the body is drawn.
-    uint32_t (*mpDrawFlags)(const CItem* pBody);
+    uint32_t (*mpDrawFlags)(const CItem* pBody) = nullptr;
     // Makes the costume current again (the spool's restore of every region re-selects the one it had).
-    void (*mpSelectCostume)(int32_t unused, int32_t costume);
+    void (*mpSelectCostume)(int32_t unused, int32_t costume) = nullptr;
     // A suit texture of his loaded: the costumes keep it for their swaps.
-    void (*mpStoreTextureEntry)(STextureEntry* pEntry, int32_t width, int32_t height);
+    void (*mpStoreTextureEntry)(STextureEntry* pEntry, int32_t width, int32_t height) = nullptr;
 };
 extern SHeroCalls HeroCalls;
 
