@@ -1,11 +1,14 @@
-// The bosses' installs at start-up: the script command of the tendril boss, and the trigger commands of
-// the black xenoform's wait state and of the illusionist's palette fades, run by the world's
-// interpreters through the handlers installed here.
+// The bosses' installs at start-up: the script command of the tendril boss, the trigger commands of the
+// black xenoform's wait state and of the illusionist's palette fades, run by the world's interpreters
+// through the handlers installed here, and the draws the frame makes after the world's items, by object
+// type.
 #include "bosses/bosses.h"
 
 #include "core/modules/module.h"
 #include "core/system/sys.h"
+#include "render/dcrender.h"
 #include "world/base/object_types.h"
+#include "world/camera.h"
 #include "world/script.h"
 #include "world/trig.h"
 
@@ -46,10 +49,29 @@ void BossCommand(uint16_t op, CTrigArgs& args) {
         default: return;
     }
 }
+
+void DrawDocKruArms(CItem* pItem) { static_cast<CDocKru*>(pItem)->DrawArms(); }
+void DrawSuperKruArms(CItem* pItem) { static_cast<CSuperKru*>(pItem)->DrawArms(); }
+
+// The camera's see-through list first: kept while the camera looks at the boss, else released.
+void DrawVespatorTail(CItem* pItem) {
+    if (CCamera* pCam = static_cast<CCamera*>(CameraList)) {
+        if (pCam->mMode == CAMMODE_BOSSSEE) {
+            pCam->mSeeThrough = 1;
+        } else {
+            pCam->mSeeThrough = 0;
+            pCam->ReleaseHiddenItems();
+        }
+    }
+    static_cast<CVespator*>(pItem)->DrawTail();
+}
 }  // namespace
 
 void Bosses_Install() {
     Script_SetCommandHandler(C_THRAKUL_TENDRIL, Tendril);
     for (uint16_t op : BOSS_COMMANDS)
         Trig_SetCommandHandler(op, BossCommand);
+    DCRender_AddAfterWorldDraw(DOCKRU, DrawDocKruArms);
+    DCRender_AddAfterWorldDraw(SUPERDOCKRU, DrawSuperKruArms);
+    DCRender_AddAfterWorldDraw(VESPATOR, DrawVespatorTail);
 }

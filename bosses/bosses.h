@@ -3,10 +3,17 @@
 
 #include <cstdint>
 
+#include "render/dcrender.h"
 #include "world/baddy.h"
 
 struct SCodeModule;
-extern int32_t PhantazeAbsent;
+// Set while the illusion boss's module is not loaded: the renderer's superitem depth bias switch, which
+// the module clears while it is loaded and the frame's body-parts pass reads.
+inline int32_t& PhantazeAbsent = SuperDepthBiasOn;
+
+// Adds the bosses' draws after the world to the renderer's list: the start-up does it once, as do the
+// test main and the harnesses that build a level.
+void Bosses_Install();
 
 void Vespator_Register(SCodeModule* pModule);
 void Bront_Register(SCodeModule* pModule);

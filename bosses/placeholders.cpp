@@ -3,8 +3,6 @@
 #include "bosses/bosses.h"
 #include "core/util/stublog.h"
 
-int32_t PhantazeAbsent = 1;
-
 void Vespator_Register(SCodeModule*) { Stub_Record("Vespator_Register"); }
 void Bront_Register(SCodeModule*) { Stub_Record("Bront_Register"); }
 void Vrask_Register(SCodeModule*) { Stub_Record("Vrask_Register"); }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/math/vector.h"
+#include "render/spool.h"  // the effects' texture groups, which the spool binds
 
 extern int32_t ExplosionTrackerCount;
 struct SDomeRingView {
@@ -53,8 +54,7 @@ public:
 };
 
 extern CBit *NonRenderedBitList, *TextBoxList, *FlatBitList, *Linked2EndedBitList, *PixelList, *PolyLineList,
-    *GPolyLineList, *QuadBitList, *GenPolyList, *ChunkBitList, *GlowList, *GlassList, *GLineList,
-    *SpecialDisplayList;
+    *GPolyLineList, *QuadBitList, *GenPolyList, *ChunkBitList, *GlowList, *GlassList, *GLineList, *SpecialDisplayList;
 extern int32_t NumBits;  // bits alive: constructors add one, destructors take one
 
 // The display table: up to 32 lists, each drawn by its function in slot order.
@@ -71,15 +71,6 @@ struct CBitDisplayTable {
 };
 extern CBitDisplayTable* BitDisplayTable;  // made by Bit_Init, freed by Bit_DeleteDisplayTable
 void Bit_RegisterList(CBitDisplayTable* pTable, CBit** ppList, BitDrawFn pDraw);
-
-// The effects' texture groups: each the first frame of a texture animation (8 bytes a frame: x and y
-// offsets, width, height, the texture's entry word; the u32 before it is the frame count), null while no
-// loaded model file holds it.
-constexpr int32_t BIT_TEXTURE_GROUPS = 29;
-constexpr int32_t BIT_GROUP_SHADOW = 0;
-constexpr int32_t BIT_GROUP_LOADICON = 13;
-extern const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS];
-void Bit_LoadTextureGroups();
 
 void Bit_Init();
 void Bit_UpdateAll();
@@ -148,9 +139,9 @@ public:
     void StepAnim();
     static constexpr uint8_t FLAT_MIRRORED = 0x01, FLAT_ANY_SIZE = 0x08;
     static constexpr uint8_t BLEND_ADDITIVE = 32;
-    uint16_t mAngle = 0;      // 12-bit, on screen
-    uint16_t mScaleX = 4096;  // 4.12
-    uint16_t mScaleY = 4096;  // 4.12
+    uint16_t mAngle = 0;                  // 12-bit, on screen
+    uint16_t mScaleX = 4096;              // 4.12
+    uint16_t mScaleY = 4096;              // 4.12
     uint8_t mBlendCode = BLEND_ADDITIVE;  // any other value draws opaque
 };
 // Grows by mGrowRate a tick up to mTargetSize, then dies.
@@ -329,7 +320,7 @@ extern SSparkSettings SparkSettings;
 constexpr SSparkSettings SPARK_START_SETTINGS = {{0, 0, 0}, {0, 0, 0}, 1, 1, {128, 128, 128}, {4, 4, 4}};
 void Bit_SetSparkAngles(const CSVector& angles);
 void Bit_SetSparkSpread(const CVector& spread);  // each component as a signed 16-bit value
-void Bit_SetSparkSize(int32_t size);              // below 16
+void Bit_SetSparkSize(int32_t size);             // below 16
 void Bit_SetSparkRGB(int32_t r, int32_t g, int32_t b);
 void Bit_SetSparkFade(int32_t r, int32_t g, int32_t b);
 
@@ -365,7 +356,6 @@ void Effects_StopElectrify(CItem* pItem);
 // Every face of the item's model breaks, the breakable unbroken ones only with check; with mark set faces are
 // marked broken and the item is hidden when anything broke. 1 when any face was handled.
 int32_t Fx_ShatterItem(CBody* pItem, int32_t check, int32_t mark);
-
 
 // An undrawn emitter of rising smoke sprites, mPerFrame an update for mLifetime updates (0xFFFF: until
 // deleted); each sprite takes the emitter's mDepthBias.

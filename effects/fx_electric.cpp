@@ -9,12 +9,12 @@
 #include "core/util/utils.h"
 #include "effects/fx.h"
 #include "effects/fx_internal.h"
-#include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
+#include "world/base/hero_record.h"
+#include "world/base/object_types.h"
 #include "world/camera.h"
 #include "world/coll.h"
-#include "world/base/object_types.h"
 #include "world/trig.h"
 
 namespace {

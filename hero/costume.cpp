@@ -83,10 +83,6 @@ SSuitSlot SuitSlots[SUIT_ROWS][SUIT_SLOTS];
 SSuitEntryRecord SuitEntryRecords[COSTUME_ENTRY_RECORDS];
 int32_t SuitEntryRecordCount = 0;
 
-char CostumeModelNames[COSTUME_NAMES][32] = {"Dummy",      "vantor", "vt2417",   "vtXenbi", "vtStar", "vtUnlim",
-                                             "vtSackhead", "vtCrim", "vtDorsey", "vtQuick", "vtElle"};
-int32_t ActiveCostume = 1;
-int32_t CostumeTextureRegion = -1;
 int32_t CostumeShapeMode = 0;
 int32_t CostumeShapeFactor = 4096;
 uint8_t CostumeSuitSwapped = 0;

@@ -63,6 +63,12 @@ void PlaceAtRestart(const CVector& position, int16_t heading) {
     pHero->mPos = position;
     pHero->SetRestartOrientation(heading);
 }
+// By the class, not the type word: a test's spy at the head of MechList is not read as the hero.
+uint32_t DrawFlags(const CItem* pBody) {
+    const CPlayer* pHero = dynamic_cast<const CPlayer*>(pBody);
+    if (!pHero) return 0;
+    return (pHero->mArmourOn ? HERO_DRAW_ARMOUR : 0) | (pHero->mOnCeiling ? HERO_DRAW_CEILING : 0);
+}
 }  // namespace
 
 void Hero_Install() {
@@ -96,4 +102,8 @@ void Hero_Install() {
     HeroCalls.mpResetDefeatCount = Player_ResetDefeatCount;
     HeroCalls.mpLoadBodyParts = Costume_LoadBodyParts;
     Hero_InstallCommands();
+    // The renderer's and the spool's.
+    HeroCalls.mpDrawFlags = DrawFlags;
+    HeroCalls.mpSelectCostume = Costume_Select;
+    HeroCalls.mpStoreTextureEntry = Vantor_StoreTextureEntry;
 }

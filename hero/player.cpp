@@ -48,7 +48,7 @@ bool TrainingLevel() { return Player_LevelId() >= 0x900; }
 void ComputeLighting(CPlayer::SLighting& l, int32_t m) {
     static constexpr int16_t LIGHTS[9] = {-2430, -2228, -2430, 2509, -2896, 1447, -648, -3711, -1607};
     std::memcpy(l.mLights, LIGHTS, sizeof(LIGHTS));
-    const int32_t c[9] = {m * 25 >> 1, m * 65 >> 4, m * 8, m * 85 >> 3, m * 25 >> 2,
+    const int32_t c[9] = {m * 25 >> 1, m * 65 >> 4, m * 8,  m * 85 >> 3, m * 25 >> 2,
                           m * 15 >> 1, m * 75 >> 3, m * 10, m * 8};
     for (int i = 0; i < 9; ++i)
         l.mColours[i] = int16_t(c[i]);
@@ -59,8 +59,12 @@ void ComputeLighting(CPlayer::SLighting& l, int32_t m) {
 
 uint32_t TrailColourOf(int32_t costume) {
     switch (costume) {
-        case 2: case 5: case 8: return 0x402020;
-        case 3: case 9: case 10: return 0x200000;
+        case 2:
+        case 5:
+        case 8: return 0x402020;
+        case 3:
+        case 9:
+        case 10: return 0x200000;
         case 4: return 0x404040;
         case 6: return 0x403030;
         default: return 0x202040;
@@ -85,7 +89,6 @@ void Player_WriteCarriedState(const SCarriedState& s) {
     GameState.ArmourOn = s.mArmourOn;
     GameState.HeroToggle = s.mTranslucent;
 }
-int32_t Player_CostumeNumber() { return GameState.CurrentCostume <= 9 ? GameState.CurrentCostume + 1 : 1; }
 bool Player_Invulnerable() { return Player_CostumeNumber() == 4 || CheatInvulnerable; }
 void Player_RestoreCarriedState() { Player_WriteCarriedState(CarriedBackup); }
 
@@ -120,9 +123,8 @@ CPlayer::CPlayer() {
     mpUpdateState = &CPlayer::UpdateStates;
     mHiddenParts[0] = (mHiddenParts[0] | (1u << 5) | (1u << 10)) & ~((1u << 6) | (1u << 11));
     Move_InitTables();
-    static constexpr int16_t DEFAULT_PRESETS[6][5] = {{0, 0, 0, 512, -128}, {0, 0, 0, 700, 0},
-                                                      {0, 0, 0, 800, 100},  {0, 0, 0, 0, 0},
-                                                      {0, 0, 0, 512, -128}, {0, 0, 0, 512, -128}};
+    static constexpr int16_t DEFAULT_PRESETS[6][5] = {{0, 0, 0, 512, -128}, {0, 0, 0, 700, 0},    {0, 0, 0, 800, 100},
+                                                      {0, 0, 0, 0, 0},      {0, 0, 0, 512, -128}, {0, 0, 0, 512, -128}};
     std::memcpy(PlayerCamPresets, DEFAULT_PRESETS, sizeof(DEFAULT_PRESETS));
     std::fill(std::begin(PlayerLookAroundValues), std::end(PlayerLookAroundValues), 170);
     mpReticleTexture = Spool_FindPSXAnim("Reticle");
@@ -445,7 +447,9 @@ bool CPlayer::GetHeldBaddyPosition(CVector* pOut, int32_t* pHeading) {
     } else {
         int32_t part = 0, back = 0, up = 0;
         switch (pBaddy->mType) {
-            case 304: case 306: case 320: part = 8, back = 67, up = 22; break;
+            case 304:
+            case 306:
+            case 320: part = 8, back = 67, up = 22; break;
             case 312: part = 13, back = 67, up = 22; break;
             case 317: part = 10, back = 55, up = 32; break;
             case 324: part = 8, back = 55, up = 32; break;

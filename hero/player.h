@@ -11,9 +11,10 @@
 #include "core/math/matrix.h"
 #include "effects/bit.h"
 #include "effects/fx_easequad.h"
+#include "world/base/hero_record.h"  // the costume state, Player_CostumeNumber
 #include "world/coll.h"
-#include "world/base/hero_record.h"
 #include "world/base/item.h"
+#include "world/coll.h"
 #include "world/script.h"          // CutSceneSkipped
 #include "world/world_services.h"  // SSegmentHit
 
@@ -28,7 +29,6 @@ struct SMoveRecord;
 struct SQuat;
 class CBaddy;
 
-constexpr uint16_t PLAYER_OBJECT_TYPE = 50;
 constexpr int32_t MAX_ANIMS = 300;
 
 // The one-hot state word.
@@ -170,8 +170,8 @@ public:
     bool StartSeized(const CVector& point, const CVector& direction);
     void StartAttackTrail();
     void StopAttackTrail();
-    void DiveStrike();          // the enemies along the dive's step
-    void StoreMoveAnchors();    // the hook points the move engine keeps planted
+    void DiveStrike();        // the enemies along the dive's step
+    void StoreMoveAnchors();  // the hook points the move engine keeps planted
     void SpawnHitEffect(const CVector& point, int32_t kind);
     void ThrowCarried(bool hard);
 
@@ -181,8 +181,8 @@ public:
     };
     struct SLinkState {
         uint8_t mActive = 0, mFirstPending = 0, mAltWindow = 0, mWebLatch = 0;
-        uint32_t mLastPress = 0;            // GameTicks
-        const uint8_t* mpInput = nullptr;   // null ends the states
+        uint32_t mLastPress = 0;           // GameTicks
+        const uint8_t* mpInput = nullptr;  // null ends the states
         const SMoveLink* mpLink = nullptr;
     };
     static constexpr int32_t MOVE_LINKS = 16;
@@ -315,8 +315,8 @@ public:
     void SetIgnoreInput(int32_t frames);
     void SetCamAngleLock(int32_t lock);
     void SetRestartOrientation(int16_t yaw);
-    void StopLoopSound();  // silences the fight music
-    bool AddHealth(int32_t amount);  // false when full or dead
+    void StopLoopSound();              // silences the fight music
+    bool AddHealth(int32_t amount);    // false when full or dead
     bool AddWebFluid(int32_t amount);  // 4096 = one cartridge; false when full
     bool UseWebFluid(int32_t amount);
     bool GiveFireWebCartridge();  // false when refused
@@ -430,9 +430,9 @@ public:
     CVector mForward{0, 0, -4096};  // 4.12; points from the face to the back
     CVector mSide{-4096, 0, 0};
     CVector mUp{0, -4096, 0};
-    SMatrix mOrient{};        // columns side, -normal, forward
-    CVector mStoredNormal;    // the normal the orientation was last built from
-    int32_t mYawOffset = 0;   // a pending turn of the orientation, 12-bit
+    SMatrix mOrient{};       // columns side, -normal, forward
+    CVector mStoredNormal;   // the normal the orientation was last built from
+    int32_t mYawOffset = 0;  // a pending turn of the orientation, 12-bit
     CVector mStartPosition;
     CSVector mStartRotation;
     CVector mGroundPoint;
@@ -546,7 +546,7 @@ extern uint8_t LookInversion;
 
 // The hero's hook table, read from the game folder's vantor_hooks.txt (its format: player_hooks.cpp).
 constexpr const char* PLAYER_HOOKS_FILE = "vantor_hooks.txt";
-bool Player_LoadHooks();  // false without the file or without a hook in it
+bool Player_LoadHooks();                                              // false without the file or without a hook in it
 int32_t Player_ParseHooks(std::string_view text, const char* pFile);  // the count of lines skipped
 const uint8_t* Player_HookTable();  // {0, count} then the hooks; null when none was read
 void Player_ForgetHooks();
@@ -580,9 +580,9 @@ void Costume_LoadBodyParts(int32_t costume);
 // Swaps the suit to (on) or from the armour look.
 void Costume_ToggleSuitSwap(int32_t on);
 void Costume_SetModelVertices(int32_t factor, int32_t mode);
-extern int32_t CostumeShapeMode;        // 0, 1 or 2: the head's vertex set
-extern uint8_t CostumeArmourWorn;       // the armour is worn, across heroes
-extern const uint8_t* ArmourPortrait;   // the HUD's armour portrait, or null (the panel's)
+extern int32_t CostumeShapeMode;       // 0, 1 or 2: the head's vertex set
+extern uint8_t CostumeArmourWorn;      // the armour is worn, across heroes
+extern const uint8_t* ArmourPortrait;  // the HUD's armour portrait, or null (the panel's)
 void Player_SetCamValue(int32_t type, int32_t param, int32_t value, int32_t frames, int32_t apply);
 void Player_SetLookAroundCamValue(int32_t type, int32_t param, int32_t value);
 // The carried state (health, fluid ...) saved at the level's start, put back into GameState.
@@ -592,17 +592,11 @@ extern SCarriedState CarriedBackup;  // what the last hero found at his end
 extern int32_t DefeatCount;
 void Player_ResetDefeatCount();
 int32_t Player_ScaleByDifficulty(int32_t value);
-// The running costume, 1..10.
-int32_t Player_CostumeNumber();
 // The hero takes no hits: the cosmic costume (4) or the invulnerability cheat. The baddy scripts ask it too.
 bool Player_Invulnerable();
 
-// Costumes as the model files see them: the hero's model file per costume and the suit textures.
-constexpr int32_t COSTUMES = 10;
-constexpr int32_t COSTUME_NAMES = COSTUMES + 1;  // by costume number; entry 0 names none
-extern char CostumeModelNames[COSTUME_NAMES][32];
-extern int32_t ActiveCostume;
-extern int32_t CostumeTextureRegion;  // -1 when none
+// Costumes as the model files see them: the model file names, the current costume and its texture file
+// (world/base/hero_record.h, which the spool reads) and the suit textures.
 void Costume_Select(int32_t unused, int32_t costume);
 // The environment colour table: mode 1 or 2 a fixed set, mode 0 the saved colours scaled by the factor.
 void Costume_SetEnvColours(int32_t factor, int32_t mode);

@@ -13,13 +13,14 @@
 #include "render/spool.h"
 #include "render/wibble.h"
 #include "world/base/item.h"
-#include "world/trig.h"
 
 int32_t ConsoleScreenWidth = 512, ConsoleScreenHeight = 240;
 int32_t ViewScaleX = 6553, ViewScaleY = 4096;
 SRenderView RenderView;
 SViewPoint ViewPoint;
 int16_t OTPushback = 0;
+int16_t OTPushback2 = 0;
+SAfterWorldDraws AfterWorldDraws = {};
 uint8_t RawModelDraw = 0;
 int32_t LetterboxSize = 0;
 
@@ -213,4 +214,24 @@ void DCRender_DrawLetterbox() {
     const float w = 512.0f * rx, h = float(LetterboxSize) * ry;
     PCRender_DrawRect(0.0f, 0.0f, w, h, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF000000u, 0.0f, 0);
     PCRender_DrawRect(0.0f, float(240 - LetterboxSize) * ry, w, h, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF000000u, 0.0f, 0);
+}
+
+bool DCRender_AddAfterWorldDraw(uint16_t type, DCRenderAfterWorldFn pDraw) {
+    SAfterWorldDraws& list = AfterWorldDraws;
+    for (int32_t i = 0; i < list.mCount; ++i)
+        if (list.mEntries[i].mType == type && list.mEntries[i].mpDraw == pDraw) return true;
+    if (!pDraw || list.mCount >= MAX_AFTER_WORLD_DRAWS) return false;
+    list.mEntries[list.mCount++] = {type, pDraw};
+    return true;
+}
+
+bool DCRender_DrawAfterWorld(CItem* pItem) {
+    bool drawn = false;
+    const SAfterWorldDraws& list = AfterWorldDraws;
+    for (int32_t i = 0; i < list.mCount && i < MAX_AFTER_WORLD_DRAWS; ++i) {
+        if (list.mEntries[i].mType != pItem->mType) continue;
+        list.mEntries[i].mpDraw(pItem);
+        drawn = true;
+    }
+    return drawn;
 }

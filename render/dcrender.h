@@ -47,7 +47,8 @@ extern int32_t ConsoleScreenWidth, ConsoleScreenHeight;
 extern int32_t ViewScaleX, ViewScaleY;  // 4.12
 extern SRenderView RenderView;
 extern SViewPoint ViewPoint;
-extern int16_t OTPushback;  // the depth layer of software-mode face classes
+extern int16_t OTPushback;   // the depth layer of software-mode face classes
+extern int16_t OTPushback2;  // the second layer, set by the trigger file's command and the shell
 extern uint8_t RawModelDraw;
 extern int32_t LetterboxSize;  // bar height in console lines, 0 for none
 
@@ -69,6 +70,9 @@ extern int32_t DCRenderPushback[2];
 extern const uint8_t* DCRenderColourTable;  // the 'RGBs' entries of the item's region, 4 bytes each
 extern uint32_t DCRenderColourCount;
 extern float SuperDepthBias, HeroPartsDepthBias;
+// The superitem depth bias is on while set (initially): the boss code that needs it off clears it while
+// its module is loaded.
+extern int32_t SuperDepthBiasOn;
 extern uint8_t BodyPartsPass;
 
 // The default lighting record every body uses (a null CBody::mpLighting reads as this one).
@@ -87,6 +91,24 @@ void DCRender_SetupFrame(SViewPoint* pViewPoint, SRenderView* pView, void* pOrde
 void DCRender_LoadCullRegisters();
 void DCRender_CullItems(CBody* pList);
 void DCRender_DrawLetterbox();
+
+// Draws after the world's items: the frame's draw offers every object of BaddyList, in list order, to
+// the hooks of its type (a boss's arms or tail); the owners add theirs when they install.
+using DCRenderAfterWorldFn = void (*)(CItem* pItem);
+constexpr int32_t MAX_AFTER_WORLD_DRAWS = 16;
+struct SAfterWorldDraws {
+    struct SEntry {
+        uint16_t mType;
+        DCRenderAfterWorldFn mpDraw;
+    };
+    SEntry mEntries[MAX_AFTER_WORLD_DRAWS];
+    int32_t mCount;
+};
+extern SAfterWorldDraws AfterWorldDraws;
+// Adds the hook for objects of the type (once: the same pair again is kept as it is); false when full.
+bool DCRender_AddAfterWorldDraw(uint16_t type, DCRenderAfterWorldFn pDraw);
+// Runs the hooks of the object's type in the order they were added; false when it has none.
+bool DCRender_DrawAfterWorld(CItem* pItem);
 void DCRender_DrawBackgrounds(CItem* pList);
 void DCRender_DrawItemList(CBody* pList);
 void DCRender_DrawItem(CSuper* pSuper, int32_t unused);

@@ -2,15 +2,12 @@
 // each item), superitems part by part, the background pass, and the item matrix of superitems.
 #include <cmath>
 
-#include "bosses/bosses.h"
 #include "core/config/cfg.h"
-#include "core/probe/utils_probe.h"
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"
 #include "core/system/play_flags.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/decomp.h"
 #include "render/m3dutils.h"
@@ -18,8 +15,8 @@
 #include "render/pcrender.h"
 #include "render/spool.h"
 #include "render/wibble.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
-#include "world/trig.h"
 
 uint32_t FaceModeMask = 0xFFFF0000u;
 float LightDirections[3][3], LightColours[3][3], AmbientColour[3];
@@ -31,6 +28,7 @@ int32_t DCRenderPushback[2] = {0, 0};
 const uint8_t* DCRenderColourTable = nullptr;
 uint32_t DCRenderColourCount = 0;
 float SuperDepthBias = 1.0f, HeroPartsDepthBias = 1.0f;
+int32_t SuperDepthBiasOn = 1;
 uint8_t BodyPartsPass = 0;
 DCRenderEmitFn DCRenderEmit = DCRender_Emit;
 
@@ -247,10 +245,10 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
     itemMatrix.m[3][2] = float(s.mPos.z) / 4096.0f;
     itemMatrix.m[3][3] = 1.0f;
     const bool hero = pSuper == MechList;
-    // The hero is the head of MechList; anything else there (a test's spy) is not read as the hero.
-    const CPlayer* pHero = hero ? dynamic_cast<const CPlayer*>(static_cast<CItem*>(pSuper)) : nullptr;
+    // The hero is the head of MechList; he tells whether anything there (a test's spy) is him.
+    const uint32_t heroFlags = hero && HeroCalls.mpDrawFlags ? HeroCalls.mpDrawFlags(static_cast<CItem*>(pSuper)) : 0;
     int32_t region = s.mRegion;
-    if (pHero && !SoftRenderMode && pHero->mArmourOn) region = ArmourRegion;
+    if (!SoftRenderMode && (heroFlags & HERO_DRAW_ARMOUR)) region = ArmourRegion;
     if (region < 0 || region >= MAXPSXS || !PSXRegions[region].mUsable) {
         Sys_Assert("Tried to render superitem\twithout PSX");
         return;
@@ -277,9 +275,9 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
         }
     }
     SuperDepthBias = 1.0f;
-    if (!SoftRenderMode && PhantazeAbsent) {
+    if (!SoftRenderMode && SuperDepthBiasOn) {
         SuperDepthBias = z - 55 < 10 ? 1.0f : 1.0f + 55.0f / float(z);
-        if (pHero && pHero->mOnCeiling && (s.mPos.y >> 12) - ViewPoint.mPosition.y > 0)
+        if ((heroFlags & HERO_DRAW_CEILING) && (s.mPos.y >> 12) - ViewPoint.mPosition.y > 0)
             SuperDepthBias = z >= 30 ? 1.0f - 20.0f / float(z) : 1.0f;
         if (hero) HeroPartsDepthBias = SuperDepthBias;
     }

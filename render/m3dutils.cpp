@@ -283,3 +283,11 @@ bool M3dUtils_Tween(int32_t count, int32_t keyInterval, const uint8_t* pAnimTabl
     }
     return true;
 }
+
+void Math_ApplyItemScale(const CBody* pItem, SMatrix& m) {
+    SMatrix diag{};
+    diag.m[0][0] = pItem->mScale.x;
+    diag.m[1][1] = pItem->mScale.y;
+    diag.m[2][2] = pItem->mScale.z;
+    Math_MulMatrix(m, diag, m);
+}

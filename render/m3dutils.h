@@ -7,6 +7,7 @@
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 
+class CBody;
 class CSuper;
 struct SPSXRegion;
 
@@ -20,6 +21,9 @@ struct SHookRecord {
 };
 
 extern SShortMatrix TweenBuffer[TWEEN_BUFFER_PARTS];
+
+// m's 3x3 = m x diag(the item's 4.12 scale triple).
+void Math_ApplyItemScale(const CBody* pItem, SMatrix& m);
 
 void M3dUtils_SetHookTable(CSuper* pSuper, const uint8_t* pTable);  // the table with its 4-byte header
 void M3dUtils_InitHierarchy(CSuper* pSuper, const uint8_t* pPartList);

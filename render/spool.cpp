@@ -13,11 +13,10 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
 #include "render/model.h"
 #include "render/wibble.h"
+#include "world/base/hero_record.h"
 #include "world/base/item.h"
-#include "world/zone.h"
 
 SPSXRegion PSXRegions[MAXPSXS];
 int32_t EnviroRegion = -1;
@@ -30,6 +29,8 @@ uint8_t HeroRegion = 0xFF;
 int32_t ArmourRegion = -1;
 uint8_t ItemsRegion = 0xFF;
 int32_t RingRegion = -1;
+int8_t ObjFileRegion = -1;
+SSpoolZoneCalls SpoolZoneCalls = {};
 
 namespace {
 constexpr size_t NAME_LIMIT = 32;
@@ -38,7 +39,8 @@ constexpr size_t NAME_LIMIT = 32;
 // base model replaced by the current costume's.
 void NormaliseName(const char* pName, char (&out)[NAME_LIMIT + 1]) {
     std::snprintf(out, sizeof out, "%s", pName);
-    if (!SoftRenderMode && Utils_StringEqualNoCase(out, "vantor") && ActiveCostume >= 0 && ActiveCostume < COSTUME_NAMES) {
+    if (!SoftRenderMode && Utils_StringEqualNoCase(out, "vantor") && ActiveCostume >= 0 &&
+        ActiveCostume < COSTUME_NAMES) {
         std::snprintf(out, sizeof out, "%.31s", CostumeModelNames[ActiveCostume]);
     }
 }
@@ -250,7 +252,7 @@ void ClearRegion(int32_t region, int32_t freeUnused) {
     r.mName[0] = 0;
     r.mLowRes = 0;
     if (region == EnviroRegion) {
-        Zone_Clear(0);
+        if (SpoolZoneCalls.mpClear) SpoolZoneCalls.mpClear(0);
         EnviroRegion = -1;
         EnviroList = nullptr;
         EnviroModelChecksums = nullptr;

@@ -129,6 +129,32 @@ extern uint8_t HeroRegion;
 extern int32_t ArmourRegion;
 extern uint8_t ItemsRegion;
 extern int32_t RingRegion;
+// The level's object model file, named by the trigger file's command: -1 when it is not loaded.
+extern int8_t ObjFileRegion;
+
+// The effects' texture groups: each the first frame of a texture animation (8 bytes a frame: x and y
+// offsets, width, height, the texture's entry word; the u32 before it is the frame count), null while no
+// loaded model file holds it. The spool binds them again whenever a region's animations come or go, and
+// takes its default texture from the "LoadIcon" group.
+constexpr int32_t BIT_TEXTURE_GROUPS = 29;
+constexpr int32_t BIT_GROUP_SHADOW = 0;
+constexpr int32_t BIT_GROUP_LOADICON = 13;
+extern const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS];
+// The names the texture groups are bound by, in group order, each as stored with its trailing blanks.
+extern const char* const BitTextureGroupNames[BIT_TEXTURE_GROUPS];
+void Bit_LoadTextureGroups();
+// The entry of a frame of a texture animation, null when it has none.
+STextureEntry* Bit_FrameTexture(const uint8_t* pFrame);
+// The frame count of an animation: the u32 before its first frame.
+uint32_t Bit_AnimFrameCount(const uint8_t* pFirstFrame);
+
+// The environment file's zone chunk, handed to whoever keeps the zone grid as the file loads, and the grid
+// cleared as the file goes: the world connects these (Zone_Install); none, nothing is built or cleared.
+struct SSpoolZoneCalls {
+    void (*mpBuild)(int32_t zone, std::span<uint8_t> data);
+    void (*mpClear)(int32_t zone);
+};
+extern SSpoolZoneCalls SpoolZoneCalls;
 
 void Spool_Init();
 int32_t Spool_PSX(const char* pName, int32_t makeEnvironment);  // region index, -1 on failure

@@ -7,8 +7,8 @@
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/utils.h"
-#include "hero/player.h"
 #include "render/spool.h"
+#include "world/base/hero_record.h"
 
 uint8_t SpoolAccessTracking = 1;
 
@@ -181,7 +181,7 @@ void Spool_RestoreAll() {
         for (SSpoolAccess* p = AccessLists[i]; p; p = p->mpNext)
             Repoint(*p, i);
     }
-    if (ActiveCostume != costume) Costume_Select(0, costume);
+    if (ActiveCostume != costume && HeroCalls.mpSelectCostume) HeroCalls.mpSelectCostume(0, costume);
     SpoolAccessTracking = 1;
     if (!SoftRenderMode && CostumeTextureRegion >= 0) {
         PSXRegions[CostumeTextureRegion].mResident = 0;

@@ -4,7 +4,6 @@
 #include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "effects/bit.h"
 #include "render/spool.h"
 
 namespace {

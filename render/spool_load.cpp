@@ -19,7 +19,6 @@
 #include "render/spool.h"
 #include "render/wibble.h"
 #include "world/base/item.h"
-#include "world/zone.h"
 
 namespace {
 constexpr uint32_t CHUNK_ZONES = 10, CHUNK_TEXANIMS = 69;
@@ -348,7 +347,7 @@ void WalkChunks(int32_t region) {
                 break;
             case CHUNKTYPE_PULSE: r.mPulse = data; break;
             case CHUNK_ZONES:
-                if (region == EnviroRegion) Zone_Build(0, data);
+                if (region == EnviroRegion && SpoolZoneCalls.mpBuild) SpoolZoneCalls.mpBuild(0, data);
                 break;
             case ANIMCHUNK_TRANSFORMS:
             case ANIMCHUNK_COMPRESSED:

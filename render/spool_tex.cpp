@@ -12,10 +12,9 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "core/util/utils.h"
-#include "effects/bit.h"
-#include "hero/player.h"
 #include "render/pack.h"
 #include "render/palette.h"
+#include "world/base/hero_record.h"
 
 STextureEntry TextureEntries[MAXTEXTUREENTRIES];
 STextureEntry* TextureHash[512];
@@ -77,6 +76,11 @@ uint16_t* PaletteFor(uint32_t id, int32_t region, uint32_t kind) {
         if (Get_U32(r.mpImage + r.mPalettes256 + PALETTE256_SIZE * i) == id) return pColours + 256 * size_t(i);
     Sys_Assert("Unable to find palette.");
     return nullptr;
+}
+
+// The hero's costumes keep his suit textures.
+void StoreSuitTexture(STextureEntry* pEntry, int32_t width, int32_t height) {
+    if (HeroCalls.mpStoreTextureEntry) HeroCalls.mpStoreTextureEntry(pEntry, width, height);
 }
 
 bool SoftSuitFile(const char* pName) {
@@ -195,7 +199,7 @@ void Spool_MakeTextures(int32_t region) {
         if (!p || Loaded(*p)) continue;
         const uint32_t checksum = p->mChecksum;
         if (Listed(TranslucentChecksums, checksum)) flags |= TEXREC_TRANSLUCENT;
-        if (!SoftRenderMode && Listed(SuitTextureChecksums, checksum)) Vantor_StoreTextureEntry(p, width, height);
+        if (!SoftRenderMode && Listed(SuitTextureChecksums, checksum)) StoreSuitTexture(p, width, height);
         const uint8_t packBits = uint8_t((flags & TEXREC_TRANSLUCENT) << 1);
         const uint32_t mode = (flags & TEXREC_LOWRES) ? 17 : 1;
         int32_t handle = 0;
@@ -242,7 +246,7 @@ void Spool_MakeTextures(int32_t region) {
         p->mPage = 0;
         p->mTextureWindow = 0xE2000000u | (uint32_t((-height) & 0xF8) << 2) | (uint32_t((-width) >> 3) & 0x1F);
         p->mFlags = (flags & TEXREC_TRANSLUCENT) ? 0x11 : 0x01;
-        if (SoftRenderMode && SoftSuitFile(r.mName)) Vantor_StoreTextureEntry(p, width, height);
+        if (SoftRenderMode && SoftSuitFile(r.mName)) StoreSuitTexture(p, width, height);
     }
 }
 

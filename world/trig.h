@@ -94,7 +94,7 @@ struct SPendingList {
 extern SCommandPoint* CommandPointHash[COMMANDPOINT_HASH_SIZE];
 extern SCommandPoint* CommandPointList;  // newest first
 extern SPendingList PendingCommandLists[MAXPENDING];
-extern int32_t PulseObjectsThisFrame;  // objects asked for by pulses since the last pending pass
+extern int32_t PulseObjectsThisFrame;          // objects asked for by pulses since the last pending pass
 extern const uint8_t TrigDefaultCrateList[4];  // {SendPulse, end}
 
 // What the command lists reach in the game's flow above this layer: the end code and the immediate
@@ -105,11 +105,10 @@ struct STrigFlow {
 };
 extern STrigFlow TrigFlow;
 
-// Globals the world commands write.
+// Globals the world commands write (and the renderer's ObjFileRegion, render/spool.h, and OTPushback2,
+// render/dcrender.h).
 extern const char* ObjFileName;
-extern int8_t ObjFileRegion;  // -1 when that model file is not loaded
 extern uint32_t SkyColour;
-extern int16_t OTPushback2;
 
 // ---- Loading and node access. ----
 void Trig_LoadTriggerFile(const char* pLevelName);

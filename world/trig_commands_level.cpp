@@ -22,9 +22,7 @@
 #include "world/trig_services.h"
 
 const char* ObjFileName = nullptr;
-int8_t ObjFileRegion = -1;
 uint32_t SkyColour = 0;
-int16_t OTPushback2 = 0;
 
 namespace {
 constexpr int32_t ENDCODE_COMPLETE = 3, ENDCODE_FAILED = 9;

@@ -173,6 +173,8 @@ void Zone_Clear(int32_t zone) {
 
 void Zone_ClearAll() { Zone_Clear(0); }
 
+void Zone_Install() { SpoolZoneCalls = {Zone_Build, Zone_Clear}; }
+
 int32_t Zone_CellsOnLine(const CVector& start, const CVector& end, SZoneCell* pCells) {
     const SZoneGrid& g = ZoneGrid;
     if (!g.mInUse) {

@@ -35,6 +35,9 @@ void Zone_Build(int32_t zone, std::span<uint8_t> data);
 // Index 0 or less: the grid is unused and every cell empty.
 void Zone_Clear(int32_t zone);
 void Zone_ClearAll();
+// Connects the two above to the spool's loading of the environment file: the start-up does it once, as
+// do the test main and the harnesses that load levels.
+void Zone_Install();
 
 // The cells whose area holds a point of the segment's ground-plane projection, in order along the
 // segment, each once. A point on a boundary between cells belongs to the cell above it; the grid's

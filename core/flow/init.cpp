@@ -1,8 +1,9 @@
 // Start-up in dependency order, the level cleanups and the shutdown of the services.
-#include "core/flow/init.h"
+#include "bosses/bosses.h"
 
 #include <string_view>
 
+#include "core/flow/init.h"
 #include "D3d/dxinit.h"
 #include "bosses/bosses.h"
 #include "core/file/file.h"
@@ -94,6 +95,7 @@ void Init_InstallOwners() {
     SoundServices = {Trig_GetLevelId, Utils_PositionalVolume};
     Effects_Install();
     Coll_Install();
+    Zone_Install();
     Baddy_Install();
     Hero_Install();
     Objects_Install();

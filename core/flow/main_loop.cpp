@@ -39,23 +39,10 @@ void DrawClassExtras() {
         if (p->mType == SNIPERTARGET) static_cast<CSniperTarget*>(p)->Render();
     }
     for (CItem* p = BaddyList; p; p = p->Next()) {
-        if (p->mType == CHOPPERTARGET) {
+        if (p->mType == CHOPPERTARGET)
             static_cast<CChopperTarget*>(p)->Render();
-        } else if (p->mType == DOCKRU) {
-            static_cast<CDocKru*>(p)->DrawArms();
-        } else if (p->mType == SUPERDOCKRU) {
-            static_cast<CSuperKru*>(p)->DrawArms();
-        } else if (p->mType == VESPATOR) {
-            if (CCamera* pCam = FirstCamera()) {
-                if (pCam->mMode == CAMMODE_BOSSSEE) {
-                    pCam->mSeeThrough = 1;
-                } else {
-                    pCam->mSeeThrough = 0;
-                    pCam->ReleaseHiddenItems();
-                }
-            }
-            static_cast<CVespator*>(p)->DrawTail();
-        }
+        else
+            DCRender_DrawAfterWorld(p);  // the bosses' arms and tail
     }
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/math/vector.h"
+#include "render/m3dutils.h"  // Math_ApplyItemScale, the renderer's, which the probes use too
 
 class CBody;
 class CItem;
@@ -19,8 +20,6 @@ int32_t Utils_InViewCone(const CItem* pViewer, const CItem* pTarget, int32_t yaw
                          int32_t range);
 // A world offset in the axes of the item (its rotation), at whole-unit precision.
 void Vec_ToObjectSpace(const CItem* pItem, const CVector& offset, CVector& out);
-// m's 3x3 = m x diag(the item's 4.12 scale triple).
-void Math_ApplyItemScale(const CBody* pItem, SMatrix& m);
 
 // 4.12 normal (length about 4096) of the plane through a, b and the camera; (0, 0, 0) when degenerate.
 void Vec_CameraFacingSide(const CVector& a, const CVector& b, CVector& out);

@@ -55,11 +55,3 @@ void Vec_ToObjectSpace(const CItem* pItem, const CVector& offset, CVector& out) 
     Gte_StoreMacShort(mac);
     out = CVector(Fixed_Shl(mac.x, 12), Fixed_Shl(mac.y, 12), Fixed_Shl(mac.z, 12));
 }
-
-void Math_ApplyItemScale(const CBody* pItem, SMatrix& m) {
-    SMatrix diag{};
-    diag.m[0][0] = pItem->mScale.x;
-    diag.m[1][1] = pItem->mScale.y;
-    diag.m[2][2] = pItem->mScale.z;
-    Math_MulMatrix(m, diag, m);
-}

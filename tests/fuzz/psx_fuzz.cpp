@@ -12,6 +12,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/pctex_rig.h"
+#include "world/zone.h"
 
 namespace {
 constexpr size_t HEAP_SIZE = 16 << 20;
@@ -22,6 +23,7 @@ bool Start() {
     Palette_Init();
     static CPCTexRig rig;
     Spool_Init();
+    Zone_Install();  // the environment's zone chunk is built as the game builds it
     return true;
 }
 }  // namespace

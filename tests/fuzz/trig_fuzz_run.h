@@ -43,7 +43,7 @@ public:
         Pack_Init();
         Palette_Init();
         Spool_Init();
-        Module_SetTable(ModuleTable);  // the trigger commands load modules by name
+        Module_SetTable(ModuleTable);          // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         mSavedSound = SoundServices;
         Init_InstallOwners();  // the hero, the objects, their sounds and music, the commands' owners

@@ -7,6 +7,7 @@
 #include "core/flow/init.h"
 #include "core/flow/module_table.h"
 #include "tests/fixtures/trace_capture.h"
+#include "world/zone.h"
 
 namespace {
 const char* ChannelName(EOutput channel) {

@@ -435,6 +435,43 @@ TEST_F(CDCRenderItemsTest, TheHerosProportionsArmourAndCeiling) {
     delete pHero;
 }
 
+// The renderer asks the hero's calls whether the head of MechList is the hero in armour or on a ceiling:
+// with none installed it is drawn as any superitem.
+TEST_F(CDCRenderItemsTest, WithoutTheHerosCallsTheHeadOfMechListIsAnySuperitem) {
+    SShortMatrix transforms[2] = {};
+    for (SShortMatrix& t : transforms)
+        for (int i = 0; i < 3; ++i)
+            t.m[i][i] = 4096;
+    CPlayer* pHero = new CPlayer;  // the head of MechList
+    pHero->mFlags = uint16_t(pHero->mFlags | CBody::BODYFLAG_POSED) & ~CBody::BODYFLAG_HIDDEN;
+    pHero->mpTransforms = transforms;
+    pHero->mRegion = REGION;
+    pHero->mPos = CVector(0, 0, 200 << 12);
+    pHero->mArmourOn = 1;
+    pHero->mOnCeiling = 1;
+    pHero->mPos.y = (ViewPoint.mPosition.y + 5) << 12;
+    DCRender_SetItemMatrix(pHero);
+    SoftRenderMode = 0;
+    const int32_t armour = ArmourRegion, biasOn = SuperDepthBiasOn;
+    ArmourRegion = REGION - 1;  // none loaded: the armour would draw nothing
+    SuperDepthBiasOn = 1;
+    const SHeroCalls calls = HeroCalls;
+    HeroCalls.mpDrawFlags = nullptr;
+    DCRender_DrawItemList(pHero);
+    HeroCalls = calls;
+    ASSERT_FALSE(Emitted.empty());
+    EXPECT_FALSE(mpCapture->Saw("Tried to render superitem\twithout PSX"));
+    EXPECT_FLOAT_EQ(Emitted[0].mBias, 1.0f + 55.0f / 200.0f);  // not the ceiling's 1 - 20 / z
+    // Installed, the same body is the hero in armour.
+    Emitted.clear();
+    DCRender_DrawItemList(pHero);
+    EXPECT_TRUE(Emitted.empty());
+    ArmourRegion = armour;
+    SuperDepthBiasOn = biasOn;
+    pHero->mpTransforms = nullptr;
+    delete pHero;
+}
+
 TEST_F(CDCRenderItemsTest, ArmourWithMorePartsThanTheHerosTransforms) {
     // The armour has three parts; the hero's own region, and so its posed transforms, two.
     constexpr int32_t HERO_REGION = REGION - 1;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "D3d/pctex.h"
 #include "core/config/cfg.h"
@@ -551,4 +554,78 @@ TEST_F(CSpoolTest, TheRegionBuildCountsPartsAndMarksSimpleRegions) {
     EXPECT_EQ(PSXRegions[plain].mSimple, 1);
     EXPECT_EQ(PSXRegions[lit].mSimple, 0);
     EXPECT_EQ(PSXRegions[big].mSimple, 0);
+}
+
+namespace {
+std::vector<std::string> ZoneCalls;
+void RecordZoneBuild(int32_t zone, std::span<uint8_t> data) {
+    ZoneCalls.push_back("build " + std::to_string(zone) + (data.empty() ? " empty" : ""));
+}
+void RecordZoneClear(int32_t zone) { ZoneCalls.push_back("clear " + std::to_string(zone)); }
+}  // namespace
+
+// The environment's zone chunk goes to the zone calls as the file loads, and its clear as the file goes;
+// a file that is not the environment hands on nothing, and with no calls connected nothing is built.
+TEST_F(CSpoolTest, TheEnvironmentsZoneChunkGoesToTheZoneCalls) {
+    const SSpoolZoneCalls saved = SpoolZoneCalls;
+    SpoolZoneCalls = {RecordZoneBuild, RecordZoneClear};
+    ZoneCalls.clear();
+    Mount(Demo_ModelFiles());
+    ASSERT_GE(Spool_PSX("demoanim", 0), 0);
+    const int32_t room = Spool_PSX("demoroom", 1);
+    ASSERT_GE(room, 0);
+    EXPECT_EQ(ZoneCalls, (std::vector<std::string>{"build 0"}));
+    EXPECT_FALSE(ZoneGrid.mInUse);  // the recorder built nothing
+    Spool_UnloadPSX("demoanim");
+    ClearRegion(room, 1);
+    EXPECT_EQ(ZoneCalls, (std::vector<std::string>{"build 0", "clear 0"}));
+    SpoolZoneCalls = {};
+    ASSERT_GE(Spool_PSX("demoroom", 1), 0);
+    EXPECT_FALSE(ZoneGrid.mInUse);
+    EXPECT_EQ(ZoneCalls.size(), 2u);
+    ClearRegion(Spool_FindPSX("demoroom"), 1);
+    SpoolZoneCalls = saved;
+    // Connected as the start-up connects them, the grid is built from the same file.
+    ASSERT_GE(Spool_PSX("demoroom", 1), 0);
+    EXPECT_TRUE(ZoneGrid.mInUse);
+    ClearRegion(Spool_FindPSX("demoroom"), 1);
+    EXPECT_FALSE(ZoneGrid.mInUse);
+}
+
+namespace {
+std::vector<int32_t> SelectedCostumes;
+int32_t StoredSuitTextures = 0;
+void RecordSelect(int32_t, int32_t costume) { SelectedCostumes.push_back(costume); }
+void RecordSuitTexture(STextureEntry*, int32_t, int32_t) { ++StoredSuitTextures; }
+}  // namespace
+
+// The software restore reloads the costume's model under "vantor" and asks the hero's calls to select
+// the costume again; the suit file's textures are reported to them as they load. With no calls
+// installed the costume stays the standard one and nothing is reported.
+TEST_F(CSpoolTest, TheRestoreReselectsTheCostumeThroughTheHerosCalls) {
+    const SHeroCalls calls = HeroCalls;
+    const uint8_t soft = SoftRenderMode;
+    char name[32];
+    std::memcpy(name, CostumeModelNames[3], sizeof name);
+    SoftRenderMode = 1;
+    Mount({{"vantor.psx", Spool_ModelFile(1, 1, 0xC0)}, {"vtsymb.psx", Spool_ModelFile(1, 2, 0xC1)}});
+    std::snprintf(CostumeModelNames[3], 32, "vtsymb");
+    for (const bool installed : {true, false}) {
+        HeroCalls.mpSelectCostume = installed ? RecordSelect : nullptr;
+        HeroCalls.mpStoreTextureEntry = installed ? RecordSuitTexture : nullptr;
+        SelectedCostumes.clear();
+        StoredSuitTextures = 0;
+        ActiveCostume = 3;
+        ASSERT_EQ(Spool_PSX("vtsymb", 0), 0);
+        Spool_RestoreAll();
+        EXPECT_EQ(std::string(PSXRegions[0].mName), "vantor") << installed;
+        EXPECT_EQ(ActiveCostume, 1) << installed;  // the recorder selects nothing
+        EXPECT_EQ(SelectedCostumes, installed ? std::vector<int32_t>{3} : std::vector<int32_t>{}) << installed;
+        EXPECT_EQ(StoredSuitTextures, installed ? 1 : 0) << installed;
+        ClearRegion(0, 1);
+    }
+    HeroCalls = calls;
+    SoftRenderMode = soft;
+    ActiveCostume = 1;
+    std::memcpy(CostumeModelNames[3], name, sizeof name);
 }

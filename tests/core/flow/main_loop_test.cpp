@@ -369,3 +369,36 @@ TEST_F(MainLoopTest, F12ClosesTheWindowAndLeavesTheLevel) {
     EXPECT_FALSE(Plat_Window().IsWindow(MainWindow));
     EXPECT_EQ(Win_PumpMessages(), -1);
 }
+
+namespace {
+void AfterWorldSpy(CItem* pItem) { Stub_Record(static_cast<CSpyItem*>(pItem)->mpName); }
+}  // namespace
+
+// Every object of BaddyList is offered, in list order, to the draws after the world of its type: after the
+// frame's world draws, before the effects. With no draw of its type an object is left alone.
+TEST_F(MainLoopTest, TheDrawsAfterTheWorldRunForTheirTypes) {
+    const SAfterWorldDraws saved = AfterWorldDraws;
+    AfterWorldDraws = {};
+    GamePaused = 1;  // no list updates: the log holds the frame's draws
+    for (const auto& [type, pName] : {std::pair<uint16_t, const char*>{900, "AfterWorld(first)"},
+                                      {901, "AfterWorld(none)"},
+                                      {900, "AfterWorld(last)"}}) {
+        CItem* pSpy = new CSpyItem(pName);
+        pSpy->mType = type;
+        pSpy->AddToList(&BaddyList);  // at the head: the last made is offered first
+    }
+    Stub_StartRecording();
+    Main_Draw();  // nothing on the list: nothing drawn after the world
+    EXPECT_EQ(Count("AfterWorld(first)") + Count("AfterWorld(none)") + Count("AfterWorld(last)"), 0u);
+    ASSERT_TRUE(DCRender_AddAfterWorldDraw(900, AfterWorldSpy));
+    Stub_StartRecording();
+    Main_Draw();
+    const std::vector<std::string> log = Stub_Log();
+    AfterWorldDraws = saved;
+    const std::vector<std::string> drawn = {"Panel_Display", "AfterWorld(last)", "AfterWorld(first)", "Bit_Display"};
+    std::vector<std::string> seen;
+    for (const std::string& call : log)
+        if (std::find(drawn.begin(), drawn.end(), call) != drawn.end() || call == "AfterWorld(none)")
+            seen.push_back(call);
+    EXPECT_EQ(seen, drawn);
+}

@@ -1,17 +1,15 @@
 // The 29 texture groups the effects share: bound by name to the texture animations of the loaded model
-// files, and bound again whenever a region's animations come or go.
+// files, and bound again whenever a region's animations come or go (the spool's loads and clears).
 #include "core/system/sys.h"
 #include "core/util/reader.h"
-#include "effects/bit.h"
-#include "effects/bit_internal.h"
 #include "render/spool.h"
 
 const uint8_t* BitTextureGroups[BIT_TEXTURE_GROUPS] = {};
 
 const char* const BitTextureGroupNames[BIT_TEXTURE_GROUPS] = {
-    "SHADOW  ", "SMOKE   ", "ribbon  ", "Buttons ", "WebKnot ", "Reticle ", "WebSplat", "Vt      ",
-    "HITSPRIT", "ImpactWb", "HitPing ", "Compass ", "WebCart ", "LoadIcon", "Misc",     "menubox ",
-    "fireimp",  "costarm",  "cost17",   "costsack", "costblk",  "coststar", "costcrim", "xtri",
+    "SHADOW  ", "SMOKE   ", "ribbon  ", "Buttons ", "WebKnot ",    "Reticle ", "WebSplat", "Vt      ",
+    "HITSPRIT", "ImpactWb", "HitPing ", "Compass ", "WebCart ",    "LoadIcon", "Misc",     "menubox ",
+    "fireimp",  "costarm",  "cost17",   "costsack", "costblk",     "coststar", "costcrim", "xtri",
     "xendrop",  "trail",    "slime",    "splats",   "fire_rock03",
 };
 
