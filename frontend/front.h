@@ -11,6 +11,8 @@
 #include "core/system/play_flags.h"  // DemoPlay, KidModeControls, the cheats' flags
 #include "core/util/utils.h"      // Difficulty
 
+class CMenu;
+
 struct SLevelInfo {
     const char* Title;
     const char* Name;
@@ -43,13 +45,15 @@ extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
 extern int32_t TrainingResultShown;
 
-#include "frontend/menu.h"
 // Set by the level loop while a level runs; the menus read it for their keys and depth.
 extern uint8_t LevelRunning;
 // Called with its name by each of the front end's calls that the game main's tests watch.
 extern void (*FrontCallObserver)(const char* pName);
 
 void Front_Init();
+// Hands the layers below the front end's hooks: the menus' mouse and keys to the pad layer, and its calls
+// to the trigger commands. Run once by the start-up, before anything polls the pads.
+void Front_Install();
 // keepRestart: after a game-over retry the hero starts at the restart point reached before.
 void Front_StartLevel(SSaveGame* pState, int32_t keepRestart);
 int32_t Front_GameOver();
@@ -96,15 +100,8 @@ void Pause_RenderEmblem();
 void Front_DrawControllerRemoved();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
-#include "frontend/pcmenu.h"
-// A console-era call with no PC meaning.
-void ClearImage();
 
 // Module inits of the front end's code modules.
 struct SCodeModule;
 void Shell_Register(SCodeModule* pModule);
 void Training_Register(SCodeModule* pModule);
-
-#include "frontend/cheat.h"
-
-#include "frontend/hud/panel.h"

@@ -7,6 +7,9 @@
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "frontend/front.h"
+#include "frontend/menu.h"
+#include "frontend/pcmenu.h"
+#include "world/front_calls.h"
 
 uint8_t BackupReadyPrev = 0;
 uint8_t LevelRunning = 0;
@@ -123,6 +126,11 @@ void Front_Init() {
     GameState = DefaultGameState;
     Front_SyncOptions();
     Front_CreateYesNoMenu();
+}
+
+void Front_Install() {
+    PadMenuHooks = {PcMenu_ReadMouse, PcMenu_KeyPressed};
+    FrontCalls = {Front_StoreRestartName, Front_PlaySceneMovie, Training_SetTimeAttackComplete};
 }
 
 int32_t Front_GetNumCostumes() { return NUMCOSTUMES; }

@@ -22,6 +22,8 @@
 #include "effects/bit.h"
 #include "effects/screen.h"
 #include "frontend/front.h"
+#include "frontend/hud/panel.h"
+#include "frontend/menu.h"
 #include "hero/hero.h"
 #include "hero/player.h"
 #include "render/pack.h"
@@ -89,6 +91,7 @@ void Init_ConnectServices() {
     Module_SetTable(ModuleTable);
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Front_Install();
     UpperServices.mpInitInput = PCPAD_Init;
     UpperServices.mpShutdownInput = PCPAD_Shutdown;
     UpperServices.mpStopStreams = StopStreams;

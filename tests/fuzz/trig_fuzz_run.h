@@ -15,6 +15,7 @@
 #include "core/modules/module.h"
 #include "core/system/pctimer.h"
 #include "effects/bit.h"
+#include "frontend/front.h"
 #include "hero/hero.h"
 #include "hero/player.h"
 #include "render/pack.h"
@@ -39,6 +40,7 @@ public:
         Module_SetTable(ModuleTable);  // the trigger commands load modules by name
         ObjectType_SetTable(ObjectTypeTable);  // and build object nodes by their type's row
         Hero_Install();
+        Front_Install();
         mSavedFlow = TrigFlow;
         TrigFlow = {&mEndCode, Init_ClearItemLists};  // LoadNewTrg and KillEverything delete every object
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/flow/module_table.h"
+#include "frontend/front.h"
 #include "hero/hero.h"
 #include "tests/fixtures/trace_capture.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     Module_SetTable(ModuleTable);  // as the game's start-up hands them on
     ObjectType_SetTable(ObjectTypeTable);
     Hero_Install();
+    Front_Install();
     ::testing::UnitTest::GetInstance()->listeners().Append(new COutputOnFailure);
     return RUN_ALL_TESTS();
 }
