@@ -1,11 +1,12 @@
-// The front end's services used by the game main: the game-state record and level table, and the
-// flags that hand control between the front end and the levels.
+// The front end's services used by the game main: the level start and end, the pause and game-over
+// screens, and the flags that hand control between the front end and the levels. The game-state record
+// and the level table it works on are the save layer's (core/save).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 
+#include "core/save/levels.h"
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"  // GamePaused, TrainingEndActive
 #include "core/system/play_flags.h"  // DemoPlay, KidModeControls, the cheats' flags
@@ -13,27 +14,7 @@
 
 class CMenu;
 
-struct SLevelInfo {
-    const char* Title;
-    const char* Name;
-    uint32_t Kind;
-    uint32_t CoverBit;
-    uint32_t CharacterMask;
-};
-
-constexpr int NUMLEVELS = 34;
-extern const SLevelInfo LevelTable[NUMLEVELS + 1];  // ends with an empty row
 constexpr int32_t NUMCOSTUMES = 10;
-
-// The record as the save slots store it: 188 bytes, little-endian, field by field.
-constexpr uint32_t SAVEGAME_SIZE = 188;
-static_assert(sizeof(SSaveGame) == SAVEGAME_SIZE);
-void Front_WriteSaveGame(const SSaveGame& state, std::span<uint8_t, SAVEGAME_SIZE> out);
-// False, with *pOut untouched, when the bytes are fewer than a record.
-bool Front_ReadSaveGame(std::span<const uint8_t> bytes, SSaveGame* pOut);
-// The check word over bytes 4..187: rotate left by one and add each 32-bit word, then set bit 0.
-uint32_t Front_CalcCheck(std::span<const uint8_t, SAVEGAME_SIZE> bytes);
-uint32_t Front_CalcCheck(const SSaveGame& state);
 
 // The backup device's readiness at the previous look, which the pause logic compares against.
 extern uint8_t BackupReadyPrev;
@@ -57,8 +38,6 @@ void Front_Install();
 // keepRestart: after a game-over retry the hero starts at the restart point reached before.
 void Front_StartLevel(SSaveGame* pState, int32_t keepRestart);
 int32_t Front_GameOver();
-int32_t Front_GetLevelIndex(const char* pLevelName);
-const SLevelInfo* Front_GetLevel(const char* pLevelName);
 void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
