@@ -21,6 +21,6 @@ extern uint8_t CompassOn;
 extern int32_t CompassTarget[3];  // whole world units
 extern int32_t CompassPulse;      // frames left of the dial's highlight
 
-// position in 20.12.
+// Points the compass at a position (20.12, kept in whole units) and switches it on; the clear switches it off.
 void Panel_SetCompassTarget(const CVector& position);
 void Panel_ClearCompassTarget();
