@@ -1,37 +1,20 @@
-// The front end's services used by the game main: the game-state record and level table, and the
-// flags that hand control between the front end and the levels.
+// The front end's services used by the game main: the level start and end, the pause and game-over
+// screens, and the flags that hand control between the front end and the levels. The game-state record
+// and the level table it works on are the save layer's (core/save).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 
+#include "core/save/levels.h"
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"  // GamePaused, TrainingEndActive
 #include "core/system/play_flags.h"  // DemoPlay, KidModeControls, the cheats' flags
 #include "core/util/utils.h"      // Difficulty
 
-struct SLevelInfo {
-    const char* Title;
-    const char* Name;
-    uint32_t Kind;
-    uint32_t CoverBit;
-    uint32_t CharacterMask;
-};
+class CMenu;
 
-constexpr int NUMLEVELS = 34;
-extern const SLevelInfo LevelTable[NUMLEVELS + 1];  // ends with an empty row
 constexpr int32_t NUMCOSTUMES = 10;
-
-// The record as the save slots store it: 188 bytes, little-endian, field by field.
-constexpr uint32_t SAVEGAME_SIZE = 188;
-static_assert(sizeof(SSaveGame) == SAVEGAME_SIZE);
-void Front_WriteSaveGame(const SSaveGame& state, std::span<uint8_t, SAVEGAME_SIZE> out);
-// False, with *pOut untouched, when the bytes are fewer than a record.
-bool Front_ReadSaveGame(std::span<const uint8_t> bytes, SSaveGame* pOut);
-// The check word over bytes 4..187: rotate left by one and add each 32-bit word, then set bit 0.
-uint32_t Front_CalcCheck(std::span<const uint8_t, SAVEGAME_SIZE> bytes);
-uint32_t Front_CalcCheck(const SSaveGame& state);
 
 // The backup device's readiness at the previous look, which the pause logic compares against.
 extern uint8_t BackupReadyPrev;
@@ -43,18 +26,18 @@ extern uint8_t QuitRequested;
 extern int32_t ReturnToTitle;
 extern int32_t TrainingResultShown;
 
-#include "frontend/menu.h"
 // Set by the level loop while a level runs; the menus read it for their keys and depth.
 extern uint8_t LevelRunning;
 // Called with its name by each of the front end's calls that the game main's tests watch.
 extern void (*FrontCallObserver)(const char* pName);
 
 void Front_Init();
+// Hands the layers below the front end's hooks: the menus' mouse and keys to the pad layer, and its calls
+// to the trigger commands. Run once by the start-up, before anything polls the pads.
+void Front_Install();
 // keepRestart: after a game-over retry the hero starts at the restart point reached before.
 void Front_StartLevel(SSaveGame* pState, int32_t keepRestart);
 int32_t Front_GameOver();
-int32_t Front_GetLevelIndex(const char* pLevelName);
-const SLevelInfo* Front_GetLevel(const char* pLevelName);
 void Front_UpdateUnlocks();
 void Front_AskSaveProgress();
 void Front_StoreRestartName();
@@ -96,15 +79,8 @@ void Pause_RenderEmblem();
 void Front_DrawControllerRemoved();
 void Score_UpdateTrainingEnd();
 void Score_DrawTrainingResult();
-#include "frontend/pcmenu.h"
-// A console-era call with no PC meaning.
-void ClearImage();
 
 // Module inits of the front end's code modules.
 struct SCodeModule;
 void Shell_Register(SCodeModule* pModule);
 void Training_Register(SCodeModule* pModule);
-
-#include "frontend/cheat.h"
-
-#include "frontend/hud/panel.h"

@@ -14,7 +14,7 @@
 #include "effects/screen.h"
 #include "frontend/front.h"
 #include "frontend/front_internal.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "hero/player.h"

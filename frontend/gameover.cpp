@@ -8,7 +8,7 @@
 #include "core/system/winshell.h"
 #include "frontend/front.h"
 #include "frontend/front_internal.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "hero/hero.h"
@@ -43,8 +43,6 @@ void DrawGameOver(void* pContext) {
     PcMenu_DrawCursor();
 }
 }  // namespace
-
-void ClearImage() {}
 
 int32_t Front_GameOver() {
     if (FrontCallObserver) FrontCallObserver("Front_GameOver");

@@ -10,7 +10,7 @@
 #include "core/math/matrix.h"
 #include "core/sound/dcsfx.h"
 #include "core/system/sys.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 #include "frontend/pcmenu.h"
 #include "render/text.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/system/sys.h"
 #include "frontend/front.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 #include "frontend/menu.h"
 #include "render/spool.h"
 #include "render/text.h"

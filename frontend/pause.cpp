@@ -8,7 +8,7 @@
 #include "core/system/sys.h"
 #include "frontend/front.h"
 #include "frontend/front_internal.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "render/text.h"

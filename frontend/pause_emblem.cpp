@@ -2,7 +2,7 @@
 // over the frozen picture while the pause menu is open.
 #include "core/system/sys.h"
 #include "frontend/front.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 
 uint8_t EmblemOn = 0;
 int32_t EmblemFade = 0;

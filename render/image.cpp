@@ -10,7 +10,6 @@
 #include "core/memory/mem.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
-#include "frontend/front.h"
 #include "render/dcrender.h"
 #include "render/image.h"
 #include "render/palette.h"

@@ -231,3 +231,4 @@ int32_t PCRender_StubVideoShutdown() { return 120; }
 int32_t PCRender_StubReturnZero() { return 0; }
 void StoreImage(const SConsoleRect*, uint32_t*) { Sys_Assert("stubbed out: StoreImage"); }
 void LoadImage(const SConsoleRect*, const uint32_t*) { Sys_Assert("stubbed out: LoadImage"); }
+void ClearImage() {}

@@ -160,6 +160,8 @@ struct SConsoleRect {
 };
 void StoreImage(const SConsoleRect* pRect, uint32_t* pWords);
 void LoadImage(const SConsoleRect* pRect, const uint32_t* pWords);
+// The console's clear of its frame image: nothing to do, as the PC back end clears every frame itself.
+void ClearImage();
 
 // What the display start-up and its mode changes call.
 // The display's size, kept here for the draw calls (the clip rectangle keeps its values from load).

@@ -11,13 +11,14 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "effects/screen.h"
-#include "frontend/front.h"
+#include "world/front_calls.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
 #include "render/text.h"
 #include "render/wibble.h"
 #include "world/base/hero_record.h"
 #include "world/base/item.h"
+#include "world/hud_state.h"
 #include "world/trig_internal.h"
 #include "world/trig_services.h"
 
@@ -93,7 +94,7 @@ void SetRestart(STrigList& l, bool caption) {
         Text_ClearAll();
         Text_AddCaption("Checkpoint", nullptr);
     }
-    Front_StoreRestartName();
+    if (FrontCalls.mpStoreRestartName) FrontCalls.mpStoreRestartName();
 }
 
 void LoadNewTrg(STrigList& l) {
@@ -231,7 +232,7 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
                 RestartReached = 0;
             } else {
                 Sys_Assert("RunCinema(%i)", scene);
-                Front_PlaySceneMovie(scene);
+                if (FrontCalls.mpPlaySceneMovie) FrontCalls.mpPlaySceneMovie(scene);
             }
             return true;
         }
@@ -246,7 +247,7 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
             return true;
         case 150:
             Sys_Assert("TimeAttackComplete");
-            Training_SetTimeAttackComplete();
+            if (FrontCalls.mpSetTimeAttackComplete) FrontCalls.mpSetTimeAttackComplete();
             return true;
         case 147:
             Trig_ArgWord(l);

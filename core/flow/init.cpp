@@ -26,6 +26,8 @@
 #include "effects/screen.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
+#include "frontend/hud/panel.h"
+#include "frontend/menu.h"
 #include "hero/hero.h"
 #include "hero/player.h"
 #include "render/pack.h"
@@ -101,6 +103,7 @@ void Init_InstallOwners() {
     Objects_Install();
     Enemies_Install();
     Bosses_Install();
+    Front_Install();
 }
 
 void Init_ConnectServices() {

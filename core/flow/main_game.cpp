@@ -21,6 +21,8 @@
 #include "effects/bit.h"
 #include "effects/screen.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
+#include "frontend/menu.h"
 #include "hero/player.h"
 #include "platform/startup.h"
 #include "platform/window.h"

@@ -14,6 +14,7 @@
 #include "effects/screen.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
+#include "frontend/hud/panel.h"
 #include "hero/hero.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"

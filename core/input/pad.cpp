@@ -8,7 +8,6 @@
 #include "core/input/pcinput.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
-#include "frontend/pcmenu.h"  // the menu's mouse, read with every poll
 
 SPad Pads[NUMPADS];
 int16_t ButtonOptions[8] = {};
@@ -19,6 +18,7 @@ uint32_t RumbleExpiry[PAD_VIBRATION_PADS] = {};
 const int32_t PadPortTable[4][2] = {{1, 2}, {7, 8}, {13, 14}, {19, 20}};
 SPadVibration PadVibration = {};
 SPCPadPort PCPadPorts[4] = {};
+SPadMenuHooks PadMenuHooks = {};
 
 namespace {
 const int32_t PortReady = 1;
@@ -155,7 +155,7 @@ int32_t Pad_Poll() {
     ++PadIdlePolls;
     uint32_t held = 0;
     PCINPUT_ReadActions(&held);
-    if (PcMenu_ReadMouse()) PadIdlePolls = 0;
+    if (PadMenuHooks.mpReadMouse && PadMenuHooks.mpReadMouse()) PadIdlePolls = 0;
     SPad& pad = Pads[0];
     pad.mPadType = PADTYPE_DIGITAL;
     for (int i = 0; i < PAD_BUTTONS; ++i)

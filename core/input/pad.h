@@ -55,6 +55,15 @@ extern SPCPadPort PCPadPorts[4];
 // the front end sets them.
 extern int16_t ButtonOptions[8];
 
+// The menus' input, which the front end installs (Front_Install): the mouse read every poll makes after
+// the actions (true when the mouse moved, which counts as input), and the menu-key query the movie player
+// skips by. Nothing installed: no mouse is read and no menu key reads as pressed.
+struct SPadMenuHooks {
+    bool (*mpReadMouse)();
+    bool (*mpKeyPressed)(uint32_t mask, bool pressedEdge, bool consume);
+};
+extern SPadMenuHooks PadMenuHooks;
+
 void Pad_Init();  // also polls the pads once
 void Pad_ResetAll();
 void Pad_Reset(SPad* pPad);  // null: pad 0

@@ -13,9 +13,9 @@
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
 #include "core/system/winshell.h"
-#include "frontend/front.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
+#include "render/pcrender.h"
 #include "world/base/hero_record.h"
 #include "world/base/item.h"
 
@@ -99,7 +99,8 @@ bool Movie_Play(int32_t n, int32_t skippable, int32_t fullScreen, float volumeSc
     // lockout lasts as long on every machine.
     while (more && !WinQuitSeen.load()) {
         Pad_Poll();
-        if (skippable && MovieLoopCount >= MOVIE_SKIP_LOCKOUT && PcMenu_KeyPressed(MOVIE_SKIP_KEYS, 1, 0)) {
+        if (skippable && MovieLoopCount >= MOVIE_SKIP_LOCKOUT && PadMenuHooks.mpKeyPressed &&
+            PadMenuHooks.mpKeyPressed(MOVIE_SKIP_KEYS, 1, 0)) {
             Pads[0].mButtons[MOVIE_PAUSE_BUTTON].mPressed = 0;  // the key must not also pause the game
             break;
         }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // The 188-byte game-progress record; GameState is the running game's copy and the only record passed
 // between the front end and the game. Stored in the save file, so its layout is fixed.
@@ -47,3 +48,13 @@ static_assert(offsetof(SSaveGame, PadButtons) == 172);
 extern const SSaveGame DefaultGameState;
 // Main thread only: the front end, the game main and the configuration read and write it.
 extern SSaveGame GameState;
+
+// The record as the save slots store it: 188 bytes, little-endian, field by field.
+constexpr uint32_t SAVEGAME_SIZE = 188;
+static_assert(sizeof(SSaveGame) == SAVEGAME_SIZE);
+void Front_WriteSaveGame(const SSaveGame& state, std::span<uint8_t, SAVEGAME_SIZE> out);
+// False, with *pOut untouched, when the bytes are fewer than a record.
+bool Front_ReadSaveGame(std::span<const uint8_t> bytes, SSaveGame* pOut);
+// The check word over bytes 4..187: rotate left by one and add each 32-bit word, then set bit 0.
+uint32_t Front_CalcCheck(std::span<const uint8_t, SAVEGAME_SIZE> bytes);
+uint32_t Front_CalcCheck(const SSaveGame& state);

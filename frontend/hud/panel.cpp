@@ -1,7 +1,6 @@
 // The HUD's state, its start, the frame's order of drawing, the countdown step and the boss registry.
 #include "frontend/hud/panel.h"
 
-#include "core/math/vector.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "frontend/front.h"
@@ -9,18 +8,8 @@
 #include "render/spool.h"
 #include "world/base/item.h"
 
-int32_t HudOffsetY = 0;
 uint8_t HudEnabled = 1;
-uint8_t HudCompassInCutScene = 0;
-uint8_t CountdownShown = 0;
-uint8_t CountdownRunning = 0;
-uint32_t CountdownTicks = 0;
-int32_t CountdownRate = 4096;
-uint32_t CountdownLastTicks = 0;
 int32_t CountdownLastSecond = 0;
-uint8_t CompassOn = 0;
-int32_t CompassTarget[3] = {};
-int32_t CompassPulse = 0;
 CItem* BossSlot = nullptr;
 int32_t BossType = 0, BossMaxHealth = 0;
 CItem* BossSlot2 = nullptr;
@@ -117,12 +106,3 @@ void Panel_ClearBoss() {
     BossSlot = nullptr;
     BossSlot2 = nullptr;
 }
-
-void Panel_SetCompassTarget(const CVector& position) {
-    CompassTarget[0] = position.x >> 12;
-    CompassTarget[1] = position.y >> 12;
-    CompassTarget[2] = position.z >> 12;
-    CompassOn = 1;
-}
-
-void Panel_ClearCompassTarget() { CompassOn = 0; }

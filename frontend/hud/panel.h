@@ -4,26 +4,13 @@
 
 #include <cstdint>
 
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
+#include "world/hud_state.h"  // the offset, countdown and compass the panel draws
 
 class CItem;
-class CVector;
 
-extern int32_t HudOffsetY;  // added to the panel's and boss bars' y, taken from the compass's
 extern uint8_t HudEnabled;
-extern uint8_t HudCompassInCutScene;
-
-// The countdown: its users set these (CountdownLastTicks = GameTicks) and read CountdownTicks back.
-extern uint8_t CountdownShown;
-extern uint8_t CountdownRunning;
-extern uint32_t CountdownTicks;      // 60 Hz ticks left
-extern int32_t CountdownRate;        // 4.12: 4096 is real time
-extern uint32_t CountdownLastTicks;  // GameTicks at the previous panel frame
 extern int32_t CountdownLastSecond;
-
-extern uint8_t CompassOn;
-extern int32_t CompassTarget[3];  // whole world units
-extern int32_t CompassPulse;      // frames left of the dial's highlight
 
 // What the panel reads of a registered boss beyond its health and killed flag; a boss hands in
 // pointers to its own members (null when it has none).
@@ -56,5 +43,3 @@ void Panel_DrawHealthBars();
 void Panel_DrawHero();
 void Panel_SetBoss(CItem* pBoss, int32_t type, const SPanelBossView& view = {});
 void Panel_ClearBoss();
-void Panel_SetCompassTarget(const CVector& position);
-void Panel_ClearCompassTarget();

@@ -6,6 +6,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "frontend/front.h"
+#include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "hero/player.h"
 #include "render/dcrender.h"

@@ -10,6 +10,8 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
+#include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "render/text.h"
 

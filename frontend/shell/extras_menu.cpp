@@ -5,6 +5,7 @@
 #include "core/system/sys.h"
 #include "frontend/cheat.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "hero/player.h"

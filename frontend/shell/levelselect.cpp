@@ -5,6 +5,7 @@
 #include "core/util/utils.h"
 #include "frontend/cheat.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 

@@ -6,6 +6,7 @@
 #include "core/system/sys.h"
 #include "core/util/utils.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "render/dcrender.h"

@@ -11,6 +11,8 @@
 #include "core/util/rand.h"
 #include "effects/bit.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
+#include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "render/dcrender.h"
 #include "render/spool.h"

@@ -3,6 +3,7 @@
 #include "core/sound/speech.h"
 #include "core/util/rand.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "render/spool.h"

@@ -13,6 +13,8 @@
 #include "core/util/utils.h"
 #include "frontend/cheat.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
+#include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "hero/player.h"
 #include "render/dcrender.h"

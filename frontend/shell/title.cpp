@@ -4,6 +4,7 @@
 #include "core/system/pctimer.h"
 #include "core/util/rand.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/shell/shell_internal.h"
 #include "render/image.h"
 #include "render/pcrender.h"

@@ -9,6 +9,7 @@
 #include "core/input/pad.h"
 #include "core/math/matrix.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "render/font.h"
 #include "render/text.h"

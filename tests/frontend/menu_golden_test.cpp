@@ -5,6 +5,7 @@
 #include "D3d/pctex.h"
 #include "core/input/pcinput.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/hud_anims.h"

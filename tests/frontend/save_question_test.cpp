@@ -4,6 +4,7 @@
 
 #include "core/util/stublog.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "tests/frontend/modal_fixture.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "tests/fixtures/fake_world.h"
 #include "tests/world/trig_fixture.h"
 #include "world/coll.h"
+#include "world/hud_state.h"
 #include "world/objects/background.h"
 #include "world/objects/manipob.h"
 #include "world/objects/pickup.h"

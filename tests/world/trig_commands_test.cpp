@@ -17,6 +17,7 @@
 #include "render/text.h"
 #include "render/wibble.h"
 #include "tests/world/trig_fixture.h"
+#include "world/front_calls.h"
 #include "world/camera.h"
 
 namespace {
@@ -483,4 +484,29 @@ TEST_F(CTrigTest, SpoolInSkipsExactlyTheModelFilesSkipLibNames) {
         EXPECT_EQ(std::string(FileName) == "SkipLib.txt", row.mSkipped) << FileName;
         Trig_FreeTriggerFile();
     }
+}
+
+// The trigger commands reach the front end only through the calls it installed; with none they do nothing.
+TEST_F(CTrigTest, TheFrontEndsCallsGoThroughTheHooksItInstalled) {
+    EXPECT_EQ(FrontCalls.mpStoreRestartName, &Front_StoreRestartName);  // as the start-up installs them
+    EXPECT_EQ(FrontCalls.mpPlaySceneMovie, &Front_PlaySceneMovie);
+    EXPECT_EQ(FrontCalls.mpSetTimeAttackComplete, &Training_SetTimeAttackComplete);
+    const SFrontCalls saved = FrontCalls;
+    static int32_t Scene;
+    Scene = -1;
+    FrontCalls = {nullptr, [](int32_t scene) { Scene = scene; }, [] { Stub_Record("won"); }};
+    STrgFile f;
+    f.mNodes = {Trg_CommandPoint({}, 1, STrgList().Op(150).Op(190).W(7))};
+    ASSERT_TRUE(Load(f));
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(0)->mpList, 0, 0);
+    EXPECT_EQ(Count("won"), 1u);
+    EXPECT_EQ(Scene, 7);
+    FrontCalls = {};
+    Scene = -1;
+    Trig_ExecuteCommandList(Trig_FindCommandPoint(0)->mpList, 0, 0);
+    EXPECT_EQ(Count("won"), 1u);
+    EXPECT_EQ(Scene, -1);
+    EXPECT_EQ(Count("Training_SetTimeAttackComplete"), 0u);
+    EXPECT_TRUE(Traced("RunCinema(7)"));
+    FrontCalls = saved;
 }

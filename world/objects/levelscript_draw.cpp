@@ -2,12 +2,15 @@
 // and the subway progress panel of l5a5 with its end pulse.
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
+#include "core/system/play_flags.h"
 #include "core/system/sys.h"
-#include "frontend/front.h"
+#include "core/util/utils.h"
+#include "render/hud_draw.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/pcrender.h"
 #include "render/spool.h"
+#include "world/hud_state.h"
 #include "world/objects/levelscript.h"
 #include "world/trig.h"
 

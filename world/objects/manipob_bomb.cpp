@@ -4,10 +4,10 @@
 
 #include "core/system/pctimer.h"
 #include "core/util/utils.h"
-#include "frontend/front.h"
 #include "hero/hero.h"
 #include "world/camera.h"
 #include "world/coll.h"
+#include "world/hud_state.h"
 #include "world/objects/manipob.h"
 #include "world/trig.h"
 #include "world/world_services.h"

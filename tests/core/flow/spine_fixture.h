@@ -23,6 +23,8 @@
 #include "core/system/sys.h"
 #include "core/util/stublog.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
+#include "frontend/menu.h"
 #include "frontend/shell/shell.h"
 #include "render/spool.h"
 #include "platform/input.h"

@@ -1,6 +1,7 @@
 // The pad records: the per-button step poll by poll, the poll over the keyboard and joystick, and the
 // rumble's start and expiry on the tick.
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "tests/core/input/input_rig.h"
 
 namespace {
@@ -155,6 +156,40 @@ TEST_F(PadTest, IdlePollsCountUntilInput) {
     Key(0xC8, true);
     Pad_Poll();
     EXPECT_EQ(PadIdlePolls.load(), 0);
+}
+
+// The menu's mouse is read through the hook the front end installed, once a poll after the actions; a
+// moved mouse counts as input. Nothing installed, nothing is read and the poll goes on.
+TEST_F(PadTest, EveryPollReadsTheMouseThroughTheInstalledHook) {
+    EXPECT_EQ(PadMenuHooks.mpReadMouse, &PcMenu_ReadMouse);  // as the start-up installs it
+    EXPECT_EQ(PadMenuHooks.mpKeyPressed, &PcMenu_KeyPressed);
+    const SPadMenuHooks saved = PadMenuHooks;
+    StartDevices();
+    static int32_t Reads;
+    static bool Moved;
+    Reads = 0;
+    Moved = false;
+    PadMenuHooks.mpReadMouse = [] {
+        ++Reads;
+        return Moved;
+    };
+    for (int i = 0; i < 3; ++i)
+        Pad_Poll();
+    EXPECT_EQ(Reads, 3);
+    EXPECT_EQ(PadIdlePolls.load(), 3);
+    Moved = true;
+    Pad_Poll();
+    EXPECT_EQ(Reads, 4);
+    EXPECT_EQ(PadIdlePolls.load(), 0);
+    PadMenuHooks = {};
+    Key(0xC8, true);
+    Pad_Poll();
+    EXPECT_EQ(Reads, 4);
+    EXPECT_EQ(PadIdlePolls.load(), 0);  // the key still counts
+    Key(0xC8, false);
+    Pad_Poll();
+    EXPECT_EQ(PadIdlePolls.load(), 1);
+    PadMenuHooks = saved;
 }
 
 TEST_F(PadTest, RumbleStartsAtOnceAndStopsAfterItsExpiry) {

@@ -115,6 +115,29 @@ TEST_F(MovieTest, SkipsOnlyOnAFreshPressAfterTheLockout) {
     EXPECT_EQ(MovieFramesShown, 200u);
 }
 
+// The skip keys are the menu keys the front end installed, asked in their pressed mode without a latch;
+// with no query installed no key skips.
+TEST_F(MovieTest, TheSkipKeysAreAskedThroughTheInstalledMenuKeys) {
+    Mount(BinkFix_Scripted(BinkFix_Simple(200)));
+    const SPadMenuHooks saved = PadMenuHooks;
+    PadMenuHooks.mpKeyPressed = nullptr;
+    PressAt = {80};
+    EXPECT_TRUE(Movie_Play(0, 1, 1, 1.0f));
+    EXPECT_EQ(MovieFramesShown, 200u);
+    static uint32_t Mask;
+    static bool Edge, Consume;
+    PadMenuHooks.mpKeyPressed = [](uint32_t mask, bool pressedEdge, bool consume) {
+        Mask = mask, Edge = pressedEdge, Consume = consume;
+        return true;
+    };
+    EXPECT_TRUE(Movie_Play(0, 1, 1, 1.0f));
+    EXPECT_EQ(MovieFramesShown, uint32_t(MOVIE_SKIP_LOCKOUT));  // asked from the end of the lockout on
+    EXPECT_EQ(Mask, 0x7000000u);
+    EXPECT_TRUE(Edge);
+    EXPECT_FALSE(Consume);
+    PadMenuHooks = saved;
+}
+
 TEST_F(MovieTest, LooseFileMissingUnreadableAndOutOfRangeMovies) {
     // No Media.pkr: the loose file under data/movie plays, whatever its case on disk.
     CPkrWriter w;

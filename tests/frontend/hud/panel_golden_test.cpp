@@ -6,6 +6,7 @@
 #include "D3d/pctex.h"
 #include "core/save/savegame.h"
 #include "frontend/front.h"
+#include "frontend/hud/panel.h"
 #include "hero/player.h"
 #include "tests/fixtures/hud_anims.h"
 #include "tests/frontend/front_golden_rig.h"

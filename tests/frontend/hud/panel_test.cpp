@@ -12,6 +12,7 @@
 #include "core/save/savegame.h"
 #include "core/system/pctimer.h"
 #include "frontend/front.h"
+#include "frontend/hud/panel.h"
 #include "hero/player.h"
 #include "render/text.h"
 #include "world/camera.h"

@@ -5,6 +5,7 @@
 #include "D3d/pctex.h"
 #include "core/system/winshell.h"
 #include "frontend/front.h"
+#include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
 #include "tests/fixtures/hud_anims.h"

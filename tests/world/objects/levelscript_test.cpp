@@ -11,6 +11,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/hud_recorder.h"
 #include "tests/world/trig_fixture.h"
+#include "world/hud_state.h"
 #include "world/objects/levelscript.h"
 #include "world/objects/moving_platform.h"
 

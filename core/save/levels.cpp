@@ -1,8 +1,7 @@
 // The campaign's level table and the level lookups.
-#include <cstring>
+#include "core/save/levels.h"
 
-#include "core/system/sys.h"
-#include "frontend/front.h"
+#include <cstring>
 
 const SLevelInfo LevelTable[NUMLEVELS + 1] = {
     {"Get to the Bank!", "l1a1_t", 1, 0x1, 0},

@@ -1,5 +1,5 @@
 // The 2-D quad records and their draw calls.
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 
 #include "core/system/sys.h"
 #include "core/util/reader.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/system/sys.h"
-#include "frontend/hud/hud_draw.h"
+#include "render/hud_draw.h"
 #include "render/spool.h"
 #include "tests/fixtures/hud_recorder.h"
 

@@ -1,5 +1,6 @@
-// The 2-D drawing of the HUD, the menus and the front-end screens: quad records built in the frame's
-// primitive buffer, placed in the 512 x 240 space (sprites in 320-wide units), handed to the draw back end.
+// The 2-D drawing of the HUD, the menus, the front-end screens and the level scripts' overlays: quad records
+// built in the frame's primitive buffer, placed in the 512 x 240 space (sprites in 320-wide units), handed to
+// the draw back end. Kept with the renderer so that the world's objects draw with it as the front end does.
 #pragma once
 
 #include <cstdint>

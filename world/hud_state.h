@@ -1,0 +1,26 @@
+// What the world, the objects and the front end tell the HUD panel: its offset, the level countdown and the
+// compass target. The panel (frontend/hud) reads and steps them; they live here, below everyone who sets
+// them. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class CVector;
+
+extern int32_t HudOffsetY;  // added to the panel's and boss bars' y, taken from the compass's
+extern uint8_t HudCompassInCutScene;
+
+// The countdown: its users set these (CountdownLastTicks = GameTicks) and read CountdownTicks back.
+extern uint8_t CountdownShown;
+extern uint8_t CountdownRunning;
+extern uint32_t CountdownTicks;      // 60 Hz ticks left
+extern int32_t CountdownRate;        // 4.12: 4096 is real time
+extern uint32_t CountdownLastTicks;  // GameTicks at the previous panel frame
+
+extern uint8_t CompassOn;
+extern int32_t CompassTarget[3];  // whole world units
+extern int32_t CompassPulse;      // frames left of the dial's highlight
+
+// Points the compass at a position (20.12, kept in whole units) and switches it on; the clear switches it off.
+void Panel_SetCompassTarget(const CVector& position);
+void Panel_ClearCompassTarget();
