@@ -87,6 +87,8 @@ char CostumeModelNames[COSTUME_NAMES][32] = {"Dummy",      "vantor", "vt2417",  
                                              "vtSackhead", "vtCrim", "vtDorsey", "vtQuick", "vtElle"};
 int32_t ActiveCostume = 1;
 int32_t CostumeTextureRegion = -1;
+const uint8_t* CostumePortrait = nullptr;
+const uint8_t* ArmourPortrait = nullptr;
 int32_t CostumeShapeMode = 0;
 int32_t CostumeShapeFactor = 4096;
 uint8_t CostumeSuitSwapped = 0;
