@@ -1,6 +1,6 @@
 # The layers of the program, bottom first, and the one table of which layer may include which. Every
 # source folder, with its subfolders, belongs to exactly one layer; each layer is one library (vantor_<layer>).
-set(VANTOR_LAYERS platform base subsystems game)
+set(VANTOR_LAYERS platform base engine world actors frontend game)
 
 # platform: our stand-ins for the operating system, the timer, DirectX, DirectInput, DirectSound, Bink.
 set(VANTOR_LAYER_platform platform)
@@ -8,18 +8,26 @@ set(VANTOR_LAYER_platform platform)
 # configuration, utilities and the tick.
 set(VANTOR_LAYER_base
     core/math core/memory core/system core/archive core/file core/save core/config core/util)
-# subsystems: code modules, input, sound, movies, the line probes, the PC display layer, rendering, the world,
-# effects, the hero, enemies, bosses and the front end.
-set(VANTOR_LAYER_subsystems
-    core/modules core/input core/sound core/movie core/probe D3d render world effects hero enemies bosses frontend)
+# engine: code modules, input, sound, movies, the PC display layer, rendering, and the object class tree
+# (items, messages, object types and the record of what the engine reads of the hero), which the renderer
+# draws and the sound and movies read.
+set(VANTOR_LAYER_engine core/modules core/input core/sound core/movie D3d render world/base)
+# world: the framework the objects live in: item lists, triggers, the baddies' base and scripts, camera,
+# line checks and zones, the line probes and the effects.
+set(VANTOR_LAYER_world world core/probe effects)
+# actors: the hero, the level's own objects, enemies and bosses.
+set(VANTOR_LAYER_actors hero world/objects enemies bosses)
+# frontend: the shell's screens, the menus, pause, HUD and training.
+set(VANTOR_LAYER_frontend frontend)
 # game: the program entry, the game main and its loop, start-up and the table of code modules.
 set(VANTOR_LAYER_game core/flow main.cpp)
 
-# The allowed include edges: a layer reaches itself and the layers listed, nothing else.
-set(VANTOR_ALLOWS_platform platform)
-set(VANTOR_ALLOWS_base base platform)
-set(VANTOR_ALLOWS_subsystems subsystems base platform)
-set(VANTOR_ALLOWS_game game subsystems base platform)
+# The allowed include edges: a layer reaches itself and every layer under it, nothing else.
+set(_vantor_below)
+foreach(_layer ${VANTOR_LAYERS})
+  list(PREPEND _vantor_below ${_layer})
+  set(VANTOR_ALLOWS_${_layer} ${_vantor_below})
+endforeach()
 
 # Top folders whose .cpp files are not the program's: tests, benchmarks, build trees (build*) and hidden
 # folders. Every other .cpp under the source root belongs to exactly one layer.

@@ -83,6 +83,8 @@ SSuitSlot SuitSlots[SUIT_ROWS][SUIT_SLOTS];
 SSuitEntryRecord SuitEntryRecords[COSTUME_ENTRY_RECORDS];
 int32_t SuitEntryRecordCount = 0;
 
+const uint8_t* CostumePortrait = nullptr;
+const uint8_t* ArmourPortrait = nullptr;
 int32_t CostumeShapeMode = 0;
 int32_t CostumeShapeFactor = 4096;
 uint8_t CostumeSuitSwapped = 0;

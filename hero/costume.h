@@ -47,7 +47,7 @@ extern int32_t SuitEntryRecordCount;
 
 extern int32_t CostumeShapeFactor;      // 4.12, 4096 = the saved shape
 extern uint8_t CostumeSuitSwapped;      // the faces show the armour look
-extern const uint8_t* CostumePortrait;  // the HUD's costume portrait, or null (the panel's)
+extern const uint8_t* CostumePortrait;  // the HUD's costume portrait, or null (the panel's own)
 
 // The two head shapes: x, y, z by the hero model's vertex order, for mode 1 (costume 6) and 2 (costume 10).
 extern const int16_t CostumeShapeSets[2][COSTUME_SHAPE_VERTICES][3];

@@ -185,3 +185,7 @@ void Script_RunCommandHandler(uint16_t command, CBaddy* pBaddy, std::span<const 
 // What a repelling script-only baddy does every fourth frame to the baddies within range (whole units)
 // of it: the owner of the repelled kind installs it; null, nothing.
 extern void (*ScriptRepelHook)(CBaddy* pRepeller, int32_t range);
+
+// A script-only baddy from its trigger node's object data (position first), linked into its list; null
+// when nothing was made.
+CItem* ScriptOnlyBaddy_Create(const uint8_t* pData, uint16_t node);

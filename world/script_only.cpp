@@ -10,7 +10,6 @@
 #include "world/hud_state.h"
 #include "world/script.h"
 #include "world/trig.h"
-#include "world/trig_services.h"
 #include "world/world_services.h"
 
 CScriptOnlyBaddy::CScriptOnlyBaddy(std::span<const uint8_t> data, uint16_t node) {

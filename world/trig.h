@@ -171,6 +171,7 @@ public:
     explicit CTrigArgs(STrigList& list) : mList(list) {}
     uint16_t Word();
     int16_t Signed() { return int16_t(Word()); }
+    uint32_t AlignedU32();  // after a pad word when the cursor is not on a 4-byte boundary
     // The CS form's list through its closing pair; empty when it has none (the command list ends).
     std::span<const uint8_t> CutScene();
     bool Stopped() const;   // an argument ran past the end of the file
@@ -181,12 +182,17 @@ private:
 };
 using TrigCommandHandler = void (*)(uint16_t op, CTrigArgs& args);
 // Installs the opcode's handler (null removes it) and returns the one it replaces. Only an opcode whose
-// form is words or a cut-scene list takes one: for any other the table is left as it is.
+// form is words, an aligned word pair and three words, or a cut-scene list takes one: for any other the
+// table is left as it is.
 TrigCommandHandler Trig_SetCommandHandler(uint16_t op, TrigCommandHandler handler);
 TrigCommandHandler Trig_GetCommandHandler(uint16_t op);  // null: none, or no such opcode
 // The first object of the type in BaddyList, whatever its class: the character a command drives.
 CItem* Trig_FindCharacter(uint16_t type);
 CItem* Trig_CreateObject(uint16_t node);
+// Makes the pickup of a POWERUP node (flag 4: it sits on the ground; extra -1 but for the second kind of
+// node), which pulses the node's links when collected: the level objects install it. Null: no pickup.
+extern CItem* (*TrigPickupCreator)(int32_t type, const CVector& position, int32_t flag, int32_t param, int32_t extra,
+                                   uint16_t node);
 
 // What a code module's creator (user slot 0) receives: the node's object data (for the two chopper
 // helpers null), its index, and the object type, by which a module that builds several kinds chooses.

@@ -472,13 +472,14 @@ std::span<const uint8_t> Trig_ArgCutScene(STrigList& l) {
 }
 
 uint16_t CTrigArgs::Word() { return Trig_ArgWord(mList); }
+uint32_t CTrigArgs::AlignedU32() { return Trig_ArgAlignedU32(mList); }
 std::span<const uint8_t> CTrigArgs::CutScene() { return Trig_ArgCutScene(mList); }
 bool CTrigArgs::Stopped() const { return mList.mStop; }
 uint16_t CTrigArgs::Node() const { return mList.mNode; }
 
 TrigCommandHandler Trig_SetCommandHandler(uint16_t op, TrigCommandHandler handler) {
     const ETrigArgs form = op < TRIG_OPCODES ? Trig_ArgForm(op) : TRIGARGS_UNASSIGNED;
-    if (form == TRIGARGS_UNASSIGNED || (form > TRIGARGS_8W && form != TRIGARGS_CS)) {
+    if (form == TRIGARGS_UNASSIGNED || (form > TRIGARGS_8W && form != TRIGARGS_A10 && form != TRIGARGS_CS)) {
         Sys_Assert("Command %u takes no handler", op);
         return nullptr;
     }

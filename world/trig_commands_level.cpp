@@ -20,7 +20,6 @@
 #include "world/base/item.h"
 #include "world/hud_state.h"
 #include "world/trig_internal.h"
-#include "world/trig_services.h"
 
 const char* ObjFileName = nullptr;
 uint32_t SkyColour = 0;
@@ -348,20 +347,6 @@ bool Trig_RunLevelCommand(uint16_t op, STrigList& l) {
             OTPushback2 = Trig_ArgSigned(l);
             Sys_Assert("SetOTPushback2 = %i", OTPushback2);
             return true;
-        case 171: {
-            const uint32_t checksum = Trig_ArgAlignedU32(l);
-            const uint16_t a = Trig_ArgWord(l), b = Trig_ArgWord(l), c = Trig_ArgWord(l);
-            Sys_Assert("BackgroundCreate");
-            if (!l.mStop) Background_Create(checksum, a, b, c);
-            return true;
-        }
-        case 131:
-        case 132: {
-            const uint16_t index = Trig_ArgWord(l);
-            Sys_Assert(op == 131 ? "BackgroundOn" : "BackgroundOff");
-            if (!l.mStop) op == 131 ? Background_SetOn(index) : Background_SetOff(index);
-            return true;
-        }
         case 104:
             l.mFog[0] = Trig_ArgWord(l);
             l.mFog[1] = Trig_ArgWord(l);

@@ -5,7 +5,6 @@
 #include "world/base/item.h"
 #include "world/base/object_types.h"
 #include "world/trig_internal.h"
-#include "world/trig_services.h"
 
 namespace {
 CItem* CreateFromObjectNode(uint16_t node, uint32_t* pSeen) {
@@ -60,11 +59,12 @@ CItem* CreatePickup(uint16_t node) {
         return nullptr;
     }
     Sys_Assert("\tCreating POWERUP [Type=%i] %s", type, "(Normal)");
-    CItem* p = Pickup_Create(type, pos, ground != 0 ? 0 : 4, param, extra);
-    if (p) Pickup_SetNode(p, node);
-    return p;
+    return TrigPickupCreator ? TrigPickupCreator(type, pos, ground != 0 ? 0 : 4, param, extra, node) : nullptr;
 }
 }  // namespace
+
+CItem* (*TrigPickupCreator)(int32_t type, const CVector& position, int32_t flag, int32_t param, int32_t extra,
+                            uint16_t node) = nullptr;
 
 CItem* Trig_CreateObject(uint16_t node) {
     if (!Trig_ValidNode(node)) {

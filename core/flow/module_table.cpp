@@ -8,8 +8,9 @@
 #include "enemies/enemies.h"
 #include "frontend/front.h"
 #include "world/objects/levelscript.h"
+#include "world/objects/objects.h"
 #include "world/objects/turret.h"
-#include "world/trig_services.h"
+#include "world/script.h"
 
 const SModuleEntry ModuleTable[NUM_MODULES] = {
     {"thug", Thug_Register},         {"l2a1lsc", Level_L2a1Init},     {"vespator", Vespator_Register},

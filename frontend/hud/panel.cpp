@@ -19,8 +19,6 @@ STexAnimFrame BossPortrait{}, BossLabel{}, BossPortraitAlt{}, BossExtra[2]{};
 const uint8_t* VtAnim = nullptr;
 const uint8_t* CompassAnim = nullptr;
 const uint8_t* WebCartAnim = nullptr;
-const uint8_t* CostumePortrait = nullptr;
-const uint8_t* ArmourPortrait = nullptr;
 uint8_t TimerBandOn = 0, TimerLineOn = 0;
 int32_t TimerBand = 0, TimerLine = 0;
 

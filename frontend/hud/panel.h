@@ -30,8 +30,6 @@ extern STexAnimFrame BossPortrait, BossLabel, BossPortraitAlt, BossExtra[2];
 extern const uint8_t* VtAnim;
 extern const uint8_t* CompassAnim;
 extern const uint8_t* WebCartAnim;
-extern const uint8_t* CostumePortrait;
-extern const uint8_t* ArmourPortrait;
 extern uint8_t TimerBandOn, TimerLineOn;
 extern int32_t TimerBand, TimerLine;  // 20.12 positions
 

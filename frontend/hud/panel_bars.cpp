@@ -6,6 +6,7 @@
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
 #include "frontend/hud/panel.h"
+#include "hero/costume.h"
 #include "hero/hero.h"
 #include "render/text.h"
 #include "world/base/item.h"

@@ -67,9 +67,9 @@ protected:
 // world's own commands none.
 TEST_F(CTrigHandlerTest, TheStartUpInstallsTheOwnersCommands) {
     for (uint16_t op : {152, 163, 174, 175, 177, 180, 182, 183, 184, 187, 196, 197, 199, 213, 215,
-                        216, 222, 223, 203, 204, 205, 206, 207, 210, 211, 212, 220, 221, 303, 304})
+                        216, 222, 223, 203, 204, 205, 206, 207, 210, 211, 212, 220, 221, 303, 304, 131, 132, 171})
         EXPECT_NE(Trig_GetCommandHandler(op), nullptr) << op;
-    for (uint16_t op : {3, 13, 105, 130, 140, 171, 193, 302})
+    for (uint16_t op : {3, 13, 105, 130, 140, 193, 302})
         EXPECT_EQ(Trig_GetCommandHandler(op), nullptr) << op;
 }
 
@@ -145,15 +145,16 @@ TEST_F(CTrigHandlerTest, AHandlerWhoseWordsRunPastTheEndSeesTheListStop) {
 }
 
 // Only an opcode whose arguments are words or a cut-scene list takes a handler.
-TEST_F(CTrigHandlerTest, OnlyWordAndCutSceneFormsTakeAHandler) {
-    for (uint16_t op : {uint16_t(1), uint16_t(2), uint16_t(126), uint16_t(133), uint16_t(171), uint16_t(193),
+TEST_F(CTrigHandlerTest, OnlyWordAlignedAndCutSceneFormsTakeAHandler) {
+    for (uint16_t op : {uint16_t(1), uint16_t(2), uint16_t(126), uint16_t(133), uint16_t(193),
                         uint16_t(198), uint16_t(155), uint16_t(306), uint16_t(0xFFFF)}) {
         SCOPED_TRACE(op);
         EXPECT_EQ(Trig_SetCommandHandler(op, TwoWords), nullptr);
         EXPECT_EQ(Trig_GetCommandHandler(op), nullptr);
         EXPECT_TRUE(Traced("Command " + std::to_string(op) + " takes no handler"));
     }
-    for (uint16_t op : {uint16_t(3), uint16_t(13), uint16_t(139), uint16_t(180), uint16_t(208), uint16_t(199)}) {
+    for (uint16_t op :
+         {uint16_t(3), uint16_t(13), uint16_t(139), uint16_t(180), uint16_t(208), uint16_t(199), uint16_t(171)}) {
         SCOPED_TRACE(op);
         Trig_SetCommandHandler(op, TwoWords);
         EXPECT_EQ(Trig_GetCommandHandler(op), TwoWords);

@@ -27,7 +27,6 @@ struct SPursuit {
     bool mPulseSent = false;
 } Pursuit;
 
-
 // The first OBJECT node from index 1 whose position passes the test.
 template <typename F>
 uint16_t FindObjectNode(F matches) {

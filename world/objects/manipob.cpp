@@ -15,11 +15,11 @@
 #include "enemies/enemies.h"
 #include "render/spool.h"
 #include "world/baddy.h"
+#include "world/base/object_types.h"
 #include "world/camera.h"
 #include "world/coll.h"
-#include "world/base/object_types.h"
+#include "world/objects/objects.h"
 #include "world/trig.h"
-#include "world/trig_services.h"
 #include "world/world_services.h"
 
 namespace {

@@ -10,9 +10,8 @@
 #include "render/model.h"
 #include "render/spool.h"
 #include "world/coll.h"
+#include "world/objects/objects.h"
 #include "world/trig.h"
-#include "world/trig_services.h"
-
 
 namespace {
 struct SSwitchData {
@@ -146,9 +145,7 @@ void CSwitch::GoUp() {
     Show(mpUpPart);
 }
 
-void CSwitch::AddScore(int32_t step) const {
-    Hero_AddTargetScore(step);
-}
+void CSwitch::AddScore(int32_t step) const { Hero_AddTargetScore(step); }
 
 void CSwitch::Press() {
     switch (mState) {

@@ -7,9 +7,9 @@
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "hero/hero.h"
+#include "world/objects/objects.h"
 #include "world/objects/switch.h"
 #include "world/trig.h"
-#include "world/trig_services.h"
 #include "world/world_services.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "effects/bit.h"
+#include "world/objects/objects.h"
 #include "world/objects/switch.h"
 #include "world/trig.h"
-#include "world/trig_services.h"
 #include "world/world_services.h"
 
 CTripWire::CTripWire(const uint8_t*, uint16_t node) {
