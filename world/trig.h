@@ -194,8 +194,9 @@ CItem* Trig_CreateObject(uint16_t node);
 extern CItem* (*TrigPickupCreator)(int32_t type, const CVector& position, int32_t flag, int32_t param, int32_t extra,
                                    uint16_t node);
 
-// What a code module's creator (user slot 0) receives: the node's object data (for the two chopper
-// helpers null), its index, and the object type, by which a module that builds several kinds chooses.
+// What a code module's creator (user slot 0) receives: the node's object data (null for the types whose
+// row builds from the node alone), its index, and the object type, by which a module that builds several
+// kinds chooses.
 struct STrigCreateRecord {
     const uint8_t* mpData;
     uint16_t mNode;

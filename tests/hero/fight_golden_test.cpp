@@ -13,6 +13,7 @@
 #include "core/util/rand.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "hero/hero.h"
 #include "hero/move.h"
 #include "hero/player_internal.h"
 #include "render/dcrender.h"
@@ -320,7 +321,7 @@ protected:
         PCRender_BeginFrame(1, -1);
         Screen_DrawTargetMarker();
         DCRender_DrawItemList(MechList);
-        if (MechList) static_cast<CPlayer*>(MechList)->DrawTargetReticle();
+        if (CPlayer* pHero = Hero_Get()) pHero->DrawTargetReticle();
         DCRender_DrawItemList(BaddyList);
         Bit_Display();
         PCRender_EndFrame(0);
