@@ -173,7 +173,10 @@ protected:
             CSpineTest::SetUp();
         }
         const std::filesystem::path dir = mDir.path() / ("run" + std::to_string(mRuns++));
-        const std::string make = std::string("'") + VANTOR_MAKE_DEMO + "' '" + dir.string() + "' > /dev/null";
+        // Appended in place: GCC's -O3 array-bounds check misreads a chain of temporaries here.
+        std::string make = "'" VANTOR_MAKE_DEMO "' '";
+        make += dir.string();
+        make += "' > /dev/null";
         if (std::system(make.c_str()) != 0) {
             ADD_FAILURE() << make;
             return -1;
