@@ -15,7 +15,7 @@ function(run_game dir frames shots)
   endif()
   set(ENV{VANTOR_FRAMES} ${frames})
   set(ENV{VANTOR_SHOTS} ${shots})
-  execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${dir} RESULT_VARIABLE code TIMEOUT 600
+  execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${dir} RESULT_VARIABLE code TIMEOUT 300
                   ERROR_VARIABLE err OUTPUT_QUIET)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "vantor with VANTOR_FRAMES=${frames} exited with ${code}: ${err}")

@@ -15,7 +15,7 @@ set(ENV{VANTOR_FRAMES} 724)
 set(ENV{VANTOR_TRACE} 1)
 set(ENV{VANTOR_SHOTS} 719)  # a frame of the second level, which must have drawn something
 set(ENV{VANTOR_REPLAY} ${CMAKE_CURRENT_LIST_DIR}/replay/shell.trace)
-execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 600
+execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE code TIMEOUT 300
                 ERROR_VARIABLE traces)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "vantor exited with ${code}")

@@ -35,7 +35,7 @@ foreach(case missing empty short damaged)
     endif()
   endif()
   file(GLOB before RELATIVE ${dir} ${dir}/*)
-  execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${dir} RESULT_VARIABLE code TIMEOUT 600
+  execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${dir} RESULT_VARIABLE code TIMEOUT 300
                   ERROR_VARIABLE err OUTPUT_QUIET)
   if(code EQUAL 0)
     message(FATAL_ERROR "${case} data.pkr: vantor exited 0: ${err}")

@@ -27,7 +27,7 @@ foreach(run 1 2)
   else()
     unset(ENV{VANTOR_RECORD})
   endif()
-  execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${dir} RESULT_VARIABLE code TIMEOUT 600
+  execute_process(COMMAND ${VANTOR} WORKING_DIRECTORY ${dir} RESULT_VARIABLE code TIMEOUT 300
                   ERROR_VARIABLE report)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "vantor exited with ${code}: ${report}")

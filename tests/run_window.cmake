@@ -15,7 +15,7 @@ set(ENV{SDL_AUDIODRIVER} dummy)
 # The X server's and Mesa's allocations that live until exit are not the game's.
 set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
 execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 800x600x24" ${VANTOR} WORKING_DIRECTORY ${DIR}
-                RESULT_VARIABLE code TIMEOUT 600 OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                RESULT_VARIABLE code TIMEOUT 300 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "vantor in a window exited with ${code}:\n${out}\n${err}")
 endif()
