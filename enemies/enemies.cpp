@@ -1,10 +1,11 @@
 // The enemies' installs at start-up: the xenoforms' repel hook of the baddy scripts, and the police
 // helicopter's trigger commands, run by the world's command interpreter through the handlers installed
-// here.
+// here; and the variant call of object creation.
 #include "enemies/enemies.h"
 
 #include "core/system/sys.h"
 #include "core/util/utils.h"
+#include "enemies/police/police.h"
 #include "world/base/object_types.h"
 #include "world/script.h"
 #include "world/trig.h"
@@ -71,6 +72,15 @@ void ChopperCommand(uint16_t op, CTrigArgs& args) {
     }
 }
 }  // namespace
+
+void Character_SetType(CItem* pCharacter, int32_t type) {
+    if (type == POLICE || type == SWAT)
+        Cop_SetType(pCharacter, type);
+    else if (type == THUG || type == HENCHMAN)
+        Thug_SetType(pCharacter, type);
+    else
+        Hostage_SetType(pCharacter, type);
+}
 
 void Enemies_Install() {
     ScriptRepelHook = RepelXenoforms;

@@ -13,7 +13,6 @@ void Thug_Register(SCodeModule* pModule);
 void Grimsby_Register(SCodeModule* pModule);
 void Velvix_Register(SCodeModule* pModule);
 void Hostage_Register(SCodeModule* pModule);
-void Cop_Register(SCodeModule* pModule);
 void Chopper_Register(SCodeModule* pModule);
 void Gekman_Register(SCodeModule* pModule);
 void ElsaMarn_Register(SCodeModule* pModule);
@@ -29,6 +28,8 @@ void Enemies_Install();
 
 // Object creation: the variant call of the cop, thug and hostage classes, given the object type.
 void Character_SetType(CItem* pCharacter, int32_t type);
+void Thug_SetType(CItem* pThug, int32_t type);
+void Hostage_SetType(CItem* pHostage, int32_t type);
 // What the police helicopter's trigger commands do.
 void Chopper_SetHeading(CItem* pChopper, int32_t heading);  // 12-bit angle
 void Chopper_FollowWayPoints(CItem* pChopper, uint16_t node);

@@ -9,7 +9,6 @@ void Thug_Register(SCodeModule*) { Stub_Record("Thug_Register"); }
 void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
 void Velvix_Register(SCodeModule*) { Stub_Record("Velvix_Register"); }
 void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
-void Cop_Register(SCodeModule*) { Stub_Record("Cop_Register"); }
 void Chopper_Register(SCodeModule*) { Stub_Record("Chopper_Register"); }
 void Gekman_Register(SCodeModule*) { Stub_Record("Gekman_Register"); }
 void ElsaMarn_Register(SCodeModule*) { Stub_Record("ElsaMarn_Register"); }
@@ -26,7 +25,8 @@ void CChopperTarget::Render() { Stub_Record("CChopperTarget::Render"); }
 
 void CXenny::Ignite() { Stub_Record("CXenny::Ignite"); }
 // ---- What the trigger system reaches. ----
-void Character_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
+void Thug_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
+void Hostage_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
 void Chopper_SetHeading(CItem*, int32_t v) { Stub_RecordCall("CChopper::SetHeading", {v}); }
 void Chopper_FollowWayPoints(CItem*, uint16_t node) { Stub_RecordCall("CChopper::FollowWayPoints", {node}); }
 void Chopper_Continue(CItem*) { Stub_Record("CChopper::Continue"); }

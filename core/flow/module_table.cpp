@@ -6,6 +6,7 @@
 #include "bosses/bosses.h"
 #include "effects/bit.h"
 #include "enemies/enemies.h"
+#include "enemies/police/police.h"
 #include "frontend/front.h"
 #include "world/objects/levelscript.h"
 #include "world/objects/objects.h"

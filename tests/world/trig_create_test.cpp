@@ -27,7 +27,8 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
     for (const char* pName : Modules) {
         Module_Load(pName, 1);
         ASSERT_NE(LoadedModules, nullptr);
-        LoadedModules->mpUser[0] = FakeCreator;
+        // The officers are built by their own module, whose variant call the object then shows.
+        if (std::strcmp(pName, "cop") != 0) LoadedModules->mpUser[0] = FakeCreator;
     }
     struct SRow {
         int16_t type;
@@ -40,7 +41,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {303, "303 data", true, false},
         {304, "304 data", true, true},
         {305, "305 data", true, true},
-        {306, "306 data", true, true},
+        {306, nullptr, true, true},
         {307, "307 data", true, false},
         {308, "308 data", true, false},
         {309, "309 data", true, false},
@@ -54,7 +55,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {317, "317 data", true, false},
         {318, "318 data", true, false},
         {319, "319 data", true, false},
-        {320, "320 data", true, true},
+        {320, nullptr, true, true},
         {322, "322 node-only", true, false},
         {323, "323 node-only", true, false},
         {324, "324 data", true, false},
@@ -83,10 +84,11 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         // The direct classes read their own data after the position: zeros (a manipulable object's and a
         // switch's words, a platform's rotation and an empty script).
         const bool direct = row.type == 401 || row.type == 407 || row.type == 600 || row.type == 203;
+        const bool cop = row.type == 306 || row.type == 320;  // its rotation, then an empty script
         f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5},
-                               direct            ? ByteVec(28, 0)
-                               : row.type == 402 ? ByteVec(8, 0)
-                                                 : ByteVec{})};
+                               direct                   ? ByteVec(28, 0)
+                               : row.type == 402 || cop ? ByteVec(8, 0)
+                                                        : ByteVec{})};
         Created.clear();
         mCapture->Clear();
         Stub_StartRecording();
@@ -107,7 +109,12 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
             const bool seen = Recorded(row.pRecorded) || (!Created.empty() && Created[0] == row.pRecorded);
             EXPECT_TRUE(seen);
         }
-        EXPECT_EQ(Recorded("SetType(" + std::to_string(row.type) + ")"), row.variant);
+        if (cop) {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->mType, row.type) << "the variant call set the type";
+        } else {
+            EXPECT_EQ(Recorded("SetType(" + std::to_string(row.type) + ")"), row.variant);
+        }
         EXPECT_EQ(Traced("Bad object type in Trig_CreateObject"), row.type == 321 || row.type == 406);
         if (row.type == 403) {
             EXPECT_TRUE(Traced("\tCreating LEVER (Normal)"));

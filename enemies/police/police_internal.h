@@ -1,0 +1,185 @@
+// The officer class and its per-variant configuration: one engine, with everything that differs between
+// the police and the SWAT officers in one row of COP_VARIANTS.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <span>
+
+#include "core/math/vector.h"
+#include "core/memory/mem.h"
+#include "world/baddy.h"
+#include "world/base/object_types.h"
+
+class CGrowingFlatBit;
+class CGPolyLine;
+
+// An anim set: the anims the motion step picks from, and the anim mode it belongs to.
+struct SCopAnimSet {
+    uint8_t mStartWalk;
+    uint8_t mWalk;
+    uint8_t mTurnLeft;
+    uint8_t mTurnRight;
+    uint8_t mIdle;
+    uint8_t mMode;
+    uint8_t mPad[2];
+};
+static_assert(sizeof(SCopAnimSet) == 8);
+
+// Anim modes: the relaxed patrol, the gun drawn while chasing, the flanking walk, the close-in stance.
+enum ECopAnimMode : int32_t { COP_MODE_PATROL, COP_MODE_CHASE, COP_MODE_FLANK, COP_MODE_CLOSE, COP_ANIM_MODES };
+constexpr int8_t COP_NO_TRANSITION = -1;
+
+struct SCopVariant {
+    uint16_t mType;
+    const char* mpModel;
+    int16_t mHeight;  // whole units
+    SCopAnimSet mAnimSets[COP_ANIM_MODES];
+    std::span<const uint8_t> mHookTable;  // {0, count} and the gun's hooks {x, y, z, part}
+    // The anim that leads into a mode from another: [new mode][old mode], COP_NO_TRANSITION for none.
+    int8_t mTransitions[COP_ANIM_MODES][COP_ANIM_MODES];
+    uint16_t mDazeAnim;       // cycled while a dazing blow wobbles the head
+    uint16_t mStaggerRadius;  // whole units, once a stagger or slide has set it
+};
+
+// Hooks {x, y, z offset, model part} as 16-bit little-endian words; they mark the gun.
+inline constexpr uint8_t COP_POLICE_HOOKS[] = {
+    0, 0, 3, 0,              // header {0, count}
+    0, 0, 0, 0, 0, 0, 1, 0,  // on model part 1
+    0, 0, 0, 0, 0, 0, 4, 0,  // on model part 4
+    0, 0, 0, 0, 0, 0, 5, 0,  // on model part 5
+};
+inline constexpr uint8_t COP_SWAT_HOOKS[] = {
+    0, 0, 4, 0,              // header {0, count}
+    0, 0, 0, 0, 0, 0, 1, 0,  // on model part 1
+    0, 0, 0, 0, 0, 0, 3, 0,  // on model part 3
+    0, 0, 0, 0, 0, 0, 5, 0,  // on model part 5
+    0, 0, 0, 0, 0, 0, 9, 0,  // on model part 9
+};
+
+constexpr int8_t NT = COP_NO_TRANSITION;
+inline constexpr SCopVariant COP_VARIANTS[] = {
+    {POLICE,
+     "police",
+     100,
+     {{13, 14, 1, 2, 3, 0, {0, 0}},
+      {7, 8, 31, 31, 31, 1, {0, 0}},
+      {6, 8, 8, 8, 5, 2, {0, 0}},
+      {7, 8, 5, 5, 5, 3, {0, 0}}},
+     COP_POLICE_HOOKS,
+     // old mode:  0   1   2   3
+     {{NT, 13, 6, NT},    // into the patrol
+      {NT, NT, NT, NT},   // into the chase
+      {NT, 4, NT, 7},     // into the flanking walk
+      {NT, NT, 12, NT}},  // into the close-in stance
+     3,
+     96},
+    {SWAT,
+     "swat",
+     100,
+     {{13, 14, 1, 2, 3, 0, {0, 0}},
+      {7, 8, 31, 31, 5, 1, {0, 0}},
+      {7, 8, 31, 31, 5, 2, {0, 0}},
+      {7, 8, 5, 5, 5, 3, {0, 0}}},
+     COP_SWAT_HOOKS,
+     {{NT, 13, 13, NT}, {NT, NT, NT, NT}, {NT, NT, NT, NT}, {NT, NT, NT, NT}},
+     26,
+     150},
+};
+// The row of a type, or null.
+const SCopVariant* Cop_FindVariant(int32_t type);
+
+// {state, bits} pairs of the per-frame steps: 0x02 the hero may not grab it, 0x04 the state moves the
+// body itself, 0x10 hits leave the state unchanged, 0x40 the state takes part in the periodic decision.
+inline constexpr uint16_t COP_STATE_TABLE[] = {
+    2,    0x40, 23,   0x40, 24,   0x40, 1,    0x40, 26,   0x2a, 27,   0x2a, 22,   0x3a, 18,   0x20, 14,
+    0x26, 15,   0x26, 12,   0x20, 17,   0x26, 19,   0x22, 20,   0x22, 13,   0x24, 25,   0x40, 0,    0x32,
+};
+constexpr int32_t COP_STATE_COUNT = int32_t(std::size(COP_STATE_TABLE) / 2);
+constexpr uint16_t COPSTATE_NO_HITS = 0x10;
+
+enum ECopState : int32_t {
+    COP_START = 0,
+    COP_STAGGER = 12,
+    COP_HELD = 20,
+    COP_DYING = 26,
+};
+constexpr int32_t COP_SUB_WEB_WRAPPED = 8;
+
+enum ECopCloseRole : uint8_t { COP_ROLE_NONE, COP_ROLE_ATTACKER, COP_ROLE_FLANK };
+
+class CCop;
+// The one officer allowed to close in on the hero, and the one now shooting; null when none. Kept from
+// level to level; the destructor lets go of its own.
+extern CCop* CopAttacker;
+extern CCop* CopShooter;
+
+class CCop : public CBaddy {
+public:
+    // The node's data from the position on: position, rotation, then the node's baddy script.
+    CCop(std::span<const uint8_t> data, uint16_t node);
+    ~CCop() override;
+
+    void Update() override;
+    int32_t Hit(HITINFO* pHit) override;  // 1 when the hit changes the state
+    void CreateSplat(const CVector& point, int32_t arg) override;
+    int32_t Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints) override;
+    void KilledPlayer() override;
+    void SetParameterByIndex(int32_t index, int32_t value) override;
+    int32_t GoToPoint(const CVector& point) override;
+    // The operation after the baddy's: sets model, height, anim set and hooks of the variant.
+    virtual void SetType(int32_t type);
+
+    // 1 when a transition anim leads into the mode (run once when runTransition is nonzero).
+    int32_t SetAnimMode(int32_t mode, int32_t runTransition);
+    CGrowingFlatBit* SpawnSplat(const CVector& point);  // the second sprite
+    void StartSlide(int32_t speed, int32_t frames, const CVector& direction);
+    void GiveUpCloseRole();
+    const SCopVariant& Variant() const;
+    void PlaySound(uint16_t id, int32_t arg = 0);
+
+    static constexpr int32_t PLACEMENT = 12 + 6;  // position and rotation before the script
+    static constexpr uint32_t NODEFLAG_SNIPER = 0x0001;
+    static constexpr int32_t ALERT_FRAMES = 300;
+
+    int32_t mAlertTimer = 0;    // frames of alertness left
+    int32_t mBowlCooldown = 0;  // frames
+    int32_t mNoticeTimer = 0;   // frames
+    int32_t mSpinPitch = 0;     // 12-bit angle a frame
+    int32_t mSpinYaw = 0;       // 12-bit angle a frame
+    int32_t mSoundTimer = 0;    // frames
+    int32_t mLift = 0;          // height a frame while reeled in
+    int32_t mBirthFrame = 0;    // the level's update count at construction
+    SMemHandle mhBanterPartner{};
+    int32_t mWrapSeen = 0;
+    int32_t mTrapTime = 0;  // frames
+    int32_t mLookMask = 0;
+    int32_t mSightRange = 3500;  // whole units
+    int32_t mSightHeight = 400;  // whole units
+    int32_t mViewCone = 2047;    // 12-bit angle
+    int32_t mNearSight = 100;    // whole units
+    int32_t mShotSpread = 400;   // whole units
+    int32_t mShotDamage = 10;    // 16-bit value
+    int32_t mSnipeRange = 2000;  // whole units
+    CGPolyLine* mpShotLine = nullptr;
+    void* mpThrowPoints = nullptr;  // 8 CVectors on the game heap
+    int32_t mAimHeight = 0;         // 20.12
+    int32_t mFrameFlags = 0;
+    uint8_t mCloseRole = COP_ROLE_NONE;
+    uint8_t mFlankBit = 0;
+    uint8_t mFlankPost = 0;
+
+    // The baddy's own words the officer reads, which the base does not name yet.
+    uint32_t mNodeFlags = 0;
+    int32_t mDangerLevel = 0;
+    int32_t mLastHitKind = 0;
+    int32_t mAiPause = 0;                    // frames, set by the script
+    int32_t mShadowLevel = 0;                // 0..50
+    int32_t mAnimSetMode = COP_MODE_PATROL;  // the mode byte of the installed anim set
+
+private:
+    const SCopVariant* mpVariant = &COP_VARIANTS[0];
+};
+
+// The world's update count of the level, 0 before the level runs.
+uint32_t Cop_UpdateFrameCount();
