@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "D3d/dxinput.h"
+#include "core/config/pcinput_bindings.h"
 #include "core/flow/init.h"
 #include "core/flow/main.h"
 #include "core/flow/winmain.h"
@@ -59,6 +60,8 @@ protected:
         mClearColourHandedOn = ClearColourHandedOn;
         mClearColourPickup = ClearColourPickup;
         mFollow.Save();
+        mKeyBindings = KeyBindings;
+        mJoyBindings = JoyBindings;
         mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();  // the camera's update reads it every frame
 
@@ -109,6 +112,9 @@ protected:
         // The follow camera's parameters live for the whole process, carried from level to level: a game
         // run here must not hand its last level's to the next test.
         mFollow.Restore();
+        // A configuration read here binds the keys and buttons for the whole process.
+        KeyBindings = mKeyBindings;
+        JoyBindings = mJoyBindings;
     }
 
     struct SFollowCamera {
@@ -124,6 +130,7 @@ protected:
         }
     };
     SFollowCamera mFollow;
+    SBindingTable mKeyBindings{}, mJoyBindings{};
 
     int32_t mClearColour = 0;
     int32_t mClearColourHandedOn = 0;
