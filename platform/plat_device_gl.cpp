@@ -372,6 +372,9 @@ public:
         glDisable(GL_CULL_FACE);  // culled fans never reach the GPU
         glDisable(GL_STENCIL_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // Blending as another device left it would reach the order pass's first draws.
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     }
 
