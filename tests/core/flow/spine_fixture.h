@@ -28,6 +28,7 @@
 #include "frontend/menu.h"
 #include "frontend/shell/shell.h"
 #include "render/spool.h"
+#include "render/text.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
@@ -78,6 +79,7 @@ protected:
         Difficulty = 2;
         TickCount = 0;
         GameTicks = 0;
+        MessagesLastTick = 0;  // the messages' clock follows the game's ticks, which start again
         WaitCountdown = 0;
         TickCallbackOn = 1;
         WinQuitSeen = false;
