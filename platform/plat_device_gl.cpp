@@ -995,6 +995,11 @@ private:
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, mOrderTexture, 0);
             static constexpr GLenum BOTH[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
             glDrawBuffers(2, BOTH);
+            // Factors of a second source, which an earlier run's blended fans or another device on the
+            // context leave set even with blending off, refuse every draw into two buffers.
+            glDisable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ZERO);
+            mLastBlend = 0;
             // Every pixel starts as shown by no fan of the run.
             glDisable(GL_SCISSOR_TEST);
             static constexpr GLuint ZERO[4] = {};

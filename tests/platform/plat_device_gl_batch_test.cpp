@@ -103,6 +103,36 @@ TEST_P(GlOrder, IsTheSubmissionsPicture) {
 INSTANTIATE_TEST_SUITE_P(Gl, GlOrder, ::testing::ValuesIn(ORDER_ROWS),
                          [](const auto& info) { return std::string(info.param.mName); });
 
+// A run whose opaque fan covers an earlier blended one, drawn again after a clear in the same scene
+// and in the next scene: the blended fans between them leave the blend stage on their factors, and
+// each run's picture is still the submission's.
+TEST(GlBatch, OrderedRunsAfterBlendedFansAreTheSubmissionsPicture) {
+    CDisplayRig rig(8, 8, 32, true, GlProfile());
+    ASSERT_TRUE(rig.Ok());
+    IPlatDevice3D& d = rig.Device();
+    GameStates(d, true);
+    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+    const auto run = [&] {
+        ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
+        States(d, EKind::Alpha);
+        Whole(d, 0x80FF0000, 0.3f);
+        States(d, EKind::Opaque);
+        Whole(d, 0xFF00FF00, 0.7f);
+    };
+    for (int scene = 0; scene < 2; ++scene) {
+        SCOPED_TRACE(scene);
+        ASSERT_EQ(d.BeginScene(), PLAT_OK);
+        run();
+        run();
+        ASSERT_EQ(d.EndScene(), PLAT_OK);
+        const SFixImage img = Grab(rig.Back());
+        ASSERT_EQ(img.mPixels.size(), 64u);
+        for (uint32_t p : {0u, 27u, 63u})
+            EXPECT_EQ(img.mPixels[p], 0x00FF00u) << "pixel " << p;
+    }
+}
+
 // The benchmark frame's fans (four textures, opaque, alpha and additive blends, in random order): a
 // draw for the fans that write depth and one for the others.
 TEST(GlBatch, InterleavedTexturesAndBlendsAreDrawnInAFewCalls) {

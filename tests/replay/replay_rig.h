@@ -31,6 +31,7 @@
 #include "core/util/rand.h"
 #include "frontend/front.h"
 #include "hero/hero.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/replay.h"
 #include "platform/startup.h"
@@ -188,6 +189,9 @@ protected:
             mDeviceWas = pWas ? std::optional<std::string>(pWas) : std::nullopt;
             mDeviceSet = true;
             setenv("VANTOR_DEVICE", run.mDevice, 1);
+            // The machine's devices are listed once per process: listed again for the device asked for.
+            mProfileWas = Plat_DriverProfile();
+            Plat_SetDriverProfile(Plat_MachineDriverProfile());
         }
         Plat_SetFixedTick(true);
         Plat_ResetInputScript();
@@ -237,6 +241,8 @@ private:
             setenv("VANTOR_DEVICE", mDeviceWas->c_str(), 1);
         else
             unsetenv("VANTOR_DEVICE");
+        if (mProfileWas) Plat_SetDriverProfile(*mProfileWas);
+        mProfileWas.reset();
         mDeviceSet = false;
     }
 
@@ -245,4 +251,5 @@ private:
     int mRuns = 0;
     bool mDeviceSet = false;
     std::optional<std::string> mDeviceWas;
+    std::optional<SPlatDriverProfile> mProfileWas;
 };

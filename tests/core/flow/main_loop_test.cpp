@@ -134,6 +134,9 @@ protected:
         AddBitSpies();
     }
     void TearDown() override {
+        // A frame a test drew and left open would keep the next device's scene from beginning; it
+        // ends while its polygons' draw buffer is still there.
+        if (PCRender_InFrame()) PCRender_EndFrame(0);
         Stub_SetHook(nullptr);
         ScreenWipe = {};
         WaterEffectFlag = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "D3d/dxinput.h"
+#include "core/config/pcinput_bindings.h"
 #include "core/flow/init.h"
 #include "core/flow/main.h"
 #include "core/flow/winmain.h"
@@ -27,6 +28,7 @@
 #include "frontend/menu.h"
 #include "frontend/shell/shell.h"
 #include "render/spool.h"
+#include "render/text.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
@@ -59,6 +61,8 @@ protected:
         mClearColourHandedOn = ClearColourHandedOn;
         mClearColourPickup = ClearColourPickup;
         mFollow.Save();
+        mKeyBindings = KeyBindings;
+        mJoyBindings = JoyBindings;
         mHeap.emplace(HEAP_SIZE);
         Math_BuildSinCosTable();  // the camera's update reads it every frame
 
@@ -75,6 +79,7 @@ protected:
         Difficulty = 2;
         TickCount = 0;
         GameTicks = 0;
+        MessagesLastTick = 0;  // the messages' clock follows the game's ticks, which start again
         WaitCountdown = 0;
         TickCallbackOn = 1;
         WinQuitSeen = false;
@@ -109,6 +114,9 @@ protected:
         // The follow camera's parameters live for the whole process, carried from level to level: a game
         // run here must not hand its last level's to the next test.
         mFollow.Restore();
+        // A configuration read here binds the keys and buttons for the whole process.
+        KeyBindings = mKeyBindings;
+        JoyBindings = mJoyBindings;
     }
 
     struct SFollowCamera {
@@ -124,6 +132,7 @@ protected:
         }
     };
     SFollowCamera mFollow;
+    SBindingTable mKeyBindings{}, mJoyBindings{};
 
     int32_t mClearColour = 0;
     int32_t mClearColourHandedOn = 0;
