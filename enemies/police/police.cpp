@@ -136,14 +136,17 @@ void CCop::SetType(int32_t type) {
     mpVariant = pVariant;
     SetModel(pVariant->mpModel);
     mFootOffset = pVariant->mHeight;
-    const SCopAnimSet& set = pVariant->mAnimSets[COP_MODE_PATROL];
+    UseAnimSet(pVariant->mAnimSets[COP_MODE_PATROL]);
+    M3dUtils_SetHookTable(this, pVariant->mHookTable.data());
+}
+
+void CCop::UseAnimSet(const SCopAnimSet& set) {
     mMotionAnims[0] = set.mStartWalk;
     mMotionAnims[1] = set.mWalk;
     mMotionAnims[2] = set.mTurnLeft;
     mMotionAnims[3] = set.mTurnRight;
     mMotionAnims[4] = set.mIdle;
     mAnimSetMode = set.mMode;
-    M3dUtils_SetHookTable(this, pVariant->mHookTable.data());
 }
 
 int32_t CCop::SetAnimMode(int32_t mode, int32_t runTransition) {
@@ -153,13 +156,7 @@ int32_t CCop::SetAnimMode(int32_t mode, int32_t runTransition) {
         return 0;
     }
     const int32_t old = mAnimSetMode;
-    const SCopAnimSet& set = mpVariant->mAnimSets[mode];
-    mMotionAnims[0] = set.mStartWalk;
-    mMotionAnims[1] = set.mWalk;
-    mMotionAnims[2] = set.mTurnLeft;
-    mMotionAnims[3] = set.mTurnRight;
-    mMotionAnims[4] = set.mIdle;
-    mAnimSetMode = set.mMode;
+    UseAnimSet(mpVariant->mAnimSets[mode]);
     const int8_t transition = old >= 0 && old < COP_ANIM_MODES ? mpVariant->mTransitions[mode][old] : COP_NO_TRANSITION;
     if (transition == COP_NO_TRANSITION) return 0;
     if (runTransition) RunAnim(transition, 0, -1);

@@ -135,6 +135,7 @@ public:
     CGrowingFlatBit* SpawnSplat(const CVector& point);  // the second sprite
     void StartSlide(int32_t speed, int32_t frames, const CVector& direction);
     void GiveUpCloseRole();
+    void UseAnimSet(const SCopAnimSet& set);  // its five motion anims and its mode byte
     const SCopVariant& Variant() const;
     void PlaySound(uint16_t id, int32_t arg = 0);
 
