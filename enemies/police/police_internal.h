@@ -138,6 +138,9 @@ public:
     void UseAnimSet(const SCopAnimSet& set);  // its five motion anims and its mode byte
     const SCopVariant& Variant() const;
     void PlaySound(uint16_t id, int32_t arg = 0);
+    // The shooting state's shot, every frame: 1 when the bullet reaches the hero. aimed is always 1 there.
+    int32_t FireShot(int32_t aimed);
+    int32_t FireSwatShot(int32_t aimed);
 
     static constexpr int32_t PLACEMENT = 12 + 6;  // position and rotation before the script
     static constexpr uint32_t NODEFLAG_SNIPER = 0x0001;
