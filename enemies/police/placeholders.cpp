@@ -1,5 +1,5 @@
-// Placeholders for the officer's steps not built yet: the per-frame update, the web and grab reactions,
-// the slide and the gun. Each records its call and does nothing else.
+// Placeholders for the officer's steps not built yet: the per-frame update, the web and grab reactions
+// and the slide. Each records its call and does nothing else.
 #include "core/util/stublog.h"
 #include "enemies/police/police_internal.h"
 
@@ -15,12 +15,4 @@ int32_t CCop::GoToPoint(const CVector&) {
 }
 void CCop::StartSlide(int32_t speed, int32_t frames, const CVector&) {
     Stub_RecordCall("CCop::StartSlide", {speed, frames});
-}
-int32_t CCop::FireShot(int32_t aimed) {
-    Stub_RecordCall("CCop::FireShot", {aimed});
-    return 0;
-}
-int32_t CCop::FireSwatShot(int32_t aimed) {
-    Stub_RecordCall("CCop::FireSwatShot", {aimed});
-    return 0;
 }

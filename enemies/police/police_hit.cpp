@@ -51,7 +51,8 @@ int32_t CCop::Hit(HITINFO* pHit) {
         new CMessage(this, pColleague, MESSAGE_CALL_FOR_HELP, nullptr);
 
     if (kind == KIND_BLAST && mState == COP_HELD && mHealth > 0) return 0;
-    if (LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & COPSTATE_NO_HITS) return 0;
+    // A blow that leaves no health always kills, whatever the state would ignore.
+    if (mHealth > 0 && (LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & COPSTATE_NO_HITS)) return 0;
     if (mHealth > 0 && (mFrameFlags & 1)) return 0;
 
     StopAllActions();

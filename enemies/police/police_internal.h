@@ -13,6 +13,8 @@
 
 class CGrowingFlatBit;
 class CGPolyLine;
+struct SCopGun;
+struct SLineCheck;
 
 // An anim set: the anims the motion step picks from, and the anim mode it belongs to.
 struct SCopAnimSet {
@@ -141,6 +143,13 @@ public:
     // The shooting state's shot, every frame: 1 when the bullet reaches the hero. aimed is always 1 there.
     int32_t FireShot(int32_t aimed);
     int32_t FireSwatShot(int32_t aimed);
+    // The gun's steps: the aim with its spread and lag, the trace (-1 the muzzle is inside a wall, 1 the
+    // hero is hit, else 0; the line's end moves to where the bullet stops) and the faint line of a shot.
+    void AimShot(const CVector& muzzle, CVector* pEnd, CVector* pAim, int32_t spread);
+    int32_t TraceShot(SLineCheck* pLine, const CVector& aim, int32_t aimed);
+    void UpdateShotLine(const CVector& muzzle, const CVector& end);
+    int32_t Shoot(const SCopGun& gun, int32_t aimed);
+    CVector GunHook(int32_t hook);  // world position of a hook of the variant's table
 
     static constexpr int32_t PLACEMENT = 12 + 6;  // position and rotation before the script
     static constexpr uint32_t NODEFLAG_SNIPER = 0x0001;
