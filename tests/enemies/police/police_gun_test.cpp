@@ -497,6 +497,24 @@ TEST_F(CopGunTest, CratesAndWallsStopBullets) {
     }
 }
 
+TEST_F(CopGunTest, AnAimedMissEndsAnEighthOfTheAimOut) {
+    PlaceGun();
+    CCop* p = Make(POLICE);
+    Arm(p);
+    p->mShotSpread = 0;
+    const CVector muzzle(0, -50 * U, 18 * U);
+    mpHero->mPos = muzzle + CVector(0, 0, 1500 * U);
+    p->mAimHeight = mpHero->mPos.y;
+    OnLine = nullptr;  // the bullet passes him by
+    EXPECT_EQ(p->FireShot(1), 0);
+    // Aimed 1500 units out, doubled once: the tracer ends 3000 / 8 = 375 units from the muzzle.
+    const auto tracers = All<CCopBulletTracer>(NonRenderedBitList);
+    ASSERT_EQ(tracers.size(), 1u);
+    EXPECT_EQ(tracers[0]->mpRibbon->mPoints[4].mPos, muzzle + CVector(0, 0, 375 * U));
+    EXPECT_TRUE(All<CCopHitPing>(FlatBitList).empty());
+    EXPECT_TRUE(All<CCopRicochet>(QuadBitList).empty());
+}
+
 TEST_F(CopGunTest, TheOfficerItselfDoesNotStopItsBullet) {
     PlaceGun();
     CCop* p = Make(POLICE);
