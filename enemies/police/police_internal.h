@@ -13,8 +13,6 @@
 
 class CGrowingFlatBit;
 class CGPolyLine;
-struct SCopGun;
-struct SLineCheck;
 
 // An anim set: the anims the motion step picks from, and the anim mode it belongs to.
 struct SCopAnimSet {
@@ -146,9 +144,9 @@ public:
     // The gun's steps: the aim with its spread and lag, the trace (-1 the muzzle is inside a wall, 1 the
     // hero is hit, else 0; the line's end moves to where the bullet stops) and the faint line of a shot.
     void AimShot(const CVector& muzzle, CVector* pEnd, CVector* pAim, int32_t spread);
-    int32_t TraceShot(SLineCheck* pLine, const CVector& aim, int32_t aimed);
+    int32_t TraceShot(struct SLineCheck* pLine, const CVector& aim, int32_t aimed);
     void UpdateShotLine(const CVector& muzzle, const CVector& end);
-    int32_t Shoot(const SCopGun& gun, int32_t aimed);
+    int32_t Shoot(const struct SCopGun& gun, int32_t aimed);  // either variant's barrel
     CVector GunHook(int32_t hook);  // world position of a hook of the variant's table
 
     static constexpr int32_t PLACEMENT = 12 + 6;  // position and rotation before the script
