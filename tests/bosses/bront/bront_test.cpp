@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/system/pctimer.h"
 #include "core/util/rand.h"
 #include "render/dcrender.h"
 #include "tests/bosses/bront/bront_fixture.h"
@@ -463,5 +464,50 @@ TEST_F(BrontTest, FootstepsSoundOncePerStepAndNeverRepeatASound) {
         }
     }
     EXPECT_EQ(p->mFootBits, 0xFu);
+}
+}  // namespace
+
+namespace {
+// A whole fight on the fake world: the boss runs in BaddyList frame after frame, the hero strikes it now
+// and then, and it goes from its start through its charges to its death, which pulses its node.
+TEST_F(BrontTest, AFightRunsFromTheStartToTheDeathAndPulsesTheNode) {
+    const uint32_t savedTicks = GameTicks.load();
+    CBront* p = Make(CVector(0, 0, 0));
+    mpHero->mPos = CVector(0, 0, 3000 * U);
+    std::vector<int32_t> trace;
+    bool pulsed = false;
+    for (int32_t frame = 0; frame < 4000 && !pulsed; ++frame) {
+        GameTicks.store(GameTicks.load() + 1);
+        ++mWorld.mFrameCount;
+        ++mWorld.mLevelFrameCount;
+        CItem* pLive = BaddyList;
+        if (pLive != p) break;
+        p->mDistToHero = uint32_t(Vec_ApproxDistance(mpHero->mPos, p->mPos));
+        Item_UpdateList(&BaddyList);
+        if (BaddyList != p) break;
+        if (trace.empty() || trace.back() != p->mState) trace.push_back(p->mState);
+        pulsed = p->mNodePulsed != 0;
+        if (frame % 50 == 49 && p->mHealth > 0) {
+            HITINFO hit;
+            hit.mFlags = 0x4;
+            hit.mKind = 1;
+            hit.mDamage = 150;
+            p->Hit(&hit);
+        }
+    }
+    GameTicks.store(savedTicks);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), BRONT_START);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), int32_t(BRONT_CHARGE_NOW)), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), int32_t(BRONT_HIT)), trace.end());
+    EXPECT_EQ(trace.back(), BRONT_DEAD);
+    EXPECT_TRUE(pulsed);
+    EXPECT_TRUE(p->IsDead());
+    std::string states;
+    for (int32_t s : trace)
+        states += std::to_string(s) + " ";
+    SCOPED_TRACE(states);
+    EXPECT_FALSE(mCapture->Saw("Unknown state")) << states;
+    EXPECT_FALSE(mCapture->Saw("Unknown substate")) << states;
 }
 }  // namespace
