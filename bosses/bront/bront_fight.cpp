@@ -72,7 +72,7 @@ int32_t CBront::ChooseAttack(int32_t longCharge) {
     }
     if (mRouteCount != 0) return 0;
     CVector point;
-    OffsetByDirection(pHero->mPos, 300, mId, point);
+    OffsetByDirection(pHero->mPos, 300 << 12, mId, point);  // the step is in position units
     ++mId;
     if (Vec_ApproxDistanceXZ(point, mPos) < 260 || CheckPath(mPos, point, nullptr, 100) != 0) return 0;
     mRoute[1] = point;

@@ -511,3 +511,141 @@ TEST_F(BrontTest, AFightRunsFromTheStartToTheDeathAndPulsesTheNode) {
     EXPECT_FALSE(mCapture->Saw("Unknown substate")) << states;
 }
 }  // namespace
+
+namespace {
+int32_t LineHitsLeft = 0;
+CBody* LineItem = nullptr;
+
+TEST_F(BrontTest, TheAttackIsChosenByTheHerosDistanceAndState) {
+    struct SRow {
+        const char* what;
+        int32_t distance;  // whole units
+        uint32_t heroState;
+        int32_t longCharge;
+        int32_t result;
+        int32_t state;
+    };
+    const SRow rows[] = {
+        {"close", 100, 0, 0, 1, BRONT_GORE},
+        {"near", 300, 0, 0, 1, BRONT_RUN},
+        {"far, pawing", 600, 0, 0, 1, BRONT_CHARGE},
+        {"far, at once", 600, 0, 1, 1, BRONT_CHARGE_NOW},
+        {"out of range", 6000, 0, 0, 0, BRONT_IDLE},
+        {"dead hero", 300, 0x80, 0, 0, BRONT_IDLE},
+        {"hero down, close", 100, 0x800000, 0, 0, BRONT_IDLE},
+        {"hero down, near", 300, 0x800000, 0, 1, BRONT_RUN},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CBront* p = Make();
+        p->mState = BRONT_IDLE;
+        p->mDistToHero = uint32_t(row.distance);
+        mpHero->mState = row.heroState;
+        mpHero->mPos = CVector(0, 0, row.distance * U);
+        EXPECT_EQ(p->ChooseAttack(row.longCharge), row.result);
+        EXPECT_EQ(p->mState, row.state);
+        delete p;
+    }
+    mpHero->mState = 0;
+    // Out of reach above: the height timer starts, 120 frames in normal.
+    CBront* p = Make();
+    p->mState = BRONT_IDLE;
+    mpHero->mPos = CVector(0, -300 * U, 300 * U);
+    EXPECT_EQ(p->ChooseAttack(0), 0);
+    EXPECT_EQ(p->mHeightTimer, 120);
+    // A crawling hero soon after an attack is stomped.
+    mpHero->mPos = CVector(0, 0, 300 * U);
+    mpHero->mCrawling = 1;
+    p->mLastAttackFrame = Bront_FrameCounter();
+    EXPECT_EQ(p->ChooseAttack(0), 1);
+    EXPECT_EQ(p->mState, BRONT_STOMP);
+}
+
+TEST_F(BrontTest, ABlockedPathSendsTheBossWalkingToAPointBesideTheHero) {
+    BuildArena({0x12345678, 0xc74f66ba});
+    WorldServices.mpCheckLine = [](SLineCheck* pCheck, int32_t) {
+        if (LineHitsLeft <= 0) return 0;
+        --LineHitsLeft;
+        pCheck->mpHitItem = LineItem;
+        pCheck->mHitPoint = (pCheck->mStart + pCheck->mEnd) >> 1;
+        return 1;
+    };
+    CBront* p = Make();
+    mpHero->mPos = CVector(0, 0, 3000 * U);
+    // A break-through item lets a strict path on past it; a wall stops every path.
+    LineItem = ArenaItem(1);
+    LineHitsLeft = 1;
+    EXPECT_TRUE(p->PathClear(mpHero->mPos, 1));
+    LineHitsLeft = 1;
+    EXPECT_FALSE(p->PathClear(mpHero->mPos, 0));
+    LineItem = ArenaItem(0);
+    LineHitsLeft = 1;
+    EXPECT_FALSE(p->PathClear(mpHero->mPos, 1));
+
+    p->mState = BRONT_IDLE;
+    p->mDistToHero = 3000;
+    p->mId = 0;  // the first of the eight directions: beyond the hero along z
+    LineHitsLeft = 1;
+    EXPECT_EQ(p->ChooseAttack(0), 1);
+    EXPECT_EQ(p->mState, BRONT_WALK);
+    EXPECT_EQ(p->mRouteCount, 1);
+    EXPECT_EQ(p->mRoute[1], mpHero->mPos + CVector(0, 0, 300 * U));
+    EXPECT_EQ(p->mId, 1) << "the next call tries the next direction";
+    EXPECT_NE(p->mReactFlags & BRONTREACT_ANNOUNCE, 0u);
+    for (CItem* pItem : mItems)
+        delete pItem;
+}
+
+TEST_F(BrontTest, ATrappedBossStrugglesForTheWebItTearsAndThenBreaksFree) {
+    CBront* p = Make();
+    p->SetState(BRONT_TRAPPED);
+    p->StateTrapped();
+    EXPECT_EQ(p->mAnim, 26);
+    EXPECT_EQ(p->mCounter, 5);
+    EXPECT_EQ(p->mSubState, 1);
+    // No web holds it: after the counter runs out the struggle is over.
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(p->mSubState, 1) << i;
+        p->StateTrapped();
+        EXPECT_NE(p->mFrameBits & BRONTFRAME_TRAPPED, 0u);
+    }
+    EXPECT_EQ(p->mSubState, 2);
+    p->StateTrapped();
+    EXPECT_EQ(p->mSubState, 3);
+    EXPECT_EQ(p->mAnim, 27);
+    p->mAnimDone = 1;
+    p->StateTrapped();
+    EXPECT_EQ(p->mAnim, 28);
+    p->mFrame = 10;
+    p->StateTrapped();
+    EXPECT_EQ(p->mState, BRONT_BREAK_FREE);
+    EXPECT_EQ(p->mSubState, 5);
+}
+
+TEST_F(BrontTest, AWallBouncesTheBossIntoADazeThatEndsAfterItsTime) {
+    BuildArena({0x12345678});
+    CBront* p = Make();
+    p->mVel = CVector(0, 0, 8 * U);
+    Arena = ArenaItem(0);
+    EXPECT_EQ(p->CheckCollision(1), BRONTHIT_WALL);
+    EXPECT_EQ(p->mState, BRONT_DAZED);
+    EXPECT_EQ(p->mAnim, 24);
+    EXPECT_NE(std::find(Sounds().begin(), Sounds().end(), uint16_t(75 | 0x8000)), Sounds().end());
+    Arena = nullptr;
+    p->StateDazed();
+    EXPECT_EQ(p->mSubState, 1) << "waits for the hop back off the wall";
+    p->mDoneBits |= 1;
+    p->StateDazed();
+    EXPECT_EQ(p->mSubState, 2);
+    EXPECT_EQ(p->mStateTimer, 120);
+    p->StateDazed();
+    EXPECT_EQ(p->mStateTimer, 60) << "capped while the hero plays";
+    p->mStateTimer = 0;
+    p->mAnimDone = 1;
+    p->StateDazed();
+    EXPECT_EQ(p->mState, BRONT_DAZED_END);
+    EXPECT_EQ(p->mAnim, 25);
+    for (CItem* pItem : mItems)
+        delete pItem;
+}
+}  // namespace
