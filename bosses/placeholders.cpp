@@ -1,5 +1,6 @@
-// Placeholders for the boss code modules, not built yet: inits that register nothing. Deleted by the
-// work that builds each boss.
+// Placeholders for what the boss modules reach that is not built yet: the classes of the bosses whose
+// fights are to come, their modules' own register and unload work and further user functions, their
+// draws and commands. Deleted by the work that builds each boss.
 #include "bosses/boss.h"
 #include "bosses/boss_internal.h"
 #include "bosses/bosses.h"
