@@ -1,15 +1,73 @@
-// Placeholders for the boss code modules, not built yet: inits that register nothing. Deleted by the
-// work that builds each boss.
+// Placeholders for what the boss modules reach that is not built yet: the classes of the bosses whose
+// fights are to come, their modules' own register and unload work and further user functions, their
+// draws and commands. Deleted by the work that builds each boss.
+#include "bosses/boss.h"
+#include "bosses/boss_internal.h"
 #include "bosses/bosses.h"
 #include "core/util/stublog.h"
 
-void Vespator_Register(SCodeModule*) { Stub_Record("Vespator_Register"); }
-void Bront_Register(SCodeModule*) { Stub_Record("Bront_Register"); }
-void Vrask_Register(SCodeModule*) { Stub_Record("Vrask_Register"); }
-void Phantaze_Register(SCodeModule*) { Stub_Record("Phantaze_Register"); }
-void Kru_Register(SCodeModule*) { Stub_Record("Kru_Register"); }
-void Thrakul_Register(SCodeModule*) { Stub_Record("Thrakul_Register"); }
-void SuperKru_Register(SCodeModule*) { Stub_Record("SuperKru_Register"); }
+// ---- The class constructors of the bosses still to come: nothing is built. ----
+CBaddy* Thrakul_New(std::span<const uint8_t>, uint16_t node) {
+    Stub_RecordCall("CThrakul::CThrakul", {node});
+    return nullptr;
+}
+CBaddy* Kru_New(std::span<const uint8_t>, uint16_t node) {
+    Stub_RecordCall("CDocKru::CDocKru", {node});
+    return nullptr;
+}
+CBaddy* SuperKru_New(std::span<const uint8_t>, uint16_t node) {
+    Stub_RecordCall("CSuperKru::CSuperKru", {node});
+    return nullptr;
+}
+CBaddy* Vespator_New(std::span<const uint8_t>, uint16_t node) {
+    Stub_RecordCall("CVespator::CVespator", {node});
+    return nullptr;
+}
+CBaddy* Phantaze_New(std::span<const uint8_t>, uint16_t node) {
+    Stub_RecordCall("CPhantaze::CPhantaze", {node});
+    return nullptr;
+}
+CBaddy* Vrask_New(std::span<const uint8_t>, uint16_t node) {
+    Stub_RecordCall("CVrask::CVrask", {node});
+    return nullptr;
+}
+CBaddy* Vespator_NewBare() {
+    Stub_Record("CVespator::CVespator");
+    return nullptr;
+}
+CBaddy* Phantaze_NewBare() {
+    Stub_Record("CPhantaze::CPhantaze");
+    return nullptr;
+}
+
+// ---- The modules' own register and unload work, and their further user functions. ----
+int32_t Thrakul_LoadBitTextures() {
+    Stub_Record("Thrakul_LoadBitTextures");
+    return 0;
+}
+void SuperKru_ClearHudCache() { Stub_Record("SuperKru_ClearHudCache"); }
+void Vrask_ClearChaseBarCache() { Stub_Record("Vrask_ClearChaseBarCache"); }
+intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
+    Stub_Record("SuperKru_DrawHud");
+    return 0;
+}
+intptr_t Vrask_DrawChaseBar(intptr_t, intptr_t) {
+    Stub_Record("Vrask_DrawChaseBar");
+    return 0;
+}
+intptr_t Vespator_GetHeldObject(intptr_t, intptr_t b) {
+    Stub_Record("Vespator_GetHeldObject");
+    if (b) *reinterpret_cast<CItem**>(b) = nullptr;
+    return 0;
+}
+intptr_t Phantaze_FadePalettesUp(intptr_t, intptr_t) {
+    Stub_Record("Phantaze_FadePalettesUp");
+    return 0;
+}
+intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
+    Stub_Record("Phantaze_FadePalettesDown");
+    return 0;
+}
 
 // ---- The bosses' draws after the world. ----
 void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }

@@ -6,6 +6,7 @@
 #include "core/save/backup.h"
 #include "core/system/sys.h"
 #include "frontend/front.h"
+#include "frontend/hud/panel.h"
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "world/front_calls.h"
@@ -39,7 +40,8 @@ void Front_Init() {
 
 void Front_Install() {
     PadMenuHooks = {PcMenu_ReadMouse, PcMenu_KeyPressed};
-    FrontCalls = {Front_StoreRestartName, Front_PlaySceneMovie, Training_SetTimeAttackComplete};
+    FrontCalls = {Front_StoreRestartName, Front_PlaySceneMovie, Training_SetTimeAttackComplete, Panel_SetBoss,
+                  Panel_ClearBoss};
 }
 
 int32_t Front_GetNumCostumes() { return NUMCOSTUMES; }

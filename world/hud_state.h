@@ -7,6 +7,15 @@
 
 class CVector;
 
+// What the panel reads of a registered boss beyond its health and killed flag; a boss hands in
+// pointers to its own members (null when it has none).
+struct SPanelBossView {
+    const int32_t* mpHurt = nullptr;  // non-zero while the wounded portrait shows
+    const int32_t* mpSwitchesOn = nullptr;
+    const int32_t* mpOverload = nullptr;  // 20.12
+    const int32_t* mpVisible = nullptr;
+};
+
 extern int32_t HudOffsetY;  // added to the panel's and boss bars' y, taken from the compass's
 extern uint8_t HudCompassInCutScene;
 

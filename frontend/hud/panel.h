@@ -5,21 +5,12 @@
 #include <cstdint>
 
 #include "render/hud_draw.h"
-#include "world/hud_state.h"  // the offset, countdown and compass the panel draws
+#include "world/hud_state.h"  // the offset, countdown, compass and boss view the panel draws
 
 class CItem;
 
 extern uint8_t HudEnabled;
 extern int32_t CountdownLastSecond;
-
-// What the panel reads of a registered boss beyond its health and killed flag; a boss hands in
-// pointers to its own members (null when it has none).
-struct SPanelBossView {
-    const int32_t* mpHurt = nullptr;  // non-zero while the wounded portrait shows
-    const int32_t* mpSwitchesOn = nullptr;
-    const int32_t* mpOverload = nullptr;  // 20.12
-    const int32_t* mpVisible = nullptr;
-};
 
 extern CItem* BossSlot;
 extern int32_t BossType, BossMaxHealth;
