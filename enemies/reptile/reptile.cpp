@@ -84,7 +84,7 @@ CGekman::CGekman(std::span<const uint8_t> data, uint16_t node) {
     EnableShadow();
     mShadowSize = 48;
     mClimbChance = 33;
-    mRadius2 = 64;
+    mItemShort = 64;  // the second radius
     mAlertTick = int32_t(Gekman_GameTicks()) - 305;
     AddToList(&BaddyList);
     mScriptNode = node;

@@ -247,7 +247,6 @@ public:
     int32_t mLastHitKind = 0;
     int32_t mThreat = 0;
     int32_t mWaitCounter = 0;
-    int32_t mRadius2 = 64;
     int32_t mAnimMode = 0;
     CVector mRemembered;
 };

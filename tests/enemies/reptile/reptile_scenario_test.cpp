@@ -3,6 +3,8 @@
 // path, slides, the trap web, falls, the fade of death and drowning.
 #include "tests/enemies/reptile/reptile_fixture.h"
 
+#include <cstdlib>
+
 #include "core/memory/mem.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
@@ -639,6 +641,158 @@ TEST_F(GekmanScenarioTest, ASettledReptileManIdles) {
     EXPECT_EQ(p->mSubState, 1);
     p->StateSettle();
     EXPECT_EQ(p->mState, 1);
+}
+
+TEST_F(GekmanScenarioTest, GrabbedThenFlungAway) {
+    mpHero->mPos = CVector(0, -100 * U, -200 * U);
+    mpHero->mAngles.y = 1000;
+    CGekman* p = Make();
+    p->mState = 1;
+    ASSERT_EQ(p->GoToPoint(CVector(100 * U, 0, 0)), 1);
+    p->StateGrabbed();
+    EXPECT_EQ(p->mAnim, 22);
+    EXPECT_EQ(p->mSubState, 1);
+    int32_t frames = 0;
+    while (p->mSubState == 1 && frames < 20) {
+        NoEnd(p);
+        p->StateGrabbed();
+        ++frames;
+    }
+    EXPECT_EQ(p->mSubState, 2);
+    EXPECT_LE(std::abs(p->mPos.x - 100 * U), 16 * U) << "halfway each frame, within 16 units";
+    EXPECT_EQ(p->mAngles.y, 1000) << "it takes the hero's heading";
+    // The hero does not hold it: the grab ends and the body is flung away from him.
+    p->StateGrabbed();
+    EXPECT_EQ(p->mBaddyFlags & 0x40u, 0u);
+    p->mFrames = 1;
+    Frame(p);
+    EXPECT_EQ(p->mState, 9);
+    const CVector away((p->mPos.x - mpHero->mPos.x) >> 2, 0, (p->mPos.z - mpHero->mPos.z) >> 2);
+    Frame(p);
+    EXPECT_EQ(p->mVel, away);
+    EXPECT_EQ(p->mAnim, 12);
+    const CVector before = p->mPos;
+    Frame(p);
+    EXPECT_EQ(p->mPos, before + (away - (away >> 1))) << "the push acts for one step, decayed by its shifts";
+    EXPECT_EQ(p->mVel, CVector());
+    Frame(p, true);
+    EXPECT_EQ(p->mState, 25);
+}
+
+TEST_F(GekmanScenarioTest, AnIdleReptileManLeapsToAClimbPointAfter120Frames) {
+    constexpr int32_t CLIMB = 5;
+    PutScriptNode(CLIMB, {}, CVector(0, -100, 1500), "0x470a C_END");
+    mpHero->mPos = CVector(0, -100 * U, 3000 * U);
+    CGekman* p = Make();
+    p->mState = 1;
+    p->mSubState = 1;
+    p->mFrames = 6;
+    for (int32_t i = 0; i < 20; ++i) {
+        p->StateIdle();
+        ASSERT_EQ(p->mState, 1) << i;
+    }
+    p->StateIdle();
+    EXPECT_EQ(p->mState, 23);
+    EXPECT_EQ(p->mScriptNode, CLIMB);
+    ASSERT_FALSE(mWorld.mPositional.empty());
+    EXPECT_GE(mWorld.mPositional.back().first, 0x8000 | 134);
+    EXPECT_LE(mWorld.mPositional.back().first, 0x8000 | 135);
+}
+
+TEST_F(GekmanScenarioTest, TheScriptsClimbCommandStartsAClimb) {
+    constexpr int32_t A = 3, B = 4;
+    PutScriptNode(A, {B}, CVector(0, -100, 0), "0x4708 C_END");
+    PutScriptNode(B, {}, CVector(0, -400, 0));
+    CGekman* p = Make();
+    p->mScriptNode = A;
+    p->mRequests = 0x20;
+    p->StateSettle();
+    EXPECT_EQ(p->mState, 2);
+    EXPECT_EQ(p->mScriptNode, B);
+}
+
+TEST_F(GekmanScenarioTest, TheWebMessagesBreakTheirWebs) {
+    CGekman* p = Make();
+    p->mState = 1;
+    auto* pTrap = new CTrapWebEffect(p, 0);
+    new CMessage(nullptr, p, 14, nullptr);
+    p->HandleMessages();
+    EXPECT_EQ(pTrap->mBroken, 1);
+    // Node flag 0x40 keeps the trap web.
+    auto* pKept = new CTrapWebEffect(p, 0);
+    p->mNodeFlags |= 0x40;
+    new CMessage(nullptr, p, 14, nullptr);
+    p->HandleMessages();
+    EXPECT_EQ(pKept->mBroken, 0);
+    // Message 15 breaks the second web, but while yanked it waits for the yank to end.
+    auto* pWrap = new CTrapWebEffect(p, 1);
+    p->mState = 10;
+    new CMessage(nullptr, p, 15, nullptr);
+    p->HandleMessages();
+    EXPECT_EQ(pWrap->mBroken, 0);
+    EXPECT_NE(dynamic_cast<CStateWaitNode*>(p->mpActions), nullptr);
+    p->mState = 11;
+    new CMessage(nullptr, p, 15, nullptr);
+    p->HandleMessages();
+    EXPECT_EQ(pWrap->mBroken, 1);
+}
+
+TEST_F(GekmanScenarioTest, ASlideEndsBackInTheHunt) {
+    struct SRow {
+        int32_t kind;
+        int32_t anim;
+        int32_t next;  // the substate after the slide, or the state 25
+    };
+    const SRow rows[] = {{0, 12, 5}, {0, 21, 25}, {1, 14, 2}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.kind * 100 + row.anim);
+        CGekman* p = Make();
+        p->mState = 13;
+        p->mSubState = 1;
+        p->mLastHitKind = row.kind;
+        p->RunAnim(row.anim, 0, -1);
+        p->mVel = CVector(5 * U, 0, 0);
+        p->mCounter = 4;
+        p->mFrames = 2;
+        p->StateSlide();
+        EXPECT_EQ(p->mSubState, 1);
+        p->StateSlide();
+        EXPECT_EQ(p->mVel, CVector());
+        EXPECT_EQ(p->mCounter, 0);
+        if (row.next == 25) {
+            EXPECT_EQ(p->mState, 25);
+            EXPECT_EQ(p->mAnim, 5);
+        } else {
+            EXPECT_EQ(p->mSubState, row.next);
+        }
+        delete p;
+    }
+}
+
+TEST_F(GekmanScenarioTest, ADeadSlideEndsInDeath) {
+    CGekman* p = Make();
+    p->mHealth = 0;
+    p->mState = 13;
+    p->mVel = CVector(5 * U, 0, 0);
+    p->mCounter = 3;
+    p->mFrames = 1;
+    p->StateSlide();
+    EXPECT_EQ(p->mSubState, 10);
+    for (int32_t i = 0; i < 2; ++i)
+        p->StateSlide();
+    EXPECT_EQ(p->mState, 13);
+    p->StateSlide();
+    EXPECT_EQ(p->mState, 20);
+    // Off the edge it falls instead.
+    CGekman* pEdge = Make();
+    pEdge->mHealth = 0;
+    pEdge->mState = 13;
+    pEdge->mSubState = 10;
+    pEdge->mCounter = 1;
+    pEdge->mFrames = 1;
+    mWorld.mFloor = false;
+    pEdge->StateSlide();
+    EXPECT_EQ(pEdge->mState, 18);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(GekmanTest, EachLevelBuildsItsVariant) {
         EXPECT_NE(p->mItemFlags & CItem::ITEMFLAG_SHADOW, 0);
         EXPECT_EQ(p->mShadowSize, 48);
         EXPECT_EQ(p->mClimbChance, 33);
-        EXPECT_EQ(p->mRadius2, 64);
+        EXPECT_EQ(p->mItemShort, 64) << "the second radius";
         EXPECT_EQ(p->mRadius, 128);
         EXPECT_EQ(p->mAlertTick, 10000 - 305);
         EXPECT_EQ(p->mNode, NODE);
