@@ -29,6 +29,12 @@ protected:
         p->ChainAnims();
         return GekmanAnimDone >= 0;
     }
+    static CLeapNode* LeapOf(CGekman* p) {
+        for (CActionNode* n = p->mpActions; n; n = n->mpNext)
+            if (auto* pLeap = dynamic_cast<CLeapNode*>(n); pLeap && !(n->mFlags & CActionNode::FLAG_FINISHED))
+                return pLeap;
+        return nullptr;
+    }
     static void NoEnd(CGekman* p) {
         p->mAnimDone = 0;
         p->ChainAnims();
@@ -793,6 +799,53 @@ TEST_F(GekmanScenarioTest, ADeadSlideEndsInDeath) {
     mWorld.mFloor = false;
     pEdge->StateSlide();
     EXPECT_EQ(pEdge->mState, 18);
+}
+
+TEST_F(GekmanScenarioTest, AScriptPathWalksAndPausesWhereTheScriptSays) {
+    constexpr int32_t A = 3, B = 4;
+    PutScriptNode(A, {B}, CVector(0, -100, 300));
+    PutScriptNode(B, {}, CVector(0, -100, 600), "0x4703 C_END");
+    mpHero->mPos = CVector(0, -100 * U, -5000 * U);
+    CGekman* p = Make();
+    p->mScriptNode = A;
+    p->mState = 2;
+    p->StateFollowScript();
+    EXPECT_EQ(p->mSubState, 1);
+    EXPECT_EQ(p->mAnim, 2) << "a walk to the node";
+    CLeapNode* pLeap = LeapOf(p);
+    ASSERT_NE(pLeap, nullptr);
+    EXPECT_EQ(pLeap->mTarget.z, 300 * U);
+    EXPECT_NE(p->mBaddyFlags & 0x10000000u, 0u);
+    // The leap ends: on to the next node, whose script asks for a pause.
+    p->mDoneBits |= 0x01;
+    p->StateFollowScript();
+    EXPECT_EQ(p->mScriptNode, B);
+    EXPECT_EQ(p->mSubState, 2);
+    EXPECT_EQ(p->mAnim, 5);
+    EXPECT_EQ(p->mWaitCounter, 50);
+    p->StateFollowScript();
+    EXPECT_EQ(p->mSubState, 3);
+    p->mFrames = 6;
+    int32_t updates = 0;
+    while (p->mSubState == 3 && updates < 20) {
+        p->StateFollowScript();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 9) << "50 frames at 6 a frame";
+    EXPECT_EQ(p->mSubState, 0);
+    // A hurried walk runs, and a way point is taken before the script.
+    p->mRoute[0] = CVector(500 * U, -100 * U, 600 * U);
+    p->mRouteCount = 1;
+    p->StateFollowScript();
+    EXPECT_EQ(p->mAnim, 7) << "from the stand, the start of the run";
+    pLeap = LeapOf(p);
+    ASSERT_NE(pLeap, nullptr);
+    EXPECT_EQ(pLeap->mTarget.x, 500 * U);
+    EXPECT_EQ(p->mRequests & 0x03u, 0u);
+    p->mDoneBits |= 0x01;
+    p->StateFollowScript();
+    EXPECT_EQ(p->mRouteCount, 0);
+    EXPECT_EQ(p->mSubState, 0);
 }
 
 }  // namespace
