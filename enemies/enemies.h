@@ -14,7 +14,6 @@ void Grimsby_Register(SCodeModule* pModule);
 void Velvix_Register(SCodeModule* pModule);
 void Hostage_Register(SCodeModule* pModule);
 void Chopper_Register(SCodeModule* pModule);
-void Gekman_Register(SCodeModule* pModule);
 void ElsaMarn_Register(SCodeModule* pModule);
 void Xenny_Register(SCodeModule* pModule);
 void Clone_Register(SCodeModule* pModule);

@@ -7,6 +7,7 @@
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "enemies/police/police.h"
+#include "enemies/reptile/reptile.h"
 #include "frontend/front.h"
 #include "world/objects/levelscript.h"
 #include "world/objects/objects.h"
