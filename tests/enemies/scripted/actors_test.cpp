@@ -294,6 +294,21 @@ TEST_F(ActorsTest, TheHeadTurnsAtMostFortyEightAnUpdateAndBackToRest) {
     EXPECT_EQ(p->mListActive, 1);
 }
 
+TEST_F(ActorsTest, NodeZeroIsANodeToLookAtAndToSkipTo) {
+    SetLevel("l8a3_t");
+    PutPoint(0, CVector(-1000, -100, 0));
+    CScriptedActor* p = MakeActor(VELVIX, {AT_ONCE, 16, 0, AT_ONCE, 8, 0, 30, 200, 255});
+    p->mState = ACTOR_SCENE;
+    p->mSubState = 0;
+    Run(p, 3);
+    ASSERT_NE(p->mpParts, nullptr);
+    EXPECT_NE(p->mpParts[HEAD_ENTRY].mRotation.y, 0) << "the head turns toward node 0";
+    CutSceneSkipped = 1;
+    Run(p, 1);
+    CutSceneSkipped = 0;
+    EXPECT_EQ(p->mPos, CVector(-1000 * U, -100 * U, 0)) << "at node 0";
+}
+
 TEST_F(ActorsTest, TheBlobShadowCoversTheLimbsOnTheFirstFloor) {
     CScriptedActor* p = MakeActor(VELVIX, {AT_ONCE, 15, 0}, CVector(100, -300, 200));
     const CVector at = p->mPos;
