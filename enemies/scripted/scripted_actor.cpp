@@ -86,8 +86,12 @@ void CScriptedActor::Update() {
     Integrate();
     if (!v.mHeroBody) DeleteMessages(true, 0);
     switch (mState) {
-        case ACTOR_DROP: UpdateDrop(); break;
-        case ACTOR_SCENE: UpdateScene(); break;
+        case ACTOR_DROP:
+            if (!UpdateDrop()) return;
+            break;
+        case ACTOR_SCENE:
+            if (!UpdateScene()) return;
+            break;
         case ACTOR_IDLE:
             if (mAnim != 0 || mAnimDone) RunAnim(0, 0, -1);
             break;
@@ -101,7 +105,7 @@ void CScriptedActor::Update() {
     UpdateShadow();
 }
 
-void CScriptedActor::UpdateDrop() {
+bool CScriptedActor::UpdateDrop() {
     const SActorVariant& v = *mpVariant;
     switch (mSubState) {
         case 0: {
@@ -116,30 +120,30 @@ void CScriptedActor::UpdateDrop() {
                 mRegs[0] = int16_t(floor >> 12);
                 mSubState = 1;
             }
-            return;
+            return true;
         }
         case 1: {
             const int32_t standY = (mRegs[0] - mFootOffset) * 4096;
-            if (mPos.y <= standY) return;
+            if (mPos.y <= standY) return true;
             if (v.mLandSound && WorldServices.mpPlayPositional) WorldServices.mpPlayPositional(v.mLandSound, mPos, 0);
             RunAnim(v.mLandAnim, 0, -1);
             mPos.y = standY;
             mGravity = 0;
             mVel = CVector();
             mSubState = 2;
-            return;
+            return true;
         }
         case 2:
             if (mAnimDone) {
                 mState = ACTOR_SCENE;
                 mSubState = 0;
             }
-            return;
-        default: Sys_Assert("Unknown substate"); return;
+            return true;
+        default: Sys_Assert("Unknown substate"); return false;
     }
 }
 
-void CScriptedActor::UpdateScene() {
+bool CScriptedActor::UpdateScene() {
     switch (mSubState) {
         case 0:
             mListActive = 1;
@@ -149,8 +153,8 @@ void CScriptedActor::UpdateScene() {
         case 1:
             if (mListActive) RunCommandList();
             if (!mListActive) FinishList();
-            return;
-        default: Sys_Assert("Unknown substate"); return;
+            return true;
+        default: Sys_Assert("Unknown substate"); return false;
     }
 }
 

@@ -177,8 +177,9 @@ private:
     void PlaceAt(int32_t node, bool faceFirstLink);
     void IntegrateTwoFrameSteps();
     void IntegrateTimeStep();
-    void UpdateDrop();
-    void UpdateScene();
+    // Both false for a substate outside the table, which ends the update.
+    bool UpdateDrop();
+    bool UpdateScene();
     void FinishList();
 
     const SActorVariant* mpVariant;

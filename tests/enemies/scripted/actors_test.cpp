@@ -443,3 +443,44 @@ TEST_F(ActorsTest, UnloadingDeletesOnlyItsOwnType) {
     EXPECT_EQ(BaddyList, nullptr);
 }
 }  // namespace
+
+namespace {
+TEST_F(ActorsTest, StatesOutsideTheTableAreReported) {
+    struct SRow {
+        int32_t state, subState;
+        const char* pReport;
+    };
+    for (const SRow& row : {SRow{3, 0, "Unknown state"}, SRow{ACTOR_DROP, 5, "Unknown substate"},
+                            SRow{ACTOR_SCENE, 4, "Unknown substate"}}) {
+        SCOPED_TRACE(row.state * 10 + row.subState);
+        mCapture->Clear();
+        CScriptedActor* p = MakeActor(VELVIX, {});
+        p->mState = row.state;
+        p->mSubState = row.subState;
+        Run(p, 1);
+        EXPECT_TRUE(mCapture->Saw(row.pReport));
+        EXPECT_EQ(p->mState, row.state);
+        EXPECT_EQ(p->mSubState, row.subState);
+        EXPECT_EQ(p->mpBlobShadow, nullptr) << "nothing else that update";
+        delete p;
+    }
+}
+
+TEST_F(ActorsTest, ACommandToANodeWithoutAPositionIsReportedAndDoesNotHold) {
+    for (int16_t opcode : {int16_t(1), int16_t(2), int16_t(5)}) {
+        SCOPED_TRACE(opcode);
+        mCapture->Clear();
+        mWorld.mSpeech.clear();
+        const std::vector<int16_t> list = opcode == 5 ? std::vector<int16_t>{AT_ONCE, 5, 99, 4, AT_ONCE, 4, 1, 1, 1}
+                                                      : std::vector<int16_t>{AT_ONCE, opcode, 99, AT_ONCE, 4, 1, 1, 1};
+        CScriptedActor* p = MakeActor(VELVIX, list, CVector(5, 6, 7));
+        p->mListActive = p->mListRunning = 1;
+        p->RunCommandList();
+        EXPECT_TRUE(mCapture->Saw("No position for node 99"));
+        EXPECT_EQ(p->mPos, CVector(5 * U, 6 * U, 7 * U));
+        EXPECT_EQ(p->mpQueue, nullptr);
+        EXPECT_EQ(mWorld.mSpeech.size(), 1u) << "the list reads on";
+        delete p;
+    }
+}
+}  // namespace
