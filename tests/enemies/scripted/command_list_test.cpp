@@ -31,6 +31,8 @@ TEST_F(CommandListTest, WordListsAfterSomeUpdates) {
         int32_t running, active;
         int32_t anim;  // -1: not looked at
         size_t spoken;
+        bool moved = false;  // placed at TARGET, on the floor below it
+        bool posed = false;  // the part matrices are asked for
     };
     const SRow rows[] = {
         {"speech at once", VELVIX, {AT_ONCE, 4, 11, 2, 5, AT_ONCE, 255}, 1, 2, {}, 0, 0, -1, 1},
@@ -38,11 +40,11 @@ TEST_F(CommandListTest, WordListsAfterSomeUpdates) {
         {"a delay waits for its ticks", VELVIX, {5, 4, 11, 2, 5, AT_ONCE, 255}, 1, 3, {}, 1, 1, -1, 0},
         {"5 ticks are up on the second update of 3", VELVIX, {5, 4, 11, 2, 5, AT_ONCE, 255}, 2, 3, {}, 0, 0, -1, 1},
         {"a negative delay is at once", VELVIX, {-2, 4, 11, 2, 5, -300, 255}, 1, 2, {}, 0, 0, -1, 1},
-        {"place does not hold", VELVIX, {AT_ONCE, 1, TARGET, AT_ONCE, 4, 1, 1, 1, AT_ONCE, 255}, 1, 2, {}, 0, 0, -1, 1},
+        {"place does not hold", VELVIX, {AT_ONCE, 1, TARGET, AT_ONCE, 4, 1, 1, 1, AT_ONCE, 255}, 1, 2, {}, 0, 0, -1, 1, true},
         {"walk holds", VELVIX, {AT_ONCE, 2, TARGET, AT_ONCE, 4, 1, 1, 1}, 1, 2, {2}, 0, 1, 2, 0},
         {"move holds", VELVIX, {AT_ONCE, 5, TARGET, 4, AT_ONCE, 4, 1, 1, 1}, 1, 2, {5}, 0, 1, -1, 0},
         {"animate does not hold", VELVIX, {AT_ONCE, 6, 3, 10, AT_ONCE, 4, 1, 1, 1, 100, 255}, 1, 2, {6}, 1, 1, 3, 1},
-        {"look does not hold", VELVIX, {AT_ONCE, 8, TARGET, 10, AT_ONCE, 4, 1, 1, 1, 100, 255}, 1, 2, {8}, 1, 1, -1, 1},
+        {"look does not hold", VELVIX, {AT_ONCE, 8, TARGET, 10, AT_ONCE, 4, 1, 1, 1, 100, 255}, 1, 2, {8}, 1, 1, -1, 1, false, true},
         {"a wait holds and starts its anim", VELVIX, {AT_ONCE, 15, 9, AT_ONCE, 4, 1, 1, 1}, 1, 2, {15}, 0, 1, 9, 0},
         {"the skip node does not hold", VELVIX, {AT_ONCE, 16, SECOND, AT_ONCE, 4, 1, 1, 1, AT_ONCE, 255}, 1, 2, {}, 0, 0, -1, 1},
         // The clone has no opcode 16: it reads no operand, so the node word is the next delay.
@@ -52,7 +54,7 @@ TEST_F(CommandListTest, WordListsAfterSomeUpdates) {
         {"opcode 6 with time 0 lasts one update", VELVIX, {AT_ONCE, 6, 3, 0, AT_ONCE, 255}, 1, 2, {6}, 0, 1, 3, 0},
         {"... and is gone on the next", VELVIX, {AT_ONCE, 6, 3, 0, AT_ONCE, 255}, 2, 2, {}, 0, 0, 3, 0},
         {"walk cancels animations, not looks", VELVIX,
-         {AT_ONCE, 6, 3, 50, AT_ONCE, 8, TARGET, 50, AT_ONCE, 6, 5, 50, AT_ONCE, 2, TARGET}, 1, 2, {8, 2}, 0, 1, 2, 0},
+         {AT_ONCE, 6, 3, 50, AT_ONCE, 8, TARGET, 50, AT_ONCE, 6, 5, 50, AT_ONCE, 2, TARGET}, 1, 2, {8, 2}, 0, 1, 2, 0, false, true},
         {"a list without 255 ends at its node's end", VELVIX, {AT_ONCE, 4, 1, 1, 1}, 1, 2, {}, 0, 0, -1, 1},
         {"a command cut off by the node's end does nothing", VELVIX, {AT_ONCE, 4, 1, 1}, 1, 2, {}, 0, 0, -1, 0},
         {"an empty list ends at once", PYREL, {}, 1, 2, {}, 0, 0, -1, 0},
@@ -75,6 +77,8 @@ TEST_F(CommandListTest, WordListsAfterSomeUpdates) {
             EXPECT_EQ(p->mAnim, row.anim);
         }
         EXPECT_EQ(mWorld.mSpeech.size(), row.spoken);
+        EXPECT_EQ(p->mPos, row.moved ? CVector(300 * U, -100 * U, 400 * U) : CVector());
+        EXPECT_EQ((p->mFlags & CBody::BODYFLAG_POSED) != 0, row.posed);
         delete p;
     }
 }
