@@ -7,15 +7,9 @@ int32_t XenBurnCount = 0;
 
 void Thug_Register(SCodeModule*) { Stub_Record("Thug_Register"); }
 void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
-void Velvix_Register(SCodeModule*) { Stub_Record("Velvix_Register"); }
 void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
 void Chopper_Register(SCodeModule*) { Stub_Record("Chopper_Register"); }
-void ElsaMarn_Register(SCodeModule*) { Stub_Record("ElsaMarn_Register"); }
 void Xenny_Register(SCodeModule*) { Stub_Record("Xenny_Register"); }
-void Clone_Register(SCodeModule*) { Stub_Record("Clone_Register"); }
-void Tidewend_Register(SCodeModule*) { Stub_Record("Tidewend_Register"); }
-void Pyrel_Register(SCodeModule*) { Stub_Record("Pyrel_Register"); }
-void Gekkar_Register(SCodeModule*) { Stub_Record("Gekkar_Register"); }
 
 // ---- The drawn control objects. ----
 void CSearchlight::Render() { Stub_Record("CSearchlight::Render"); }

@@ -15,6 +15,7 @@
 #include "tests/demo/demo_effects.h"
 #include "tests/demo/demo_hooks.h"
 #include "tests/demo/demo_shell.h"
+#include "tests/demo/demo_allies.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -160,6 +161,7 @@ ByteVec DemoTriggerFile(bool first) {
     };
     if (first) f.mNodes.push_back(Trg_Object(203, {}, {1, 2}, {DEMO_GATE_X, 0, 0}, DemoExitScript(LEVEL_END)));
     Demo_AddEffectNodes(f.mNodes);
+    Demo_AddAlliesNodes(f.mNodes, first);
     return Trg_WriteFile(f);
 }
 }  // namespace
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
     archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
     Demo_AddCostumeFiles(archive);
     Demo_AddShellFiles(archive);
+    Demo_AddAlliesFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
