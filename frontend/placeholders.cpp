@@ -23,13 +23,6 @@ void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
 void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 
 // Screens of the shell that later work builds, and what it calls of the level start and the cheats.
-int32_t Shell_Config(int32_t code) {
-    Stub_RecordCall("Shell_Config", {code});
-    return 0;
-}
-void PcMenu_ControllerConfig(int32_t keyboard) { Stub_RecordCall("PcMenu_ControllerConfig", {keyboard}); }
-void Shell_AudioOptions() { Stub_Record("Shell_AudioOptions"); }
-void PcMenu_DisplayOptions() { Stub_Record("PcMenu_DisplayOptions"); }
 int32_t Shell_MemoryCard(int32_t code) {
     Stub_RecordCall("Shell_MemoryCard", {code});
     return 0;

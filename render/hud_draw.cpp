@@ -1,6 +1,8 @@
 // The 2-D quad records and their draw calls.
 #include "render/hud_draw.h"
 
+#include <cstdlib>
+
 #include "core/system/sys.h"
 #include "core/util/reader.h"
 #include "render/spool.h"
@@ -144,6 +146,21 @@ void Hud_DrawTexturePolyRect(float layer, STexQuadPrim* pQuad, const STexAnimFra
     }
     SetRect(pQuad, x, y, w, h);
     Hud_DrawTexturePoly(layer, pQuad, pFrame, colour);
+}
+
+void Hud_DrawTexturePolyInset(float layer, STexQuadPrim* pQuad, const STextureEntry* pTexture, int32_t x, int32_t y,
+                              int32_t w, int32_t h, uint32_t colour) {
+    if (!pQuad || !pTexture) return;
+    SetRect(pQuad, x, y, w, h);
+    if (!colour) colour = 0xFF000000u | uint32_t(pQuad->r) << 16 | uint32_t(pQuad->g) << 8 | pQuad->b;
+    const int32_t texelsU = std::abs(int32_t(pTexture->mX1) - int32_t(pTexture->mX0));
+    const int32_t texelsV = std::abs(int32_t(pTexture->mY2) - int32_t(pTexture->mY0));
+    const float u1 = texelsU > 1 ? 1.0f - 1.0f / float(texelsU) : 1.0f;
+    const float v1 = texelsV > 1 ? 1.0f - 1.0f / float(texelsV) : 1.0f;
+    HudBackEnd.mpSetTexture(pTexture->mHandle, 0);
+    const STexQuadCorner* c = pQuad->mCorners;
+    HudBackEnd.mpDrawQuad(Corner(c[0].x, c[0].y, 0.01f, 0.01f, colour), Corner(c[1].x, c[1].y, u1, 0.01f, colour),
+                          Corner(c[2].x, c[2].y, 0.01f, v1, colour), Corner(c[3].x, c[3].y, u1, v1, colour), layer);
 }
 
 void Hud_DrawFlatRect(float layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,

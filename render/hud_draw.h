@@ -88,6 +88,10 @@ void Hud_DrawTexturePolyIndexed(float layer, const STexQuadPrim* pQuad, const ST
                                 uint32_t colour, int32_t transIndex);
 void Hud_DrawTexturePolyRect(float layer, STexQuadPrim* pQuad, const STexAnimFrame* pFrame, int32_t x, int32_t y,
                              int32_t w, int32_t h, uint32_t colour);
+// The same for a stretched piece whose texture coordinates stop one texel short of its right and bottom
+// edges, so a filtered stretch does not pick up the neighbouring texels.
+void Hud_DrawTexturePolyInset(float layer, STexQuadPrim* pQuad, const STextureEntry* pTexture, int32_t x, int32_t y,
+                              int32_t w, int32_t h, uint32_t colour);
 // Kinds 1 and 2: alpha 127, kind 3: alpha 220, all blended; any other kind opaque.
 void Hud_DrawFlatRect(float layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
                       int32_t kind);

@@ -52,6 +52,8 @@ extern uint32_t BiosSize;
 extern void (*ShellScreenObserver)(const char* pName);
 // Called with every sound the shell starts.
 extern void (*ShellSoundObserver)(uint16_t id, int32_t volume);
+// Called with every speech line the options screens ask for, and with (-1, -1) when they stop the line.
+extern void (*ShellSpeechObserver)(int32_t line, int32_t variant);
 
 // Screens and services of the front end that the shell calls and other work builds.
 int32_t Shell_Config(int32_t defaultCode);

@@ -33,6 +33,18 @@ void Shell_PlaySound(uint16_t id, int32_t volume) {
     DCSFX_Play(id, volume, 0);
 }
 
+void (*ShellSpeechObserver)(int32_t line, int32_t variant) = nullptr;
+
+void Shell_PlaySpeech(int32_t line, int32_t variant) {
+    if (ShellSpeechObserver) ShellSpeechObserver(line, variant);
+    Speech_PlayItem(line, variant, 0);
+}
+
+void Shell_StopSpeech() {
+    if (ShellSpeechObserver) ShellSpeechObserver(-1, -1);
+    Speech_Stop();
+}
+
 void Shell_ClearPress(int32_t button) { Pads[0].mButtons[button].mPressed = 0; }
 
 void Shell_NoteScreen(const char* pName) {

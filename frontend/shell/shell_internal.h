@@ -22,6 +22,8 @@ constexpr uint16_t SHELL_SOUND_MOVE = 41;
 constexpr int32_t SHELL_VOLUME = 8192;
 constexpr int32_t SHELL_MOVE_VOLUME = 16383;
 void Shell_PlaySound(uint16_t id, int32_t volume = SHELL_VOLUME);
+void Shell_PlaySpeech(int32_t line, int32_t variant);
+void Shell_StopSpeech();
 
 // Pad 0's buttons whose press records the screens clear after acting on a key.
 constexpr int32_t SHELL_PAD_LEFT = 8, SHELL_PAD_RIGHT = 9, SHELL_PAD_START = 14, SHELL_PAD_JUMP = 16,
@@ -145,6 +147,34 @@ int32_t Shell_ParseCredits(std::span<const uint8_t> text, SCreditLine* pLines);
 // ---- Biographies. ----
 // The item after the name of the first entry called pKey (A-Z folded), or null; never reads past the data.
 const uint8_t* Shell_FindBio(std::span<const uint8_t> bios, const char* pKey);
+
+// ---- The options: the options menu, the audio screen's sliders, the binding and display screens. ----
+// Set while the mouse drags a slider knob. Main thread only.
+extern uint8_t SliderDragging;
+// A slider of the texture animation "slider" for a value 0..256 (255 draws as 256).
+void Shell_DrawSlider(int32_t x, int32_t y, int32_t value, int32_t dimmed);
+// The mouse's drag of the knob of the slider at (x, y) showing value: -1, 0 or +1.
+int32_t Shell_DragSlider(int32_t x, int32_t y, int32_t value);
+
+// One action the binding screens list, with copies of its key and joystick button (BINDING_NONE: none).
+struct SActionBinding {
+    uint32_t Mask;
+    char Name[16];
+    uint32_t Key;
+    uint32_t Button;
+};
+constexpr int32_t BINDING_ACTIONS = 11;
+extern SActionBinding ActionTable[BINDING_ACTIONS];
+constexpr int32_t BINDING_TEXT_SIZE = 32;
+extern CMenu* BindingActionMenu;
+extern CMenu* BindingValueMenu;
+extern char BindingText[BINDING_ACTIONS][BINDING_TEXT_SIZE];
+extern uint8_t BindingJoystickMode, BindingCapture;
+extern int32_t CapturedKey, CapturedButton;  // BINDING_NONE when cancelled, -1 when idle
+extern int32_t BindingTitleX;
+void PcMenu_FillBindingMenu();
+bool PcMenu_EditBindings();  // one frame; true when the player backs out
+void PcMenu_RebuildBindingMenu(bool keyboard);
 
 // ---- The controller-removed screen's model. ----
 class CWebLine;
