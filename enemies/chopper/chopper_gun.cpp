@@ -102,13 +102,16 @@ void CChopper::StrafeWayPoints() {
             return;
         case 2: {
             const SScriptNodeView node = Baddy_ReadNode(mRegs[0] & 0xFFFF);
-            int32_t next = -1;
+            int32_t next = -1, nextAt = -1;
+            for (int32_t i = 0; i < node.mLinkCount && next < 0; ++i) {
+                const uint16_t link = uint16_t(node.mpLinks[2 + 2 * i] | node.mpLinks[3 + 2 * i] << 8);
+                if (Baddy_ReadNode(link).mKind == NODE_IDSCRIPTPOINT) next = link, nextAt = i;
+            }
+            // At the chain's end the last leg's fourth point is aimed at but not yet shot: it goes first.
+            if (next < 0 && mShootMode == CHOPPER_GUN_POINT && !mShotFired) return;
             for (int32_t i = 0; i < node.mLinkCount; ++i) {
                 const uint16_t link = uint16_t(node.mpLinks[2 + 2 * i] | node.mpLinks[3 + 2 * i] << 8);
-                if (next < 0 && Baddy_ReadNode(link).mKind == NODE_IDSCRIPTPOINT)
-                    next = link;
-                else
-                    Trig_SendPulseToNode(link);
+                if (i != nextAt) Trig_SendPulseToNode(link);
             }
             if (next < 0) {
                 mShootMode = CHOPPER_GUN_OFF;
