@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/math/gte.h"
+#include "core/math/matrix.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "enemies/chopper/chopper.h"
 #include "enemies/chopper/chopper_internal.h"
+#include "render/dcrender.h"
 #include "render/spool.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/trig.h"
@@ -34,12 +37,16 @@ protected:
         r.mPartCount = 5;
         Rand_Seed(1);
         mSavedDifficulty = Difficulty;
+        mSavedView = ViewPoint;
+        mSavedProjection = GteProjection;
         Stub_StartRecording();
     }
     void TearDown() override {
         Fix_DeleteAllItems();
         Bit_DeleteAll();
         Difficulty = mSavedDifficulty;
+        ViewPoint = mSavedView;
+        GteProjection = mSavedProjection;
         PSXRegions[REGION] = SPSXRegion{};
         mMore.reset();
         BaddyWorldTest::TearDown();
@@ -84,6 +91,16 @@ protected:
         Chopper_Create(reinterpret_cast<intptr_t>(&record), reinterpret_cast<intptr_t>(&pOut));
         return static_cast<CChopper*>(pOut);
     }
+    // The camera's position is the view point's. A view from the whole-unit point looking along +z, unrotated: a point d units ahead and x to the
+    // side lands 256 x / d right of the screen's centre (256, 120).
+    void SetView(const CVector& eye) {
+        ViewPoint = SViewPoint{};
+        Math_SetIdentityMatrix(ViewPoint.mProjection);
+        ViewPoint.mPosition = eye;
+        GteProjection.H = 256;
+        GteProjection.Width = 512;
+        GteProjection.Height = 240;
+    }
     // n world updates of one frame each.
     void Step(CItem* p, int32_t n = 1) {
         for (int32_t i = 0; i < n; ++i) {
@@ -117,4 +134,6 @@ protected:
     static constexpr int32_t REGION = 7;
     std::optional<CFakeWorld> mMore;
     int32_t mSavedDifficulty = 0;
+    SViewPoint mSavedView{};
+    SGteProjection mSavedProjection{};
 };
