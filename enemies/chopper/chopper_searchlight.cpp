@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t U = 4096;
 constexpr int32_t INNER_RADIUS = 275, OUTER_RADIUS = 315;
 // The smallest cosine of the beam's angle to a surface the pool is stretched for: a grazing beam, or
-// one that meets the back of a surface, gives a pool stretched 16 times rather than a division by 0.
+// one that meets the back of a surface, gives a pool stretched 17 times rather than a division by 0.
 constexpr int32_t MIN_COSINE = 256;
 
 CVector Cross12(const CVector& a, const CVector& b) {
