@@ -225,6 +225,9 @@ public:
 CChopperBulletTracer* Chopper_FireTracer(const CVector& origin, const CVector& target, CItem* pOwner,
                                          int32_t damage);
 
+// The tracers of the owner that are still flying.
+int32_t Chopper_TracersOf(CItem* pOwner);
+
 // A chip thrown out of the surface a tracer hits.
 class CImpactDebris : public CFlatBit {
 public:

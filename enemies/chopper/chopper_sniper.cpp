@@ -127,7 +127,8 @@ void CSniperTarget::Update() {
                 // Only a tracer that was made will report back.
                 if (Chopper_FireTracer(Chopper_ShotOrigin(), mAimPoint, this, 10)) ++mShotsFired;
             }
-            if (mSweepPos >= mSweepLength && mShotsDone >= mShotsFired) {
+            // A tracer that went without reporting back (the effects were cleared) is counted as done.
+            if (mSweepPos >= mSweepLength && (mShotsDone >= mShotsFired || Chopper_TracersOf(this) == 0)) {
                 if (Rand_Int(100) < 60) {
                     if (mHitHero)
                         Speak(HIT_TAUNT, 1, 60);

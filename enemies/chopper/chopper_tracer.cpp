@@ -28,6 +28,14 @@ CChopperBulletTracer* Chopper_FireTracer(const CVector& origin, const CVector& t
     return p;
 }
 
+int32_t Chopper_TracersOf(CItem* pOwner) {
+    int32_t n = 0;
+    for (CBit* p = GLineList; p; p = p->mpNext)
+        if (auto* pTracer = dynamic_cast<CChopperBulletTracer*>(p); pTracer && !pTracer->mDead)
+            n += Mem_GetHandlePtr(pTracer->pSniperTarget) == pOwner || Mem_GetHandlePtr(pTracer->pChopper) == pOwner;
+    return n;
+}
+
 CChopperBulletTracer::CChopperBulletTracer(const CVector& origin, const CVector& target) {
     mOrigin = origin;
     mHit.mFlags = 0x04;
