@@ -171,4 +171,32 @@ TEST_F(MissileTest, AMissileWithoutTrailOrModelStillFliesAndExplodes) {
     delete p;
 }
 
+// The object file the trigger file names holds the missile's model by its checksum.
+TEST_F(MissileTest, TheMissileTakesItsModelFromTheObjectFile) {
+    constexpr int32_t OBJ_REGION = 8;
+    uint8_t checksums[8] = {0x11, 0x22, 0x33, 0x44, 0xCD, 0x63, 0xEF, 0x8C};  // models 0 and 0x8CEF63CD
+    SPSXRegion& r = PSXRegions[OBJ_REGION];
+    r = SPSXRegion{};
+    std::strcpy(r.mName, "objfile");
+    r.mUsable = 1;
+    r.mpImage = checksums;
+    r.mChecksums = 0;
+    r.mModelCount = 2;
+    const char* pSavedName = ObjFileName;
+    const int8_t savedRegion = ObjFileRegion;
+    ObjFileName = "objfile";
+    ObjFileRegion = OBJ_REGION;
+    PutScriptPoint(60, {}, CVector(0, 0, 300), 0);
+    CChopperTarget* p = Launch(CVector(), 60);
+    EXPECT_EQ(p->mRegion, OBJ_REGION);
+    EXPECT_EQ(p->mModel, 1);
+    EXPECT_EQ(p->mFlags & CBody::BODYFLAG_HIDDEN, 0);
+    EXPECT_EQ(p->mType, CHOPPERTARGET);
+    EXPECT_EQ(BaddyList, p);
+    delete p;
+    ObjFileName = pSavedName;
+    ObjFileRegion = savedRegion;
+    r = SPSXRegion{};
+}
+
 }  // namespace
