@@ -31,17 +31,31 @@ SPCScreenVertex Corner(const SChopperScreenPoint& p, uint32_t colour) {
 }
 int32_t Pack(const SChopperScreenPoint& p) { return int32_t(uint32_t(p.y) << 16 | (uint32_t(p.x) & 0xFFFF)); }
 
+// A quad (top-left, top-right, bottom-left, bottom-right; a triangle repeats its last corner) turned to
+// face the viewer whichever way round its corners came: the device drops the other side.
+void DrawQuad(const SPCScreenVertex& a, const SPCScreenVertex& b, const SPCScreenVertex& c, const SPCScreenVertex& d,
+              float layer) {
+    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 0.0f)
+        HudBackEnd.mpDrawQuad(b, a, d, c, layer);
+    else
+        HudBackEnd.mpDrawQuad(a, b, c, d, layer);
+}
+
 // A line of width 2 as a thin quad.
 void DrawLine(float x0, float y0, float x1, float y1, uint32_t colour) {
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
     const float ox = steep ? 1.0f : 0.0f, oy = steep ? 0.0f : 1.0f;
-    HudBackEnd.mpDrawQuad(Corner(x0 - ox, y0 - oy, 0, 0, colour), Corner(x1 - ox, y1 - oy, 1, 0, colour),
-                          Corner(x0 + ox, y0 + oy, 0, 1, colour), Corner(x1 + ox, y1 + oy, 1, 1, colour), MARKER_LAYER);
+    DrawQuad(Corner(x0 - ox, y0 - oy, 0, 0, colour), Corner(x1 - ox, y1 - oy, 1, 0, colour),
+             Corner(x0 + ox, y0 + oy, 0, 1, colour), Corner(x1 + ox, y1 + oy, 1, 1, colour), MARKER_LAYER);
 }
 }  // namespace
 
+// Camera-relative whole units through the camera's rotation, as the effects project, onto the console's
+// screen.
 SChopperScreenPoint Chopper_Project(const CVector& point) {
-    Gte_SetRotMatrix(&ViewPoint.mProjection);
+    SMatrix worldToCamera = ViewPoint.mOrientation;
+    DCTransposeMatrix(ViewPoint.mOrientation, worldToCamera);
+    Gte_SetRotMatrix(&worldToCamera);
     Gte_ClearTransVector();
     const CVector relative((point.x >> 12) - ViewPoint.mPosition.x, (point.y >> 12) - ViewPoint.mPosition.y,
                            (point.z >> 12) - ViewPoint.mPosition.z);
@@ -77,9 +91,9 @@ void CSearchlight::Render() {
         const SChopperScreenPoint &i0 = inner[k], &i1 = inner[k + 1], &o0 = outer[k], &o1 = outer[k + 1];
         if (i0.depth < NEAR_DEPTH || i1.depth < NEAR_DEPTH || o0.depth < NEAR_DEPTH || o1.depth < NEAR_DEPTH) return;
         const SPCScreenVertex c = Corner(centre, POOL_COLOUR);
-        HudBackEnd.mpDrawQuad(c, Corner(i0, POOL_COLOUR), Corner(i1, POOL_COLOUR), Corner(i1, POOL_COLOUR), POOL_LAYER);
+        DrawQuad(c, Corner(i0, POOL_COLOUR), Corner(i1, POOL_COLOUR), Corner(i1, POOL_COLOUR), POOL_LAYER);
         if (pHero && !mSpotted) TestSpotted(Pack(hero), Pack(centre), Pack(i0), Pack(i1));
-        HudBackEnd.mpDrawQuad(Corner(o0, POOL_EDGE), Corner(o1, POOL_EDGE), Corner(i0, POOL_COLOUR),
+        DrawQuad(Corner(o0, POOL_EDGE), Corner(o1, POOL_EDGE), Corner(i0, POOL_COLOUR),
                               Corner(i1, POOL_COLOUR), POOL_LAYER);
     }
 }
@@ -100,13 +114,13 @@ void CSniperTarget::Render() {
             const float left = std::min(ox, x), right = std::max(ox, x), top = std::min(oy, y), bottom = std::max(oy, y);
             const float uL = sx < 0 ? 0.01f : 0.99f, uR = sx < 0 ? 0.99f : 0.01f;
             const float vT = sy < 0 ? 0.01f : 0.99f, vB = sy < 0 ? 0.99f : 0.01f;
-            HudBackEnd.mpDrawQuad(Corner(left, top, uL, vT, RETICLE), Corner(right, top, uR, vT, RETICLE),
+            DrawQuad(Corner(left, top, uL, vT, RETICLE), Corner(right, top, uR, vT, RETICLE),
                                   Corner(left, bottom, uL, vB, RETICLE), Corner(right, bottom, uR, vB, RETICLE),
                                   RETICLE_LAYER);
         }
     constexpr uint32_t SHADE = 0x5F080808u;
     HudBackEnd.mpSetTexture(UNTEXTURED, 1);
-    HudBackEnd.mpDrawQuad(Corner(0, 0, 0, 0, SHADE), Corner(512, 0, 1, 0, SHADE), Corner(0, 240, 0, 1, SHADE),
+    DrawQuad(Corner(0, 0, 0, 0, SHADE), Corner(512, 0, 1, 0, SHADE), Corner(0, 240, 0, 1, SHADE),
                           Corner(512, 240, 1, 1, SHADE), SHADE_LAYER);
 }
 
@@ -122,9 +136,9 @@ void CChopperTarget::Render() {
     const int32_t half = (((w / 2) * 512 / 320) * s) >> 13, full = ((w * 512 / 320) * s) >> 13, height = (h * s) >> 13;
     const float left = float(p.x - half), right = float(p.x - half + full), y = float(p.y);
     HudBackEnd.mpSetTexture(mpMarkerTexture->mHandle, 1);
-    HudBackEnd.mpDrawQuad(Corner(left, y - float(height), 0, 0, colour), Corner(right, y - float(height), 1, 0, colour),
+    DrawQuad(Corner(left, y - float(height), 0, 0, colour), Corner(right, y - float(height), 1, 0, colour),
                           Corner(left, y, 0, 1, colour), Corner(right, y, 1, 1, colour), MARKER_LAYER);
-    HudBackEnd.mpDrawQuad(Corner(left, y, 0, 1, colour), Corner(right, y, 1, 1, colour),
+    DrawQuad(Corner(left, y, 0, 1, colour), Corner(right, y, 1, 1, colour),
                           Corner(left, y + float(height), 0, 0, colour), Corner(right, y + float(height), 1, 0, colour),
                           MARKER_LAYER);
     const int32_t size = std::max(Vec_Distance(mPos, node.mPos) >> 4, 32);

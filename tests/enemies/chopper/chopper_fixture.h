@@ -95,7 +95,7 @@ protected:
     // side lands 256 x / d right of the screen's centre (256, 120).
     void SetView(const CVector& eye) {
         ViewPoint = SViewPoint{};
-        Math_SetIdentityMatrix(ViewPoint.mProjection);
+        Math_SetIdentityMatrix(ViewPoint.mOrientation);
         ViewPoint.mPosition = eye;
         GteProjection.H = 256;
         GteProjection.Width = 512;
