@@ -256,10 +256,13 @@ public:
     uint32_t mColour = 0x808080u;  // 0x00BBGGRR
 };
 
-// A quad laid on a surface that fades and dies by its update (the splats of shots and webs).
+// A quad laid on a surface that fades and dies by its update (the splats of shots and webs): armed by
+// its first update, held 31 more, then faded by 3 a channel an update until black.
 class CSplat : public CQuadBit {
 public:
     void Update() override;
+    static constexpr uint8_t SPLAT_NEW = 0, SPLAT_HOLDING = 1, SPLAT_FADING = 2;
+    uint8_t mMode = SPLAT_NEW;
 };
 
 // The start-up's two work areas (BIT_SCRATCH_SIZE bytes each): the effect draws and the model line check

@@ -6,5 +6,3 @@
 
 void Fx_ShatterNewFrame() { Stub_Record("Fx_ShatterNewFrame"); }
 
-// ---- The splat of shots and webs: it stays as laid. ----
-void CSplat::Update() { Stub_Record("CSplat::Update"); }

@@ -5,6 +5,7 @@
 
 #include "core/system/sys.h"
 #include "core/util/utils.h"
+#include "enemies/chopper/chopper.h"
 #include "enemies/police/police.h"
 #include "world/base/object_types.h"
 #include "world/script.h"

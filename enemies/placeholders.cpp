@@ -8,25 +8,9 @@ int32_t XenBurnCount = 0;
 void Thug_Register(SCodeModule*) { Stub_Record("Thug_Register"); }
 void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
 void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
-void Chopper_Register(SCodeModule*) { Stub_Record("Chopper_Register"); }
 void Xenny_Register(SCodeModule*) { Stub_Record("Xenny_Register"); }
-
-// ---- The drawn control objects. ----
-void CSearchlight::Render() { Stub_Record("CSearchlight::Render"); }
-void CSniperTarget::Render() { Stub_Record("CSniperTarget::Render"); }
-void CChopperTarget::Render() { Stub_Record("CChopperTarget::Render"); }
 
 void CXenny::Ignite() { Stub_Record("CXenny::Ignite"); }
 // ---- What the trigger system reaches. ----
 void Thug_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
 void Hostage_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
-void Chopper_SetHeading(CItem*, int32_t v) { Stub_RecordCall("CChopper::SetHeading", {v}); }
-void Chopper_FollowWayPoints(CItem*, uint16_t node) { Stub_RecordCall("CChopper::FollowWayPoints", {node}); }
-void Chopper_Continue(CItem*) { Stub_Record("CChopper::Continue"); }
-void Chopper_SetVelocity(CItem*, int32_t v) { Stub_RecordCall("CChopper::SetVelocity", {v}); }
-void Chopper_SetMinHeight(CItem*, int32_t y) { Stub_RecordCall("CChopper::SetMinHeight", {y}); }
-void Chopper_SetFlag(CItem*, int32_t flag, int32_t value) { Stub_RecordCall("CChopper::SetFlag", {flag, value}); }
-void Chopper_FireMissleAtWayPoint(CItem*, uint16_t node) { Stub_RecordCall("CChopper::FireMissleAtWayPoint", {node}); }
-void Chopper_FireMachineGunAtWayPoint(CItem*, uint16_t node, int32_t value) {
-    Stub_RecordCall("CChopper::FireMachineGunAtWayPoint", {node, value});
-}

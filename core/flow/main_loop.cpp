@@ -12,6 +12,7 @@
 #include "core/util/utils.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "enemies/chopper/chopper.h"
 #include "enemies/enemies.h"
 #include "frontend/front.h"
 #include "frontend/hud/panel.h"
@@ -36,12 +37,11 @@ CCamera* FirstCamera() { return static_cast<CCamera*>(CameraList); }
 
 void DrawClassExtras() {
     for (CItem* p = ControlBaddyList; p; p = p->Next()) {
-        if (p->mType == SEARCHLIGHT) static_cast<CSearchlight*>(p)->Render();
-        if (p->mType == SNIPERTARGET) static_cast<CSniperTarget*>(p)->Render();
+        if (p->mType == SEARCHLIGHT || p->mType == SNIPERTARGET) Chopper_Render(p);
     }
     for (CItem* p = BaddyList; p; p = p->Next()) {
         if (p->mType == CHOPPERTARGET)
-            static_cast<CChopperTarget*>(p)->Render();
+            Chopper_Render(p);
         else
             DCRender_DrawAfterWorld(p);  // the bosses' arms and tail
     }

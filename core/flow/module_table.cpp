@@ -5,6 +5,7 @@
 
 #include "bosses/bosses.h"
 #include "effects/bit.h"
+#include "enemies/chopper/chopper.h"
 #include "enemies/enemies.h"
 #include "enemies/police/police.h"
 #include "enemies/reptile/reptile.h"

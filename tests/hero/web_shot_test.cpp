@@ -94,10 +94,9 @@ TEST_F(CShotTest, ABallOnTheFloorLeavesACrater) {
     EXPECT_EQ(Rings(), 1);
     RunBits(20);
     EXPECT_EQ(Rings(), 0);
-    EXPECT_EQ(Craters(), 1) << "the crater stays while its stand-in update does nothing";
-    Stub_StartRecording();
-    RunBits(1);
-    EXPECT_EQ(Count("CSplat::Update"), 1u);
+    EXPECT_EQ(Craters(), 1) << "the crater holds for 31 updates after the one that arms it";
+    RunBits(40);
+    EXPECT_EQ(Craters(), 0) << "then fades 3 a channel an update: its grey 22 is black within 8";
     (void)pHero;
 }
 

@@ -11,6 +11,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
+#include "enemies/chopper/chopper_internal.h"
 #include "frontend/front.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
@@ -262,9 +263,8 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
     ASSERT_TRUE(Load(f));
     CPlayer* pHero = new CPlayer;
     CCamera* pCam = new CCamera(pHero);
-    auto* pChopper = new CItem;
-    pChopper->mType = 318;
-    pChopper->AddToList(&BaddyList);
+    static constexpr uint8_t PLACEMENT[CChopper::PLACEMENT] = {};
+    auto* pChopper = new CChopper(PLACEMENT, 0);
     Module_Load("phantaze", 1);
     static uint32_t FadeValues[3];
     LoadedModules->mpUser[1] = [](intptr_t a, intptr_t) -> intptr_t {
@@ -285,7 +285,7 @@ TEST_F(CTrigTest, PresentationCommandsReachTheirRecorders) {
     EXPECT_EQ(pCam->mDesiredEye, CVector(4096, 8192, 12288));
     EXPECT_EQ(pCam->mMoveTo.x, 4);
     EXPECT_EQ(pCam->mMoveTo.w, 7);
-    EXPECT_TRUE(Recorded("CChopper::SetHeading(1023)"));
+    EXPECT_EQ(pChopper->mBaseAngle, 1023);
     // Width 40 + 2 x |110 - 100| - 2; colour bytes 255, 128, 10 times 0.4.
     ASSERT_NE(TextBoxList, nullptr);
     const CBit* pBox = TextBoxList;
