@@ -14,8 +14,14 @@ protected:
         CModalTest::SetUp();
         Front_CreateYesNoMenu();
         Stub_StartRecording();
+        // The save screen's stand-in reports the game saved, so the question is asked once.
+        FrontSaveScreen = [](int32_t* pFromGame, int32_t* pSaved) {
+            Stub_RecordCall("Shell_SaveGame", {*pFromGame});
+            *pSaved = 1;
+        };
     }
     void TearDown() override {
+        FrontSaveScreen = Shell_SaveGame;
         Stub_StopRecording();
         CMenu_Delete(pYesNoMenu);
         pYesNoMenu = nullptr;
