@@ -204,7 +204,6 @@ void ZipLine(CPlayer* pHero) {
     } else if (CountdownTicks == 0) {
         TrainingScore = items;
         End();
-        return;
     }
     if (items > ZIP_LINE_COSTUME_SCORE && !(GameState.Costumes & ZIP_LINE_COSTUME_BIT)) {
         PulseCostumeNode();
