@@ -2,6 +2,7 @@
 // folder of the test's own: no file, a read error, empty and unreadable slots, an overwrite with the old
 // name offered, cancelling, five failing writes and backing out of the writing.
 #include <cstring>
+#include <optional>
 
 #include "core/save/card.h"
 #include "core/save/pcbackup.h"
@@ -261,8 +262,8 @@ TEST_F(LoadSaveTest, AnUnreadableSlotIsSavedOverWithoutAQuestion) {
     EXPECT_EQ(SlotName(1), "N");
 }
 
-// Five writes fail, with growing pauses; the slot is then what it was, so that no later save writes the
-// cancelled game or an emptied slot over the old one.
+// Five writes fail, with growing pauses; the slot is then what it was, so that a later save from the same
+// screen, once the disk has room again, writes the old game back and not an emptied slot.
 TEST_F(LoadSaveTest, FiveFailingWritesLeaveTheOldGameInTheSlot) {
     const ByteVec file = FileOf({{3, Game("OLD", "l1a3_t")}});
     ASSERT_TRUE(Fix_WriteFile(SaveFile, file));
@@ -270,25 +271,35 @@ TEST_F(LoadSaveTest, FiveFailingWritesLeaveTheOldGameInTheSlot) {
     Taps = {{"Shell_SaveGame", 16, KEY_DOWN}, {"Shell_SaveGame", 19, KEY_DOWN}, {"Shell_SaveGame", 22, KEY_DOWN},
             {"Shell_SaveGame", 25, KEY_RETURN}, {"Shell_SaveGame", 28, KEY_DOWN}, {"Shell_SaveGame", 31, KEY_RETURN}};
     Taps.push_back({"Shell_InputName", 3, KEY_RETURN});  // the old name, as offered
-    // Four frames, then 60, 120, 180 and 240 between the writes: the report shows after 604 frames.
+    // Four frames, then 60, 120, 180 and 240 between the writes: the report shows after 604 frames. Return
+    // goes back to the slots; up to the first slot, a name, and this time the disk takes it.
     Taps.push_back({"Shell_InputName", 700, KEY_RETURN});
-    Taps.push_back({"Shell_InputName", 705, KEY_ESCAPE});
-    int32_t saved = -1;
-    {
-        CFixFailingWrites full;
-        saved = Save();
-    }
-    EXPECT_EQ(saved, 0);
-    const std::vector<std::string> texts = mRecorder->Texts();
-    EXPECT_GE(CountText(texts, "save file failed !"), 1u);
+    for (int32_t poll : {703, 706, 709})
+        Taps.push_back({"Shell_InputName", poll, KEY_UP});
+    Taps.push_back({"Shell_InputName", 712, KEY_RETURN});
+    Taps.push_back({"Shell_InputName", 3, KEY_N, 2});
+    Taps.push_back({"Shell_InputName", 5, KEY_RETURN, 2});
+    Taps.push_back({"Shell_InputName", 30, KEY_RETURN, 2});
+    static std::optional<CFixFailingWrites> full;
+    full.emplace();
+    PcMenuReadObserver = [] {
+        OnPoll();
+        if (Current == "Shell_InputName" && Visit == 1 && Poll == 690) full.reset();
+    };
+    const int32_t saved = Save();
+    full.reset();
+    EXPECT_EQ(saved, 1);
+    EXPECT_GE(CountText(mRecorder->Texts(), "save file failed !"), 1u);
     size_t failures = 0;
     for (const std::string& t : mCapture.Traces())
         failures += t.find("Save Failed") != std::string::npos;
     EXPECT_EQ(failures, 5u);
-    EXPECT_EQ(Fix_ReadFile(SaveFile), file);
-    EXPECT_EQ(SlotName(3), "OLD");
+    std::memset(&CardImage, 0, sizeof CardImage);
+    ASSERT_EQ(Card_Load(), 0);
+    EXPECT_EQ(SlotName(0), "OLDN");
     SSaveGame s{};
     ASSERT_TRUE(Save_ReadSlot(3, &s));
+    EXPECT_STREQ(s.PlayerName, "OLD");
     EXPECT_STREQ(s.LevelName, "l1a3_t");
 }
 
