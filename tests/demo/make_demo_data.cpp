@@ -15,6 +15,7 @@
 #include "tests/demo/demo_effects.h"
 #include "tests/demo/demo_hooks.h"
 #include "tests/demo/demo_shell.h"
+#include "tests/demo/demo_training.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     archive.Stored("l1a1_t.trg", DemoTriggerFile(true)).Stored("l1a3_t.trg", DemoTriggerFile(false));
     Demo_AddCostumeFiles(archive);
     Demo_AddShellFiles(archive);
+    Demo_AddTrainingFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
