@@ -8,14 +8,14 @@
 #include "core/save/savegame.h"
 
 constexpr int32_t SAVE_SLOTS = 8;
-constexpr uint32_t SAVE_SLOTS_OFFSET = 512;      // slot n at 512 + 188 n of the image
-constexpr uint32_t SAVE_RECORDS_OFFSET = 2016;   // the last initials, then the records
+constexpr uint32_t SAVE_SLOTS_OFFSET = 512;     // slot n at 512 + 188 n of the image
+constexpr uint32_t SAVE_RECORDS_OFFSET = 2016;  // the last initials, then the records
 constexpr int32_t TRAINING_MISSIONS = 23;
 constexpr int32_t TRAINING_PLACES = 5;
-constexpr int32_t SAVE_COSTUMES = 10;           // costumes 0..9
-constexpr int32_t SAVE_MAX_WEB_FLUID = 4096;    // one full cartridge
-constexpr int32_t SAVE_MAX_CARTRIDGES = 10;     // the most the hero carries
-constexpr int32_t SAVE_MAX_ARMOUR = 600;        // the armour of kid mode, the most there is
+constexpr int32_t SAVE_COSTUMES = 10;         // costumes 0..9
+constexpr int32_t SAVE_MAX_WEB_FLUID = 4096;  // one full cartridge
+constexpr int32_t SAVE_MAX_CARTRIDGES = 10;   // the most the hero carries
+constexpr int32_t SAVE_MAX_ARMOUR = 600;      // the armour of kid mode, the most there is
 
 // One place of a mission's table: three initials (the first 0 for an empty place) and a signed 16-bit
 // score, low byte first. Bytes only, so the block below has the layout of the image.

@@ -45,10 +45,10 @@ struct SSaveScreen {
     CMenu* pSlots = nullptr;
     CMenu* pYesNo = nullptr;
     int32_t mFrames = 0;
-    int32_t mSlot = -1;           // the slot written into the image
+    int32_t mSlot = -1;              // the slot written into the image
     uint8_t mKept[SAVEGAME_SIZE]{};  // its bytes before, put back when the write does not happen
-    bool mPending = false;        // the image holds the new slot, the file not yet
-    bool mReadError = false;      // the file on disk could not be read: it is kept before it is replaced
+    bool mPending = false;           // the image holds the new slot, the file not yet
+    bool mReadError = false;         // the file on disk could not be read: it is kept before it is replaced
     int32_t mCountdown = 0, mRetries = 0;
     bool mSkipKeys = false;
 

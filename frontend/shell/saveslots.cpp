@@ -15,9 +15,7 @@ namespace {
 // The valid slots' names, which the slot menu's entries point at.
 char SlotNames[SAVE_SLOTS][sizeof(SSaveGame::PlayerName)];
 
-void SetRgb(uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
-    p[0] = r, p[1] = g, p[2] = b;
-}
+void SetRgb(uint8_t* p, uint8_t r, uint8_t g, uint8_t b) { p[0] = r, p[1] = g, p[2] = b; }
 
 bool SameRecord(const STrainingRecord& a, const STrainingRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace

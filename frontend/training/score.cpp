@@ -113,14 +113,14 @@ void Score_UpdateTrainingEnd() {
         pTrainingEndMenu->CreateZoomBox(0);
     }
     pTrainingEndMenu->Update();
-    const bool accepted = PcMenu_ClickedSelected(*pTrainingEndMenu) ||
-                          PcMenu_KeyPressed(MENUKEYS_ACCEPT | MENUKEY_JOY_START, true, true);
+    const bool accepted =
+        PcMenu_ClickedSelected(*pTrainingEndMenu) || PcMenu_KeyPressed(MENUKEYS_ACCEPT | MENUKEY_JOY_START, true, true);
     if (!accepted) return;
     Training_ConsumePress(TRAINING_PAD_JUMP);
     Training_ConsumePress(TRAINING_PAD_START);
     const int32_t code = pTrainingEndMenu->IsSelected("retry")              ? ENDCODE_RETRY
                          : pTrainingEndMenu->IsSelected("quit to training") ? ENDCODE_QUIT_TO_TRAINING
-                                                                           : ENDCODE_QUIT_TO_MENU;
+                                                                            : ENDCODE_QUIT_TO_MENU;
     EndResult();
     SetEndCode(code);
 }

@@ -24,7 +24,7 @@ uint8_t MissionGoalReached = 0;
 uint8_t SpeedCourseDone = 0;
 
 namespace {
-constexpr uint32_t SPEED_TICK_LIMIT = 36000;     // ten minutes
+constexpr uint32_t SPEED_TICK_LIMIT = 36000;      // ten minutes
 constexpr uint32_t ITEM_HUNT_TICK_LIMIT = 18000;  // five minutes
 constexpr int32_t ITEM_HUNT_GOAL = 40;
 constexpr uint32_t ITEM_HUNT_END_DELAY = 15, ZIP_LINE_END_DELAY = 30;

@@ -37,10 +37,10 @@ extern const STrainingMission TrainingMissions[TRAINING_MISSIONS];
 // The live record tables; the save image keeps a copy that loads and saves merge with them.
 extern STrainingRecords TrainingRecords;
 
-extern int32_t TrainingTimeLimit;  // seconds, -1 until the shell picks one
-extern int32_t TrainingScore;      // TRAINING_NO_SCORE: none
-extern int32_t TrainingResultKind;  // 0 not placed, 1 first record, 2 a record beaten, 3 an empty place taken
-extern int32_t TrainingNewRow;      // -1: none
+extern int32_t TrainingTimeLimit;     // seconds, -1 until the shell picks one
+extern int32_t TrainingScore;         // TRAINING_NO_SCORE: none
+extern int32_t TrainingResultKind;    // 0 not placed, 1 first record, 2 a record beaten, 3 an empty place taken
+extern int32_t TrainingNewRow;        // -1: none
 extern int32_t TrainingMissionIndex;  // -1: the level is no mission of the table
 extern int32_t NewRecordBlink;        // frames of "new record !!!" left
 extern uint8_t SavedHudEnabled;

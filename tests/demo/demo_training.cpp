@@ -58,9 +58,8 @@ ByteVec TrainingFile() {
 
 void Demo_AddTrainingFiles(CPkrWriter& archive) {
     const ByteVec file = TrainingFile();
-    for (const char* pName : {"l9a1_t", "l9a2_t", "l9a3_t", "l9a4_t", "lba1_t", "lba2_t", "lba3_t", "lba4_t",
-                              "lca1_t", "lca2_t", "lca3_t", "lca4_t", "lda1_t", "lda2_t", "lda3_t", "lga1_t",
-                              "lha1_t"})
+    for (const char* pName : {"l9a1_t", "l9a2_t", "l9a3_t", "l9a4_t", "lba1_t", "lba2_t", "lba3_t", "lba4_t", "lca1_t",
+                              "lca2_t", "lca3_t", "lca4_t", "lda1_t", "lda2_t", "lda3_t", "lga1_t", "lha1_t"})
         archive.Stored(std::string(pName) + ".trg", file);
     for (char digit = '0'; digit <= '8'; ++digit)
         archive.Stored(std::string("lfa1") + digit + "_t.trg", file);

@@ -101,8 +101,11 @@ TEST_F(SaveQuestionTest, TheQuestionIsAskedAgainUntilSavedOrNo) {
     } rows[] = {
         {"saved at the second screen", {{3, KEY_RET}, {6, KEY_RET}}, 2, 2, 2},
         {"no after a screen that did not save", {{3, KEY_RET}, {6, KEY_UP}, {9, KEY_RET}}, 0, 1, 2},
-        {"three screens without a save, then no", {{3, KEY_RET}, {6, KEY_RET}, {9, KEY_RET}, {12, KEY_UP}, {15, KEY_RET}},
-         0, 3, 4},
+        {"three screens without a save, then no",
+         {{3, KEY_RET}, {6, KEY_RET}, {9, KEY_RET}, {12, KEY_UP}, {15, KEY_RET}},
+         0,
+         3,
+         4},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.pCase);

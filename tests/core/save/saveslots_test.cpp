@@ -150,7 +150,7 @@ TEST_F(SaveSlotsTest, ScoresAreStoredInSixteenBitsSaturated) {
         int16_t stored;
         uint8_t low, high;
     } rows[] = {
-        {5430, 5430, 0x36, 0x15}, {-1, -1, 0xFF, 0xFF},         {32767, 32767, 0xFF, 0x7F},
+        {5430, 5430, 0x36, 0x15},   {-1, -1, 0xFF, 0xFF},         {32767, 32767, 0xFF, 0x7F},
         {40000, 32767, 0xFF, 0x7F}, {-40000, -32768, 0x00, 0x80}, {36000, 32767, 0xFF, 0x7F},
     };
     for (const SRow& row : rows) {
@@ -218,8 +218,11 @@ TEST_F(SaveSlotsTest, AnUnreadableFileIsNamedWithItsFolder) {
         SFixSave file;
         std::string error;
     } rows[] = {
-        {"2599 bytes", {{}, 2596, 2599}, "vantor: cannot read the save file " + path + ": too short (it is left as it is)\n"},
-        {"length word 2595", {{}, 2595, 3072},
+        {"2599 bytes",
+         {{}, 2596, 2599},
+         "vantor: cannot read the save file " + path + ": too short (it is left as it is)\n"},
+        {"length word 2595",
+         {{}, 2595, 3072},
          "vantor: cannot read the save file " + path + ": wrong length word (it is left as it is)\n"},
     };
     for (const SRow& row : rows) {
@@ -242,7 +245,7 @@ TEST_F(SaveSlotsTest, AnUnreadableFileIsKeptUnderItsBackupName) {
     EXPECT_EQ(Fix_ReadFile(SaveFile), bad);  // the file itself goes only when a save replaces it
     const std::string folder = SaveFolder;
     EXPECT_EQ(capture.Errors(), std::vector<std::string>{"vantor: the unreadable save file " + folder +
-                                                          "VANTORGM.DAT is kept as " + folder + "VANTORGM.BAK\n"});
+                                                         "VANTORGM.DAT is kept as " + folder + "VANTORGM.BAK\n"});
     // Without a file there is nothing to keep.
     std::filesystem::remove(SaveFile);
     std::filesystem::remove("save/VANTORGM.BAK");

@@ -54,7 +54,8 @@ protected:
     }
     static std::string SlotName(int32_t slot) {
         SSaveGame s{};
-        return Save_ReadSlot(slot, &s) ? std::string(s.PlayerName) : std::string(Save_GetSlotState(slot) == SLOT_EMPTY ? "empty" : "unreadable");
+        return Save_ReadSlot(slot, &s) ? std::string(s.PlayerName)
+                                       : std::string(Save_GetSlotState(slot) == SLOT_EMPTY ? "empty" : "unreadable");
     }
     static int32_t Save() {
         int32_t fromGame = 0, saved = -1;
@@ -75,7 +76,10 @@ TEST_F(LoadSaveTest, TheFileSystemMenuOffersLoadAndSave) {
     } rows[] = {
         {"load by default", SHELL_LOAD, {{"Shell_MemoryCard", 3, KEY_RETURN}}, SHELL_LOAD, {31}},
         {"save by default", SHELL_SAVE, {{"Shell_MemoryCard", 3, KEY_RETURN}}, SHELL_SAVE, {31}},
-        {"down to save", SHELL_LOAD, {{"Shell_MemoryCard", 3, KEY_DOWN}, {"Shell_MemoryCard", 6, KEY_RETURN}}, SHELL_SAVE,
+        {"down to save",
+         SHELL_LOAD,
+         {{"Shell_MemoryCard", 3, KEY_DOWN}, {"Shell_MemoryCard", 6, KEY_RETURN}},
+         SHELL_SAVE,
          {31}},
         {"back", SHELL_SAVE, {{"Shell_MemoryCard", 3, KEY_ESCAPE}}, SHELL_BACK, {35}},
     };
@@ -111,17 +115,33 @@ TEST_F(LoadSaveTest, LoadScripts) {
         const char* text;  // a line the screen showed
     } rows[] = {
         {"no file", std::nullopt, {{"Shell_LoadGame", 20, KEY_RETURN}}, 0, {35}, "no vantor game save."},
-        {"a file of 2599 bytes is a read error", Fix_SaveFileBytes({{}, 2596, 2599}), {{"Shell_LoadGame", 20, KEY_RETURN}},
-         0, {35}, "error reading save game file"},
-        {"an empty slot is refused", withDamage,
-         {{"Shell_LoadGame", 16, KEY_DOWN}, {"Shell_LoadGame", 19, KEY_RETURN}, {"Shell_LoadGame", 22, KEY_ESCAPE}}, 0,
-         {27, 35}, "---- empty ----"},
-        {"an unreadable slot is refused", withDamage,
-         {{"Shell_LoadGame", 16, KEY_DOWN}, {"Shell_LoadGame", 19, KEY_DOWN}, {"Shell_LoadGame", 22, KEY_RETURN},
+        {"a file of 2599 bytes is a read error",
+         Fix_SaveFileBytes({{}, 2596, 2599}),
+         {{"Shell_LoadGame", 20, KEY_RETURN}},
+         0,
+         {35},
+         "error reading save game file"},
+        {"an empty slot is refused",
+         withDamage,
+         {{"Shell_LoadGame", 16, KEY_DOWN}, {"Shell_LoadGame", 19, KEY_RETURN}, {"Shell_LoadGame", 22, KEY_ESCAPE}},
+         0,
+         {27, 35},
+         "---- empty ----"},
+        {"an unreadable slot is refused",
+         withDamage,
+         {{"Shell_LoadGame", 16, KEY_DOWN},
+          {"Shell_LoadGame", 19, KEY_DOWN},
+          {"Shell_LoadGame", 22, KEY_RETURN},
           {"Shell_LoadGame", 25, KEY_ESCAPE}},
-         0, {27, 35}, "read error"},
-        {"a good slot loads", withDamage, {{"Shell_LoadGame", 16, KEY_RETURN}, {"Shell_LoadGame", 20, KEY_RETURN}}, 1,
-         {31, 31}, "load successful"},
+         0,
+         {27, 35},
+         "read error"},
+        {"a good slot loads",
+         withDamage,
+         {{"Shell_LoadGame", 16, KEY_RETURN}, {"Shell_LoadGame", 20, KEY_RETURN}},
+         1,
+         {31, 31},
+         "load successful"},
         {"back while reading", withDamage, {{"Shell_LoadGame", 4, KEY_ESCAPE}}, 0, {35}, nullptr},
     };
     for (const SRow& row : rows) {
@@ -205,15 +225,32 @@ TEST_F(LoadSaveTest, OverwritingOffersTheOldNameAndCancellingWritesNothing) {
     } rows[] = {
         {"yes, and the old name accepted",
          {{"Shell_SaveGame", 40, KEY_RETURN}, {"Shell_SaveGame", 43, KEY_DOWN}, {"Shell_SaveGame", 46, KEY_RETURN}},
-         {}, KEY_RETURN, 1, "PETER", true},
+         {},
+         KEY_RETURN,
+         1,
+         "PETER",
+         true},
         {"yes, and the name entry cancelled",
          {{"Shell_SaveGame", 40, KEY_RETURN}, {"Shell_SaveGame", 43, KEY_DOWN}, {"Shell_SaveGame", 46, KEY_RETURN}},
-         {KEY_A}, KEY_ESCAPE, 0, "PETER", false},
-        {"no", {{"Shell_SaveGame", 40, KEY_RETURN}, {"Shell_SaveGame", 43, KEY_RETURN}, {"Shell_SaveGame", 46, KEY_ESCAPE}},
-         {}, 0, 0, "NEW", false},
-        {"back from the question", {{"Shell_SaveGame", 40, KEY_RETURN}, {"Shell_SaveGame", 43, KEY_ESCAPE},
-                                    {"Shell_SaveGame", 46, KEY_ESCAPE}},
-         {}, 0, 0, "NEW", false},
+         {KEY_A},
+         KEY_ESCAPE,
+         0,
+         "PETER",
+         false},
+        {"no",
+         {{"Shell_SaveGame", 40, KEY_RETURN}, {"Shell_SaveGame", 43, KEY_RETURN}, {"Shell_SaveGame", 46, KEY_ESCAPE}},
+         {},
+         0,
+         0,
+         "NEW",
+         false},
+        {"back from the question",
+         {{"Shell_SaveGame", 40, KEY_RETURN}, {"Shell_SaveGame", 43, KEY_ESCAPE}, {"Shell_SaveGame", 46, KEY_ESCAPE}},
+         {},
+         0,
+         0,
+         "NEW",
+         false},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -268,7 +305,7 @@ TEST_F(LoadSaveTest, FiveFailingWritesLeaveTheOldGameInTheSlot) {
     const ByteVec file = FileOf({{3, Game("OLD", "l1a3_t")}});
     ASSERT_TRUE(Fix_WriteFile(SaveFile, file));
     GameState = Game("NEW", "l5a1_t");
-    Taps = {{"Shell_SaveGame", 16, KEY_DOWN}, {"Shell_SaveGame", 19, KEY_DOWN}, {"Shell_SaveGame", 22, KEY_DOWN},
+    Taps = {{"Shell_SaveGame", 16, KEY_DOWN},   {"Shell_SaveGame", 19, KEY_DOWN}, {"Shell_SaveGame", 22, KEY_DOWN},
             {"Shell_SaveGame", 25, KEY_RETURN}, {"Shell_SaveGame", 28, KEY_DOWN}, {"Shell_SaveGame", 31, KEY_RETURN}};
     Taps.push_back({"Shell_InputName", 3, KEY_RETURN});  // the old name, as offered
     // Four frames, then 60, 120, 180 and 240 between the writes: the report shows after 604 frames. Return
@@ -307,7 +344,7 @@ TEST_F(LoadSaveTest, BackingOutOfTheWritingLeavesTheOldGameInTheSlot) {
     const ByteVec file = FileOf({{3, Game("OLD", "l1a3_t")}});
     ASSERT_TRUE(Fix_WriteFile(SaveFile, file));
     GameState = Game("NEW", "l5a1_t");
-    Taps = {{"Shell_SaveGame", 16, KEY_DOWN}, {"Shell_SaveGame", 19, KEY_DOWN}, {"Shell_SaveGame", 22, KEY_DOWN},
+    Taps = {{"Shell_SaveGame", 16, KEY_DOWN},   {"Shell_SaveGame", 19, KEY_DOWN}, {"Shell_SaveGame", 22, KEY_DOWN},
             {"Shell_SaveGame", 25, KEY_RETURN}, {"Shell_SaveGame", 28, KEY_DOWN}, {"Shell_SaveGame", 31, KEY_RETURN}};
     Taps.push_back({"Shell_InputName", 3, KEY_RETURN});
     Taps.push_back({"Shell_InputName", 6, KEY_ESCAPE});  // within the four frames before the write

@@ -190,8 +190,10 @@ TEST_F(TrainingModuleTest, TargetPracticeScoresPointsForOneMinute) {
 TEST_F(TrainingModuleTest, ItemHuntTimesFortyItems) {
     Check("lga1_t", -1,
           {
-              {"the 40th item ends it 16 ticks later with the time at the 40th", {ACTS, Items(100, 39), Items(200, 40)},
-               216, 197},
+              {"the 40th item ends it 16 ticks later with the time at the 40th",
+               {ACTS, Items(100, 39), Items(200, 40)},
+               216,
+               197},
               {"death is no score, 16 ticks later", {ACTS, Dies(30)}, 46, TRAINING_NO_SCORE},
               {"five minutes without forty items is no score", {ACTS, Items(50, 39)}, 18003, TRAINING_NO_SCORE},
           },
