@@ -7,6 +7,7 @@
 #include "core/save/card.h"
 #include "core/save/pcbackup.h"
 #include "core/save/saveslots.h"
+#include "core/system/sys.h"
 #include "frontend/training/training.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/save_writer.h"
@@ -370,4 +371,33 @@ TEST_F(LoadSaveTest, ASaveAfterAReadErrorKeepsTheOldFile) {
     std::memset(&CardImage, 0, sizeof CardImage);
     ASSERT_EQ(Card_Load(), 0);
     EXPECT_EQ(SlotName(0), "N");
+}
+
+// From the game, the save screen brings the front end up and down itself, with a black clear colour
+// meanwhile and the game's own afterwards.
+TEST_F(LoadSaveTest, FromTheGameTheScreenBringsTheFrontEndUpAndDown) {
+    ShellInitialised = 0;
+    const int32_t gameClear = ClearColour;
+    ClearColour = 0x123456;
+    static int32_t clearDuring = -1;
+    static uint8_t upDuring = 0;
+    clearDuring = -1;
+    upDuring = 0;
+    Taps = {{"Shell_SaveGame", 20, KEY_ESCAPE}};
+    PcMenuReadObserver = [] {
+        OnPoll();
+        if (Current == "Shell_SaveGame" && Poll == 10) {
+            clearDuring = ClearColour;
+            upDuring = ShellInitialised;
+        }
+    };
+    int32_t fromGame = 1, saved = -1;
+    Shell_SaveGame(&fromGame, &saved);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(clearDuring, 0);
+    EXPECT_EQ(upDuring, 1);
+    EXPECT_EQ(ShellInitialised, 0);
+    EXPECT_EQ(ClearColour, 0x123456);
+    ClearColour = gameClear;
+    Sys_SetClearColour();
 }
