@@ -43,6 +43,8 @@ void Front_AskSaveProgress();
 void Front_StoreRestartName();
 // The save screen run from the game between levels: 0 when nothing was saved.
 void Shell_SaveGame(int32_t* pFromGame, int32_t* pSaved);
+// The save screen the question between levels runs: Shell_SaveGame (the question's tests put in another).
+extern void (*FrontSaveScreen)(int32_t* pFromGame, int32_t* pSaved);
 
 // The target-practice mission's nine sub-levels "lfa10_t".."lfa18_t", visited in a shuffled order.
 constexpr int32_t TARGET_PRACTICE_LEVELS = 9;

@@ -176,6 +176,8 @@ void Front_UpdateUnlocks() {
     if (fresh >= 0) GameState.CurrentCostume = uint8_t(fresh);
 }
 
+void (*FrontSaveScreen)(int32_t* pFromGame, int32_t* pSaved) = Shell_SaveGame;
+
 void Front_AskSaveProgress() {
     Notify("Front_AskSaveProgress");
     if (!pYesNoMenu) {
@@ -210,7 +212,7 @@ void Front_AskSaveProgress() {
         pYesNoMenu->DeleteZoomBox();
         if (!yes) return;
         int32_t fromGame = 1, saved = 0;
-        Shell_SaveGame(&fromGame, &saved);
+        if (FrontSaveScreen) FrontSaveScreen(&fromGame, &saved);
         if (saved) return;
     }
 }

@@ -15,27 +15,8 @@
 
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 1;
-int32_t TrainingResultShown = 0;
-
-void Training_SetTimeAttackComplete() { Stub_Record("Training_SetTimeAttackComplete"); }
-
-void Score_UpdateTrainingEnd() { Stub_Record("Score_UpdateTrainingEnd"); }
-void Score_DrawTrainingResult() { Stub_Record("Score_DrawTrainingResult"); }
 
 // Screens of the shell that later work builds, and what it calls of the level start and the cheats.
-int32_t Shell_MemoryCard(int32_t code) {
-    Stub_RecordCall("Shell_MemoryCard", {code});
-    return 0;
-}
-int32_t Shell_LoadGame() {
-    Stub_Record("Shell_LoadGame");
-    return 0;
-}
-// Reports the game saved, so that the question between levels is asked once.
-void Shell_SaveGame(int32_t* pFromGame, int32_t* pSaved) {
-    Stub_RecordCall("Shell_SaveGame", {pFromGame ? *pFromGame : -1});
-    if (pSaved) *pSaved = 1;
-}
 int32_t Shell_ChooseTrainingControlType() {
     Stub_Record("Shell_ChooseTrainingControlType");
     return 0;
@@ -57,5 +38,3 @@ void Shell_CostumeViewer() { Stub_Record("Shell_CostumeViewer"); }
 void Shell_DrawKidIcon(const uint8_t*, int32_t x, int32_t y, int32_t arms, int32_t squash) {
     Stub_RecordCall("Shell_DrawKidIcon", {x, y, arms, squash});
 }
-
-void Training_Register(SCodeModule*) { Stub_Record("Training_Register"); }

@@ -365,6 +365,7 @@ void Trig_LoadTriggerFile(const char* pLevelName) {
     }
     if (PendingCommandLists[0].mpList) Sys_Assert("Pending list not empty?");
     LowResTrigLoaded = 0;
+    TrainingKills = 0;
     if (HeroCalls.mpResetDefeatCount) HeroCalls.mpResetDefeatCount();
     char name[FILE_NAME_SIZE];
     uint32_t size = 0;

@@ -52,7 +52,7 @@ void Main_Update() {
     ++FrameCount;
     ++LevelFrameCount;
     Pad_Poll();
-    if (!GamePaused.load() && !TrainingEndActive.load()) {
+    if (!GamePaused.load() && !TrainingEndActive.load() && !WorldFrozen) {
         Screen_UpdateFade();
         Trig_ClearTouched();
         Item_UpdateList(&MechList);

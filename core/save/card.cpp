@@ -9,6 +9,7 @@
 #include "core/memory/mem.h"
 #include "core/save/backup.h"
 #include "core/system/sys.h"
+#include "platform/output.h"
 
 SCardImage CardImage;
 uint8_t CardPort = 0;
@@ -51,7 +52,10 @@ struct SysFree {
 };
 using SysBuffer = std::unique_ptr<uint8_t, SysFree>;
 
-int32_t LoadFailed() {
+// The game's own messages are assertions; the player learns which file could not be read here.
+int32_t LoadFailed(const char* pWhy) {
+    Plat_OutputF(EOutput::Error, "vantor: cannot read the save file %s: %s (it is left as it is)\n",
+                 PCBACKUP_PathOf(CARD_FILE_NAME).c_str(), pWhy);
     Backup_EndAccessFailed(CardPort, CARD_ACCESS_PAUSE);
     return LOAD_FAILED;
 }
@@ -133,46 +137,55 @@ int32_t Card_Load() {
     if (size < FILE_DATA_SIZE) {
         Sys_Assert("Card_Load: %s holds %lld bytes, fewer than %u", CARD_FILE_NAME, (long long)size,
                    unsigned(FILE_DATA_SIZE));
-        return LoadFailed();
+        return LoadFailed("too short");
     }
     // Only the blocks that hold the image are read, whatever the file's length.
     int32_t blocks = PCBACKUP_BlocksFor(FILE_DATA_SIZE);
     SysBuffer buffer(static_cast<uint8_t*>(Sys_Malloc(size_t(blocks) * PCBACKUP_BLOCK)));
     if (!buffer) {
         Sys_Assert("Out of system memory for save file buffer");
-        return LoadFailed();
+        return LoadFailed("out of memory");
     }
     uint32_t got = 0;
     if (PCBACKUP_ReadFile(CardPort, CARD_FILE_NAME, buffer.get(), blocks, &got) != 0) {
         Sys_Assert("Error Loading File");
-        return LoadFailed();
+        return LoadFailed("read error");
     }
     if (got < FILE_DATA_SIZE) {
         Sys_Assert("Card_Load: %s holds %u bytes, fewer than %u", CARD_FILE_NAME, unsigned(got),
                    unsigned(FILE_DATA_SIZE));
-        return LoadFailed();
+        return LoadFailed("too short");
     }
     if (!Backup_WaitOperation(CardPort, CARD_LOAD_TICK_LIMIT)) {
         Sys_Assert("backup file operation started ok, but then failed");
-        return LoadFailed();
+        return LoadFailed("read error");
     }
     SBackupImage image;
     if (PCBACKUP_AnalyzeImage(&image, buffer.get(), got) != 0) {
         Sys_Assert("backup file analyze failed");
-        return LoadFailed();
+        return LoadFailed("too short");
     }
     // The length is judged before the bounds, so any foreign length is named as such.
     if (image.mLength != CARD_IMAGE_SIZE) {
         Sys_Assert("backup file size is wrong %ld", long(image.mLength));
-        return LoadFailed();
+        return LoadFailed("wrong length word");
     }
     if (!image.mpData) {
         Sys_Assert("backup file analyze failed");
-        return LoadFailed();
+        return LoadFailed("wrong length word");
     }
     std::memcpy(&CardImage, image.mpData, CARD_IMAGE_SIZE);
     Card_StampHeader();  // the program's own header replaces the file's
     buffer.reset();
     Backup_EndAccessOk(CardPort, CARD_ACCESS_PAUSE);
     return LOAD_OK;
+}
+
+bool Card_KeepUnreadableFile() {
+    if (PCBACKUP_GetFileSize(CardPort, CARD_FILE_NAME) < 0) return true;
+    const bool kept = PCBACKUP_CopyFile(CardPort, CARD_FILE_NAME, CARD_KEPT_FILE_NAME) == 0;
+    if (kept)
+        Plat_OutputF(EOutput::Error, "vantor: the unreadable save file %s is kept as %s\n",
+                     PCBACKUP_PathOf(CARD_FILE_NAME).c_str(), PCBACKUP_PathOf(CARD_KEPT_FILE_NAME).c_str());
+    return kept;
 }

@@ -37,3 +37,8 @@ int32_t Card_Save();
 // 0 on success, 1 when the file does not exist, 2 on any other failure (CardImage untouched).
 int32_t Card_Load();
 void Card_StampHeader();
+// The file name an unreadable save is kept under before a save replaces it.
+constexpr const char* CARD_KEPT_FILE_NAME = "VANTORGM.BAK";
+// Copies an existing save file to CARD_KEPT_FILE_NAME and tells the player where; true when it was kept
+// (or there was no file to keep).
+bool Card_KeepUnreadableFile();

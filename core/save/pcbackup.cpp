@@ -135,6 +135,32 @@ int64_t PCBACKUP_GetFileSize(int, const char* pName) {
     return int64_t(st.st_size);
 }
 
+int32_t PCBACKUP_CopyFile(int, const char* pFrom, const char* pTo) {
+    char from[HOSTFS_PATH_SIZE], to[HOSTFS_PATH_SIZE];
+    if (!SavePath(pFrom, from)) return PCBACKUP_ERR_OPEN;
+    if (!SavePath(pTo, to)) return PCBACKUP_ERR_CREATE;
+    const char* pReason = nullptr;
+    FILE* f = Plat_FopenRegular(from, false, &pReason);
+    if (!f) return PCBACKUP_ERR_OPEN;
+    std::string bytes;
+    char chunk[PCBACKUP_BLOCK];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return PCBACKUP_ERR_READ;
+    std::string why;
+    if (HostFs_ReplaceFile(to, bytes.data(), bytes.size(), "PCBACKUP", &why) == EHostWrite::Done) return 0;
+    Plat_OutputF(EOutput::Error, "vantor: cannot copy %s to %s: %s\n", from, to, why.c_str());
+    return PCBACKUP_ERR_WRITE;
+}
+
+std::string PCBACKUP_PathOf(const char* pName) {
+    char path[HOSTFS_PATH_SIZE];
+    return SavePath(pName, path) ? std::string(path) : std::string(SaveFolder) + pName;
+}
+
 int32_t PCBACKUP_GetFileBlocks(int drive, const char* pName) {
     int64_t size = PCBACKUP_GetFileSize(drive, pName);
     if (size < 0) return -1;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/file/hostfs.h"
 
@@ -53,4 +54,8 @@ int32_t PCBACKUP_WriteFile(int drive, const char* pName, const uint8_t* pData, i
 int32_t PCBACKUP_ReadFile(int drive, const char* pName, uint8_t* pDestination, int32_t blocks, uint32_t* pBytesRead);
 // The file's size in bytes, or its 512-byte blocks rounded up; -1 when it cannot be opened.
 int64_t PCBACKUP_GetFileSize(int drive, const char* pName);
+// Copies the file whole to a file of the other name (replaced as every write is); 0 or a PCBACKUP_ERR code.
+int32_t PCBACKUP_CopyFile(int drive, const char* pFrom, const char* pTo);
+// The path of a file of the save folder, for the messages that tell the player where it is.
+std::string PCBACKUP_PathOf(const char* pName);
 int32_t PCBACKUP_GetFileBlocks(int drive, const char* pName);

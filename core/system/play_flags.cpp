@@ -11,3 +11,5 @@ uint8_t CheatPulsatingHead = 0;
 uint8_t CheatStickFigure = 0;
 uint8_t CheatCartoon = 0;
 uint8_t CheatInvulnerable = 0;
+int32_t TrainingKills = 0;
+uint8_t WorldFrozen = 0;

@@ -16,3 +16,8 @@ extern uint8_t CheatPulsatingHead;
 extern uint8_t CheatStickFigure;  // never on together with CheatCartoon
 extern uint8_t CheatCartoon;
 extern uint8_t CheatInvulnerable;
+
+// Training: the enemies killed in a mission (reset by the trigger-file loader, counted by the fight
+// code) and the level loop's freeze while a mission's result shows.
+extern int32_t TrainingKills;
+extern uint8_t WorldFrozen;

@@ -195,3 +195,20 @@ public:
     CVector mHookPos;
     CWebLine* mWebLine = nullptr;  // the strand it hangs on; owned
 };
+
+// ---- Save slots. ----
+struct STrainingRecord;
+struct SSaveGame;
+// Adds the eight slots of the save image to an empty menu: a valid slot's name, else "---- empty ----"
+// or "read error".
+void Shell_AddSaveSlots(CMenu* pMenu);
+void Shell_DrawSaveSlotInfo(int32_t x, int32_t y, const SSaveGame& state);
+// Merges the five source records of one mission into the five destination records.
+void Shell_MergeRecords(STrainingRecord* pDestination, const STrainingRecord* pSource, int32_t higherIsBetter);
+// Merges the running game's records into the image's and takes the result back, as every load and save
+// does; a save stores the running game's last initials in the image.
+void Shell_MergeImageRecords(bool saving);
+// What the load and save screens share: the slot's record as it stands, a new slot menu, a left click.
+SSaveGame Shell_SlotRecord(int32_t slot);
+CMenu* Shell_NewSlotMenu();
+bool Shell_LeftClick();

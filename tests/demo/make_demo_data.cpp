@@ -16,6 +16,7 @@
 #include "tests/demo/demo_hooks.h"
 #include "tests/demo/demo_shell.h"
 #include "tests/demo/demo_allies.h"
+#include "tests/demo/demo_training.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
     Demo_AddCostumeFiles(archive);
     Demo_AddShellFiles(archive);
     Demo_AddAlliesFiles(archive);
+    Demo_AddTrainingFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {

@@ -14,8 +14,14 @@ protected:
         CModalTest::SetUp();
         Front_CreateYesNoMenu();
         Stub_StartRecording();
+        // The save screen's stand-in reports the game saved, so the question is asked once.
+        FrontSaveScreen = [](int32_t* pFromGame, int32_t* pSaved) {
+            Stub_RecordCall("Shell_SaveGame", {*pFromGame});
+            *pSaved = 1;
+        };
     }
     void TearDown() override {
+        FrontSaveScreen = Shell_SaveGame;
         Stub_StopRecording();
         CMenu_Delete(pYesNoMenu);
         pYesNoMenu = nullptr;
@@ -77,4 +83,41 @@ TEST_F(SaveQuestionTest, WithoutTheResidentMenuNothingIsAsked) {
     Front_AskSaveProgress();
     EXPECT_TRUE(mCapture.Saw("NULL pYesNoMenu"));
     EXPECT_EQ(Polls, 0);
+}
+
+// After a save screen that did not save, the question comes again, until a save or "no".
+TEST_F(SaveQuestionTest, TheQuestionIsAskedAgainUntilSavedOrNo) {
+    static int32_t screens = 0, savesAt = 0;
+    FrontSaveScreen = [](int32_t* pFromGame, int32_t* pSaved) {
+        Stub_RecordCall("Shell_SaveGame", {*pFromGame});
+        *pSaved = ++screens == savesAt ? 1 : 0;
+    };
+    struct SRow {
+        const char* pCase;
+        std::map<int32_t, uint8_t> keys;
+        int32_t savesAt;  // the save screen's visit that saves (0: none)
+        size_t screens;
+        size_t questions;
+    } rows[] = {
+        {"saved at the second screen", {{3, KEY_RET}, {6, KEY_RET}}, 2, 2, 2},
+        {"no after a screen that did not save", {{3, KEY_RET}, {6, KEY_UP}, {9, KEY_RET}}, 0, 1, 2},
+        {"three screens without a save, then no",
+         {{3, KEY_RET}, {6, KEY_RET}, {9, KEY_RET}, {12, KEY_UP}, {15, KEY_RET}},
+         0,
+         3,
+         4},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pCase);
+        Stub_StartRecording();
+        screens = 0;
+        savesAt = row.savesAt;
+        Script = row.keys;
+        Polls = 0;
+        Sounds.clear();
+        Front_AskSaveProgress();
+        EXPECT_EQ(Saves(), row.screens);
+        EXPECT_EQ(Sounds.size(), row.questions);  // each answer's accept sound
+        EXPECT_EQ(pYesNoMenu->mpZoomBox, nullptr);
+    }
 }

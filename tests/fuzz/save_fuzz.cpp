@@ -1,6 +1,7 @@
 // Feeds save files to the save-file loader as VANTORGM.DAT, in a private save folder; a refused file
-// must leave the image in memory as it was. A short input patches a valid file so the paths past the
-// first checks are reached even from an empty corpus; a longer one is the whole file.
+// must leave the image in memory as it was, and a loaded slot reads within the game's ranges. A short
+// input patches a valid file so the paths past the first checks are reached even from an empty corpus;
+// a longer one is the whole file.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "core/save/backup.h"
 #include "core/save/card.h"
 #include "core/save/pcbackup.h"
+#include "core/save/saveslots.h"
 #include "platform/startup.h"
 #include "platform/timer.h"
 #include "tests/fixtures/save_writer.h"
@@ -57,6 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Fuzz_WriteFile(path, data, size)) return 0;
     static SCardImage before;
     std::memcpy(&before, &CardImage, sizeof before);
-    if (Card_Load() != 0 && std::memcmp(&before, &CardImage, sizeof before) != 0) std::abort();
+    if (Card_Load() != 0) {
+        if (std::memcmp(&before, &CardImage, sizeof before) != 0) std::abort();
+        return 0;
+    }
+    // Whatever a loaded slot held, what the game takes from it is within the game's ranges.
+    for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) {
+        SSaveGame s{};
+        if (!Save_ReadSlot(slot, &s)) continue;
+        if (s.LevelName[sizeof s.LevelName - 1] || s.RestartName[sizeof s.RestartName - 1] ||
+            s.PlayerName[sizeof s.PlayerName - 1] || s.CurrentCostume >= SAVE_COSTUMES || s.Difficulty < 0 ||
+            s.Difficulty > 3 || s.WebFluid < 0 || s.WebFluid > SAVE_MAX_WEB_FLUID || s.WebCartridges < 0 ||
+            s.WebCartridges > SAVE_MAX_CARTRIDGES || s.ArmourPoints < 0 || s.ArmourPoints > SAVE_MAX_ARMOUR)
+            std::abort();
+    }
     return 0;
 }

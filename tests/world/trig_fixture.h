@@ -10,6 +10,7 @@
 #include "core/modules/module.h"
 #include "core/save/savegame.h"
 #include "core/util/stublog.h"
+#include "frontend/front.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trg_writer.h"
 #include "tests/render/spool_fixture.h"
@@ -30,10 +31,13 @@ protected:
         TrigFlow = {&FakeEndCode, FakeClear};
         GameState = DefaultGameState;
         RestartReached = 0;
+        // The front end's calls that the commands make are noted with the placeholders' calls.
+        FrontCallObserver = [](const char* pName) { Stub_Record(pName); };
         Stub_StartRecording();
     }
     void TearDown() override {
         Stub_StopRecording();
+        FrontCallObserver = nullptr;
         Trig_ClearCommandPoints();
         Trig_FreeTriggerFile();
         Trig_ClearRestartPoints();
