@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "enemies/xenoform/xenoform.h"
 #include "world/baddy.h"
 #include "world/base/item.h"
 
 struct SCodeModule;
-extern int32_t XenBurnCount;
 
 void Thug_Register(SCodeModule* pModule);
 void Grimsby_Register(SCodeModule* pModule);
@@ -16,7 +16,6 @@ void Hostage_Register(SCodeModule* pModule);
 void Chopper_Register(SCodeModule* pModule);
 void Gekman_Register(SCodeModule* pModule);
 void ElsaMarn_Register(SCodeModule* pModule);
-void Xenny_Register(SCodeModule* pModule);
 void Clone_Register(SCodeModule* pModule);
 void Tidewend_Register(SCodeModule* pModule);
 void Pyrel_Register(SCodeModule* pModule);
@@ -52,10 +51,4 @@ public:
 class CChopperTarget : public CItem {
 public:
     virtual void Render();
-};
-
-// The Xenoform (type 324): sets it alight, or drives it away from a repelling script object.
-class CXenny : public CBaddy {
-public:
-    virtual void Ignite();
 };

@@ -3,8 +3,6 @@
 #include "core/util/stublog.h"
 #include "enemies/enemies.h"
 
-int32_t XenBurnCount = 0;
-
 void Thug_Register(SCodeModule*) { Stub_Record("Thug_Register"); }
 void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
 void Velvix_Register(SCodeModule*) { Stub_Record("Velvix_Register"); }
@@ -12,7 +10,6 @@ void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
 void Chopper_Register(SCodeModule*) { Stub_Record("Chopper_Register"); }
 void Gekman_Register(SCodeModule*) { Stub_Record("Gekman_Register"); }
 void ElsaMarn_Register(SCodeModule*) { Stub_Record("ElsaMarn_Register"); }
-void Xenny_Register(SCodeModule*) { Stub_Record("Xenny_Register"); }
 void Clone_Register(SCodeModule*) { Stub_Record("Clone_Register"); }
 void Tidewend_Register(SCodeModule*) { Stub_Record("Tidewend_Register"); }
 void Pyrel_Register(SCodeModule*) { Stub_Record("Pyrel_Register"); }
@@ -23,7 +20,6 @@ void CSearchlight::Render() { Stub_Record("CSearchlight::Render"); }
 void CSniperTarget::Render() { Stub_Record("CSniperTarget::Render"); }
 void CChopperTarget::Render() { Stub_Record("CChopperTarget::Render"); }
 
-void CXenny::Ignite() { Stub_Record("CXenny::Ignite"); }
 // ---- What the trigger system reaches. ----
 void Thug_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
 void Hostage_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
