@@ -55,8 +55,7 @@ CXenny::CXenny(std::span<const uint8_t> data, uint16_t node) {
     mSightHeight = 400;
     mSightCone = 1365;
     mNearDistance = 100;
-    const SPSXRegion& region = PSXRegions[mRegion];
-    if (region.mHierarchy.size() >= 4) M3dUtils_InitHierarchy(this, region.mHierarchy.data());
+    BuildPartList();
     RunScriptFrom({pScript, size_t(data.data() + data.size() - pScript)});
     if (mXennyFlags & XF_EMERGES) {
         mFlags |= BODYFLAG_HIDDEN;
@@ -87,6 +86,28 @@ CXenny::~CXenny() {
     if (mSlotIndex >= 1 && mSlotIndex <= XENNY_SLOTS) XennySlotsUsed &= ~(1u << (mSlotIndex - 1));
     mSlotIndex = 0;
     --XennyCount;
+}
+
+void CXenny::BuildPartList() {
+    if (mRegion >= MAXPSXS) return;
+    const SPSXRegion& region = PSXRegions[mRegion];
+    const uint32_t parts = region.mPartCount;
+    if (!region.mUsable || parts == 0 || parts > uint32_t(MAX_PARTS)) return;
+    // Each part under its parent in the file's "HIER" list; a part without one is a root.
+    auto put16 = [](uint8_t* p, uint32_t v) {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    };
+    put16(mPartList + 2, parts);
+    for (uint32_t i = 0; i < parts; ++i) {
+        uint32_t parent = i;
+        if (region.mHierarchy.size() >= 2 * (i + 1)) parent = region.mHierarchy[2 * i] | region.mHierarchy[2 * i + 1] << 8;
+        uint8_t* pEntry = mPartList + 4 + 12 * i;
+        put16(pEntry, i);
+        put16(pEntry + 2, parent < parts ? parent : i);
+        put16(pEntry + 10, 0xFFFF);
+    }
+    M3dUtils_InitHierarchy(this, mPartList);
 }
 
 void CXenny::Ignite() { mXennyFlags |= XF_BURN; }

@@ -63,10 +63,14 @@ void Xenny_DeleteAll() {
 }
 
 intptr_t Xenny_Create(intptr_t record, intptr_t out) {
+    const auto* pRecord = reinterpret_cast<const STrigCreateRecord*>(record);
+    // The trigger system calls slot 0 for each of the module's types: the record names the type.
+    if (pRecord && pRecord->mType == XENNYDROPLET) return Xenny_CreateDroplet(record, out);
+    if (pRecord && pRecord->mType == PUNCHOB) return Xenny_CreatePunchOb(record, out);
     CItem** ppOut = Xenny_ResultSlot(out);
     if (!ppOut) return 0;
-    const auto* pRecord = reinterpret_cast<const STrigCreateRecord*>(record);
-    if (pRecord && pRecord->mNode == 0) {
+    // Without node data the creature is the bare form: unplaced and in no list.
+    if (pRecord && !pRecord->mpData) {
         *ppOut = new CXenny();
         return 0;
     }
@@ -80,16 +84,20 @@ intptr_t Xenny_Create(intptr_t record, intptr_t out) {
 }
 
 intptr_t Xenny_CreateDroplet(intptr_t record, intptr_t out) {
-    CItem** ppOut = Xenny_ResultSlot(out);
+    Xenny_ResultSlot(out);  // the droplet is a bit: the trigger system keeps no object for it
     const auto* pRecord = reinterpret_cast<const STrigCreateRecord*>(record);
-    const std::span<const uint8_t> data = Xenny_NodeData(pRecord, "Droplet");
     if (!pRecord) return 0;
+    // A bad index would pulse another node's links, and short data would be read past: nothing is made.
+    if (!WorldServices.mpNodeData || WorldServices.mpNodeData(pRecord->mNode).empty()) {
+        Sys_Assert("Bad NodeIndex sent to CXennyDroplet: the trigger file has no node %i", pRecord->mNode);
+        return 0;
+    }
+    const std::span<const uint8_t> data = Xenny_NodeData(pRecord, "Droplet");
     if (data.size() < CXennyDroplet::DATA_BYTES) {
         Sys_Assert("Droplet data of node %i of the trigger file is too short", pRecord->mNode);
         return 0;
     }
     new CXennyDroplet(data, pRecord->mNode);
-    (void)ppOut;  // the droplet is a bit: the trigger system keeps no object for it
     return 0;
 }
 

@@ -20,7 +20,8 @@ void Xenny_Register(SCodeModule* pModule);
 // The module's unload: deletes every Xenoform of BaddyList; generators and bases end with the level.
 void Xenny_DeleteAll();
 // The creators of user functions 0, 1 and 4: a is the trigger's STrigCreateRecord, b the CItem* slot
-// for the new object (null when nothing was made).
+// for the new object (null when nothing was made). The trigger system calls slot 0 for all three types,
+// which hands droplets and generators to their own creators.
 intptr_t Xenny_Create(intptr_t record, intptr_t out);
 intptr_t Xenny_CreateDroplet(intptr_t record, intptr_t out);
 intptr_t Xenny_CreatePunchOb(intptr_t record, intptr_t out);
@@ -207,12 +208,16 @@ public:
     int32_t mProgressRate = 0;
     int32_t mDrained = 0;
     void (CPlayer::*mpSavedPlayerHook)() = nullptr;
+    // The posable hierarchy made from the model's parts: {0, count}, then {part, parent, 0, 0, 0, -1}.
+    static constexpr int32_t MAX_PARTS = 24;
+    uint8_t mPartList[4 + 12 * MAX_PARTS] = {};
 
     static constexpr uint32_t SAVED_COLOUR = 0x01000000u;
     static constexpr uint32_t SAVED_TINT = 0x02000000u;
 
 private:
     void Construct();
+    void BuildPartList();
     void HandleMessages(uint16_t caps);
     void PoseAndBuildMatrix();
 };
