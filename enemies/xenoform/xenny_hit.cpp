@@ -75,7 +75,7 @@ int32_t CXenny::Hit(HITINFO* pHit) {
     mXennyFlags &= ~(XF_HIT_LEFT | XF_HIT_RIGHT);
     if (pHit->mFlags & HIT_DIRECTION) {
         CSVector angles;
-        Math_AnglesToPoint(angles, CVector(), pHit->mDirection);
+        Math_AnglesToPoint(angles, CVector(), pHit->mDirection << 12);  // whole units: the yaw's precision
         int32_t d = (angles.y - mAngles.y) & 0xFFF;
         if (d > 2048) d -= 4096;
         if (d < -SIDE_ANGLE) mXennyFlags |= XF_HIT_LEFT;

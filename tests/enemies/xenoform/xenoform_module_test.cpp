@@ -215,7 +215,9 @@ TEST_F(XennyTest, NoWobbleWithoutTheModelOrItsTwelveVertices) {
     EXPECT_EQ(CountBits<CVertexWobble>(NonRenderedBitList), 0);
     Fix_DeleteAllItems();
     Mount({{"xenbi_02.psx", ModelFile(PARTS, 11, ANIMS, 0x5E000000u)}});
-    ASSERT_GE(Spool_PSX("xenbi_02", 0), 0);
+    const int32_t region = Spool_PSX("xenbi_02", 0);
+    ASSERT_GE(region, 0);
+    Spool_SetResident(region, true);
     ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(CountBits<CVertexWobble>(NonRenderedBitList), 0);
     EXPECT_FALSE(Traced("Vertex index out of range"));
