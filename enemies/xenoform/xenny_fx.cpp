@@ -59,7 +59,7 @@ void ClearLook(CXenny* pXenny, uint32_t flag) {
 
 CXenny* Xenny_Resolve(SMemHandle& handle) {
     auto* p = static_cast<CItem*>(Mem_GetHandlePtr(handle));
-    if (!p || p->mType != XENOFORM || p->IsDead()) return nullptr;
+    if (!p || p->mType != XENOFORM) return nullptr;
     return static_cast<CXenny*>(p);
 }
 

@@ -34,7 +34,7 @@ constexpr int32_t XENNY_GRAVITY = 29584;  // 20.12 a frame, each frame
 constexpr uint16_t XENNY_BANK = 0x8000;   // ids of the level's sound bank
 
 // Helpers of the module, each taking the fake world's services in tests.
-CXenny* Xenny_Resolve(SMemHandle& handle);  // null once the creature is gone
+CXenny* Xenny_Resolve(SMemHandle& handle);  // null once the creature is deleted
 // The ground under a point (20.12): the first floor up to 5000 units below, else 5000 units below.
 int32_t Xenny_GroundHeight(const CVector& point, int32_t* pMotion = nullptr);
 // The hook points of the creature's region, {0, count} header before them; empty when none.
