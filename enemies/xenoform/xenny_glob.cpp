@@ -68,10 +68,13 @@ CXennyGlob::CXennyGlob(const CVector& position, const CSVector& angles, int32_t 
             mhObject = Mem_MakeHandle(pItem);
             mFoundObject = 1;
             mpHitFace = check.mpHitFace;
-            Coll_GetHitNormal(&check);
+            // The check leaves the hit face's normal in the record; the point follows from the distance.
+            if (check.mBest != INT_MAX) {
+                Coll_GetHitPoint(&check);
+                mLifetime = uint16_t(std::clamp(check.mBest / SPEED, 0, LIFETIME));
+            }
             mHitPoint = check.mHitPoint;
             mHitNormal = check.mHitNormal;
-            if (check.mBest != INT_MAX) mLifetime = uint16_t(std::clamp(check.mBest / SPEED, 0, LIFETIME));
         }
     }
     SetAnim(XGROUP_FIREIMP);

@@ -178,8 +178,7 @@ CXennySpit::CXennySpit(const CVector& mouth) {
         if (CItem* pItem = Coll_GetHitListItem(check)) {
             Sys_Assert("Hit env obj!");
             if (pItem->mppOwnerList != &EnvironmentalObjectList) Sys_Assert("Not in list");
-            mHit = 1;
-            Coll_GetHitNormal(&check);
+            mHit = 1;  // the check leaves the hit face's normal in the record
             mHitNormal[0] = check.mHitNormal.x;
             mHitNormal[1] = check.mHitNormal.y;
             mHitNormal[2] = check.mHitNormal.z;
