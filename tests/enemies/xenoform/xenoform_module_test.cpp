@@ -222,3 +222,22 @@ TEST_F(XennyTest, NoWobbleWithoutTheModelOrItsTwelveVertices) {
     EXPECT_EQ(CountBits<CVertexWobble>(NonRenderedBitList), 0);
     EXPECT_FALSE(Traced("Vertex index out of range"));
 }
+
+// The hero's fire web calls user functions 2 and 5 with the records the module reads.
+TEST_F(XennyTest, TheFireFunctionsReadTheirRecords) {
+    const CVector at(10 * U, -20 * U, 30 * U);
+    SEmberRecord ember{&at, 256};
+    auto* pEmber = reinterpret_cast<CXennyEmber*>(Module_Call("xenny", 5, reinterpret_cast<intptr_t>(&ember), 0));
+    ASSERT_NE(pEmber, nullptr);
+    EXPECT_EQ(pEmber->mCentre, at);
+    EXPECT_GE(pEmber->mRiseSpeed, 6);
+    SXennyGlobRecord glob;
+    glob.mStart = at;
+    glob.mYaw = 1024;
+    glob.mDamage = 50;
+    auto* pGlob = reinterpret_cast<CXennyGlob*>(Module_Call("xenny", 2, reinterpret_cast<intptr_t>(&glob), 0));
+    ASSERT_NE(pGlob, nullptr);
+    EXPECT_EQ(pGlob->mPos, at);
+    EXPECT_EQ(pGlob->mDamage, 50);
+    EXPECT_NEAR(pGlob->mVel.x, -32 * U, 32) << "yaw 1024 points along -x";
+}
