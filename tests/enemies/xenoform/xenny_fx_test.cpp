@@ -307,3 +307,34 @@ TEST_F(XennyFxTest, SpraysAndSplashesMakeTheirDrips) {
             EXPECT_LE(d->mVel.Length(), 39);
         }
 }
+
+// With no room for one point a hook the creature still burns and dies, only without burn marks.
+TEST_F(XennyFxTest, AFireDeathWithoutRoomForItsPointsBurnsWithoutMarks) {
+    CXenny* p = Creature();
+    ASSERT_NE(p, nullptr);
+    std::vector<SPsxHook> hooks(4000, SPsxHook{0, 0, 0, 1});
+    const ByteVec table = PsxAnim_WriteHookTable(hooks);
+    M3dUtils_SetHookTable(p, table.data());
+    // The heap filled, then 4 KB given back for the effect and its fire, far short of the points' 48 KB.
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (size_t size : {size_t(1) << 16, size_t(1) << 12, size_t(256), size_t(32)})
+        while (void* b = Mem_NewAligned(size, 0, 1, 0, 1))
+            blocks.emplace_back(b, size);
+    size_t freed = 0;
+    for (auto it = blocks.rbegin(); it != blocks.rend() && freed < 4096; ++it)
+        if (it->first && it->second <= 4096) {
+            Mem_Free(it->first);
+            freed += it->second;
+            it->first = nullptr;
+        }
+    auto* pFire = new CXennyFireDeath(p);
+    ASSERT_NE(pFire, nullptr);
+    EXPECT_EQ(pFire->mpPoints, nullptr);
+    EXPECT_EQ(pFire->mNumPoints, 0);
+    for (const auto& [b, size] : blocks)
+        if (b) Mem_Free(b);
+    for (int32_t i = 0; i < 81; ++i)
+        pFire->Update();
+    EXPECT_TRUE(p->IsDead());
+    EXPECT_EQ(CountBits<CXennyGrowQuad>(QuadBitList), 0);
+}

@@ -213,12 +213,12 @@ TEST_F(XennySlimeTest, AShortOrUnknownDropletNodeMakesNothing) {
     ASSERT_TRUE(LoadNodes({Trg_Object(XENNYDROPLET, {2}, {OBJFLAG_CREATE_AT_LOAD, OBJFLAG_ACTIVE}, {0, -100, 0},
                                       ByteVec(4, 0)),
                            Listener()}));
-    EXPECT_EQ(CountBits<CXennyDroplet>(FlatBitList), 0);
+    EXPECT_EQ(FirstBit<CXennyDroplet>(FlatBitList), nullptr);
     EXPECT_TRUE(Traced("Droplet data of node 1 of the trigger file is too short"));
     const std::span<const uint8_t> node = WorldServices.mpNodeData(1);
     STrigCreateRecord record{node.data() + 8, 99, XENNYDROPLET};
     Xenny_Create(reinterpret_cast<intptr_t>(&record), 0);
-    EXPECT_EQ(CountBits<CXennyDroplet>(FlatBitList), 0);
+    EXPECT_EQ(FirstBit<CXennyDroplet>(FlatBitList), nullptr);
     EXPECT_TRUE(Traced("Bad NodeIndex sent to CXennyDroplet: the trigger file has no node 99"));
 }
 
@@ -314,6 +314,10 @@ TEST_F(XennyGlobTest, AnObjectGoneSinceTheLaunchIsNotPressed) {
     AimAtTheSwitch();
     CXennyGlob* p = Fire();
     delete mpUp;
+    // Another object may take its place in the heap: it is not the one the glob was aimed at.
+    auto* pNew = new CItem();
+    pNew->mFlags = 0;
+    mpSwitch->mpUpPart = pNew;
     mpUp = nullptr;
     Tick(10);
     p->Update();
