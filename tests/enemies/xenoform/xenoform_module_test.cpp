@@ -53,6 +53,12 @@ TEST_F(XennyTest, AnEmergingCreatureStartsHidden) {
     EXPECT_NE(p->mXennyFlags & CXenny::XF_EMERGES, 0u);
     EXPECT_NE(p->mFlags & CBody::BODYFLAG_HIDDEN, 0);
     EXPECT_EQ(p->mFrameFlags, CXenny::FF_HIDDEN);
+    // The script's other two class flags: stay on its level, and neither stretch nor climb.
+    CXenny* q = Make({500, -100, 0}, "0x4602 0x4603 C_END");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->mXennyFlags & (CXenny::XF_EMERGES | CXenny::XF_STAYS | CXenny::XF_NO_TRAVEL),
+              CXenny::XF_STAYS | CXenny::XF_NO_TRAVEL);
+    EXPECT_EQ(q->mFlags & CBody::BODYFLAG_HIDDEN, 0);
 }
 
 TEST_F(XennyTest, LateCreaturesKeepTheSaidLines) {
