@@ -3,14 +3,10 @@
 #include "core/util/stublog.h"
 #include "enemies/enemies.h"
 
-int32_t XenBurnCount = 0;
-
 void Thug_Register(SCodeModule*) { Stub_Record("Thug_Register"); }
 void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
 void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
-void Xenny_Register(SCodeModule*) { Stub_Record("Xenny_Register"); }
 
-void CXenny::Ignite() { Stub_Record("CXenny::Ignite"); }
 // ---- What the trigger system reaches. ----
 void Thug_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
 void Hostage_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }

@@ -12,6 +12,7 @@
 #include "core/sound/dcsfx.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
+#include "enemies/xenoform/xenoform.h"
 #include "hero/player_internal.h"
 #include "hero/web.h"
 #include "render/m3dutils.h"
@@ -136,11 +137,12 @@ int32_t CPlayer::FireWeb(int32_t aimed, int32_t cost, const CVector& given, int3
         CSVector angles;
         Math_AnglesToPoint(angles, start, point);
         if (mFireWeb) {
-            struct SXennyShot {
-                CVector mStart;
-                CSVector mAngles;
-                int32_t mSize;
-            } shot{start, angles, 50};
+            SXennyGlobRecord shot;
+            shot.mStart = start;
+            shot.mPitch = angles.x;
+            shot.mYaw = angles.y;
+            shot.mRoll = angles.z;
+            shot.mDamage = 50;
             Module_Call("xenny", 2, reinterpret_cast<intptr_t>(&shot), 0);
             Player_Sound(this, 0x80dc);
         } else {

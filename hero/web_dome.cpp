@@ -138,7 +138,8 @@ void CWebDome::Update() {
                 CVector turned;
                 Math_ApplyMatrixLong(rot, local << 12, turned);
                 CVector at = mPos + turned;
-                Module_Call("xenny", FIRE_PARTICLE, reinterpret_cast<intptr_t>(&at), 256);
+                SEmberRecord record{&at, 256};
+                Module_Call("xenny", FIRE_PARTICLE, reinterpret_cast<intptr_t>(&record), 0);
             }
         }
     }
@@ -198,7 +199,7 @@ void CDomeShockWave::ApplyToList(CItem* pList, int32_t effects) {
         if (dy < -WAVE_REACH_Y || dy > WAVE_REACH_Y + 0xfff) continue;
         if ((p->mPos - mCentre).Length() > mRadius) continue;
         if (mFire && p->mType == XENOFORM)
-            static_cast<CXenny*>(p)->Ignite();
+            static_cast<CXenny*>(p)->FadeColour(20, 255, 123, 0);
         else if (effects && WebDebrisOn)
             Effects_GlowFlash(p->mPos, 70, 128, 128, 128, 5, 0, 100);
         HITINFO info;

@@ -107,7 +107,8 @@ void CWebLine::Update() {
         const CVector last = mpPoints[n - 1].mPos;
         for (int32_t k = 0; k < 3; ++k) {
             CVector p = mStart + (((last - mStart) >> 8) * Rand_Int(256));
-            Module_Call("xenny", FIRE_PARTICLE, reinterpret_cast<intptr_t>(&p), 256);
+            SEmberRecord record{&p, 256};
+            Module_Call("xenny", FIRE_PARTICLE, reinterpret_cast<intptr_t>(&record), 0);
         }
         SetColours(FireOrange(127, 61, 127), FireOrange(63, 30, 191));
     }

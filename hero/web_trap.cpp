@@ -24,11 +24,8 @@ CVector HookBuffer[TRAP_MAX_POINTS + 1];
 int32_t RandUpTo(int32_t n) { return n > 0 ? Rand_Int(n) : 0; }
 
 void FireParticle(const CVector& point) {
-    struct SXennyFire {
-        CVector mPoint;
-        int32_t mSize;
-    } fire{point, 256};
-    Module_Call("xenny", 5, reinterpret_cast<intptr_t>(&fire), 0);
+    SEmberRecord record{&point, 256};
+    Module_Call("xenny", 5, reinterpret_cast<intptr_t>(&record), 0);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "enemies/enemies.h"
 #include "enemies/police/police.h"
 #include "enemies/reptile/reptile.h"
+#include "enemies/scripted/scripted.h"
 #include "frontend/front.h"
 #include "world/objects/levelscript.h"
 #include "world/objects/objects.h"

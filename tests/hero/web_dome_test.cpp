@@ -172,7 +172,7 @@ TEST_F(CDomeTest, DeletingTheHeroBurstsTheDomeOnItsNextUpdate) {
     EXPECT_EQ(WebDomeCount, 0);
 }
 
-TEST_F(CDomeTest, TheFireWaveSetsXenoformsAlight) {
+TEST_F(CDomeTest, TheFireWaveTurnsXenoformsOrange) {
     CPlayer* p = MakeHero(CVector());
     p->AddToList(&MechList);
     auto* pXenny = new CXenny;
@@ -184,8 +184,10 @@ TEST_F(CDomeTest, TheFireWaveSetsXenoformsAlight) {
     const CBit* pGlowsBefore = GlowList;
     auto* pWave = new CDomeShockWave(1);
     pWave->Update();
-    // The other baddy flashes; the Xenoform catches fire instead.
-    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CXenny::Ignite"}));
+    // The other baddy flashes; the Xenoform turns orange instead, to fade back over 20 frames.
+    EXPECT_EQ(pXenny->mColour & 0xFFFFFFu, 0x007BFFu);
+    EXPECT_NE(pXenny->mFlags & CBody::BODYFLAG_TINTED, 0);
+    EXPECT_EQ(pXenny->mFadeFrames, 21);
     ASSERT_NE(GlowList, pGlowsBefore);
     EXPECT_EQ(GlowList->mpNext, pGlowsBefore);  // one flash
     Stub_StopRecording();

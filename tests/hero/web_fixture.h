@@ -7,6 +7,7 @@
 
 #include "core/modules/module.h"
 #include "effects/bit.h"
+#include "enemies/xenoform/xenoform.h"
 #include "hero/web.h"
 #include "tests/hero/hero_fixture.h"
 #include "world/baddy.h"
@@ -90,20 +91,11 @@ protected:
         mXennyLoaded = true;
         XennyCalls.clear();
         LoadedModules->mpUser[2] = [](intptr_t a, intptr_t) -> intptr_t {
-            struct SShot {
-                CVector mStart;
-                CSVector mAngles;
-                int32_t mSize;
-            };
-            XennyCalls.push_back({2, reinterpret_cast<const SShot*>(a)->mSize});
+            XennyCalls.push_back({2, reinterpret_cast<const SXennyGlobRecord*>(a)->mDamage});
             return 0;
         };
         LoadedModules->mpUser[5] = [](intptr_t a, intptr_t) -> intptr_t {
-            struct SFire {
-                CVector mPoint;
-                int32_t mSize;
-            };
-            XennyCalls.push_back({5, reinterpret_cast<const SFire*>(a)->mSize});
+            XennyCalls.push_back({5, reinterpret_cast<const SEmberRecord*>(a)->mStrength});
             return 0;
         };
     }

@@ -249,7 +249,7 @@ TEST_F(ScriptHandlerTest, TheRepelHookRunsEveryFourthFrameWithTheRange) {
         Stub_StartRecording();
         mWorld.mLevelFrameCount = 16;
         p->Update();
-        EXPECT_EQ(Stub_Log(), row.ignites ? std::vector<std::string>{"CXenny::Ignite"} : std::vector<std::string>{});
+        EXPECT_EQ((pXen->mXennyFlags & CXenny::XF_BURN) != 0, row.ignites);
         delete pXen;
     }
     delete p;
