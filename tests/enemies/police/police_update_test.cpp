@@ -1011,4 +1011,394 @@ TEST_F(CopUpdateTest, AnimFramesPlayTheirSounds) {
     p->PlayAnimSounds();
     EXPECT_EQ(Played.size(), 1u) << "frame 14 was passed";
 }
+
+// ---- The free states ----
+
+// The first action node of the class, or null.
+template <class T>
+T* FindNode(CBaddy* p, uint32_t code) {
+    for (CActionNode* a = p->mpActions; a; a = a->mpNext)
+        if (a->mCode == code && !(a->mFlags & CActionNode::FLAG_FINISHED)) return static_cast<T*>(a);
+    return nullptr;
+}
+
+TEST_F(CopUpdateTest, IdlingRunsItsAnimsInTurn) {
+    for (const auto& [type, start, breakAnim] : {std::tuple{int16_t(306), 12, 7}, std::tuple{int16_t(320), 33, 32}}) {
+        SCOPED_TRACE(type);
+        CCop* p = Make(type, 1000, 0, 1);
+        p->Idle();
+        EXPECT_EQ(p->mAnim, start);
+        EXPECT_EQ(p->mAnimDone, 0);
+        p->mAnimDone = 1;
+        Rand_Seed(5);
+        const int32_t first = 20 + Rand_Int(30);
+        Rand_Seed(5);
+        p->Idle();
+        EXPECT_EQ(p->mAnim, 31);
+        EXPECT_EQ(p->mCounter, first);
+        p->mCounter = 2;
+        p->Idle();
+        EXPECT_EQ(p->mAnim, breakAnim);
+        p->mAnimDone = 1;
+        p->Idle();
+        EXPECT_EQ(p->mAnim, 3) << "the idle anim of the patrol";
+        EXPECT_GE(p->mCounter, 20);
+        EXPECT_LT(p->mCounter, 50);
+        p->mCounter = 2;
+        p->Idle();
+        EXPECT_EQ(p->mSubState, 0);
+        // Already looping anim 31: no opening anim.
+        p->CycleAnim(31, 1);
+        p->Idle();
+        EXPECT_EQ(p->mAnim, 31);
+        p->Idle();
+        EXPECT_EQ(p->mSubState, 2);
+        delete p;
+    }
+}
+
+TEST_F(CopUpdateTest, TheWalkHurriesToItsWayPointsAndStrollsToItsScriptNode) {
+    struct SRow {
+        int16_t type;
+        bool wayPoint;
+        int32_t mode, speed, tolerance;
+    };
+    for (const SRow& row : {SRow{306, true, 1, 200, 193}, SRow{306, false, 0, 120, 500}, SRow{320, true, 1, 144, 193},
+                            SRow{320, false, 0, 48, 500}}) {
+        SCOPED_TRACE(std::to_string(row.type) + (row.wayPoint ? " way point" : " node"));
+        CCop* p = Make(row.type, 0, 0, 2);
+        p->SetAnimMode(COP_MODE_FLANK, 0);
+        CopAttacker = p;
+        p->mCloseRole = COP_ROLE_ATTACKER;
+        p->mRequests = CCop::REQUEST_LOOK_ABOUT;
+        if (row.wayPoint) {
+            p->mRouteCount = 1;
+            p->mRoute[0] = CVector(1000 * U, GROUND, 0);
+        } else {
+            // The script node, 1000 units along x.
+            mWorld.mNodes[9] = Asm_ScriptNode(1000, {}, CVector(1000, -100, 0), CScriptAsm("C_END"));
+            p->mScriptNode = 9;
+        }
+        p->Walk();
+        EXPECT_EQ(p->mSubState, 1);
+        EXPECT_EQ(p->mAnimSetMode, row.mode);
+        auto* pLeap = FindNode<CLeapNode>(p, 0x702);
+        ASSERT_NE(pLeap, nullptr);
+        EXPECT_EQ(pLeap->mVel.x, 4096 * row.speed >> 4) << "toward +x at the speed";
+        auto* pFace = FindNode<CFaceNode>(p, 0x102);
+        ASSERT_NE(pFace, nullptr);
+        EXPECT_EQ(pFace->mRate, 70);
+        EXPECT_EQ(pFace->mTolerance, row.tolerance);
+        EXPECT_EQ(p->mRequests & CCop::REQUEST_HURRY, 0u) << "the hurry is spent";
+        EXPECT_EQ((p->mRequests & CCop::REQUEST_LOOK_ABOUT) != 0, !row.wayPoint);
+        EXPECT_EQ((p->mBaddyFlags & CCop::BADDYFLAG_NO_ROUTE) != 0, !row.wayPoint);
+        EXPECT_EQ(CopAttacker, row.wayPoint ? p : nullptr) << "the role goes without a way point";
+        delete p;
+    }
+}
+
+TEST_F(CopUpdateTest, ArrivingTheWalkUsesAWayPointOrTheNextScript) {
+    struct SRow {
+        int32_t state;
+        int32_t alert;
+        int32_t wayPoints;
+        uint32_t requests;
+        int32_t expectedState, expectedSub, wayPointsLeft;
+    };
+    const SRow rows[] = {
+        {24, 100, 1, 0, 23, 0, 1},  // back where it saw him, alert: a search
+        {24, 0, 2, 0, 2, 0, 1},     // calm: on with the walk
+        {2, 0, 0, 0, 1, 0, 0},      // no way point and no next script: idle
+        {2, 0, 2, CCop::REQUEST_LOOK_ABOUT, 2, 2, 1},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.state * 100 + row.wayPoints);
+        CCop* p = Make(306, 0, 0, row.state);
+        p->mSubState = 1;
+        p->mAlertTimer = row.alert;
+        p->mAiPause = 100;  // the decision holds back
+        p->mRouteCount = row.wayPoints;
+        p->mRoute[0] = CVector(U, 0, 0);
+        p->mRoute[1] = CVector(2 * U, 0, 0);
+        p->mRequests = row.requests;
+        p->mDoneBits |= 1;
+        p->Walk();
+        EXPECT_EQ(p->mState, row.expectedState);
+        EXPECT_EQ(p->mSubState, row.expectedSub);
+        EXPECT_EQ(p->mRouteCount, row.wayPointsLeft);
+        if (row.wayPoints == 2 && row.expectedState == 2) {
+            EXPECT_EQ(p->mRoute[0], CVector(2 * U, 0, 0)) << "the next way point";
+        }
+        if (row.expectedSub == 2) {
+            EXPECT_EQ(p->mAnim, 12);
+            p->mAnimDone = 1;
+            p->Walk();
+            EXPECT_EQ(p->mAnim, 31);
+            EXPECT_EQ(p->mCounter, 50);
+            p->mCounter = 1;
+            p->Walk();
+            EXPECT_EQ(p->mAnim, 7);
+            p->mAnimDone = 1;
+            p->Walk();
+            EXPECT_EQ(p->mSubState, 0);
+        }
+        delete p;
+    }
+}
+
+TEST_F(CopUpdateTest, TheNoticeShoutsAndThenChasesOrShoots) {
+    struct SRow {
+        int32_t distance, heroAbove;
+        bool shooter;
+        int32_t expected;
+    };
+    const SRow rows[] = {
+        {650, 0, false, 4},    // close: a chase
+        {651, 0, false, 9},    // beyond 650: it shoots
+        {2000, 0, false, 4},   // too far to shoot
+        {1000, 0, true, 4},    // someone shoots already
+        {500, 100, false, 2},  // the hero 100 units off its height is not noticed: it walks on
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.distance);
+        CCop* pOther = row.shooter ? Make(320, 0, -3000) : nullptr;
+        CopShooter = pOther;
+        CCop* p = Make(306, row.distance, 0, 3);
+        mpHero->mPos.y = GROUND + 4 * U - row.heroAbove * U;
+        p->mAiPause = 10;
+        Played.clear();
+        Rand_Seed(9);
+        const uint16_t shout = uint16_t(0x8000 | (14 + Rand_Int(3)));
+        Rand_Seed(9);
+        p->Notice();
+        EXPECT_EQ(p->mState, row.expected);
+        ASSERT_FALSE(Played.empty());
+        EXPECT_EQ(Played[0].mId, shout);
+        EXPECT_EQ(CopShooter, row.expected == 9 ? p : pOther);
+        delete p;
+        delete pOther;
+        CopShooter = nullptr;
+        mpHero->mPos.y = GROUND + 4 * U;
+    }
+}
+
+TEST_F(CopUpdateTest, AWaitingOfficerFacesTheHeroThenClosesInOrShoots) {
+    CCop* p = Make(306, 500, 0, 4);
+    p->mSubState = 20;
+    p->ChasePlayer();
+    EXPECT_EQ(p->mSubState, 21) << "the face node does not finish in the same frame";
+    EXPECT_EQ(p->mDangerLevel, 20);
+    auto* pFace = FindNode<CFaceNode>(p, 0x101);
+    ASSERT_NE(pFace, nullptr);
+    EXPECT_EQ(pFace->mDoneBits, 2u);
+    EXPECT_EQ(pFace->mRate, 100);
+    EXPECT_EQ(pFace->mTolerance, 200);
+    EXPECT_NE(p->mFrameFlags & CCop::FRAMEFLAG_MAY_STRIKE, 0);
+    p->mDoneBits |= 2;
+    p->ChasePlayer();
+    EXPECT_EQ(p->mSubState, 22);
+    EXPECT_EQ(p->mCounter, 30 - 2) << "30 frames, the first counted in the same frame";
+    delete p;
+    struct SRow {
+        int32_t distance, heroAbove;
+        bool shoots;
+    };
+    for (const SRow& row : {SRow{651, 0, true}, SRow{650, 0, false}, SRow{400, 100, false}, SRow{400, 101, true},
+                            SRow{2000, 0, false}}) {
+        SCOPED_TRACE(row.distance * 1000 + row.heroAbove);
+        CCop* q = Make(306, row.distance, 0, 4);
+        mpHero->mPos.y = GROUND + 4 * U - row.heroAbove * U;
+        q->mSubState = 22;
+        q->mCounter = 2;
+        q->ChasePlayer();
+        EXPECT_EQ(q->mState == 9, row.shoots);
+        EXPECT_EQ(CopShooter, row.shoots ? q : nullptr);
+        delete q;
+        CopShooter = nullptr;
+        mpHero->mPos.y = GROUND + 4 * U;
+    }
+}
+
+TEST_F(CopUpdateTest, AChaseThatCannotReachItsGoalTriesTheNextPostOrShoots) {
+    struct SRow {
+        bool attacker;
+        int32_t distance;
+        int32_t expected;
+    };
+    for (const SRow& row : {SRow{true, 1000, 9}, SRow{true, 650, 1}, SRow{true, 1500, 1}, SRow{false, 1000, 1}}) {
+        SCOPED_TRACE(std::to_string(row.attacker) + " " + std::to_string(row.distance));
+        CCop* pOther = nullptr;
+        if (!row.attacker) {
+            pOther = Make(320, 0, -200, 4);
+            CopAttacker = pOther;
+            pOther->mCloseRole = COP_ROLE_ATTACKER;
+        }
+        CCop* p = Make(306, -row.distance, 0, 4);
+        p->mSubState = 1;
+        p->mFlankPost = 7;
+        p->SetAnimMode(COP_MODE_CHASE, 0);
+        mWorld.mFloorY = 1000 * U;  // no floor on the way
+        p->ChasePlayer();
+        mWorld.mFloorY = 0;
+        EXPECT_EQ(p->mState, row.expected);
+        EXPECT_EQ(p->mCloseRole, COP_ROLE_NONE);
+        EXPECT_EQ(CopAttacker, pOther);
+        EXPECT_EQ(FlankPosts, 0);
+        EXPECT_EQ(CopShooter, row.expected == 9 ? p : nullptr);
+        if (!row.attacker) {
+            EXPECT_EQ(p->mFlankPost, 0) << "the next post, wrapping";
+        }
+        delete p;
+        delete pOther;
+        CopShooter = nullptr;
+        CopAttacker = nullptr;
+    }
+}
+
+TEST_F(CopUpdateTest, TheStrikeFacesSwingsAndStepsBack) {
+    CCop* p = Make(306, 100, 0, 5);
+    p->Strike();
+    EXPECT_EQ(p->mDangerLevel, 20);
+    EXPECT_EQ(p->mAnimSetMode, COP_MODE_CLOSE);
+    p->Strike();
+    EXPECT_EQ(p->mSubState, 2);
+    EXPECT_EQ(p->mCounter, 120);
+    auto* pFace = FindNode<CFaceNode>(p, 0x101);
+    ASSERT_NE(pFace, nullptr);
+    EXPECT_EQ(pFace->mRate, 100);
+    p->mDoneBits |= 2;
+    Played.clear();
+    p->Strike();
+    EXPECT_EQ(p->mSubState, 3);
+    EXPECT_EQ(p->mAnim, 30);
+    auto* pAttack = FindNode<CAttackNode>(p, 0x501);
+    ASSERT_NE(pAttack, nullptr);
+    EXPECT_EQ(pAttack->mFirstFrame, 6);
+    EXPECT_EQ(pAttack->mLastFrame, 11);
+    EXPECT_EQ(pAttack->mPartMask, 0x8eu);
+    EXPECT_EQ(Played, (std::vector<SSound>{SSound{32788, 0}}));
+    // The blow done, within 105 units it steps back: ((120 - 100) x offset x 17) >> 12.
+    p->mAnimDone = 1;
+    p->Strike();
+    EXPECT_EQ(p->mSubState, 6);
+    const int32_t spotX = 100 * U + int32_t((int64_t(100 * U) * 20 * 17) >> 12);
+    EXPECT_EQ(p->mStepSpot, CVector(spotX, GROUND, 0));
+    p->Strike();
+    EXPECT_EQ(p->mPos.x, 100 * U + (spotX - 100 * U) / 2) << "half the way a frame";
+    p->Strike();
+    p->Strike();
+    EXPECT_EQ(p->mSubState, 4);
+    p->Strike();
+    EXPECT_EQ(p->mSubState, 1) << "still within reach: again";
+    // Out of reach after the blow: a new decision.
+    p->mPos.x = 300 * U;
+    p->mSubState = 4;
+    p->mHeroDistStamp = 0;
+    p->Strike();
+    EXPECT_EQ(p->mState, 28);
+    // The limit runs out before it faces the hero: back to the chase.
+    p->SetState(5);
+    p->mSubState = 2;
+    p->mCounter = 1;
+    p->Strike();
+    EXPECT_EQ(p->mState, 4);
+}
+
+TEST_F(CopUpdateTest, TheStepBackReachesByVariant) {
+    struct SRow {
+        int16_t type;
+        int32_t distance;
+        bool steps;
+        int32_t reach, scale;
+    };
+    for (const SRow& row : {SRow{306, 104, true, 120, 17}, SRow{306, 105, false, 0, 0}, SRow{320, 161, true, 185, 11},
+                            SRow{320, 162, false, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(row.type) + " " + std::to_string(row.distance));
+        CCop* p = Make(row.type, 0, row.distance, 5);
+        EXPECT_EQ(p->StepBack(), row.steps ? 1 : 0);
+        if (row.steps) {
+            EXPECT_EQ(p->mStepSpot.z,
+                      row.distance * U + int32_t((int64_t(row.distance * U) * (row.reach - row.distance) * row.scale) >> 12));
+            EXPECT_EQ(p->mCounter, 3);
+        }
+        delete p;
+    }
+}
+
+TEST_F(CopUpdateTest, TheSearchTriesSpotsAroundTheHeroThenAroundItself) {
+    CCop* p = Make(306, 1000, 0, 23);
+    p->mAlertTimer = 100;
+    Rand_Seed(21);
+    const int32_t code = Rand_Int(64);
+    Rand_Seed(21);
+    p->Search();
+    EXPECT_EQ(p->mId, code);
+    EXPECT_EQ(p->mAnim, 3);
+    p->Search();
+    EXPECT_EQ(p->mState, 24);
+    CVector spot;
+    p->OffsetByDirection(mpHero->mPos, 100 * U, code, spot);
+    ASSERT_EQ(p->mRouteCount, 1);
+    EXPECT_EQ(p->mRoute[0].x, spot.x);
+    EXPECT_EQ(p->mRoute[0].z, spot.z);
+    // No spot reachable: 128 candidates, then it calms down and walks.
+    CCop* q = Make(306, 1000, 0, 23);
+    q->mAlertTimer = 100;
+    q->Search();
+    mWorld.mFloorY = 1000 * U;
+    for (int32_t i = 0; i < 127; ++i)
+        q->Search();
+    EXPECT_EQ(q->mState, 23);
+    q->Search();
+    EXPECT_EQ(q->mState, 2);
+    EXPECT_EQ(q->mAlertTimer, 0);
+}
+
+TEST_F(CopUpdateTest, LookingAroundTurnsAFewTimesThenResumes) {
+    CCop* p = Make(306, 1000, 0, 25);
+    p->mAngles.y = 100;
+    Rand_Seed(4);
+    const int32_t looks = 2 + Rand_Int(3);
+    const int32_t turn = 1000 + Rand_Int(1000);
+    const int32_t side = Rand_Int(2);
+    Rand_Seed(4);
+    p->LookAround();
+    EXPECT_EQ(p->mCounter, looks);
+    p->LookAround();
+    EXPECT_EQ(p->mSubState, 5);
+    p->LookAround();
+    auto* pFace = FindNode<CFaceNode>(p, 0x103);
+    ASSERT_NE(pFace, nullptr);
+    EXPECT_EQ(pFace->mTargetYaw, (side ? 100 + turn : 100 - turn) & 0xfff);
+    EXPECT_EQ(pFace->mRate, 80);
+    EXPECT_EQ(pFace->mTolerance, 200);
+    int32_t turns = 1;
+    for (int32_t i = 0; i < 50 && p->mState == 25; ++i) {
+        p->mDoneBits |= 2;
+        const int32_t sub = p->mSubState;
+        p->LookAround();
+        turns += sub == 5;
+    }
+    EXPECT_EQ(p->mState, 28);
+    EXPECT_EQ(p->mAlertTimer, 0);
+    EXPECT_EQ(turns, looks);
+}
+
+TEST_F(CopUpdateTest, TheBanterFacesThePartnerAfterItsLine) {
+    CCop* pPartner = Make(320, 500, 500, 1);
+    CCop* p = Make(306, 1000, 0, 21);
+    p->mhBanterPartner = Mem_MakeHandle(pPartner);
+    p->Banter();
+    EXPECT_EQ(p->mAnim, 2);
+    EXPECT_EQ(Played, (std::vector<SSound>{SSound{32782, 0}}));
+    auto* pFace = FindNode<CFaceNode>(p, 0x101);
+    ASSERT_NE(pFace, nullptr);
+    EXPECT_EQ(pFace->mRate, 70);
+    EXPECT_EQ(Mem_GetHandlePtr(pFace->mTarget), pPartner);
+    p->Banter();
+    EXPECT_EQ(p->mState, 21);
+    p->mAnimDone = 1;
+    p->Banter();
+    EXPECT_EQ(p->mState, 28);
+}
 }  // namespace
