@@ -138,9 +138,9 @@ public:
     // ---- The update, the decisions and the engaged states. ----
     // What the update and the engaged states take from the variant.
     struct SEngagedRow {
-        int32_t mStrikeRange;     // whole units: the attacker strikes within it
-        int32_t mCloseRange;      // whole units: the chase claims again within it before its seventh step
-        int32_t mHurrySpeed;      // leap speeds, 1/16 units a tick
+        int32_t mStrikeRange;  // whole units: the attacker strikes within it
+        int32_t mCloseRange;   // whole units: the chase claims again within it before its seventh step
+        int32_t mHurrySpeed;   // leap speeds, 1/16 units a tick
         int32_t mPatrolSpeed;
         int32_t mStepBackRange;   // whole units
         int32_t mStepBackReach;   // whole units

@@ -32,12 +32,12 @@ struct SAnimSound {
     int32_t mValue;  // the third argument of a sound; units ahead (negative: behind) of a dust ring
 };
 constexpr SAnimSound POLICE_SOUNDS[] = {
-    {8, 4, FOOTSTEP, 50},      {8, 14, FOOTSTEP, 50},     {10, 5, SOUND, 100},      {14, 13, FOOTSTEP, 300},
-    {14, 27, FOOTSTEP, 300},   {22, 15, DUST_RING, 100},  {24, 23, DUST_RING, -30},
+    {8, 4, FOOTSTEP, 50},    {8, 14, FOOTSTEP, 50},    {10, 5, SOUND, 100},      {14, 13, FOOTSTEP, 300},
+    {14, 27, FOOTSTEP, 300}, {22, 15, DUST_RING, 100}, {24, 23, DUST_RING, -30},
 };
 constexpr SAnimSound SWAT_SOUNDS[] = {
-    {8, 4, FOOTSTEP, 50},    {8, 13, FOOTSTEP, 50},    {10, 3, SOUND, 100},      {11, 5, BANK_SHOT, 0},
-    {14, 2, FOOTSTEP, 300},  {14, 12, FOOTSTEP, 300},  {22, 15, DUST_RING, 50},  {24, 28, DUST_RING, -50},
+    {8, 4, FOOTSTEP, 50},   {8, 13, FOOTSTEP, 50},   {10, 3, SOUND, 100},     {11, 5, BANK_SHOT, 0},
+    {14, 2, FOOTSTEP, 300}, {14, 12, FOOTSTEP, 300}, {22, 15, DUST_RING, 50}, {24, 28, DUST_RING, -50},
 };
 
 // The head parts the head snap and the wobble turn: {0, count}, then {part, parent}.
@@ -113,10 +113,18 @@ void CCop::UpdateShadowLevel() {
 
 void CCop::Dispatch() {
     switch (mState) {
-        case 3: case 4: case 5: case 9: case 12: case 14: case 15: case 18: case 19: case 20:
-            mAlertTimer = ALERT_FRAMES;
-            [[fallthrough]];
-        case 10: case 17: mBaddyFlags |= BADDYFLAG_ENGAGED; break;
+        case 3:
+        case 4:
+        case 5:
+        case 9:
+        case 12:
+        case 14:
+        case 15:
+        case 18:
+        case 19:
+        case 20: mAlertTimer = ALERT_FRAMES; [[fallthrough]];
+        case 10:
+        case 17: mBaddyFlags |= BADDYFLAG_ENGAGED; break;
         default: break;
     }
     switch (mState) {
@@ -453,8 +461,8 @@ void CCop::ReadMessages() {
 // ---- Anim sounds ----
 
 void CCop::PlayAnimSounds() {
-    const std::span<const SAnimSound> table = IsSwat() ? std::span<const SAnimSound>(SWAT_SOUNDS)
-                                                       : std::span<const SAnimSound>(POLICE_SOUNDS);
+    const std::span<const SAnimSound> table =
+        IsSwat() ? std::span<const SAnimSound>(SWAT_SOUNDS) : std::span<const SAnimSound>(POLICE_SOUNDS);
     // Each listed frame sounds once as the anim reaches it, however many frames a step passes.
     const int32_t before = mSoundAnim == int16_t(mAnim) ? mSoundFrame : -1;
     const int32_t now = mFrame;

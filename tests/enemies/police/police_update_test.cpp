@@ -24,7 +24,7 @@
 namespace {
 constexpr int32_t U = 4096;
 constexpr int32_t NODE = 7;
-constexpr size_t HEADER = 4;  // the node's kind and flag words before its object data
+constexpr size_t HEADER = 4;          // the node's kind and flag words before its object data
 constexpr int32_t GROUND = -100 * U;  // where an officer 100 units tall stands on the floor at 0
 
 struct SSound {
@@ -264,8 +264,8 @@ TEST_F(CopUpdateTest, DecideDoesNothingForTheDeadTheTranslucentOrThePaused) {
 }
 
 TEST_F(CopUpdateTest, TheDecisionPeriodFollowsTheDistance) {
-    for (const auto& [distance, mask] : {std::pair{2001, 31}, std::pair{2000, 15}, std::pair{1001, 15},
-                                         std::pair{1000, 3}, std::pair{50, 3}}) {
+    for (const auto& [distance, mask] :
+         {std::pair{2001, 31}, std::pair{2000, 15}, std::pair{1001, 15}, std::pair{1000, 3}, std::pair{50, 3}}) {
         SCOPED_TRACE(distance);
         CCop* p = Make(306, 0, distance, 2);
         p->mAiPause = 5;
@@ -311,14 +311,30 @@ TEST_F(CopUpdateTest, AFlankingPostIsChosenByTheOfficersSideOfTheHero) {
     };
     const SRow rows[] = {
         // x and z at or below the hero's: posts 0 to 2 become 3.
-        {-500, -500, 0, 3}, {-500, -500, 1, 3}, {-500, -500, 2, 3}, {0, 0, 2, 3}, {-500, -500, 4, 4},
+        {-500, -500, 0, 3},
+        {-500, -500, 1, 3},
+        {-500, -500, 2, 3},
+        {0, 0, 2, 3},
+        {-500, -500, 4, 4},
         {-500, -500, 7, 7},
         // x at or below, z above: posts 2 to 4 become 5.
-        {-500, 500, 2, 5}, {-500, 500, 3, 5}, {0, 500, 4, 5}, {-500, 500, 1, 1}, {-500, 500, 6, 6},
+        {-500, 500, 2, 5},
+        {-500, 500, 3, 5},
+        {0, 500, 4, 5},
+        {-500, 500, 1, 1},
+        {-500, 500, 6, 6},
         // x above, z at or below: posts 0, 6 and 7 become 1.
-        {500, -500, 0, 1}, {500, 0, 6, 1}, {500, -500, 7, 1}, {500, -500, 2, 2}, {500, -500, 5, 5},
+        {500, -500, 0, 1},
+        {500, 0, 6, 1},
+        {500, -500, 7, 1},
+        {500, -500, 2, 2},
+        {500, -500, 5, 5},
         // x and z above: posts 4 to 6 become 7.
-        {500, 500, 4, 7}, {500, 500, 5, 7}, {500, 500, 6, 7}, {500, 500, 0, 0}, {500, 500, 3, 3},
+        {500, 500, 4, 7},
+        {500, 500, 5, 7},
+        {500, 500, 6, 7},
+        {500, 500, 0, 0},
+        {500, 500, 3, 3},
     };
     // An attacker out of reach of the hero's height keeps the attack; the others take posts.
     CCop* pAttacker = Make(320, 0, -3000, 4);
@@ -397,8 +413,7 @@ TEST_F(CopUpdateTest, ANearerOfficerTakesTheAttackAndTheOldAttackerDecidesAgain)
         {5, 151, 0, true, 23},  // striking
         {2, 200, 0, true, 2},   // any other state: no new decision
         {4, 150, 0, false, 4},  // not more than 150 nearer
-        {4, 100, 0, false, 4},
-        {4, 200, 400, false, 4},  // an attacker 400 units off the hero's height is left alone
+        {4, 100, 0, false, 4}, {4, 200, 400, false, 4},  // an attacker 400 units off the hero's height is left alone
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.attackerState) + " " + std::to_string(row.nearer));
@@ -508,7 +523,7 @@ TEST_F(CopUpdateTest, TheUpdateRunsItsStepsInOrder) {
     // The start state thinks nothing: no alertness is counted down.
     CCop* p = Make(306, 1000, 0, 0);
     p->mAlertTimer = 50;
-    p->mAiPause = 1000;  // no decisions
+    p->mAiPause = 1000;     // no decisions
     mWorld.mFloor = false;  // it waits for a floor
     Frame(p);
     EXPECT_EQ(p->mAlertTimer, 50);
@@ -683,8 +698,8 @@ TEST_F(CopUpdateTest, TheNoticeTimerEndsInANoticeWhenTheHeroIsStillClose) {
         bool alert;
         int32_t expected;
     };
-    for (const SRow& row : {SRow{2, 150, false, 3}, SRow{2, 250, false, 2}, SRow{2, 150, true, 2},
-                            SRow{4, 150, false, 4}}) {
+    for (const SRow& row :
+         {SRow{2, 150, false, 3}, SRow{2, 250, false, 2}, SRow{2, 150, true, 2}, SRow{4, 150, false, 4}}) {
         SCOPED_TRACE(row.state * 1000 + row.distance);
         CCop* p = Make(306, row.distance, 0, row.state);
         p->mNoticeTimer = 2;
@@ -792,9 +807,7 @@ TEST_F(CopUpdateTest, TrapWebAndWebLineMessages) {
     const SRow rows[] = {
         {5, 2, 1, 18, 0, false},   // webbed: trapped
         {5, 18, 3, 18, 2, false},  // webbed again while trapped: the struggle restarts
-        {5, 18, 2, 18, 2, false},
-        {5, 18, 1, 18, 0, false},
-        {6, 2, 1, 19, 0, true},  // a web line: held
+        {5, 18, 2, 18, 2, false}, {5, 18, 1, 18, 0, false}, {6, 2, 1, 19, 0, true},  // a web line: held
         {6, 19, 1, 19, 1, false},
     };
     for (const SRow& row : rows) {
@@ -830,11 +843,11 @@ TEST_F(CopUpdateTest, ACallOrANoiseSendsAnIdleOrWalkingOfficerToLook) {
         int32_t goalX;  // where it heads, whole units
     };
     const SRow rows[] = {
-        {7, 1, 2000, false, true, 60, 0},     // the hero in view: it heads for him
-        {7, 2, 2000, true, true, 60, 1900},   // translucent: 100 short of the caller, on its side
-        {10, 1, 2000, true, true, 300, 1900}, // a noise makes it alert
-        {7, 4, 2000, false, false, 0, 0},     // busy
-        {7, 1, 3600, false, false, 0, 0},     // too far
+        {7, 1, 2000, false, true, 60, 0},      // the hero in view: it heads for him
+        {7, 2, 2000, true, true, 60, 1900},    // translucent: 100 short of the caller, on its side
+        {10, 1, 2000, true, true, 300, 1900},  // a noise makes it alert
+        {7, 4, 2000, false, false, 0, 0},      // busy
+        {7, 1, 3600, false, false, 0, 0},      // too far
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.type) + " in " + std::to_string(row.state));
@@ -1203,8 +1216,8 @@ TEST_F(CopUpdateTest, AWaitingOfficerFacesTheHeroThenClosesInOrShoots) {
         int32_t distance, heroAbove;
         bool shoots;
     };
-    for (const SRow& row : {SRow{651, 0, true}, SRow{650, 0, false}, SRow{400, 100, false}, SRow{400, 101, true},
-                            SRow{2000, 0, false}}) {
+    for (const SRow& row :
+         {SRow{651, 0, true}, SRow{650, 0, false}, SRow{400, 100, false}, SRow{400, 101, true}, SRow{2000, 0, false}}) {
         SCOPED_TRACE(row.distance * 1000 + row.heroAbove);
         CCop* q = Make(306, row.distance, 0, 4);
         mpHero->mPos.y = GROUND + 4 * U - row.heroAbove * U;
@@ -1317,8 +1330,9 @@ TEST_F(CopUpdateTest, TheStepBackReachesByVariant) {
         CCop* p = Make(row.type, 0, row.distance, 5);
         EXPECT_EQ(p->StepBack(), row.steps ? 1 : 0);
         if (row.steps) {
-            EXPECT_EQ(p->mStepSpot.z,
-                      row.distance * U + int32_t((int64_t(row.distance * U) * (row.reach - row.distance) * row.scale) >> 12));
+            EXPECT_EQ(
+                p->mStepSpot.z,
+                row.distance * U + int32_t((int64_t(row.distance * U) * (row.reach - row.distance) * row.scale) >> 12));
             EXPECT_EQ(p->mCounter, 3);
         }
         delete p;
