@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/util/rand.h"
+#include "core/util/utils.h"
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "enemies/police/police.h"
@@ -560,6 +561,25 @@ TEST_F(CopUpdateTest, TheUpdateRunsItsStepsInOrder) {
     Frame(p);
     EXPECT_EQ(p->mShadowLevel, 50);
     EXPECT_EQ(p->mShadowPos, CVector(p->mPos.x, 0, p->mPos.z)) << "under the feet";
+    // Messages are read before the state runs: a web line holds it, and the held state runs at once.
+    new CMessage(nullptr, p, 6, nullptr);
+    Stub_StartRecording();
+    Frame(p);
+    EXPECT_EQ(p->mState, 19);
+    EXPECT_EQ(Count("CCop::HeldByLine"), 1u);
+    EXPECT_NE(p->mBaddyFlags & CCop::BADDYFLAG_ENGAGED, 0u);
+    // The action nodes run before the state: a face node that already faces the hero lets the strike
+    // swing in the same frame.
+    CCop* q = Make(306, 0, -100, 5);
+    q->mSubState = 2;
+    q->mCounter = 100;
+    new CFaceNode(q, mpHero, mpHero->mPos, 2, 100, 0);
+    CSVector toHero;
+    Math_AnglesToPoint(toHero, q->mPos, mpHero->mPos);
+    q->mAngles.y = toHero.y;
+    Frame(q);
+    EXPECT_EQ(q->mSubState, 3);
+    EXPECT_EQ(q->mAnim, 30);
 }
 
 TEST_F(CopUpdateTest, EngagedStatesMarkTheOfficerAndKeepItAlert) {
