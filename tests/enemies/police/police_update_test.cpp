@@ -1435,4 +1435,28 @@ TEST_F(CopUpdateTest, TheBanterFacesThePartnerAfterItsLine) {
     p->Banter();
     EXPECT_EQ(p->mState, 28);
 }
+
+TEST_F(CopUpdateTest, TheIdByteStaggersTheDecisions) {
+    struct SRow {
+        uint8_t id;
+        uint32_t frame;
+        int32_t mask;
+        bool decides;
+    };
+    const SRow rows[] = {
+        {0, 1000, 3, true},   {1, 1000, 3, false},  {1, 1003, 3, true},  {5, 1003, 15, true},
+        {5, 1003, 31, false}, {8, 1017, 15, false}, {8, 1032, 15, true}, {0, 1024, 31, true},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.id) + " at " + std::to_string(row.frame));
+        CCop* p = Make(306, 1000, 0, 2);
+        p->mId = row.id;
+        p->mLookMask = row.mask;
+        p->mAlertTimer = 100;  // alert with the hero in sight and a clear path: the decision chases him
+        mWorld.mLevelFrameCount = row.frame;
+        p->PreThink();
+        EXPECT_EQ(p->mState, row.decides ? 4 : 2);
+        delete p;
+    }
+}
 }  // namespace
