@@ -3,6 +3,15 @@
 #include "core/util/stublog.h"
 #include "enemies/police/police_internal.h"
 
+void CCop::Stagger() { Stub_Record("CCop::Stagger"); }
+void CCop::Dropped() { Stub_Record("CCop::Dropped"); }
+void CCop::Pulled() { Stub_Record("CCop::Pulled"); }
+void CCop::Thrown() { Stub_Record("CCop::Thrown"); }
+void CCop::Slide() { Stub_Record("CCop::Slide"); }
+void CCop::StruggleInWeb() { Stub_Record("CCop::StruggleInWeb"); }
+void CCop::HeldByLine() { Stub_Record("CCop::HeldByLine"); }
+void CCop::Held() { Stub_Record("CCop::Held"); }
+void CCop::Dying() { Stub_Record("CCop::Dying"); }
 // Refused: the base frees the throw points it was handed.
 int32_t CCop::Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints) {
     Stub_Record("CCop::Yank");
@@ -23,12 +32,3 @@ int32_t CCop::FireSwatShot(int32_t aimed) {
     Stub_RecordCall("CCop::FireSwatShot", {aimed});
     return 0;
 }
-void CCop::Stagger() { Stub_Record("CCop::Stagger"); }
-void CCop::Dropped() { Stub_Record("CCop::Dropped"); }
-void CCop::Pulled() { Stub_Record("CCop::Pulled"); }
-void CCop::Thrown() { Stub_Record("CCop::Thrown"); }
-void CCop::Slide() { Stub_Record("CCop::Slide"); }
-void CCop::StruggleInWeb() { Stub_Record("CCop::StruggleInWeb"); }
-void CCop::HeldByLine() { Stub_Record("CCop::HeldByLine"); }
-void CCop::Held() { Stub_Record("CCop::Held"); }
-void CCop::Dying() { Stub_Record("CCop::Dying"); }
