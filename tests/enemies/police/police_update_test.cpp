@@ -753,6 +753,14 @@ TEST_F(CopUpdateTest, AnAlertOfficerInSightCallsAColleagueEvery32Frames) {
 
 // ---- The gun ----
 
+// A shot line that notes its deletion: the gun's shot drops the line of the shot before as it is called.
+int32_t ShotLinesDropped = 0;
+class CNotedShotLine : public CGPolyLine {
+public:
+    CNotedShotLine() : CGPolyLine(2) {}
+    ~CNotedShotLine() override { ++ShotLinesDropped; }
+};
+
 TEST_F(CopUpdateTest, TheShooterCallsTheGunEveryAimingAndFiringFrameAndRearmsEachFiringAnim) {
     for (int16_t type : {int16_t(306), int16_t(320)}) {
         SCOPED_TRACE(type);
@@ -772,10 +780,22 @@ TEST_F(CopUpdateTest, TheShooterCallsTheGunEveryAimingAndFiringFrameAndRearmsEac
         while (p->mState == 9 && frames < 400) {
             const int32_t sub = p->mSubState;
             const uint16_t anim = p->mAnim;
+            // A call shows as the placeholder's record, or as the gun dropping the line of the last shot.
+            auto* pLine = new CNotedShotLine;
+            p->mpShotLine = pLine;
+            ShotLinesDropped = 0;
             Stub_StartRecording();
             Frame(p);
             ++frames;
-            const size_t now = Count(fire);
+            const bool dropped = ShotLinesDropped > 0 && sub != 5;  // the last step drops the line itself
+            if (p->mpShotLine == pLine) {
+                p->mpShotLine = nullptr;
+                delete pLine;
+            } else {
+                delete p->mpShotLine;  // the new shot's line
+                p->mpShotLine = nullptr;
+            }
+            const size_t now = Count(fire) + (dropped && Count(fire) == 0 ? 1 : 0);
             EXPECT_LE(now, 1u) << "one call a frame";
             calls += now;
             // Each frame of aiming and firing calls it; the step that leaves the firing anim does not.
