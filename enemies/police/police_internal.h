@@ -135,6 +135,84 @@ public:
     CGrowingFlatBit* SpawnSplat(const CVector& point);  // the second sprite
     void StartSlide(int32_t speed, int32_t frames, const CVector& direction);
     void GiveUpCloseRole();
+    // ---- The update, the decisions and the engaged states. ----
+    // What the update and the engaged states take from the variant.
+    struct SEngagedRow {
+        int32_t mStrikeRange;  // whole units: the attacker strikes within it
+        int32_t mCloseRange;   // whole units: the chase claims again within it before its seventh step
+        int32_t mHurrySpeed;   // leap speeds, 1/16 units a tick
+        int32_t mPatrolSpeed;
+        int32_t mStepBackRange;   // whole units
+        int32_t mStepBackReach;   // whole units
+        int32_t mStepBackScale;   // 4.12
+        uint16_t mIdleStartAnim;  // played before the idle loop
+        uint16_t mIdleBreakAnim;  // played between the two idle loops
+        uint16_t mRaiseGunAnim;   // played before the first firing anim
+    };
+    const SEngagedRow& Engaged() const;
+    bool IsSwat() const { return mType == SWAT; }
+    void SetState(int32_t state);  // substate 0
+    // The hero's height above or below the officer's ground, in whole units, as a magnitude.
+    int32_t HeroHeightGap(const CItem& hero) const;
+    // Whether routes reach the point (from the script node, or from here and then to it); the route is
+    // then the one leg, whose path the callers have found clear.
+    bool RouteTo(const CVector& point);
+    void StartShooting();  // becomes the one shooter, state 9
+    int32_t FireGun();     // the variant's shot
+    void PoseHead();       // poses the model with the variant's head parts
+    void Dispatch();
+    void UpdateShadowLevel();
+    void PreThink();
+    int32_t Decide();  // 1 when the state changed
+    int32_t ClaimFlankPost();
+    void ReadMessages();
+    void PlayAnimSounds();
+    void CallForHelp();
+    void Investigate(const CVector& goal);
+    void StartUp();  // state 0
+    void Idle();
+    void Walk();
+    void Notice();
+    void ChasePlayer();
+    bool ChaseStep();  // true when the substate advanced and the chase may go on this frame
+    void Strike();
+    int32_t StepBack();
+    void Shoot();
+    void Search();
+    void LookAround();
+    void Banter();
+    // The reactions to blows and webs, and death.
+    void Stagger();
+    void Dropped();
+    void Pulled();
+    void Thrown();
+    void Slide();
+    void StruggleInWeb();
+    void HeldByLine();
+    void Held();
+    void Dying();
+
+    static CVector FlankOffset(int32_t post);  // 20.12, from the hero
+
+    static constexpr uint16_t STATEBIT_OWN_MOTION = 0x04;  // the state moves the body itself
+    static constexpr uint16_t STATEBIT_DECIDES = 0x40;     // the periodic decision runs in it
+    static constexpr uint32_t BADDYFLAG_ENGAGED = 0x20;
+    static constexpr uint32_t BADDYFLAG_GRABBED = 0x40;
+    static constexpr uint32_t BADDYFLAG_NO_ROUTE = 0x10000000;
+    static constexpr uint32_t NODEFLAG_WEB_KILLED = 0x0040;
+    static constexpr uint32_t NODEFLAG_SHOT_FIRED = 0x1000;
+    static constexpr uint32_t NODEFLAG_PULLED = 0x4000;
+    static constexpr uint32_t REQUEST_HURRY = 0x01;
+    static constexpr uint32_t REQUEST_LOOK_ABOUT = 0x02;
+    static constexpr uint32_t FRAMEFLAG_KEEP_STATE = 0x01;
+    static constexpr uint32_t FRAMEFLAG_FADE_SHADOW = 0x02;
+    static constexpr uint32_t FRAMEFLAG_MAY_STRIKE = 0x04;
+
+    int32_t mChaseSteps = 0;  // steps of the chase's walk since it last claimed
+    int32_t mBursts = 0;      // firing anims left
+    CVector mStepSpot;        // where the step back after a blow goes
+    int16_t mSoundAnim = -1;  // the anim and frame the anim sounds last saw
+    int16_t mSoundFrame = -1;
     void UseAnimSet(const SCopAnimSet& set);  // its five motion anims and its mode byte
     const SCopVariant& Variant() const;
     void PlaySound(uint16_t id, int32_t arg = 0);
