@@ -19,6 +19,9 @@ protected:
         SPlatDriverProfile p = Plat_DefaultDriverProfile();
         p.mDevice = EPlatDeviceImpl::Recording;
         Plat_SetDriverProfile(p);
+        // The display's start makes an input object of its own: the rig's is kept aside until the end.
+        mpRigInput = DXDirectInput;
+        DXDirectInput = nullptr;
         DXINIT_Init(1, nullptr, 2);
         ASSERT_NE(DXDirectDraw, nullptr);
         HasHardware3D = 1;
@@ -29,6 +32,7 @@ protected:
     }
     void TearDown() override {
         DXINIT_Shutdown();
+        DXDirectInput = mpRigInput;
         Plat_SetDriverProfile(Plat_DefaultDriverProfile());
         ConfigWidth = mSaved.mWidth;
         ConfigHeight = mSaved.mHeight;
@@ -58,6 +62,7 @@ protected:
     }
 
 private:
+    SDXInputObject* mpRigInput = nullptr;
     struct {
         uint32_t mWidth, mHeight, mDepth;
         int32_t mBrightness;
