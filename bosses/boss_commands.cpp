@@ -52,7 +52,7 @@ bool CBossCommands::Read(int16_t* pWord) {
 }
 
 SBossAction* CBossCommands::Queue(int32_t kind, int32_t length) {
-    auto* p = static_cast<SBossAction*>(Mem_New(sizeof(SBossAction)));
+    auto* p = static_cast<SBossAction*>(Mem_NewObject(sizeof(SBossAction)));
     if (!p) {
         Sys_Assert("No memory for boss action %i", kind);
         return nullptr;
@@ -75,7 +75,7 @@ void CBossCommands::DeleteActions(int32_t kind) {
             continue;
         }
         *pp = p->mpNext;
-        Mem_Delete(p);
+        Mem_DeleteObject(p);
     }
 }
 
@@ -220,7 +220,7 @@ void CBossCommands::ProcessActions(CSuper& boss) {
         }
         if (remove) {
             *pp = p->mpNext;
-            Mem_Delete(p);
+            Mem_DeleteObject(p);
         } else {
             pp = &p->mpNext;
         }

@@ -14,6 +14,17 @@ SArmCollSettings ArmCollSettings = {400, 700, 8092, 3092};
 
 void CDocKru::DrawArms() { DrawArmTips(); }
 
+int32_t DocKru_ArmHitScale(int32_t distance) {
+    const SArmCollSettings& s = ArmCollSettings;
+    if (s.MinDist >= s.MaxDist) {
+        Sys_Assert("Bad ArmCollSettings.");
+        return s.ScaleNear;
+    }
+    if (distance <= s.MinDist) return s.ScaleNear;
+    if (distance >= s.MaxDist) return s.ScaleFar;
+    return s.ScaleNear + (s.ScaleFar - s.ScaleNear) * (distance - s.MinDist) / (s.MaxDist - s.MinDist);
+}
+
 void CDocKru::SetArmCollision(int32_t arm, int32_t count, uint32_t mask) {
     if (arm < 0 || arm >= BOSS_ARMS) {
         Sys_Assert("Bad arm");
@@ -21,13 +32,13 @@ void CDocKru::SetArmCollision(int32_t arm, int32_t count, uint32_t mask) {
     }
     (void)count;  // the points tested are the mask's: its set bits size the array
     mask &= ARM_POINT_BITS;
-    if (mpArmPrevPoints[arm]) Mem_Delete(mpArmPrevPoints[arm]);
+    if (mpArmPrevPoints[arm]) Mem_DeleteObject(mpArmPrevPoints[arm]);
     mpArmPrevPoints[arm] = nullptr;
     mArmCollMask[arm] = mask;
     mArmHits[arm] = 0;
     const int32_t points = std::popcount(mask);
     if (points == 0) return;
-    mpArmPrevPoints[arm] = static_cast<CVector*>(Mem_New(sizeof(CVector) * size_t(points)));
+    mpArmPrevPoints[arm] = static_cast<CVector*>(Mem_NewObject(sizeof(CVector) * size_t(points)));
     if (!mpArmPrevPoints[arm]) {
         Sys_Assert("No memory for arm %i collision", arm);
         mArmCollMask[arm] = 0;
@@ -39,7 +50,6 @@ void CDocKru::SetArmCollision(int32_t arm, int32_t count, uint32_t mask) {
 }
 
 void CDocKru::TestArmCollision() {
-    const SArmCollSettings& s = ArmCollSettings;
     for (int32_t arm = 0; arm < BOSS_ARMS; ++arm) {
         mArmHits[arm] = 0;
         const uint32_t mask = mArmCollMask[arm];
@@ -52,15 +62,7 @@ void CDocKru::TestArmCollision() {
             if (!(mask & (1u << n))) continue;
             const CVector& now = pArm->mpPoints[n].mPos;
             if (!(mask & ARM_FIRST_FRAME)) {
-                const int32_t d = Vec_Distance(mPos, pPrev[k]);
-                int32_t scale = s.ScaleNear;
-                if (s.MinDist >= s.MaxDist) {
-                    Sys_Assert("Bad ArmCollSettings.");
-                } else if (d >= s.MaxDist) {
-                    scale = s.ScaleFar;
-                } else if (d > s.MinDist) {
-                    scale = s.ScaleNear + (s.ScaleFar - s.ScaleNear) * (d - s.MinDist) / (s.MaxDist - s.MinDist);
-                }
+                const int32_t scale = DocKru_ArmHitScale(Vec_Distance(mPos, pPrev[k]));
                 CVector at;
                 if (WorldServices.mpFindItemOnLine &&
                     WorldServices.mpFindItemOnLine(pPrev[k], now, &at, MechList, this, scale))

@@ -37,6 +37,9 @@ constexpr uint32_t DOCKRU_HIDDEN_PARTS[2] = {0xFFFC0000u, 0x00003FFFu};
 constexpr uint32_t ARM_FIRST_FRAME = 0x80000000u;
 constexpr uint32_t ARM_POINT_BITS = (1u << ARM_POINTS) - 1;
 
+// The 4.12 multiplier of the hero's radius for an arm point at the distance (whole units) from the boss.
+int32_t DocKru_ArmHitScale(int32_t distance);
+
 inline constexpr SArmSound DocKruArmSounds[] = {
     {10, 1, 3, true, ARMSOUND_B},   {10, 2, 50, false, ARMSOUND_A}, {10, 4, 54, false, ARMSOUND_B},
     {11, 1, 8, false, ARMSOUND_B},  {12, 1, 0, false, ARMSOUND_A},  {12, 2, 7, true, ARMSOUND_B},
