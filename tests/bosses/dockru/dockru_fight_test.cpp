@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "hero/web.h"
 #include "tests/bosses/dockru/dockru_fixture.h"
@@ -394,5 +395,51 @@ TEST_F(DocKruFightTest, AnUnknownStateOrSubstateIsReportedAndDoesNothing) {
         EXPECT_TRUE(mCapture->Saw("Unknown substate"));
         EXPECT_EQ(p->mState, state);
     }
+}
+}  // namespace
+
+namespace {
+// The whole fight on the fake world: the hero puts each lit switch back up and strikes the boss while
+// he is stunned, until the boss dies and pulses the origin node. Every state is reached, each attack
+// in its phase, and no state reports an unknown step.
+TEST_F(DocKruFightTest, AWholeFightRunsFromTheEntranceToTheDeath) {
+    std::vector<CSwitch*> switches = MakeSwitches(4);
+    mWorld.mNodes[5] = ObjectNode(CVector(), {}, {});
+    NumTrigNodes = 10;
+    CDocKru* p = MakeDoc({0xFFFF, 4, 10, 1, 0, 30, 6, 3, 20, 0xFFFF, 255});
+    ASSERT_NE(p, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> entered;  // state, health
+    int32_t blowWait = 0;
+    for (int32_t update = 0; update < 100000 && !p->IsDead(); ++update) {
+        p->mFrames = 2;
+        p->StepAnim();
+        p->Update();
+        if (entered.empty() || entered.back().first != p->mState) entered.push_back({p->mState, p->mHealth});
+        for (CSwitch* s : switches)
+            if (s->mState == CSwitch::DOWN) s->mState = CSwitch::UP;  // the hero operates the lit switch
+        if (p->mState == DOCKRU_STUNNED && p->mSubState == 1 && ++blowWait > 20) {
+            blowWait = 0;
+            HITINFO hit;
+            hit.mFlags = 0x4;
+            hit.mDamage = 40;
+            p->Hit(&hit);
+        }
+    }
+    ASSERT_TRUE(p->IsDead());
+    std::set<int32_t> states;
+    for (const auto& [state, health] : entered) {
+        states.insert(state);
+        EXPECT_TRUE(state != DOCKRU_SLAM || health > 400) << health;
+        EXPECT_TRUE(state != DOCKRU_JABS || (health > 200 && health <= 400)) << health;
+        EXPECT_TRUE(state != DOCKRU_LASHES || health <= 200) << health;
+    }
+    for (int32_t state : {DOCKRU_INTRO, DOCKRU_IDLE, DOCKRU_SLAM, DOCKRU_JABS, DOCKRU_LASHES, DOCKRU_STUNNED,
+                          DOCKRU_RECOVER, DOCKRU_HURT, DOCKRU_FLINCH, DOCKRU_DYING})
+        EXPECT_EQ(states.count(state), 1u) << state;
+    EXPECT_EQ(entered.back().first, DOCKRU_DYING);
+    EXPECT_EQ(BossCamTarget, p);
+    EXPECT_TRUE(mCapture->Saw("Trig_SendPulseToNode"));
+    EXPECT_FALSE(mCapture->Saw("Unknown"));
+    EXPECT_FALSE(mCapture->Saw("Node not found"));
 }
 }  // namespace
