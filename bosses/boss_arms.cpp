@@ -77,7 +77,10 @@ void CTentacleArms::UpdateArms(CSuper& boss, const int32_t (&firstParts)[BOSS_AR
     }
 
     // The claws, made from the last arm down so that each links in front of the next arm's.
-    const int32_t model = ObjFileRegion >= 0 ? Spool_GetModel(ARM_CLAW_MODEL, ObjFileRegion) : -1;
+    bool missing = false;
+    for (const CItem* pTip : mpArmTips)
+        missing |= pTip == nullptr;
+    const int32_t model = missing && ObjFileRegion >= 0 ? Spool_GetModel(ARM_CLAW_MODEL, ObjFileRegion) : -1;
     for (int32_t arm = BOSS_ARMS - 1; arm >= 0; --arm) {
         if (!mpArmTips[arm] && model >= 0) {
             CItem* pTip = new CItem;
