@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bosses/dockru/dockru.h"
 #include "render/dcrender.h"
 #include "world/baddy.h"
 
@@ -32,10 +33,6 @@ void Vrask_EnterWaitState(CItem* pVrask);
 void Vrask_ExitWaitState(CItem* pVrask, int32_t mode, int32_t value);
 
 // The bosses the frame draw calls after the world: the first operation each appends to the baddy's.
-class CDocKru : public CBaddy {
-public:
-    virtual void DrawArms();
-};
 class CSuperKru : public CBaddy {
 public:
     virtual void DrawArms();

@@ -11,10 +11,6 @@ CBaddy* Thrakul_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CThrakul::CThrakul", {node});
     return nullptr;
 }
-CBaddy* Kru_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CDocKru::CDocKru", {node});
-    return nullptr;
-}
 CBaddy* SuperKru_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CSuperKru::CSuperKru", {node});
     return nullptr;
@@ -70,7 +66,6 @@ intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
 }
 
 // ---- The bosses' draws after the world. ----
-void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
 void CThrakul::SpawnTendril(const CVector&) { Stub_Record("CThrakul::SpawnTendril"); }
