@@ -6,6 +6,7 @@
 #include "core/memory/mem.h"
 #include "hero/web.h"
 #include "tests/bosses/thrakul/thrakul_fixture.h"
+#include "tests/fixtures/psx_writer.h"
 #include "world/base/message.h"
 
 namespace {
@@ -152,6 +153,8 @@ TEST_F(ThrakulTest, ASlideOfNoFramesOrNoLengthIsLeftAlone) {
     EXPECT_EQ(p->Hit(&hit), 1);
     EXPECT_EQ(p->mSlideFrames, 0);
     EXPECT_EQ(p->mSlideVelocity, CVector());
+    EXPECT_FALSE(p->mReact & THRAKULREACT_KNOCKED);  // no slide, no knock-back
+    EXPECT_EQ(p->mAngles.y, 0);
 
     p->mSlideVelocity = CVector();
     p->mSlideFrames = 10;
@@ -358,3 +361,66 @@ TEST_F(ThrakulTest, TheShadowHidesOverAGap) {
 }
 
 }  // namespace
+
+// The pool model's first 37 vertices wobble; a model with fewer wobbles those it has, and a level without
+// the model has no wobble.
+class ThrakulWobbleTest : public ThrakulTest {
+protected:
+    static constexpr int32_t OBJ_REGION = 9;
+    void SetUp() override {
+        ThrakulTest::SetUp();
+        mSavedObjRegion = ObjFileRegion;
+    }
+    void TearDown() override {
+        Bit_DeleteAll();
+        PSXRegions[OBJ_REGION] = SPSXRegion{};
+        if (mpImage) Mem_Delete(mpImage);
+        ObjFileRegion = mSavedObjRegion;
+        ThrakulTest::TearDown();
+    }
+    void LoadPool(int32_t vertices) {
+        SPsxModel m;
+        for (int32_t i = 0; i < vertices; ++i)
+            m.vertices.push_back({int16_t(i * 10), 0, int16_t(100 - i), 0});
+        const ByteVec model = Psx_WriteModel(m);
+        mpImage = static_cast<uint8_t*>(Mem_New(4 + model.size()));
+        const uint32_t checksum = THRAKUL_POOL_MODEL;
+        std::memcpy(mpImage, &checksum, 4);
+        std::memcpy(mpImage + 4, model.data(), model.size());
+        SPSXRegion& r = PSXRegions[OBJ_REGION];
+        r = SPSXRegion{};
+        std::strcpy(r.mName, "objects");
+        r.mUsable = 1;
+        r.mpImage = mpImage;
+        r.mChecksums = 0;
+        r.mModelCount = 1;
+        r.mModelOffsets = {4};
+        r.mModelSizes = {uint32_t(model.size())};
+        ObjFileRegion = int8_t(OBJ_REGION);
+    }
+    static int32_t WobbledVertices() {
+        for (CBit* p = NonRenderedBitList; p; p = p->mpNext)
+            if (auto* w = dynamic_cast<CVertexWobble*>(p)) return w->mCount;
+        return -1;
+    }
+    uint8_t* mpImage = nullptr;
+    int8_t mSavedObjRegion = -1;
+};
+
+TEST_F(ThrakulWobbleTest, ThePoolWobblesTheVerticesItsModelHas) {
+    for (const auto& [have, wobbled] : {std::pair{40, 37}, std::pair{37, 37}, std::pair{10, 10}}) {
+        SCOPED_TRACE(have);
+        LoadPool(have);
+        CThrakul* p = Make();
+        EXPECT_EQ(WobbledVertices(), wobbled);
+        delete p;
+        Bit_DeleteAll();
+        PSXRegions[OBJ_REGION] = SPSXRegion{};
+        Mem_Delete(mpImage);
+        mpImage = nullptr;
+    }
+    ObjFileRegion = -1;
+    CThrakul* p = Make();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(WobbledVertices(), -1);
+}
