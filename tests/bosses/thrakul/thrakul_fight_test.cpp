@@ -3,6 +3,8 @@
 // path and the pulse at death.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/memory/mem.h"
 #include "hero/web.h"
 #include "tests/bosses/thrakul/thrakul_fixture.h"
@@ -343,4 +345,51 @@ TEST_F(ThrakulFightTest, WithoutAnOriginNodeTheDeathReportsItAndPulsesItsOwnLink
     EXPECT_EQ(p->mSubState, 2);
 }
 
+}  // namespace
+
+namespace {
+// The whole frame over many frames: the intro waits for its signal, then the boss fights a hero who
+// walks round the ring, and a boss whose health the pool takes dies and stays in its last pose.
+TEST_F(ThrakulFightTest, TheFrameRunsFromTheIntroThroughTheFightToDeath) {
+    CThrakul* p = Make(CVector(0, 0, 868));
+    std::set<int32_t> seen;
+    for (int32_t frame = 0; frame < 6000; ++frame) {
+        if (frame == 50) p->mSignals |= 1;
+        mpHero->mPos = At(frame * 3, 900);
+        p->Update();
+        p->StepAnim();
+        p->StepAnim();
+        seen.insert(p->mState);
+        Bit_UpdateAll();
+        Bit_Reap();
+        Item_UpdateList(&BulletList);
+        if (frame < 50) {
+            EXPECT_EQ(p->mState, THRAKUL_INTRO);
+        }
+    }
+    EXPECT_EQ(BossCamTarget, p);
+    for (int32_t state : {THRAKUL_CIRCLE, THRAKUL_CLAWS, THRAKUL_LEAP})
+        EXPECT_TRUE(seen.count(state)) << state;
+    // Its attacks sound: level-bank sounds 476 to 481.
+    ASSERT_FALSE(mWorld.mPositional.empty());
+    for (const auto& sound : mWorld.mPositional) {
+        EXPECT_GE(sound.first, 476 | 0x8000);
+        EXPECT_LE(sound.first, 481 | 0x8000);
+    }
+
+    p->SetState(THRAKUL_WAIT);
+    p->mPos = CVector();
+    p->mHealth = 10;
+    p->mPoolStage = POOL_ACTIVE;
+    p->mPoolRadius = 600;
+    p->mPoolTimer = 0;
+    for (int32_t frame = 0; frame < 300; ++frame) {
+        p->Update();
+        p->StepAnim();
+        p->StepAnim();
+    }
+    EXPECT_EQ(p->mState, THRAKUL_DEAD);
+    EXPECT_EQ(p->mHealth, 0);
+    EXPECT_EQ(p->mSubState, 2);
+}
 }  // namespace
