@@ -5,6 +5,7 @@
 
 #include "bosses/thrakul/thrakul_internal.h"
 #include "core/math/matrix.h"
+#include "core/memory/mem.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
@@ -364,8 +365,19 @@ CThrakulDroplet::CThrakulDroplet(const CVector& point, int32_t groundHeight, con
     mLifetime = uint16_t(10 + Rand_Int(20));
     for (int32_t i = 0; i < 8; ++i)
         mpFrames[i] = Thrakul_GroupTexture(GROUP_MISC, DROPLET_FRAME - i);
-    if (mpFrames[0]) SetTexture(mpFrames[0]);
+    ShowFrame(mpFrames[0]);
     SetSize(int16_t(80 + Rand_Int(300)));
+}
+
+// A textured bit's frame is set once; the droplet's own frame record is given back before the next.
+void CThrakulDroplet::ShowFrame(STextureEntry* pEntry) {
+    if (!pEntry) return;
+    if (mpPSXAnim && mDeleteAnimOnDestruction) {
+        Mem_Delete(const_cast<uint8_t*>(mpPSXAnim));
+        mpPSXAnim = mpCurrentFrame = nullptr;
+        mDeleteAnimOnDestruction = 0;
+    }
+    SetTexture(pEntry);
 }
 
 void CThrakulDroplet::Update() {
@@ -377,7 +389,7 @@ void CThrakulDroplet::Update() {
     }
     mVel.y += 14792;
     mAnimFrame = int8_t((mAnimFrame + 1) & 7);
-    if (mpFrames[mAnimFrame]) SetTexture(mpFrames[mAnimFrame]);
+    ShowFrame(mpFrames[mAnimFrame]);
     if (mLifetime == 0) {
         Die();
         return;

@@ -154,6 +154,7 @@ class CThrakulDroplet : public CFlatBit {
 public:
     CThrakulDroplet(const CVector& point, int32_t groundHeight, const CSVector& normal);
     void Update() override;
+    void ShowFrame(STextureEntry* pEntry);
     int8_t mAnimFrame = 0;
     STextureEntry* mpFrames[8] = {};
     int32_t mGround = 0;

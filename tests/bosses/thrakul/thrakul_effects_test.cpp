@@ -196,3 +196,45 @@ TEST_F(ThrakulEffectsTest, TheGooTableIsResolvedAfreshAtEachRegistration) {
 }
 
 }  // namespace
+
+namespace {
+// The "Misc" group bound with frames 0-19, frame i naming texture entry 100 + i.
+class ThrakulMiscTest : public ThrakulEffectsTest {
+protected:
+    static constexpr int32_t GROUP = 14, FRAMES = 20;
+    void SetUp() override {
+        ThrakulEffectsTest::SetUp();
+        mGroup.assign(4 + 8 * FRAMES, 0);
+        mGroup[0] = FRAMES;
+        for (int32_t i = 0; i < FRAMES; ++i)
+            mGroup[4 + 8 * i + 4] = uint8_t(100 + i);
+        mSaved = BitTextureGroups[GROUP];
+        BitTextureGroups[GROUP] = mGroup.data() + 4;
+    }
+    void TearDown() override {
+        Bit_DeleteAll();
+        BitTextureGroups[GROUP] = mSaved;
+        ThrakulEffectsTest::TearDown();
+    }
+    static STextureEntry* Frame(int32_t i) { return &TextureEntries[100 + i]; }
+    std::vector<uint8_t> mGroup;
+    const uint8_t* mSaved = nullptr;
+};
+
+TEST_F(ThrakulMiscTest, TheGooBitsShowTheirFramesOfTheMiscGroup) {
+    auto* pSplat = new CThrakulSplat(CVector(), CSVector(0, 0, -4096));
+    EXPECT_EQ(pSplat->mpTexture, Frame(10));
+    for (int32_t i = 0; i < 12; ++i) {
+        auto* pDrip = new CThrakulDrip(CVector(), CSVector(0, -4096, 0));
+        EXPECT_TRUE(pDrip->mpTexture == Frame(7) || pDrip->mpTexture == Frame(8) || pDrip->mpTexture == Frame(9));
+    }
+    auto* pDrop = new CThrakulDroplet(CVector(), 1 << 30, CSVector(0, -4096, 0));
+    for (int32_t k = 0; k < 8; ++k)
+        EXPECT_EQ(pDrop->mpFrames[k], Frame(18 - k)) << k;
+    EXPECT_EQ(Bit_FrameTexture(pDrop->mpCurrentFrame), Frame(18));
+    for (int32_t k = 1; k <= 9; ++k) {
+        pDrop->Update();
+        EXPECT_EQ(Bit_FrameTexture(pDrop->mpCurrentFrame), Frame(18 - (k & 7))) << k;
+    }
+}
+}  // namespace
