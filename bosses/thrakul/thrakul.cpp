@@ -244,22 +244,24 @@ void CThrakul::UpdateShadow() {
         mpShadow = nullptr;
         return;
     }
-    const int32_t c = Math_Cos(mAngles.y), s = Math_Sin(mAngles.y);
+    SMatrix toBoss;
+    Math_TransposeMatrix(mMatrix, toBoss);
     int32_t minX = -32, maxX = 32, minZ = -64, maxZ = 64;
     for (int32_t part : SHADOW_PARTS) {
         CVector hook = mPos;
         const SHookRecord record{CSVector(), uint16_t(part)};
         if (WorldServices.mpHookPosition) WorldServices.mpHookPosition(&hook, this, &record);
-        const CVector d = (hook - mPos) >> 12;
-        // Into the boss's frame: the yaw turned back.
-        const int32_t x = (d.x * c - d.z * s) >> 12, z = (d.x * s + d.z * c) >> 12;
-        if (x < minX) minX = x;
-        if (x > maxX) maxX = x;
-        if (z < minZ) minZ = z;
-        if (z > maxZ) maxZ = z;
+        CVector local;
+        Math_ApplyMatrixLong(toBoss, (hook - mPos) >> 12, local);
+        if (local.x < minX) minX = local.x;
+        if (local.x > maxX) maxX = local.x;
+        if (local.z < minZ) minZ = local.z;
+        if (local.z > maxZ) maxZ = local.z;
     }
     auto world = [&](int32_t x, int32_t z) {
-        return CVector(mPos.x + ((x * c + z * s) >> 12) * 4096, mFootHeight, mPos.z + ((-x * s + z * c) >> 12) * 4096);
+        CVector out;
+        Math_ApplyMatrixLong(mMatrix, CVector(x, 0, z), out);
+        return CVector(mPos.x + out.x * 4096, mFootHeight, mPos.z + out.z * 4096);
     };
     if (!mpShadow) {
         mpShadow = new CQuadBit;

@@ -3,8 +3,11 @@
 // electrified look and the shadow.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include "core/memory/mem.h"
+
 #include "hero/web.h"
+#include "render/dcrender.h"
 #include "tests/bosses/thrakul/thrakul_fixture.h"
 #include "tests/fixtures/psx_writer.h"
 #include "world/base/message.h"
@@ -360,6 +363,30 @@ TEST_F(ThrakulTest, TheShadowHidesOverAGap) {
     EXPECT_EQ(p->mpShadow, nullptr);
 }
 
+}  // namespace
+
+namespace {
+// Without hooks the shadow keeps its least extents, 64 units across and 128 along the boss, turned with it.
+TEST_F(ThrakulTest, TheShadowLiesAlongTheBoss) {
+    WorldServices.mpHookPosition = [](CVector* pOut, CSuper* pSuper, const SHookRecord*) { *pOut = pSuper->mPos; };
+    for (const auto& [yaw, across, along] : {std::tuple{0, 32, 64}, std::tuple{1024, 64, 32}}) {
+        SCOPED_TRACE(yaw);
+        CThrakul* p = Make();
+        p->mAngles.y = int16_t(yaw);
+        DCRender_SetItemMatrix(p);
+        p->mFootHeight = 5 * U;
+        p->UpdateShadow();
+        ASSERT_NE(p->mpShadow, nullptr);
+        const CVector corners[4] = {p->mpShadow->mPos, p->mpShadow->mCorner[0], p->mpShadow->mCorner[1],
+                                    p->mpShadow->mCorner[2]};
+        for (const CVector& c : corners) {
+            EXPECT_NEAR(std::abs(c.x - p->mPos.x) / U, across, 3);  // the turn there and back rounds
+            EXPECT_NEAR(std::abs(c.z - p->mPos.z) / U, along, 3);
+            EXPECT_EQ(c.y, 5 * U);
+        }
+        delete p;
+    }
+}
 }  // namespace
 
 // The pool model's first 37 vertices wobble; a model with fewer wobbles those it has, and a level without
