@@ -393,3 +393,74 @@ TEST_F(ThrakulFightTest, TheFrameRunsFromTheIntroThroughTheFightToDeath) {
     EXPECT_EQ(p->mSubState, 2);
 }
 }  // namespace
+
+namespace {
+// In the pool: the pool line and one signal, anim 19 twice, then the escape to a clear point 768 units out,
+// searched from the hero's far side in 16 steps of 256.
+TEST_F(ThrakulFightTest, InThePoolTheBossSignalsOnceAndEscapesToAClearPoint) {
+    struct SRow {
+        int32_t blocked;  // lines of sight refused first
+        int32_t step;     // the escape bearing's step taken
+    };
+    for (const SRow& row : {SRow{0, 0}, SRow{3, 3}, SRow{40, 15}}) {
+        SCOPED_TRACE(row.blocked);
+        CThrakul* p = MakeAt(0, 100);
+        CBaddy* pObject = MakeBaddy();
+        pObject->RemoveFromList(&BaddyList);
+        pObject->AddToList(&ControlBaddyList);
+        pObject->mNode = LINKED;
+        mpHero->mPos = At(1024, 900);
+        mWorld.mSpeech.clear();
+        p->SetState(THRAKUL_IN_POOL);
+        p->StateInPool();
+        EXPECT_EQ(p->mAnim, 18);
+        EXPECT_EQ(pObject->mSignals & 1, 1);
+        EXPECT_EQ(p->mPoolSignalSent, 1);
+        ASSERT_EQ(mWorld.mSpeech.size(), 1u);
+        EXPECT_TRUE(mWorld.mSpeech[0].first == 71 || mWorld.mSpeech[0].first == 74);
+        std::vector<int32_t> anims;
+        for (int32_t i = 0; i < 3; ++i) {
+            p->mAnimDone = 1;
+            p->StateInPool();
+            anims.push_back(p->mAnim);
+        }
+        EXPECT_EQ(anims, (std::vector<int32_t>{19, 19, 15}));
+        mWorld.mSightBlocks = row.blocked;
+        mWorld.mSightClear = row.blocked < 16;
+        p->mAnimDone = 1;
+        p->StateInPool();
+        EXPECT_EQ(p->mAnim, 16);
+        EXPECT_EQ(p->mSubState, 3);
+        EXPECT_TRUE(p->mReact & THRAKULREACT_WALK);
+        const CVector expected = At(1024 + 2048 + 256 * row.step, 768);
+        EXPECT_LE(Vec_DistanceXZ(p->mTarget, expected), 8);  // bearings round; a step is 295 units
+        mWorld.mSightClear = true;
+        delete pObject;
+        delete p;
+    }
+}
+
+TEST_F(ThrakulFightTest, ThePullHoldsSixtyFramesOrUntilReleased) {
+    CThrakul* p = MakeAt(0, 868);
+    p->SetState(THRAKUL_PULLED);
+    auto* pWeb = new CTrapWebEffect(p, 1);
+    p->mTrapWeb[1] = Mem_MakeHandle(pWeb);
+    int32_t n = 0;
+    while (p->mSubState != 2 && n < 100) {
+        p->StatePulled();
+        ++n;
+    }
+    EXPECT_EQ(n, 61);
+    EXPECT_EQ(p->mAnim, 11);
+    EXPECT_TRUE(pWeb->mBroken);
+    EXPECT_EQ(p->mTrapWeb[1].mpPtr, nullptr);
+    EXPECT_EQ(p->mElectrifiedFrames, 16);
+
+    p->SetState(THRAKUL_PULLED);
+    p->StatePulled();
+    p->mReact |= THRAKULREACT_RELEASE;
+    p->StatePulled();
+    EXPECT_EQ(p->mState, THRAKUL_CIRCLE);
+    EXPECT_FALSE(p->mReact & THRAKULREACT_RELEASE);
+}
+}  // namespace
