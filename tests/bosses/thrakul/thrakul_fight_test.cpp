@@ -464,3 +464,40 @@ TEST_F(ThrakulFightTest, ThePullHoldsSixtyFramesOrUntilReleased) {
     EXPECT_FALSE(p->mReact & THRAKULREACT_RELEASE);
 }
 }  // namespace
+
+namespace {
+// Up to three swipes while nothing connects, chasing to 150 units short of the hero; a blow that lands
+// ends the combo after its swipe.
+TEST_F(ThrakulFightTest, TheClawsComboSwipesUpToThreeTimes) {
+    for (const bool connect : {false, true}) {
+        SCOPED_TRACE(connect);
+        CThrakul* p = MakeAt(0, 868);
+        mpHero->mPos = At(0, 1300);
+        p->SetState(THRAKUL_CLAWS);
+        p->StateClaws();
+        EXPECT_EQ(p->mAnim, 12);
+        ASSERT_NE(p->mpActions, nullptr);
+        p->StateClaws();
+        EXPECT_TRUE(p->mReact & THRAKULREACT_WALK);
+        EXPECT_NEAR(Vec_DistanceXZ(p->mTarget, mpHero->mPos), 150, 2);
+        EXPECT_EQ(p->mHiddenParts[0], 0x22000u);
+        Stub_StartRecording();
+        if (connect) p->mDoneBits |= 0x10;
+        std::vector<int32_t> anims;
+        for (int32_t i = 0; i < 4 && p->mSubState == 1; ++i) {
+            p->mFrame = 30;
+            p->mAnimDone = 1;
+            p->StateClaws();
+            anims.push_back(p->mAnim);
+        }
+        EXPECT_EQ(anims, connect ? std::vector<int32_t>{14} : (std::vector<int32_t>{13, 13, 14}));
+        EXPECT_EQ(Count("CPlayer::Hit(14,11,30)"), connect ? 1u : 0u);
+        EXPECT_EQ(p->mSubState, 2);
+        EXPECT_EQ(p->mHiddenParts[0], 0x44000u);
+        p->mAnimDone = 1;
+        p->StateClaws();
+        EXPECT_EQ(p->mState, THRAKUL_CIRCLE);
+        delete p;
+    }
+}
+}  // namespace
