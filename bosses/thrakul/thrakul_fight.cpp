@@ -181,11 +181,13 @@ void CThrakul::UpdatePool() {
             }
             break;
         case POOL_ACTIVE:
+            // After the fight the pool goes on cycling but hurts no one.
             if (mPoolTimer > 300) {
                 mPoolStage = POOL_SHRINKING;
                 mPoolTimer = 0;
                 signal();
-            } else if (CPlayer* pHero = Hero_Get(); pHero && (pHero->mContact & HERO_ON_POOL_FACE) &&
+            } else if (CPlayer* pHero = Hero_Get(); mState != THRAKUL_DEAD && pHero &&
+                                                    (pHero->mContact & HERO_ON_POOL_FACE) &&
                                                     Vec_DistanceXZ(CVector(), pHero->mPos) < mPoolRadius) {
                 HITINFO hit;
                 hit.mFlags = HIT_DAMAGE;

@@ -106,16 +106,18 @@ TEST_F(ThrakulFightTest, ThePoolHurtsTheHeroOnlyOnItsFaces) {
         uint16_t contact;
         int32_t distance, health;
         const char* pHit;  // null: no hit
+        int32_t state = THRAKUL_WAIT;
     };
     const SRow rows[] = {{HERO_ON_POOL_FACE, 100, 100, "CPlayer::Hit(6,16,1)"},
                          {HERO_ON_POOL_FACE, 100, 1, "CPlayer::Hit(4,0,1)"},
                          {0, 100, 100, nullptr},
                          {0x1, 100, 100, nullptr},
-                         {HERO_ON_POOL_FACE, 650, 100, nullptr}};
+                         {HERO_ON_POOL_FACE, 650, 100, nullptr},
+                         {HERO_ON_POOL_FACE, 100, 100, nullptr, THRAKUL_DEAD}};
     for (const SRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.contact << " " << row.distance);
         CThrakul* p = MakeAt(0, 868);
-        p->mState = THRAKUL_WAIT;
+        p->mState = row.state;
         p->mPoolStage = POOL_ACTIVE;
         p->mPoolRadius = 600;
         p->mPoolTimer = 0;
