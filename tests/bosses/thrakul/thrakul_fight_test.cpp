@@ -503,3 +503,44 @@ TEST_F(ThrakulFightTest, TheClawsComboSwipesUpToThreeTimes) {
     }
 }
 }  // namespace
+
+namespace {
+// Held by the hero the boss goes where he puts it; let go, it breaks free, striking, and turns about.
+TEST_F(ThrakulFightTest, AHeldBossFollowsTheHeroThenBreaksFree) {
+    CThrakul* p = MakeAt(0, 868);
+    mpHero->mPos = At(0, 1000);
+    mpHero->mAngles.y = 700;
+    mpHero->mState = PS_WEBGRAB;
+    mpHero->mhGrabbed = Mem_MakeHandle(p);
+    ASSERT_EQ(p->GoToPoint(mpHero->mPos), 1);
+    p->StateHeld();
+    EXPECT_EQ(p->mAnim, 29);
+    p->mAnimDone = 1;
+    p->StateHeld();
+    EXPECT_EQ(p->mAnim, 30);
+    EXPECT_EQ(p->mAngles.y, 700);
+    EXPECT_EQ(p->mSubState, 2);
+    p->StateHeld();
+    EXPECT_EQ(p->mPos, mpHero->mPos - mpHero->mForward * 58);
+    EXPECT_EQ(p->mSubState, 2);
+
+    p->mBaddyFlags &= ~BADDYFLAG_THRAKUL_HELD;  // the hero lets go
+    p->StateHeld();
+    EXPECT_EQ(p->mAnim, 34);
+    EXPECT_EQ(p->mSubState, 3);
+    p->mHiddenParts[0] = 0x44000;
+    p->mFrame = 11;
+    p->mDoneBits |= 0x10;
+    Stub_StartRecording();
+    p->StateHeld();
+    EXPECT_EQ(Count("CPlayer::Hit(14,11,30)"), 1u);
+    EXPECT_EQ(p->mHiddenParts[0], 0x24000u);
+    const int32_t yaw = p->mAngles.y;
+    p->mAnimDone = 1;
+    p->StateHeld();
+    EXPECT_EQ(p->mState, THRAKUL_CIRCLE);
+    EXPECT_EQ(p->mHiddenParts[0], 0x44000u);
+    EXPECT_EQ(p->mAngles.y, (yaw - 2048) & 0xFFF);
+    mpHero->mState = 0;
+}
+}  // namespace
