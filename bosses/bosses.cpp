@@ -4,6 +4,7 @@
 // type.
 #include "bosses/bosses.h"
 
+#include "bosses/thrakul/thrakul.h"
 #include "core/modules/module.h"
 #include "core/system/sys.h"
 #include "render/dcrender.h"

@@ -37,11 +37,7 @@ class CSuperKru : public CBaddy {
 public:
     virtual void DrawArms();
 };
-// The tendril boss: the operation after the baddy's (slot 17) spawns a tendril at a point.
-class CThrakul : public CBaddy {
-public:
-    virtual void SpawnTendril(const CVector& position);
-};
+// The tendril boss, CThrakul: bosses/thrakul/thrakul.h.
 class CVespator : public CBaddy {
 public:
     virtual void DrawTail();

@@ -7,10 +7,6 @@
 #include "core/util/stublog.h"
 
 // ---- The class constructors of the bosses still to come: nothing is built. ----
-CBaddy* Thrakul_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CThrakul::CThrakul", {node});
-    return nullptr;
-}
 CBaddy* SuperKru_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CSuperKru::CSuperKru", {node});
     return nullptr;
@@ -37,10 +33,6 @@ CBaddy* Phantaze_NewBare() {
 }
 
 // ---- The modules' own register and unload work, and their further user functions. ----
-int32_t Thrakul_LoadBitTextures() {
-    Stub_Record("Thrakul_LoadBitTextures");
-    return 0;
-}
 void SuperKru_ClearHudCache() { Stub_Record("SuperKru_ClearHudCache"); }
 void Vrask_ClearChaseBarCache() { Stub_Record("Vrask_ClearChaseBarCache"); }
 intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
@@ -68,7 +60,6 @@ intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
 // ---- The bosses' draws after the world. ----
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
-void CThrakul::SpawnTendril(const CVector&) { Stub_Record("CThrakul::SpawnTendril"); }
 
 // ---- What the trigger system reaches. ----
 void Vrask_EnterWaitState(CItem*) { Stub_Record("CVrask::EnterWaitState"); }

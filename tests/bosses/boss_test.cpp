@@ -56,7 +56,7 @@ struct SModuleRow {
     const char* pUnloadWork;    // the placeholder the unload reaches, or null
 };
 const SModuleRow MODULES[] = {
-    {"thrakul", 314, Thrakul_Create, Thrakul_DeleteAll, nullptr, nullptr, "Thrakul_LoadBitTextures", nullptr},
+    {"thrakul", 314, Thrakul_Create, Thrakul_DeleteAll, nullptr, nullptr, nullptr, nullptr},
     {"dockru", 308, Kru_Create, Kru_DeleteAll, nullptr, nullptr, nullptr, nullptr},
     {"superkru", 309, SuperKru_Create, SuperKru_DeleteAll, SuperKru_DrawHud, nullptr, nullptr,
      "SuperKru_ClearHudCache"},

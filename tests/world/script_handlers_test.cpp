@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bosses/bosses.h"
+#include "bosses/thrakul/thrakul_internal.h"
 #include "enemies/enemies.h"
 #include "frontend/cheat.h"
 #include "tests/world/baddy_fixture.h"
@@ -159,7 +160,14 @@ TEST_F(ScriptHandlerTest, TheOwnersHandlersSetTheWaterAndAskTheTendrilBoss) {
     pBoss->mItemFlags |= CItem::ITEMFLAG_BADDY;
     pBoss->AddToList(&BaddyList);
     p = Run("0x430B C_END");
-    EXPECT_EQ(Stub_Log(), (std::vector<std::string>{"CThrakul::SpawnTendril"}));
+    int32_t tendrils = 0;
+    for (CBit* pBit = GPolyLineList; pBit; pBit = pBit->mpNext)
+        if (auto* pTendril = dynamic_cast<CThrakulTendril*>(pBit)) {
+            ++tendrils;
+            EXPECT_EQ(pTendril->mPos, p->mPos);
+        }
+    EXPECT_EQ(tendrils, 1);
+    Bit_DeleteAll();
     delete p;
 }
 
