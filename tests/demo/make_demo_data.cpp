@@ -4,7 +4,7 @@
 // start-up's resident files with the hero's body of boxes, the two levels' rooms and an animated model),
 // the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
 // "vantor.kat" with a few short generated sounds, and the HUD's texture animations in the effects'
-// resident file; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
+// resident file, and the boss level "l1a4_t" with its model and effect textures; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
 // sounds.txt names the global bank's samples; Media.pkr holds the first logo movie (a second of a plain
 // blue picture with a steady tone); the other logos are missing and are skipped.
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "tests/demo/demo_shell.h"
 #include "tests/demo/demo_allies.h"
 #include "tests/demo/demo_training.h"
+#include "tests/demo/demo_bosses.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
     Demo_AddShellFiles(archive);
     Demo_AddAlliesFiles(archive);
     Demo_AddTrainingFiles(archive);
+    Demo_AddBossFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
