@@ -27,10 +27,6 @@ CBaddy* Phantaze_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CPhantaze::CPhantaze", {node});
     return nullptr;
 }
-CBaddy* Vrask_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CVrask::CVrask", {node});
-    return nullptr;
-}
 CBaddy* Vespator_NewBare() {
     Stub_Record("CVespator::CVespator");
     return nullptr;
@@ -74,9 +70,3 @@ void CDocKru::DrawArms() { Stub_Record("CDocKru::DrawArms"); }
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
 void CThrakul::SpawnTendril(const CVector&) { Stub_Record("CThrakul::SpawnTendril"); }
-
-// ---- What the trigger system reaches. ----
-void Vrask_EnterWaitState(CItem*) { Stub_Record("CVrask::EnterWaitState"); }
-void Vrask_ExitWaitState(CItem*, int32_t mode, int32_t value) {
-    Stub_RecordCall("CVrask::ExitWaitState", {mode, value});
-}
