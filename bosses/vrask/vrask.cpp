@@ -450,6 +450,7 @@ void CVrask::OverloadStep() {
 void CVrask::UpdateRisingObject() {
     CItem* pObject = static_cast<CItem*>(Mem_GetHandlePtr(mhRisingObject));
     if (!pObject) {
+        if (EnviroRegion < 0) return;
         const int32_t model = Spool_GetModel(RISING_OBJECT_CHECKSUM, EnviroRegion);
         if (model < 0) return;
         for (CItem* p = EnvironmentalObjectList; p; p = p->Next())
