@@ -588,7 +588,7 @@ void CVrask::FreeLeapPath() {
 void CVrask::MakeLeapPath(const CVector& target, int32_t n) {
     FreeLeapPath();
     if (n < 2) n = 2;
-    mpLeapPath = static_cast<CVector*>(Mem_New(sizeof(CVector) * size_t(n)));
+    mpLeapPath = static_cast<CVector*>(Mem_NewAligned(sizeof(CVector) * size_t(n), 1, 0, 0, 0));
     mLeapIndex = 0;
     if (!mpLeapPath) return;
     mLeapCount = uint32_t(n);

@@ -53,7 +53,7 @@ CVector Flat(const CVector& v) { return CVector(v.x, 0, v.z); }
 // ---- The queue ----
 
 SVraskAction* CVrask::QueueAction(int32_t kind) {
-    auto* p = static_cast<SVraskAction*>(Mem_New(sizeof(SVraskAction)));
+    auto* p = static_cast<SVraskAction*>(Mem_NewAligned(sizeof(SVraskAction), 1, 0, 0, 0));
     if (!p) return nullptr;
     *p = SVraskAction{};
     p->mKind = kind;

@@ -123,6 +123,15 @@ protected:
         if (p) p->mFrames = 1;
         return p;
     }
+    // Between the rows of a table: the boss and the level's objects go, the hero stays.
+    void Reset() {
+        for (CItem** pp : {&BaddyList, &ControlBaddyList, &EnvironmentalObjectList, &SuspendedList})
+            while (*pp)
+                delete *pp;
+        Trig_FreeTriggerFile();
+        mWorld.mSpeech.clear();
+        mWorld.mPositional.clear();
+    }
     // One update of one frame, the animation stepped first as the item list does.
     static void Step(CVrask* p, int32_t updates = 1) {
         for (int32_t i = 0; i < updates; ++i) {

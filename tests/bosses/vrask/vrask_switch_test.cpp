@@ -77,8 +77,7 @@ TEST_F(VraskSwitchTest, FindsTheSwitchAtTheEndOfEachPath) {
         if (row.trace) {
             EXPECT_TRUE(mCapture->Saw(row.trace));
         }
-        Fix_DeleteAllItems();
-        Trig_FreeTriggerFile();
+        Reset();
     }
 }
 
@@ -126,8 +125,7 @@ TEST_F(VraskSwitchTest, TheOverloadFailsTheLevelOnce) {
         EXPECT_EQ(Pulses(1), 1u);  // latched: the level is failed once
         EXPECT_EQ(Pulses(2), 0u);
         EXPECT_EQ(pRising->mPos.y, 500 * U - 18 * VRASK_OVERLOAD_MAX);
-        Fix_DeleteAllItems();
-        Trig_FreeTriggerFile();
+        Reset();
     }
 }
 
@@ -151,8 +149,7 @@ TEST_F(VraskSwitchTest, TheSwitchRunNeedsASwitchUp) {
     p->GoToSwitch();
     EXPECT_EQ(p->mState, VRASK_WAIT);
     EXPECT_TRUE(mCapture->Saw("No available switches"));
-    Fix_DeleteAllItems();
-    Trig_FreeTriggerFile();
+    Reset();
 
     // No switch at all.
     LoadSwitchLevel(0);
@@ -228,8 +225,7 @@ TEST_F(VraskSwitchTest, TheEndOfTheListPressesTheThirdSwitchAfterASkip) {
         }
         for (int32_t i = 0; i < std::min(row.switches, 2); ++i)
             EXPECT_EQ(switches[i]->mState, CSwitch::UP);
-        Fix_DeleteAllItems();
-        Trig_FreeTriggerFile();
+        Reset();
     }
 }
 }  // namespace
