@@ -18,6 +18,7 @@
 #include "hero/web.h"
 #include "hero/web_swing.h"
 #include "render/dcrender.h"
+#include "render/m3dutils.h"
 #include "render/spool.h"
 #include "world/action.h"
 #include "world/base/message.h"
@@ -406,8 +407,12 @@ void CVrask::TurnHead() {
     if (mLookNode != 0) {
         CVector node;
         if (NodePoint(mLookNode, &node, 0)) {
+            // From the head: hook (0, 0, 0) on part 16.
+            CVector head = mPos;
+            const SHookRecord hook{CSVector(), 16};
+            if (WorldServices.mpHookPosition) WorldServices.mpHookPosition(&head, this, &hook);
             CVector local;
-            Vec_ToObjectSpace(this, (node - mPos) >> 12, local);
+            Vec_ToObjectSpace(this, (node - head) >> 12, local);
             Math_AnglesToPoint(target, CVector(), local << 12);
         }
     }

@@ -42,6 +42,10 @@ uint16_t LinkAt(const uint8_t* pLinks, int32_t i) {
 int32_t WrapAngle(int32_t d) { return ((d + 2048) & 4095) - 2048; }
 
 uint32_t Ticks() { return GameTicks.load(); }
+
+bool Sight(const CVector& a, const CVector& b) {
+    return !WorldServices.mpLineOfSight || WorldServices.mpLineOfSight(a, b, nullptr, 0) != 0;
+}
 }  // namespace
 
 void CVrask::Speak(int32_t table) {
@@ -326,7 +330,7 @@ void CVrask::PathWalk() {
     const bool attack = mState == VRASK_LOOKING_TO_ATTACK;
     CPlayer* pHero = Hero_Get();
     if (mSubState > 1 && pHero && Utils_InViewCone(this, pHero, 1024, 1024, 2048) &&
-        Utils_LineOfSight(mPos, pHero->mPos, nullptr, 0)) {
+        Sight(mPos, pHero->mPos)) {
         Stop();
         mEngageTick = Ticks();
         SetState(VRASK_CHOOSE_ATTACK);
@@ -521,7 +525,7 @@ void CVrask::ChooseAttack() {
         SetState(VRASK_GRAB);
         return;
     }
-    const bool sight = Utils_LineOfSight(mPos, pHero->mPos, nullptr, 0) != 0;
+    const bool sight = Sight(mPos, pHero->mPos) != 0;
     if (d < 1024 && !crawling) {
         int32_t floor = 0;
         const bool hasFloor = FloorBelow(pHero->mPos, 8192, &floor);
@@ -655,7 +659,7 @@ int32_t CVrask::FindChasePoint() {
         if (!FloorBelow(c, 8192, &floor)) continue;
         c.y = floor - (mHeight << 12);
         if (std::abs(c.y - mPos.y) > (64 << 12)) continue;
-        if (!Utils_LineOfSight(mPos, c, nullptr, 0)) continue;
+        if (!Sight(mPos, c)) continue;
         if (i == 0) {
             mAimPoint = c;
             return 0;
