@@ -42,13 +42,8 @@ int32_t Thrakul_LoadBitTextures() {
     return 0;
 }
 void SuperKru_ClearHudCache() { Stub_Record("SuperKru_ClearHudCache"); }
-void Vrask_ClearChaseBarCache() { Stub_Record("Vrask_ClearChaseBarCache"); }
 intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
     Stub_Record("SuperKru_DrawHud");
-    return 0;
-}
-intptr_t Vrask_DrawChaseBar(intptr_t, intptr_t) {
-    Stub_Record("Vrask_DrawChaseBar");
     return 0;
 }
 intptr_t Vespator_GetHeldObject(intptr_t, intptr_t b) {

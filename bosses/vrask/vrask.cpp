@@ -195,11 +195,11 @@ void CVrask::ExitWaitState(int32_t mode, int32_t node) {
 }
 
 void Vrask_EnterWaitState(CItem* pVrask) {
-    if (pVrask && pVrask->mType == VRASK) static_cast<CVrask*>(pVrask)->EnterWaitState();
+    if (auto* p = dynamic_cast<CVrask*>(pVrask)) p->EnterWaitState();
 }
 
 void Vrask_ExitWaitState(CItem* pVrask, int32_t mode, int32_t value) {
-    if (pVrask && pVrask->mType == VRASK) static_cast<CVrask*>(pVrask)->ExitWaitState(mode, value);
+    if (auto* p = dynamic_cast<CVrask*>(pVrask)) p->ExitWaitState(mode, value);
 }
 
 // ---- The frame ----

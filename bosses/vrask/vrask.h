@@ -10,3 +10,5 @@ class CBaddy;
 // The boss from its node's data (position, rotation, then its command list), set up for the current
 // level. Null when the heap is full.
 CBaddy* Vrask_New(std::span<const uint8_t> data, uint16_t node);
+// Forgets the chase bar's ten textures; the module's unload calls it.
+void Vrask_ClearChaseBarCache();
