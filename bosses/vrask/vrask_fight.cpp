@@ -510,7 +510,8 @@ void CVrask::ChooseAttack() {
         SetState(VRASK_WAIT);
         return;
     }
-    if ((pHero->mState & VRASK_HERO_KNOCKED_DOWN) || pHero->mHealth <= 0) {
+    // Knocked down, rising under his hit protection or dead: the grab only roars at him.
+    if ((pHero->mState & VRASK_HERO_KNOCKED_DOWN) || pHero->mHitImmuneTicks > 0 || pHero->mHealth <= 0) {
         mReact &= ~(VRASKF_WALK | VRASKF_FACE_LEAP);
         mVel = CVector();
         SetState(VRASK_GRAB);

@@ -2,6 +2,7 @@
 // seeded draws, the leap and its landing point, the chase point, the hero's webs and the death.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "tests/bosses/vrask/vrask_fixture.h"
@@ -202,6 +203,17 @@ TEST_F(VraskFightTest, ChoosesAnAttack) {
     p->SetState(VRASK_CHOOSE_ATTACK);
     p->ChooseAttack();
     EXPECT_EQ(p->mState, VRASK_GRAB);
+    mpHero->mState = 0;
+    mpHero->mHitImmuneTicks = 30;  // rising from the knock-down
+    p->SetState(VRASK_CHOOSE_ATTACK);
+    p->ChooseAttack();
+    EXPECT_EQ(p->mState, VRASK_GRAB);
+    mpHero->mHitImmuneTicks = 0;
+    mpHero->mHealth = 0;
+    p->SetState(VRASK_CHOOSE_ATTACK);
+    p->ChooseAttack();
+    EXPECT_EQ(p->mState, VRASK_GRAB);
+    mpHero->mHealth = 100;
     mpHero->mState = VRASK_HERO_DOME;
     p->SetState(VRASK_CHOOSE_ATTACK);
     p->ChooseAttack();
@@ -340,5 +352,79 @@ TEST_F(VraskFightTest, DiesByLevel) {
         EXPECT_EQ(p->mAnim, 41);
         Reset();
     }
+}
+}  // namespace
+
+namespace {
+// Path nodes past 32767 are still nodes: the walk follows them to its end.
+TEST_F(VraskFightTest, FollowsPathNodesPastSignedRange) {
+    constexpr uint16_t FAR_NODE = 32800;
+    std::vector<TrgNode> nodes = {Trg_IdScriptPoint(ID_WALKABOUT_TO, {FAR_NODE}, {0, 0, -3000})};
+    while (nodes.size() + 3 < FAR_NODE)
+        nodes.push_back(Trg_Point({}, {7, 7, 7}));
+    nodes.push_back(Trg_IdScriptPoint(0, {FAR_NODE + 1}, {0, 0, -2500}));
+    nodes.push_back(Trg_IdScriptPoint(0, {}, {600, 0, -2500}));
+    LoadLevel(nodes);
+    ASSERT_GT(NumTrigNodes, FAR_NODE + 1);
+    mpHero->mPos = CVector(0, 0, 20000 * U);
+    CVrask* p = Fighter();
+    ASSERT_NE(p, nullptr);
+    p->SetState(VRASK_WALKABOUT);
+    Step(p);
+    EXPECT_EQ(p->mAimPoint.z, -2500 * U);
+    Walk(p, 2000);
+    EXPECT_EQ(p->mState, VRASK_WAIT);
+    EXPECT_EQ(p->mPos.x, 600 * U);
+}
+
+// Footsteps of the walk: one in frames 7..16 and one from 17 each cycle, each unlike the one before.
+TEST_F(VraskFightTest, PlaysItsFootstepsOncePerHalfCycle) {
+    LoadLevel({});
+    CVrask* p = Fighter();
+    ASSERT_NE(p, nullptr);
+    mWorld.mPositional.clear();
+    struct SRow {
+        int16_t frame;
+        size_t sounds;  // played so far
+    };
+    const SRow rows[] = {{3, 0}, {7, 1}, {12, 1}, {16, 1}, {17, 2}, {25, 2}, {0, 2}, {9, 3}, {18, 4}};
+    p->mAnim = 5;
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.frame);
+        p->mFrame = row.frame;
+        p->PlayFootsteps();
+        ASSERT_EQ(mWorld.mPositional.size(), row.sounds);
+    }
+    for (size_t i = 0; i < mWorld.mPositional.size(); ++i) {
+        const uint16_t id = mWorld.mPositional[i].first & 0x7FFF;
+        EXPECT_GE(id, 245);
+        EXPECT_LE(id, 248);
+        if (i > 0) {
+            EXPECT_NE(mWorld.mPositional[i].first, mWorld.mPositional[i - 1].first);
+        }
+    }
+    p->mAnim = 4;
+    p->mFrame = 8;
+    p->PlayFootsteps();
+    EXPECT_EQ(mWorld.mPositional.size(), 4u);
+}
+
+// The head turns toward the looked-at node by at most 48 a frame, and back when the look ends.
+TEST_F(VraskFightTest, TurnsItsHeadAtMost48AFrame) {
+    LoadLevel({Trg_Point({}, {-1000, -100, 0})});
+    CVrask* p = Fighter();
+    ASSERT_NE(p, nullptr);
+    p->mPos = CVector(0, -100 * U, 0);
+    p->mAngles = CSVector();
+    p->mLookNode = 3;
+    p->TurnHead();
+    EXPECT_EQ(std::abs(((p->mHeadYaw + 2048) & 4095) - 2048), 48);
+    for (int32_t i = 0; i < 40; ++i)
+        p->TurnHead();
+    const int32_t yaw = ((p->mHeadYaw + 2048) & 4095) - 2048;
+    EXPECT_EQ(std::abs(yaw), 1024);  // a quarter turn to the side
+    p->mLookNode = 0;
+    p->TurnHead();
+    EXPECT_EQ(std::abs(((p->mHeadYaw + 2048) & 4095) - 2048), 1024 - 48);
 }
 }  // namespace
