@@ -187,7 +187,7 @@ int32_t CVrask::Hit(HITINFO* pHit) {
     const bool directed = (pHit->mFlags & 0x8) != 0;
     if (directed) {
         CSVector to;
-        Math_AnglesToPoint(to, mPos, mPos + (direction << 0));
+        Math_AnglesToPoint(to, mPos, mPos + (direction << 12));  // the 4.12 direction taken as whole units
         const int32_t d = WrapAngle(to.y - mAngles.y);
         if (d < -256) mReact |= VRASKF_HIT_LEFT;
         if (d > 256) mReact |= VRASKF_HIT_RIGHT;

@@ -419,4 +419,32 @@ TEST_F(VraskTest, MessagesTurnTheState) {
     EXPECT_EQ(p->mState, VRASK_DYING);
     EXPECT_EQ(p->mpMessages, nullptr);
 }
+// Where the hit came from chooses the reaction: from the left, from the right, or neither.
+TEST_F(VraskHitTest, TheSideOfTheHitChoosesTheReaction) {
+    struct SRow {
+        CVector direction;
+        uint32_t side;
+        uint16_t anim;
+    };
+    const SRow rows[] = {{CVector(4096, 0, 0), VRASKF_HIT_LEFT, 20},
+                         {CVector(-4096, 0, 0), VRASKF_HIT_RIGHT, 19},
+                         {CVector(2896, 0, 2896), VRASKF_HIT_LEFT, 20},
+                         {CVector(-2896, 0, 2896), VRASKF_HIT_RIGHT, 19},
+                         {CVector(0, 0, -4096), 0, 21},
+                         {CVector(200, 0, -4000), 0, 21}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.direction.x << "," << row.direction.z);
+        CVrask* p = Fighter();
+        ASSERT_NE(p, nullptr);
+        p->mAngles = CSVector();
+        HITINFO hit = Blow(10, 0x4 | 0x8);
+        hit.mDirection = row.direction;
+        EXPECT_EQ(p->Hit(&hit), 1);
+        EXPECT_EQ(p->mReact & (VRASKF_HIT_LEFT | VRASKF_HIT_RIGHT), row.side);
+        Step(p);
+        EXPECT_EQ(p->mAnim, row.anim);
+        delete p;
+        Trig_FreeTriggerFile();
+    }
+}
 }  // namespace
