@@ -744,6 +744,7 @@ void CVrask::Webbed() {
                 mCounter = 16;
                 return;
             }
+            mWebbedStarted = 0;
             mSubState = 3;
             return;
         case 3:

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/bosses/vrask/vrask_fixture.h"
+#include "world/base/message.h"
 
 namespace {
 class VraskFightTest : public VraskWorldTest {
@@ -308,6 +309,16 @@ TEST_F(VraskFightTest, BreaksFreeOfTheTrapWeb) {
     EXPECT_EQ(p->mAnim, 32);
     Step(p);
     EXPECT_EQ(p->mAnim, 33);
+    // Webbed again while breaking free: the struggle restarts its wait, then the break-free starts again.
+    Step(p, 5);
+    EXPECT_GT(p->mFrame, 0);
+    new CMessage(nullptr, p, 5, nullptr);
+    Step(p);
+    EXPECT_EQ(p->mSubState, 3);  // no web to wait on: the struggle ends in the same update
+    EXPECT_EQ(p->mAnim, 32);
+    Step(p);
+    EXPECT_EQ(p->mAnim, 33);
+    EXPECT_LE(p->mFrame, 1);
     for (int32_t i = 0; i < 200 && p->mState == VRASK_WEBBED; ++i)
         Step(p);
     EXPECT_EQ(p->mState, VRASK_CHOOSE_ATTACK);
