@@ -447,4 +447,25 @@ TEST_F(VraskHitTest, TheSideOfTheHitChoosesTheReaction) {
         Trig_FreeTriggerFile();
     }
 }
+// The part list handed to the hierarchy: a header {0, 21}, then {part, parent, 8 zero bytes} in its order,
+// the head at record 3 and the lashing arm's parts 12 and 14 at records 16 and 17.
+TEST(VraskHierarchyTest, ListsItsTwentyOnePartsInOrder) {
+    const int16_t parts[21][2] = {{0, -1}, {8, 0},   {7, 8},   {16, 7}, {15, 16}, {20, 15}, {19, 20},
+                                  {18, 19}, {17, 18}, {5, 0},  {4, 5},  {6, 4},   {2, 0},   {1, 2},
+                                  {3, 1},   {13, 7},  {12, 13}, {14, 12}, {10, 7}, {9, 10},  {11, 9}};
+    const auto word = [](size_t at) { return int16_t(VraskHierarchy[at] | VraskHierarchy[at + 1] << 8); };
+    EXPECT_EQ(word(0), 0);
+    EXPECT_EQ(word(2), 21);
+    for (size_t i = 0; i < 21; ++i) {
+        SCOPED_TRACE(i);
+        const size_t at = 4 + 12 * i;
+        EXPECT_EQ(word(at), parts[i][0]);
+        EXPECT_EQ(word(at + 2), parts[i][1]);
+        for (size_t b = 4; b < 12; ++b)
+            EXPECT_EQ(VraskHierarchy[at + b], 0);
+    }
+    EXPECT_EQ(word(4 + 12 * 3), 16);
+    EXPECT_EQ(word(4 + 12 * 16), 12);
+    EXPECT_EQ(word(4 + 12 * 17), 14);
+}
 }  // namespace
