@@ -19,10 +19,6 @@ CBaddy* Phantaze_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CPhantaze::CPhantaze", {node});
     return nullptr;
 }
-CBaddy* Vrask_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CVrask::CVrask", {node});
-    return nullptr;
-}
 CBaddy* Vespator_NewBare() {
     Stub_Record("CVespator::CVespator");
     return nullptr;
@@ -34,13 +30,8 @@ CBaddy* Phantaze_NewBare() {
 
 // ---- The modules' own register and unload work, and their further user functions. ----
 void SuperKru_ClearHudCache() { Stub_Record("SuperKru_ClearHudCache"); }
-void Vrask_ClearChaseBarCache() { Stub_Record("Vrask_ClearChaseBarCache"); }
 intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
     Stub_Record("SuperKru_DrawHud");
-    return 0;
-}
-intptr_t Vrask_DrawChaseBar(intptr_t, intptr_t) {
-    Stub_Record("Vrask_DrawChaseBar");
     return 0;
 }
 intptr_t Vespator_GetHeldObject(intptr_t, intptr_t b) {
@@ -60,9 +51,3 @@ intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
 // ---- The bosses' draws after the world. ----
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
-
-// ---- What the trigger system reaches. ----
-void Vrask_EnterWaitState(CItem*) { Stub_Record("CVrask::EnterWaitState"); }
-void Vrask_ExitWaitState(CItem*, int32_t mode, int32_t value) {
-    Stub_RecordCall("CVrask::ExitWaitState", {mode, value});
-}

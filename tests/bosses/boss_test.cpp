@@ -64,7 +64,7 @@ const SModuleRow MODULES[] = {
     {"vespator", 310, Vespator_Create, Vespator_DeleteAll, Vespator_GetHeldObject, nullptr, nullptr, nullptr},
     {"phantaze", 311, Phantaze_Create, Phantaze_DeleteAll, Phantaze_FadePalettesUp, Phantaze_FadePalettesDown,
      nullptr, nullptr},
-    {"vrask", 313, Vrask_Create, Vrask_DeleteAll, Vrask_DrawChaseBar, nullptr, nullptr, "Vrask_ClearChaseBarCache"},
+    {"vrask", 313, Vrask_Create, Vrask_DeleteAll, Vrask_DrawChaseBar, nullptr, nullptr, nullptr},
 };
 
 TEST_F(BossModuleTest, EachModuleFillsItsSlotsOnceAndItsUnloadDeletesItsType) {
