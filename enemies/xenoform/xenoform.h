@@ -130,6 +130,10 @@ public:
     int32_t ChooseMoveTarget(int32_t method);
     int32_t ProbeCeiling();  // 1 with mCeilingY when a surface lies within its radius above or below
     void PlaceSlinkRibbon();
+    // Bends the limb pair toward the hero; 0 when he is out of reach (the strike ends).
+    int32_t ReachForPlayer(int32_t partA, int32_t partB);
+    void StrikePlayer(int32_t damage);
+    void ThrowPlayer(CPlayer* pHero);  // gives his state function back and sends him flying
 
     static constexpr int32_t PLACEMENT = 12 + 6;  // position and rotation before the script
     static constexpr int32_t HEIGHT = 100;        // whole units from the origin to the feet

@@ -49,6 +49,9 @@ void Xenny_SplattyDeath(CXenny* pXenny);
 void Xenny_GooFlash(const CVector& point, int32_t ring0, int32_t ring1, int32_t ring2, int32_t ring3, int32_t last);
 // 4.12 direction of the angles with length 4096.
 CVector Xenny_Direction(int32_t pitch, int32_t yaw, int32_t roll = 0);
+// The hero's state function while a Xenoform holds him, and while it throws him.
+void Xenny_PlayerHeldUpdate(CPlayer* pHero);
+void Xenny_PlayerThrownUpdate(CPlayer* pHero);
 
 // ---- Travel. ----
 
