@@ -754,7 +754,7 @@ void CXenny::ThrowPlayer(CPlayer* pHero) {
     pHero->mState = HERO_KNOCKED_DOWN;
     pHero->SetMove(176, 0, -1);
     CVector v;
-    Vec_FromAngles(v, 256 * U, mAngles);
+    Vec_FromAngles(v, 256, mAngles);  // whole units: 20.12 out
     v.y = -16 * U;
     if (!Clear(pHero->mPos, pHero->mPos + v)) v >>= 2;
     pHero->mVel = v;
