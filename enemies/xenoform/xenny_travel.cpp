@@ -3,6 +3,7 @@
 // drops; the target checks these need; the fall into a void.
 #include <algorithm>
 
+#include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/fx.h"
@@ -238,7 +239,7 @@ int32_t CXenny::ChooseMoveTarget(int32_t method) {
             mTarget = hit;
             return 1;
         }
-        default: return 0;
+        default: Sys_Assert("Unknown step in GetToTarget"); return 0;
     }
 }
 
