@@ -240,3 +240,34 @@ TEST_F(XennyStatesTest, AScriptPointItCannotStretchToIsLeaptTo) {
     EXPECT_EQ(p->mNodeFlags & 0x20, 0u);
     delete p;
 }
+
+TEST_F(XennyStatesTest, AWrestleEndedMidThrowGivesTheHeroHisStateFunctionBack) {
+    CXenny* p = Standing(14);
+    ASSERT_NE(p, nullptr);
+    p->mBaddyFlags |= 0x40;
+    HeroAt(mpHero, 0, -100, -150);
+    const auto own = mpHero->mpUpdateState;
+    p->mSubState = 10;
+    XennyTest::Frame(p);  // seized
+    ASSERT_FALSE(mpHero->mpUpdateState == own);
+    p->mBaddyFlags &= ~0x40u;  // the hold is gone
+    XennyTest::Frame(p);
+    EXPECT_EQ(p->mState, 4);
+    EXPECT_TRUE(mpHero->mpUpdateState == own);
+    EXPECT_EQ(p->mpSavedPlayerHook, nullptr);
+    delete p;
+}
+
+TEST_F(XennyStatesTest, WithoutAHoldPointTheWrestleLetsGo) {
+    CXenny* p = Standing(14);
+    ASSERT_NE(p, nullptr);
+    p->mBaddyFlags |= 0x40;
+    HeroAt(mpHero, 0, -100, -150);
+    p->mSubState = 2;
+    p->mCountdown = 100;
+    XennyTest::Frame(p);  // the hero holds nothing: no hold point
+    EXPECT_EQ(p->mBaddyFlags & 0x40, 0u);
+    XennyTest::Frame(p);
+    EXPECT_EQ(p->mState, 4);
+    delete p;
+}
