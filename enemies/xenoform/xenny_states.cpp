@@ -57,6 +57,14 @@ void GrowingPool(CXenny* p) {
     if (p->mpSlimePool) p->mpSlimePool->mProtected = 1;
 }
 
+// A step of the planned route is used up.
+void UseScriptStep(CXenny* p) {
+    if (p->mRouteCount <= 0) return;
+    for (int32_t i = 1; i < p->mRouteCount; ++i)
+        p->mRoute[i - 1] = p->mRoute[i];
+    --p->mRouteCount;
+}
+
 bool HeroLevel(const CPlayer* pHero, const CXenny* p) { return Abs(pHero->mPos.y - p->mPos.y) < 100 * U; }
 
 // The hero's stand-in state functions while a Xenoform holds and throws him.
@@ -176,12 +184,13 @@ void CXenny::RunScript() {
         }
         case 1:
             if (!(mDoneBits & DONE_LEAP)) break;
-            if (!mScriptRunning && !RunNextScript()) {
+            if (mRouteCount == 0 && !RunNextScript()) {
                 mHeading = mAngles.y & 0xFFF;
                 mState = 4;
                 mSubState = 0;
                 break;
             }
+            UseScriptStep(this);
             if (mNodeFlags & 0x02) {
                 mCountdown = 60;
                 mSubState = 2;
@@ -791,6 +800,8 @@ void CXenny::Wrestle() {
                 TurnToward(pHero->mAngles.y, 100);
                 break;
             }
+            mSpin = CSVector();
+            UseScriptStep(this);
             mAngles.y = pHero->mAngles.y;
             StopAllActions();
             mSubState = 2;
