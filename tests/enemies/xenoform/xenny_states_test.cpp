@@ -271,3 +271,50 @@ TEST_F(XennyStatesTest, WithoutAHoldPointTheWrestleLetsGo) {
     EXPECT_EQ(p->mState, 4);
     delete p;
 }
+
+TEST_F(XennyStatesTest, WanderStrikesSeeksOrTravelsByTheHero) {
+    struct SRow {
+        const char* name;
+        int32_t heroY, heroZ;  // whole units; the creature stands at (0, -100, 0)
+        bool translucent;
+        int32_t state;  // after the decision; 5 = walks off
+    } rows[] = {
+        {"near and level", -100, -300, false, 17},
+        {"in reach of a point", -100, -1000, false, 9},
+        {"far", -100, -3000, false, 5},
+        {"near but above", -250, -300, false, 5},
+        {"near but translucent", -100, -300, true, 5},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CXenny* p = Standing(4);
+        ASSERT_NE(p, nullptr);
+        p->mXennyFlags |= CXenny::XF_NO_TRAVEL;  // no stretch nor climb: the walk is the way left
+        HeroAt(mpHero, 0, row.heroY, row.heroZ);
+        mpHero->mTranslucent = row.translucent;
+        p->mHeroDistStamp = 0;
+        int32_t n = 0;
+        while (p->mState == 4 && n++ < 6)
+            Frame(p);
+        EXPECT_EQ(p->mState, row.state);
+        mpHero->mTranslucent = 0;
+        delete p;
+    }
+}
+
+TEST_F(XennyStatesTest, SightingInTheScriptGoesForTheHero) {
+    CXenny* p = Standing(2, 0, 2000);
+    ASSERT_NE(p, nullptr);
+    p->mAlert = 0;
+    p->mScriptNode = 0;  // a point at the origin, far ahead
+    HeroAt(mpHero, 0, -100, 1700);  // ahead, in the cone
+    p->mHeroDistStamp = 0;
+    int32_t n = 0;
+    while (p->mState == 2 && n++ < 10)
+        Frame(p);
+    EXPECT_EQ(p->mState, 9);
+    EXPECT_GE(p->mAlert, CXenny::ALERT - 10);
+    const std::vector<uint16_t> s = Sounds();
+    EXPECT_NE(std::find(s.begin(), s.end(), uint16_t(XENNY_BANK | 340)), s.end());
+    delete p;
+}
