@@ -4,6 +4,8 @@
 #include "core/util/rand.h"
 #include "enemies/xenoform/xenoform.h"
 #include "enemies/xenoform/xenoform_internal.h"
+#include "hero/hero.h"
+#include "hero/player.h"
 #include "render/m3dutils.h"
 #include "render/spool.h"
 #include "world/action.h"
@@ -69,6 +71,11 @@ CXenny::CXenny(std::span<const uint8_t> data, uint16_t node) {
 
 CXenny::~CXenny() {
     RemoveFromList(&BaddyList);
+    // Deleted while holding the hero: his own state function must not be left replaced by ours.
+    if (mpSavedPlayerHook) {
+        if (CPlayer* pHero = Hero_Get()) pHero->mpUpdateState = mpSavedPlayerHook;
+        mpSavedPlayerHook = nullptr;
+    }
     XennySectors &= ~mSectorBits;
     mSectorBits = 0;
     // The boss camera may follow something else by now: only our own name is taken back.

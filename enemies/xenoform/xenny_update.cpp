@@ -62,9 +62,8 @@ void CXenny::HandleMessages(uint16_t caps) {
                 if (auto* pWeb = static_cast<CTrapWebEffect*>(Mem_GetHandlePtr(mTrapWeb[0]))) pWeb->Break();
                 break;
             case 17:
-                XennyBase_Release(mpBase);
-                XennyBase_Release(mpEndBase);
-                mpBase = mpEndBase = nullptr;
+                XennyBase_Release(mhBase);
+                XennyBase_Release(mhEndBase);
                 if (slinkribbon) {
                     slinkribbon->mProtected = 0;
                     delete slinkribbon;
@@ -150,9 +149,8 @@ void CXenny::Update() {
     if (!(caps & XCAP_KEEP_BASE)) {
         if (mXennyFlags & XF_IN_TRANSIT) RegrowFromBase();
         if (mXennyFlags & XF_OWNS_BASE) {
-            XennyBase_Release(mpBase);
-            XennyBase_Release(mpEndBase);
-            mpBase = mpEndBase = nullptr;
+            XennyBase_Release(mhBase);
+            XennyBase_Release(mhEndBase);
             mXennyFlags &= ~XF_OWNS_BASE;
         }
         if ((mXennyFlags & XF_OWNS_RIBBON) && slinkribbon) {

@@ -123,7 +123,17 @@ public:
     void SplatDeath();
     void BurnToDeath();
     void LookForPlayer();
-    void RegrowFromBase();
+    int32_t RegrowFromBase();  // 1 when grown back
+    // Travel: 1 when the stretch to mTarget is ready (mTarget adjusted), else 0.
+    int32_t SetUpStretch();
+    // 0 stretch ahead, 1 walk ahead, 2 climb: 1 when mTarget is set.
+    int32_t ChooseMoveTarget(int32_t method);
+    int32_t ProbeCeiling();  // 1 with mCeilingY when a surface lies within its radius above or below
+    void PlaceSlinkRibbon();
+    // Bends the limb pair toward the hero; 0 when he is out of reach (the strike ends).
+    int32_t ReachForPlayer(int32_t partA, int32_t partB);
+    void StrikePlayer(int32_t damage);
+    void ThrowPlayer(CPlayer* pHero);  // gives his state function back and sends him flying
 
     static constexpr int32_t PLACEMENT = 12 + 6;  // position and rotation before the script
     static constexpr int32_t HEIGHT = 100;        // whole units from the origin to the feet
@@ -177,8 +187,9 @@ public:
     int16_t mFadeStep[3] = {0, 0, 0};
     uint32_t mSavedColour = 0;  // bits 0-23 the colour; SAVED_COLOUR, SAVED_TINT
     int32_t mGrowTime = 0;
-    CXennyBase* mpBase = nullptr;
-    CXennyBase* mpEndBase = nullptr;
+    // The start and end bases delete themselves: held by handle, which their release clears.
+    SMemHandle mhBase{nullptr, 0};
+    SMemHandle mhEndBase{nullptr, 0};
     CSimpleTexturedRibbon* slinkribbon = nullptr;
     int32_t mLevelId = 0;
     int32_t mAlert = 0;
@@ -207,6 +218,10 @@ public:
     int32_t mProgress[10] = {};
     int32_t mProgressRate = 0;
     int32_t mDrained = 0;
+    int32_t mFallSpeed = 0;     // 20.12 a frame
+    int32_t mFallFrames = 0;
+    int32_t mVoidFloor = -1;  // 20.12; -1 when nothing lies below
+    uint8_t mVoidFound = 0;   // whether mVoidFloor is a floor at all
     void (CPlayer::*mpSavedPlayerHook)() = nullptr;
     // The posable hierarchy made from the model's parts: {0, count}, then {part, parent, 0, 0, 0, -1}.
     static constexpr int32_t MAX_PARTS = 24;

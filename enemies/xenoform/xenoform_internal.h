@@ -49,8 +49,31 @@ void Xenny_SplattyDeath(CXenny* pXenny);
 void Xenny_GooFlash(const CVector& point, int32_t ring0, int32_t ring1, int32_t ring2, int32_t ring3, int32_t last);
 // 4.12 direction of the angles with length 4096.
 CVector Xenny_Direction(int32_t pitch, int32_t yaw, int32_t roll = 0);
-// Stands in for the base's release (target size 0, inactive), built with the travel states.
-void XennyBase_Release(CXennyBase* pBase);
+// The hero's state function while a Xenoform holds him, and while it throws him.
+void Xenny_PlayerHeldUpdate(CPlayer* pHero);
+void Xenny_PlayerThrownUpdate(CPlayer* pHero);
+
+// ---- Travel. ----
+
+// The blob of itself a Xenoform sinks into and grows out of ("xen_base"); scales toward mTargetScale
+// while its owner uses it, shrinks away once let go or orphaned.
+class CXennyBase : public CBaddy {
+public:
+    // At the point with its height snapped to the floor 0 to 150 units below (kept when none).
+    CXennyBase(CXenny* pOwner, const CVector& point, int32_t targetScale, int32_t scale = 0);
+    ~CXennyBase() override;
+    void Update() override;
+    int32_t mActive = 1;
+    int32_t mTargetScale = 4096;
+    SMemHandle mhOwner{nullptr, 0};
+};
+CXennyBase* XennyBase_Resolve(SMemHandle& handle);  // null once the base is gone
+// Lets the base go (inactive: it shrinks and dies by itself) and clears the handle.
+void XennyBase_Release(SMemHandle& handle);
+// Lets the base go at target size 0: it snaps away at its next update. Clears the handle.
+void XennyBase_Snap(SMemHandle& handle);
+// Sets the target size of the base the handle holds, when it still lives.
+void XennyBase_SetTarget(SMemHandle& handle, int32_t size);
 
 // ---- Emergence, fire and goo. ----
 

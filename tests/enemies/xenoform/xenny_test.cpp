@@ -80,12 +80,13 @@ TEST_F(XennyCreatureTest, CapabilitiesGateTheCommonSteps) {
 }
 
 TEST_F(XennyCreatureTest, AKeptTrapMessageTakesEffectOnLanding) {
-    CXenny* p = Standing(8);
+    CXenny* p = Standing(8, {0, -1500, 0});  // high enough to be falling still three frames on
     ASSERT_NE(p, nullptr);
     new CMessage(nullptr, p, MESSAGE_HIT, nullptr);
     Frame(p, 3);
     EXPECT_EQ(Messages(p, MESSAGE_HIT), 1);
     EXPECT_NE(p->mBaddyFlags & CBaddy::BADDYFLAG_HIT_IMMUNE, 0u);
+    p->mPos.y = -100 * U;  // landed
     p->mState = 4;
     Frame(p);
     EXPECT_EQ(p->mState, 12);
