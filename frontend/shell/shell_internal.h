@@ -212,3 +212,15 @@ void Shell_MergeImageRecords(bool saving);
 SSaveGame Shell_SlotRecord(int32_t slot);
 CMenu* Shell_NewSlotMenu();
 bool Shell_LeftClick();
+
+// ---- Training choices. ----
+// The choice globals besides TrainingTimeLimit: -1 from the start of the training menu until chosen.
+extern int32_t TrainingEnemy, TrainingCourse, TrainingArena, TrainingCollection;
+bool Shell_ChooseTrainingTime(bool highScores, bool zipLine);
+bool Shell_ChooseTrainingEnemy(bool highScores, uint8_t kind, uint8_t arena);
+bool Shell_ChooseTrainingArena(bool highScores);
+bool Shell_ChooseSpeedCourse(bool highScores);
+bool Shell_ChooseCollectionMode(bool highScores);
+void Shell_ShowRecord(int32_t mission);
+// "l", the id's high byte as a digit or letter, "a", the low byte's digit, "_t".
+void Shell_TrainingLevelName(uint16_t missionId, char (&out)[9]);
