@@ -17,10 +17,6 @@ uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 1;
 
 // Screens of the shell that later work builds, and what it calls of the level start and the cheats.
-int32_t Shell_Gallery(int32_t code) {
-    Stub_RecordCall("Shell_Gallery", {code});
-    return 0;
-}
 void Shell_CharacterViewer() { Stub_Record("Shell_CharacterViewer"); }
 void Shell_MovieViewer() { Stub_Record("Shell_MovieViewer"); }
 void Shell_ComicCollection() { Stub_Record("Shell_ComicCollection"); }
