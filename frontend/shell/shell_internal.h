@@ -224,3 +224,17 @@ bool Shell_ChooseCollectionMode(bool highScores);
 void Shell_ShowRecord(int32_t mission);
 // "l", the id's high byte as a digit or letter, "a", the low byte's digit, "_t".
 void Shell_TrainingLevelName(uint16_t missionId, char (&out)[9]);
+
+// ---- The movie viewer and the storyboards. ----
+struct SViewerMovie {
+    const char* Title;  // listed, and the key a chosen entry finds its row by
+    const char* File;   // "l" level digit "m" movie digit
+    int32_t MovieIndex;  // in the movie player's list; -1 until found
+    uint32_t StoryboardPages;
+};
+constexpr int32_t VIEWER_MOVIES = 21;
+extern SViewerMovie ViewerMovieTable[VIEWER_MOVIES];
+// Each row's MovieIndex: the first movie whose file name holds its stem (A-Z folded), else -1.
+void Shell_FindViewerMovies();
+// "l*s*_*.bmp": the stem's level and movie digits and the page.
+void Shell_StoryboardName(const SViewerMovie& row, int32_t page, char (&out)[16]);
