@@ -18,6 +18,4 @@ int32_t ReturnToTitle = 1;
 
 // Screens of the shell that later work builds, and what it calls of the level start and the cheats.
 void Shell_CharacterViewer() { Stub_Record("Shell_CharacterViewer"); }
-void Shell_ComicCollection() { Stub_Record("Shell_ComicCollection"); }
-void Shell_GameCovers() { Stub_Record("Shell_GameCovers"); }
 void Shell_CostumeViewer() { Stub_Record("Shell_CostumeViewer"); }

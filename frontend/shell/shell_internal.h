@@ -238,3 +238,10 @@ extern SViewerMovie ViewerMovieTable[VIEWER_MOVIES];
 void Shell_FindViewerMovies();
 // "l*s*_*.bmp": the stem's level and movie digits and the page.
 void Shell_StoryboardName(const SViewerMovie& row, int32_t page, char (&out)[16]);
+
+// ---- The comic collection and the game covers. ----
+// One thumbnail grown to z/256 about its centre; nothing while z < 0.
+void Shell_DrawComicThumb(int32_t x, int32_t y, int32_t frame, int32_t z);
+void Shell_DrawCoverThumb(int32_t x, int32_t y, int32_t frame, int32_t z);
+void Shell_ComicName(int32_t n, char (&out)[16]);  // "cb00.bmp" .. "cb31.bmp"
+void Shell_CoverName(int32_t n, char (&out)[16]);  // "l1cov.bmp", "l2cov.bmp", "l4cov.bmp" ...
