@@ -17,24 +17,5 @@ uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 1;
 
 // Screens of the shell that later work builds, and what it calls of the level start and the cheats.
-int32_t Shell_ChooseTrainingControlType() {
-    Stub_Record("Shell_ChooseTrainingControlType");
-    return 0;
-}
-int32_t Shell_Training(int32_t highScores) {
-    Stub_RecordCall("Shell_Training", {highScores});
-    return 0;
-}
-int32_t Shell_Gallery(int32_t code) {
-    Stub_RecordCall("Shell_Gallery", {code});
-    return 0;
-}
 void Shell_CharacterViewer() { Stub_Record("Shell_CharacterViewer"); }
-void Shell_MovieViewer() { Stub_Record("Shell_MovieViewer"); }
-void Shell_ComicCollection() { Stub_Record("Shell_ComicCollection"); }
-void Shell_GameCovers() { Stub_Record("Shell_GameCovers"); }
-void Shell_Storyboards() { Stub_Record("Shell_Storyboards"); }
 void Shell_CostumeViewer() { Stub_Record("Shell_CostumeViewer"); }
-void Shell_DrawKidIcon(const uint8_t*, int32_t x, int32_t y, int32_t arms, int32_t squash) {
-    Stub_RecordCall("Shell_DrawKidIcon", {x, y, arms, squash});
-}

@@ -82,11 +82,11 @@ bool Movie_Play(int32_t n, int32_t skippable, int32_t fullScreen, float volumeSc
         Sys_Assert("Bad movie %d\r\n", int(n));
         return false;
     }
-    GameState.Movies |= 1u << n;
     if (HeroCalls.mpStopLoopSound) HeroCalls.mpStopLoopSound();
     if (MoviePlaying.load()) PCMOVIE_Close();
     MovieLoopCount = 0;
     if (!PCMOVIE_Open(MovieTable[n].mpName, fullScreen)) return false;
+    GameState.Movies |= 1u << n;  // only a movie that opened counts as seen
     MoviePlaying = 1;
     ClearImage();
     PCMOVIE_SetVolume(std::min(int32_t(float(MovieLevel) * volumeScale), int32_t(255)));

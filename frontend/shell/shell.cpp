@@ -210,6 +210,7 @@ int32_t Shell_Main(void* pRequest) {
     PCINPUT_SetMouseBounds(0, 0, 608, 448);
     PCINPUT_SetMousePos(304, 224);
     Shell_Init();
+    Shell_FindViewerMovies();
     Costume_Select(0, GameState.CurrentCostume + 1);
     LoadBios();
     if (request.mCreditsFirst) Shell_Credits();

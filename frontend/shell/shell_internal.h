@@ -212,3 +212,36 @@ void Shell_MergeImageRecords(bool saving);
 SSaveGame Shell_SlotRecord(int32_t slot);
 CMenu* Shell_NewSlotMenu();
 bool Shell_LeftClick();
+
+// ---- Training choices. ----
+// The choice globals besides TrainingTimeLimit: -1 from the start of the training menu until chosen.
+extern int32_t TrainingEnemy, TrainingCourse, TrainingArena, TrainingCollection;
+bool Shell_ChooseTrainingTime(bool highScores, bool zipLine);
+bool Shell_ChooseTrainingEnemy(bool highScores, uint8_t kind, uint8_t arena);
+bool Shell_ChooseTrainingArena(bool highScores);
+bool Shell_ChooseSpeedCourse(bool highScores);
+bool Shell_ChooseCollectionMode(bool highScores);
+void Shell_ShowRecord(int32_t mission);
+// "l", the id's high byte as a digit or letter, "a", the low byte's digit, "_t".
+void Shell_TrainingLevelName(uint16_t missionId, char (&out)[9]);
+
+// ---- The movie viewer and the storyboards. ----
+struct SViewerMovie {
+    const char* Title;  // listed, and the key a chosen entry finds its row by
+    const char* File;   // "l" level digit "m" movie digit
+    int32_t MovieIndex;  // in the movie player's list; -1 until found
+    uint32_t StoryboardPages;
+};
+constexpr int32_t VIEWER_MOVIES = 21;
+extern SViewerMovie ViewerMovieTable[VIEWER_MOVIES];
+// Each row's MovieIndex: the first movie whose file name holds its stem (A-Z folded), else -1.
+void Shell_FindViewerMovies();
+// "l*s*_*.bmp": the stem's level and movie digits and the page.
+void Shell_StoryboardName(const SViewerMovie& row, int32_t page, char (&out)[16]);
+
+// ---- The comic collection and the game covers. ----
+// One thumbnail grown to z/256 about its centre; nothing while z < 0.
+void Shell_DrawComicThumb(int32_t x, int32_t y, int32_t frame, int32_t z);
+void Shell_DrawCoverThumb(int32_t x, int32_t y, int32_t frame, int32_t z);
+void Shell_ComicName(int32_t n, char (&out)[16]);  // "cb00.bmp" .. "cb31.bmp"
+void Shell_CoverName(int32_t n, char (&out)[16]);  // "l1cov.bmp", "l2cov.bmp", "l4cov.bmp" ...

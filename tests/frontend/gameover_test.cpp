@@ -7,7 +7,9 @@
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
 #include "core/system/sys.h"
+#include "core/movie/movie.h"
 #include "frontend/front_internal.h"
+#include "tests/fixtures/trace_capture.h"
 #include "tests/frontend/modal_fixture.h"
 
 namespace {
@@ -82,8 +84,14 @@ TEST_F(GameOverTest, SceneCodesPlayTheirMoviesAfterTheirCovers) {
         GameState.Movies = 0;
         Script = {{1, KEY_ESC}};  // a cover is skipped at once
         Polls = 0;
+        CTraceCapture capture;
         Front_PlaySceneMovie(row.scene);
-        EXPECT_EQ(GameState.Movies, row.movie < 0 ? 0u : 1u << row.movie);
+        // The rig has no movie files: the one asked for fails to open, and is not counted as seen.
+        if (row.movie >= 0) {
+            EXPECT_TRUE(capture.Saw(std::string("\t\tUnable to open movie file ") + MovieTable[row.movie].mpName +
+                                    "\r\n"));
+        }
+        EXPECT_EQ(GameState.Movies, 0u);
         EXPECT_EQ(Polls > 0, row.cover);
     }
 }

@@ -149,10 +149,11 @@ TEST_F(MovieTest, LooseFileMissingUnreadableAndOutOfRangeMovies) {
     ASSERT_TRUE(Fix_WriteFile("Data/Movie/bronwicke.BIK", BinkFix_Scripted(BinkFix_Simple(5))));
     EXPECT_TRUE(Movie_Play(1, 1, 1, 1.0f));
     EXPECT_EQ(MovieFramesShown, 5u);
-    // Missing: skipped with a trace, marked seen.
+    // Missing: skipped with a trace, and not counted as seen.
     EXPECT_FALSE(Movie_Play(2, 1, 1, 1.0f));
     EXPECT_TRUE(Traced("\t\tUnable to open movie file PALLIDOR.bik\r\n"));
-    EXPECT_EQ(GameState.Movies & 4u, 4u);
+    EXPECT_EQ(GameState.Movies & 4u, 0u);
+    EXPECT_EQ(GameState.Movies & 2u, 2u) << "the movie that played is seen";
     // Not a stream, and cut short: skipped or ended early, never hung.
     ASSERT_TRUE(Fix_WriteFile("Data/Movie/QUORLANE.bik", ByteVec(64, 7)));
     EXPECT_FALSE(Movie_Play(3, 1, 1, 1.0f));

@@ -1,0 +1,207 @@
+// The training branch: the missions the choice screens fix and the level names written for them, the
+// locked opponents, the way back through the screens, the records of high-score mode and the control
+// type's leaving animation.
+#include <algorithm>
+#include <cstring>
+
+#include "frontend/training/training.h"
+#include "render/hud_draw.h"
+#include "tests/frontend/shell/options_rig.h"
+
+namespace {
+constexpr const char* TRAINING = "Shell_Training";
+constexpr const char* TIME = "Shell_ChooseTrainingTime";
+constexpr const char* ENEMY = "Shell_ChooseTrainingEnemy";
+constexpr const char* ARENA = "Shell_ChooseTrainingArena";
+constexpr const char* COLLECTION = "Shell_ChooseCollectionMode";
+constexpr const char* RECORD = "Shell_ShowRecord";
+constexpr const char* CONTROL = "Shell_ChooseTrainingControlType";
+constexpr uint32_t ALL_OPPONENTS = 0x7F | (1u << 15) | (1u << 18);
+
+class TrainingMenuTest : public COptionsTest {
+protected:
+    void SetUp() override {
+        COptionsTest::SetUp();
+        mSavedRecords = TrainingRecords;
+        mSavedLimit = TrainingTimeLimit;
+        std::memset(&TrainingRecords, 0, sizeof TrainingRecords);
+    }
+    void TearDown() override {
+        TrainingRecords = mSavedRecords;
+        TrainingTimeLimit = mSavedLimit;
+        COptionsTest::TearDown();
+    }
+    // Down n times from the first entry, one tap every other poll, then Return.
+    static void Choose(const char* pScreen, int32_t n, int32_t visit = 1) {
+        int32_t poll = 1;
+        for (int32_t i = 0; i < n; ++i, poll += 2)
+            Taps.push_back({pScreen, poll, KEY_DOWN, visit});
+        Taps.push_back({pScreen, poll, KEY_RETURN, visit});
+    }
+    static void Back(const char* pScreen, int32_t visit, int32_t poll = 1) {
+        Taps.push_back({pScreen, poll, KEY_ESCAPE, visit});
+    }
+    static void Record(int32_t mission) { std::memcpy(TrainingRecords.Records[mission][0].Initials, "ABC", 3); }
+    bool Shown(const std::string& text) const {
+        const std::vector<std::string> t = mRecorder->Texts();
+        return std::find(t.begin(), t.end(), text) != t.end();
+    }
+
+private:
+    STrainingRecords mSavedRecords{};
+    int32_t mSavedLimit = -1;
+};
+}  // namespace
+
+TEST_F(TrainingMenuTest, EachPathWritesItsMissionsLevelName) {
+    struct SRow {
+        const char* name;
+        std::vector<std::pair<const char*, int32_t>> choices;  // screen, entries down from the first
+        const char* level;
+        int32_t timeLimit;
+    };
+    const SRow rows[] = {
+        {"time attack 120 thug", {{TRAINING, 0}, {TIME, 1}, {ENEMY, 1}}, "l9a2_t", 120},
+        {"survival building top xenoform", {{TRAINING, 1}, {ARENA, 1}, {ENEMY, 3}}, "lca4_t", -1},
+        {"item hunt", {{TRAINING, 4}, {COLLECTION, 0}}, "lga1_t", -1},
+        {"zip-line 30", {{TRAINING, 4}, {COLLECTION, 1}, {TIME, 0}}, "lha1_t", 30},
+        {"zip-line 90", {{TRAINING, 4}, {COLLECTION, 1}, {TIME, 1}}, "lha1_t", 90},
+        {"speed 2", {{TRAINING, 2}, {"Shell_ChooseSpeedCourse", 1}}, "lda2_t", -1},
+        {"target practice", {{TRAINING, 3}}, "lfa1_t", -1},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReleaseKeys();
+        Screens.clear();
+        Taps.clear();
+        GameState.Characters = ALL_OPPONENTS;
+        std::strcpy(GameState.RestartName, "somewhere");
+        for (const auto& [screen, n] : row.choices)
+            Choose(screen, n);
+        EXPECT_EQ(Shell_Training(0), 1);
+        EXPECT_STREQ(GameState.LevelName, row.level);
+        EXPECT_STREQ(GameState.RestartName, "");
+        EXPECT_EQ(TrainingTimeLimit, row.timeLimit);
+    }
+}
+
+TEST_F(TrainingMenuTest, LockedOpponentsAreRedAndRefusedAndBackLeadsThroughTheScreens) {
+    GameState.Characters = 0x7F;
+    Record(4);  // gekkarman at 60 seconds: named, but still no key in training mode
+    Choose(TRAINING, 0);
+    Choose(TIME, 0);
+    Choose(ENEMY, 2);  // the first "? ? ? ?"
+    Back(ENEMY, 1, 7);
+    Back(TIME, 2);
+    Back(TRAINING, 2);
+    EXPECT_EQ(Shell_Training(0), 0);
+    EXPECT_EQ(Screens, (std::vector<std::string>{TRAINING, TIME, ENEMY, TIME, TRAINING}));
+    EXPECT_EQ(Sounds, (std::vector<int32_t>{SHELL_SOUND_ACCEPT, SHELL_SOUND_ACCEPT, SHELL_SOUND_REFUSED,
+                                            SHELL_SOUND_BACK, SHELL_SOUND_BACK, SHELL_SOUND_BACK}));
+    EXPECT_TRUE(Shown("henchman"));
+    EXPECT_TRUE(Shown("thug"));
+    EXPECT_TRUE(Shown("? ? ? ?"));
+    EXPECT_TRUE(Shown("gekkarman"));
+    EXPECT_FALSE(Shown("xenoform"));
+}
+
+// The lookup of a locked opponent's records matches the chosen time: the records of the other time decide
+// nothing.
+TEST_F(TrainingMenuTest, HighScoresListALockedOpponentByTheRecordsOfTheChosenTime) {
+    struct SRow {
+        int32_t recorded;  // the mission with a record
+        bool viewable;     // gekkarman at 60 seconds can be chosen
+    };
+    const SRow rows[] = {{4, true}, {5, false}};  // gekkarman 60 s, gekkarman 120 s
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.recorded);
+        ReleaseKeys();
+        Screens.clear();
+        Sounds.clear();
+        Taps.clear();
+        mRecorder->Clear();
+        std::memset(&TrainingRecords, 0, sizeof TrainingRecords);
+        GameState.Characters = 0x7F;
+        Record(row.recorded);
+        Choose(TRAINING, 0);
+        Choose(TIME, 0);
+        Choose(ENEMY, 2);
+        Back(RECORD, 1);
+        if (row.viewable) {
+            Back(ENEMY, 2);
+        } else {
+            Back(ENEMY, 1, 7);
+        }
+        Back(TIME, 2);
+        Back(TRAINING, 2);
+        EXPECT_EQ(Shell_Training(1), 0);
+        const bool recordShown = std::count(Screens.begin(), Screens.end(), RECORD) == 1;
+        EXPECT_EQ(recordShown, row.viewable);
+        EXPECT_EQ(CountSound(SHELL_SOUND_REFUSED), row.viewable ? 0 : 1);
+        EXPECT_EQ(Shown("gekkarman"), row.viewable);
+    }
+}
+
+TEST_F(TrainingMenuTest, HighScoresOfTargetPracticeShowItsRecordsAndReturnToTheMenu) {
+    Record(19);
+    Choose(TRAINING, 3);
+    Back(RECORD, 1, 3);
+    Back(TRAINING, 2);
+    EXPECT_EQ(Shell_Training(1), 0);
+    EXPECT_EQ(Screens, (std::vector<std::string>{TRAINING, RECORD, TRAINING}));
+    EXPECT_TRUE(Shown("target practice"));
+}
+
+TEST_F(TrainingMenuTest, LevelNamesTakeALetterForAHighByteOfTenOrMore) {
+    const std::pair<uint16_t, const char*> rows[] = {{0x901, "l9a1_t"}, {0x1101, "lba1_t"}, {0x1701, "lha1_t"}};
+    for (const auto& [id, name] : rows) {
+        char out[9] = {};
+        Shell_TrainingLevelName(id, out);
+        EXPECT_STREQ(out, name);
+    }
+}
+
+TEST_F(TrainingMenuTest, StandardReturnsAtOnceAndBackReturnsFalse) {
+    Taps = {{CONTROL, 1, KEY_RETURN}};
+    KidModeControls = 1;
+    EXPECT_EQ(Shell_ChooseTrainingControlType(), 1);
+    EXPECT_EQ(KidModeControls, 0);
+    ReleaseKeys();
+    Screens.clear();
+    Taps = {{CONTROL, 1, KEY_ESCAPE}};
+    EXPECT_EQ(Shell_ChooseTrainingControlType(), 0);
+}
+
+TEST_F(TrainingMenuTest, KidModeSetsTheKidControlsAndReadsNoKeyWhileThePictureLeaves) {
+    CHudAnims anims(3, 5, {CHudAnims::Anim("kiddy", 5, 0)});
+    Taps = {{CONTROL, 1, KEY_UP}, {CONTROL, 3, KEY_RETURN}};
+    EXPECT_EQ(Shell_ChooseTrainingControlType(), 1);
+    EXPECT_EQ(KidModeControls, 1);
+    EXPECT_EQ(Poll, 4) << "the Return is read at poll 4; no poll follows while the picture leaves";
+    EXPECT_EQ(Sounds, (std::vector<int32_t>{SHELL_SOUND_ACCEPT}));
+}
+
+TEST_F(TrainingMenuTest, TheKidPictureRaisesItsArmsAndSquashesFromItsFeet) {
+    CHudAnims anims(3, 5, {CHudAnims::Anim("kiddy", 5, 0)});
+    struct SRow {
+        int32_t arms, squash;
+        std::vector<int32_t> handles;
+        float headTop;  // y - (frame 1's height 10 x squash / 256) + 7
+    };
+    const SRow rows[] = {{0, 256, {100, 101, 102}, 97}, {1, 256, {100, 101, 103, 104}, 97},
+                         {0, 128, {100, 101, 102}, 102}};
+    for (const SRow& row : rows) {
+        mRecorder->Clear();
+        Shell_DrawKidIcon(Spool_FindPSXAnim("kiddy"), 330, 100, row.arms, row.squash);
+        const std::vector<SHudDraw> quads = mRecorder->Quads();
+        std::vector<int32_t> handles;
+        for (const SHudDraw& d : quads)
+            handles.push_back(d.mHandle);
+        EXPECT_EQ(handles, row.handles);
+        ASSERT_FALSE(quads.empty());
+        EXPECT_FLOAT_EQ(quads[0].Left(), Hud_ScreenX(338));
+        EXPECT_FLOAT_EQ(quads[0].Top(), Hud_ScreenY(row.headTop));
+        EXPECT_FLOAT_EQ(quads[0].Width(), Hud_ScreenX(28));
+        EXPECT_FLOAT_EQ(quads.back().mLayer, 2.0f);
+    }
+}
