@@ -191,6 +191,18 @@ public:
     void HeldByLine();
     void Held();
     void Dying();
+    int32_t StartPull(const CVector& velocity, int32_t face, int32_t frames);  // 0 refused, 1 taken, 2 to a wall
+    // 1 clear or cut to the frames, 2 stopped by a wall (the goal moves to it), 3 refused.
+    int32_t TestPullPath(CVector& goal, const CVector& velocity, int32_t frames);
+    void TurnFromWall();
+    void Halt();                 // the actions stop and so does the body
+    CVector PathStart() const;   // where the body's path checks start, 20 units under its top
+    void Land();                 // the landing sound of a motion that has ended
+    bool EdgeRule();             // true when the ground fell away: back a frame, and dead
+    CCop* Bowled();              // the officer the motion ran into, if any
+    void CallIdleColleague();
+    CVector mFramePos;           // the position at the start of the reaction's frame
+    int32_t mThrowPoint = 0;     // the next of the throw points
 
     static CVector FlankOffset(int32_t post);  // 20.12, from the hero
 
