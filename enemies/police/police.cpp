@@ -105,7 +105,7 @@ CCop::~CCop() {
     mpShotLine = nullptr;
     if (mpThrowPoints) Mem_Delete(mpThrowPoints);
     mpThrowPoints = nullptr;
-    if (CopShooter == this) CopShooter = nullptr;
+    if (Shooter() == this) Shooter() = nullptr;
     GiveUpCloseRole();
     mCloseRole = COP_ROLE_NONE;
     mFlankBit = 0;
@@ -113,8 +113,8 @@ CCop::~CCop() {
 }
 
 void CCop::GiveUpCloseRole() {
-    if (CopAttacker == this)
-        CopAttacker = nullptr;
+    if (Attacker() == this)
+        Attacker() = nullptr;
     else if (mCloseRole == COP_ROLE_FLANK)
         FlankPosts &= uint8_t(~mFlankBit);
     mCloseRole = COP_ROLE_NONE;

@@ -30,6 +30,55 @@ static_assert(sizeof(SCopAnimSet) == 8);
 enum ECopAnimMode : int32_t { COP_MODE_PATROL, COP_MODE_CHASE, COP_MODE_FLANK, COP_MODE_CLOSE, COP_ANIM_MODES };
 constexpr int8_t COP_NO_TRANSITION = -1;
 
+// What the update and the engaged states take from the variant.
+struct SCopEngagedRow {
+    int32_t mStrikeRange;  // whole units: the attacker strikes within it
+    int32_t mCloseRange;   // whole units: the chase claims again within it before its seventh step
+    int32_t mHurrySpeed;   // leap speeds, 1/16 units a tick
+    int32_t mPatrolSpeed;
+    int32_t mStepBackRange;   // whole units
+    int32_t mStepBackReach;   // whole units
+    int32_t mStepBackScale;   // 4.12
+    uint16_t mIdleStartAnim;  // played before the idle loop
+    uint16_t mIdleBreakAnim;  // played between the two idle loops
+    uint16_t mRaiseGunAnim;   // played before the first firing anim
+};
+
+// The anims of the reactions to blows and webs, and of death.
+struct SCopReactAnims {
+    uint8_t mKnockedDown, mGetUp;
+    uint8_t mStagger[3];  // a blow from the side of node flag 0x10000, of 0x20000, from the front
+    uint8_t mTrapStart, mTrapLoop;
+    uint8_t mSlideFly;
+    uint8_t mFallForward, mFallBackward;
+    uint8_t mReelStart, mReelFly;
+    uint8_t mThrown;
+    uint8_t mGrabStart, mGrabCarried, mGrabSecond, mGrabAlternate, mGrabLifted;
+    uint8_t mWrapStart, mWrapLying, mWrapLoop;
+    uint8_t mOnLine;  // cycled while a web line holds it
+};
+
+class CCop;
+// The one officer allowed to close in on the hero, and the one now shooting; null when none. Kept from
+// level to level; the destructor lets go of its own.
+extern CCop* CopAttacker;
+extern CCop* CopShooter;
+
+// What a family of the engine (the officers; the thugs and henchmen) shares: its state table, its own
+// attacker and shooter, its two types and the values its code uses where the families differ.
+struct SCopFamily {
+    const uint16_t* mpStateTable;
+    int32_t mStateCount;
+    CCop** mppAttacker;
+    CCop** mppShooter;
+    uint16_t mTypes[2];     // the first and the second variant
+    int32_t mAlertFrames;   // what the engaged states and the hits set the alert to
+    int32_t mNoticeFrames;  // the wait before a hero who came very close is noticed
+    int32_t mNoticeRange;   // whole units
+    uint32_t mPulledBit;    // the node flag of a pull under way
+    bool mFalls;            // over a drop the body falls (state 22) rather than dies at the edge
+};
+
 struct SCopVariant {
     uint16_t mType;
     const char* mpModel;
@@ -40,6 +89,10 @@ struct SCopVariant {
     int8_t mTransitions[COP_ANIM_MODES][COP_ANIM_MODES];
     uint16_t mDazeAnim;       // cycled while a dazing blow wobbles the head
     uint16_t mStaggerRadius;  // whole units, once a stagger or slide has set it
+    const SCopFamily* mpFamily;
+    bool mSecond;  // the family's second variant
+    const SCopEngagedRow* mpEngaged;
+    SCopReactAnims mReact;
 };
 
 // Hooks {x, y, z offset, model part} as 16-bit little-endian words; they mark the gun.
@@ -57,6 +110,19 @@ inline constexpr uint8_t COP_SWAT_HOOKS[] = {
     0, 0, 0, 0, 0, 0, 9, 0,  // on model part 9
 };
 
+// {state, bits} pairs of the per-frame steps: 0x02 the hero may not grab it, 0x04 the state moves the
+// body itself, 0x10 hits leave the state unchanged, 0x40 the state takes part in the periodic decision.
+inline constexpr uint16_t COP_STATE_TABLE[] = {
+    2,    0x40, 23,   0x40, 24,   0x40, 1,    0x40, 26,   0x2a, 27,   0x2a, 22,   0x3a, 18,   0x20, 14,
+    0x26, 15,   0x26, 12,   0x20, 17,   0x26, 19,   0x22, 20,   0x22, 13,   0x24, 25,   0x40, 0,    0x32,
+};
+constexpr int32_t COP_STATE_COUNT = int32_t(std::size(COP_STATE_TABLE) / 2);
+constexpr uint16_t COPSTATE_NO_HITS = 0x10;
+
+inline constexpr SCopFamily COP_FAMILY = {COP_STATE_TABLE, COP_STATE_COUNT, &CopAttacker, &CopShooter, {POLICE, SWAT},
+                                          300, 120, 200, 0x4000, false};
+extern const SCopEngagedRow COP_POLICE_ROW, COP_SWAT_ROW;
+
 constexpr int8_t NT = COP_NO_TRANSITION;
 inline constexpr SCopVariant COP_VARIANTS[] = {
     {POLICE,
@@ -73,7 +139,11 @@ inline constexpr SCopVariant COP_VARIANTS[] = {
       {NT, 4, NT, 7},     // into the flanking walk
       {NT, NT, 12, NT}},  // into the close-in stance
      3,
-     96},
+     96,
+     &COP_FAMILY,
+     false,
+     &COP_POLICE_ROW,
+     {22, 23, {20, 20, 20}, 17, 17, 17, 22, 24, 18, 19, 22, 25, 26, 3, 27, 28, 36, 37, 38, 17}},
     {SWAT,
      "swat",
      100,
@@ -84,19 +154,15 @@ inline constexpr SCopVariant COP_VARIANTS[] = {
      COP_SWAT_HOOKS,
      {{NT, 13, 13, NT}, {NT, NT, NT, NT}, {NT, NT, NT, NT}, {NT, NT, NT, NT}},
      26,
-     150},
+     150,
+     &COP_FAMILY,
+     true,
+     &COP_SWAT_ROW,
+     {22, 23, {20, 20, 20}, 17, 17, 17, 22, 24, 18, 19, 22, 25, 26, 26, 27, 28, 36, 37, 38, 17}},
 };
 // The row of a type, or null.
 const SCopVariant* Cop_FindVariant(int32_t type);
 
-// {state, bits} pairs of the per-frame steps: 0x02 the hero may not grab it, 0x04 the state moves the
-// body itself, 0x10 hits leave the state unchanged, 0x40 the state takes part in the periodic decision.
-inline constexpr uint16_t COP_STATE_TABLE[] = {
-    2,    0x40, 23,   0x40, 24,   0x40, 1,    0x40, 26,   0x2a, 27,   0x2a, 22,   0x3a, 18,   0x20, 14,
-    0x26, 15,   0x26, 12,   0x20, 17,   0x26, 19,   0x22, 20,   0x22, 13,   0x24, 25,   0x40, 0,    0x32,
-};
-constexpr int32_t COP_STATE_COUNT = int32_t(std::size(COP_STATE_TABLE) / 2);
-constexpr uint16_t COPSTATE_NO_HITS = 0x10;
 
 enum ECopState : int32_t {
     COP_START = 0,
@@ -107,12 +173,6 @@ enum ECopState : int32_t {
 constexpr int32_t COP_SUB_WEB_WRAPPED = 8;
 
 enum ECopCloseRole : uint8_t { COP_ROLE_NONE, COP_ROLE_ATTACKER, COP_ROLE_FLANK };
-
-class CCop;
-// The one officer allowed to close in on the hero, and the one now shooting; null when none. Kept from
-// level to level; the destructor lets go of its own.
-extern CCop* CopAttacker;
-extern CCop* CopShooter;
 
 class CCop : public CBaddy {
 public:
@@ -136,21 +196,18 @@ public:
     void StartSlide(int32_t speed, int32_t frames, const CVector& direction);
     void GiveUpCloseRole();
     // ---- The update, the decisions and the engaged states. ----
-    // What the update and the engaged states take from the variant.
-    struct SEngagedRow {
-        int32_t mStrikeRange;  // whole units: the attacker strikes within it
-        int32_t mCloseRange;   // whole units: the chase claims again within it before its seventh step
-        int32_t mHurrySpeed;   // leap speeds, 1/16 units a tick
-        int32_t mPatrolSpeed;
-        int32_t mStepBackRange;   // whole units
-        int32_t mStepBackReach;   // whole units
-        int32_t mStepBackScale;   // 4.12
-        uint16_t mIdleStartAnim;  // played before the idle loop
-        uint16_t mIdleBreakAnim;  // played between the two idle loops
-        uint16_t mRaiseGunAnim;   // played before the first firing anim
-    };
+    using SEngagedRow = SCopEngagedRow;
     const SEngagedRow& Engaged() const;
-    bool IsSwat() const { return mType == SWAT; }
+    // The family's second variant: SWAT, or the henchman.
+    bool IsSwat() const { return mpVariant->mSecond; }
+    const SCopFamily& Family() const { return *mpVariant->mpFamily; }
+    const SCopReactAnims& React() const { return mpVariant->mReact; }
+    CCop*& Attacker() const { return *Family().mppAttacker; }
+    CCop*& Shooter() const { return *Family().mppShooter; }
+    int32_t StateBits() { return LookupStateTable(Family().mpStateTable, Family().mStateCount); }
+    int32_t AlertFrames() const { return Family().mAlertFrames; }
+    // The family's own states and steps: true when the family handled the state.
+    virtual bool DispatchFamily() { return false; }
     void SetState(int32_t state);  // substate 0
     // The hero's height above or below the officer's ground, in whole units, as a magnitude.
     int32_t HeroHeightGap(const CItem& hero) const;
@@ -198,9 +255,15 @@ public:
     void Halt();                 // the actions stop and so does the body
     CVector PathStart() const;   // where the body's path checks start, 20 units under its top
     void Land();                 // the landing sound of a motion that has ended
-    bool EdgeRule();             // true when the ground fell away: back a frame, and dead
+    // True when the ground fell away: back a frame, and dead; a family that falls only checks when the
+    // motion has ended, and falls.
+    bool EdgeRule(bool ended = true);
     CCop* Bowled();              // the officer the motion ran into, if any
     void CallIdleColleague();
+    int32_t StaggerAnim() const;  // by the side the blow came from
+    int32_t FallAnim() const;     // forward, or backward with the baddy flag 0x10
+    static constexpr uint32_t NODEFLAG_SIDE_A = 0x10000;
+    static constexpr uint32_t NODEFLAG_SIDE_B = 0x20000;
     CVector mFramePos;           // the position at the start of the reaction's frame
     int32_t mThrowPoint = 0;     // the next of the throw points
 

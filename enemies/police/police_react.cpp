@@ -48,7 +48,12 @@ void CCop::Land() {
     if (mCounter == 0) PlaySound((mNodeFlags & NODEFLAG_STOPPED_SIDE) ? 0x802f : 0x802e);
 }
 
-bool CCop::EdgeRule() {
+bool CCop::EdgeRule(bool ended) {
+    if (Family().mFalls) {
+        if (!ended || CheckGroundBelow(200, 380 * U) == 0) return false;
+        SetState(22);
+        return true;
+    }
     if (CheckGroundBelow(200, 380 * U) == 0) return false;
     mVel.Clear();
     mPos = mFramePos;
@@ -60,14 +65,23 @@ bool CCop::EdgeRule() {
 CCop* CCop::Bowled() {
     CItem* p = FindTarget(0, 1);
     auto* pCop = dynamic_cast<CCop*>(p);
-    return pCop && (pCop->mType == POLICE || pCop->mType == SWAT) ? pCop : nullptr;
+    return pCop && (pCop->mType == Family().mTypes[0] || pCop->mType == Family().mTypes[1]) ? pCop : nullptr;
 }
 
 void CCop::CallIdleColleague() {
-    CBaddy* pNear = FindNearestBaddy(POLICE, 0);
-    if (!pNear) pNear = FindNearestBaddy(SWAT, 0);
+    CBaddy* pNear = FindNearestBaddy(Family().mTypes[0], 0);
+    if (!pNear) pNear = FindNearestBaddy(Family().mTypes[1], 0);
     if (auto* pColleague = dynamic_cast<CCop*>(pNear); pColleague && pColleague->mAlertTimer == 0)
         new CMessage(this, pColleague, MESSAGE_CALL_FOR_HELP, nullptr);
+}
+
+int32_t CCop::StaggerAnim() const {
+    const uint8_t* pSide = React().mStagger;
+    return (mNodeFlags & NODEFLAG_SIDE_A) ? pSide[0] : (mNodeFlags & NODEFLAG_SIDE_B) ? pSide[1] : pSide[2];
+}
+
+int32_t CCop::FallAnim() const {
+    return (mBaddyFlags & BADDYFLAG_FALL_BACK) ? React().mFallBackward : React().mFallForward;
 }
 
 // ---- The operations that start a reaction ----
@@ -89,12 +103,12 @@ int32_t CCop::Yank(CItem*, const CVector& velocity, void* pThrowPoints) {
             mBaddyFlags &= ~BADDYFLAG_FALL_BACK;
     }
     SetState(14);
-    mNodeFlags |= NODEFLAG_PULLED;
+    mNodeFlags |= Family().mPulledBit;
     return 1;
 }
 
 int32_t CCop::GoToPoint(const CVector& point) {
-    if (LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & 0x02) return 0;
+    if (StateBits() & 0x02) return 0;
     if (!PlanRouteToward(point, 0)) return 0;
     SetState(COP_HELD);
     mBaddyFlags |= BADDYFLAG_GRABBED;
@@ -225,18 +239,18 @@ void CCop::Stagger() {
             GiveUpCloseRole();
             if (mLastHitKind == 1) {
                 mRadius = 0;
-                RunAnim(22, 0, -1);
+                RunAnim(React().mKnockedDown, 0, -1);
                 mSubState = 2;
             } else {
                 if (CPlayer* pHero = Hero_Get()) new CFaceNode(this, pHero, pHero->mPos, 0, 80, 200);
-                RunAnim(20, 0, -1);
+                RunAnim(StaggerAnim(), 0, -1);
                 mSubState = 3;
             }
             break;
         case 2:
             if (!mAnimDone) break;
             mRadius = int16_t(Variant().mStaggerRadius);
-            RunAnim(23, 0, -1);
+            RunAnim(React().mGetUp, 0, -1);
             mSubState = 1;
             break;
         case 1:
@@ -263,10 +277,10 @@ void CCop::Slide() {
             if (FallingKind(mLastHitKind, false)) mRadius = 0;
             const int32_t reach = (Abs(mVel.x) > Abs(mVel.z) ? Abs(mVel.x) : Abs(mVel.z)) / U * mCounter;
             if (reach >= 200)
-                CycleAnim(17, 1);
+                CycleAnim(React().mSlideFly, 1);
             else
-                RunAnim(20, 0, -1);
-            mSubState = mHealth <= 0 || ((mNodeFlags & NODEFLAG_PULLED) && mHealth <= 50) ? 10 : 1;
+                RunAnim(StaggerAnim(), 0, -1);
+            mSubState = mHealth <= 0 || ((mNodeFlags & Family().mPulledBit) && mHealth <= 50) ? 10 : 1;
             break;
         }
         case 1: {
@@ -285,9 +299,9 @@ void CCop::Slide() {
             Land();
             if (FallingKind(mLastHitKind, true)) {
                 TurnFromWall();
-                RunAnim((mBaddyFlags & BADDYFLAG_FALL_BACK) ? 24 : 22, 0, -1);
+                RunAnim(FallAnim(), 0, -1);
                 mSubState = 2;
-            } else if (mAnim == 17) {
+            } else if (mAnim == React().mSlideFly) {
                 SetState(28);
             } else {
                 mSubState = 5;
@@ -298,7 +312,7 @@ void CCop::Slide() {
             FollowGround(1, 100, 600);
             if (!mAnimDone) break;
             mRadius = int16_t(Variant().mStaggerRadius);
-            RunAnim(23, 0, -1);
+            RunAnim(React().mGetUp, 0, -1);
             mSubState = 3;
             break;
         case 3:
@@ -346,7 +360,7 @@ void CCop::Slide() {
         }
         default: Sys_Assert("Unknown substate!"); return;
     }
-    if (mState == 17) EdgeRule();
+    if (mState == 17) EdgeRule(false);
 }
 
 void CCop::Pulled() {
@@ -362,7 +376,7 @@ void CCop::Pulled() {
     auto reeledIn = [&]() {
         // A pull that ends on its own is no longer one that can be cut short.
         mState = 15;
-        mNodeFlags &= ~NODEFLAG_PULLED;
+        mNodeFlags &= ~Family().mPulledBit;
         mVel.Clear();
     };
     switch (mSubState) {
@@ -375,12 +389,12 @@ void CCop::Pulled() {
             mNodeFlags &= ~NODEFLAG_APEX;
             mLift = 0;
             new CStateWaitNode(this, 19);
-            RunAnim(18, 0, -1);
+            RunAnim(React().mReelStart, 0, -1);
             mSubState = (mNodeFlags & NODEFLAG_PATH_CLEAR) ? 9 : mHealth <= 0 ? 10 : 1;
             break;
         case 1: {
             mFrameFlags |= FRAMEFLAG_FADE_SHADOW;
-            if (mAnim == 18 && mAnimDone) CycleAnim(19, 1);
+            if (mAnim == React().mReelStart && mAnimDone) CycleAnim(React().mReelFly, 1);
             ApplyMotion(true);
             bool met = false;
             if (CCop* pCop = Bowled()) {
@@ -396,13 +410,13 @@ void CCop::Pulled() {
             reeledIn();
             if (EdgeRule()) return;
             Land();
-            RunAnim(22, 0, -1);
+            RunAnim(React().mFallForward, 0, -1);
             mSubState = 2;
             break;
         }
         case 2:
             if (!mAnimDone) break;
-            RunAnim(23, 0, -1);
+            RunAnim(React().mGetUp, 0, -1);
             mSubState = 3;
             break;
         case 3:
@@ -416,7 +430,7 @@ void CCop::Pulled() {
             [[fallthrough]];
         case 10: {
             mFrameFlags |= FRAMEFLAG_FADE_SHADOW;
-            if (mAnim == 18 && mAnimDone) CycleAnim(19, 1);
+            if (mAnim == React().mReelStart && mAnimDone) CycleAnim(React().mReelFly, 1);
             ApplyMotion(true);
             bool met = false;
             if (metHero()) {
@@ -445,7 +459,7 @@ void CCop::Pulled() {
             } else {
                 mSubState = 11;
             }
-            RunAnim(22, 0, -1);
+            RunAnim(React().mFallForward, 0, -1);
             break;
         }
         case 11:
@@ -454,12 +468,12 @@ void CCop::Pulled() {
                 SetState(COP_DYING);
                 return;
             }
-            RunAnim(23, 0, -1);
+            RunAnim(React().mGetUp, 0, -1);
             mSubState = 3;
             break;
         default: Sys_Assert("Unknown substate!"); return;
     }
-    if ((mState == 14 || mState == 15) && EdgeRule()) return;
+    if ((mState == 14 || mState == 15) && EdgeRule(false)) return;
     if (mState != 14) return;
     if (!(mNodeFlags & NODEFLAG_APEX)) {
         mLift += mFrames;
@@ -475,7 +489,7 @@ void CCop::Thrown() {
     switch (mSubState) {
         case 0:
             Halt();
-            RunAnim(22, 0, -1);
+            RunAnim(React().mThrown, 0, -1);
             mThrowPoint = 0;
             mSubState = 1;
             break;
@@ -493,9 +507,9 @@ void CCop::Thrown() {
                     blocked = false;
                 }
             }
-            if (EdgeRule()) return;
+            if (EdgeRule(blocked)) return;
             if (!blocked) break;
-            if (mThrowPoint < THROW_POINTS - 1) RunAnim(22, 0, -1);
+            if (mThrowPoint < THROW_POINTS - 1) RunAnim(React().mFallForward, 0, -1);
             mSubState = 2;
             break;
         }
@@ -503,7 +517,7 @@ void CCop::Thrown() {
             if (!mAnimDone) break;
             mHealth = int16_t(mHealth - 50);
             if (mHealth > 0) {
-                RunAnim(23, 0, -1);
+                RunAnim(React().mGetUp, 0, -1);
                 mSubState = 3;
             } else {
                 SetState(COP_DYING);
@@ -527,7 +541,7 @@ void CCop::StruggleInWeb() {
             PlaySound(32782);
             mDangerLevel = 0;
             GiveUpCloseRole();
-            RunAnim(17, 0, -1);
+            RunAnim(React().mTrapStart, 0, -1);
             mSubState = 1;
             break;
         case 1:
@@ -535,7 +549,7 @@ void CCop::StruggleInWeb() {
             mWrapSeen = 0;
             mTrapTime = 0;
             mCounter = 5;
-            CycleAnim(17, 1);
+            CycleAnim(React().mTrapLoop, 1);
             PlaySound(uint16_t(BANK | (43 + Rand_Int(2))));
             mSubState = 2;
             break;
@@ -575,7 +589,7 @@ void CCop::HeldByLine() {
     switch (mSubState) {
         case 0:
             Halt();
-            CycleAnim(17, 1);
+            CycleAnim(React().mOnLine, 1);
             mSubState = 1;
             break;
         case 1: break;
@@ -590,20 +604,20 @@ void CCop::Held() {
         return;
     }
     // The held officer is the one the others stand back for.
-    if (CopAttacker != this) {
-        if (CCop* pOld = CopAttacker) pOld->GiveUpCloseRole();
+    if (Attacker() != this) {
+        if (CCop* pOld = Attacker()) pOld->GiveUpCloseRole();
         GiveUpCloseRole();
-        CopAttacker = this;
+        Attacker() = this;
         mCloseRole = COP_ROLE_ATTACKER;
     }
-    if (pHero->mAnim == 124 && mAnim != 28) RunAnim(28, 0, -1);
+    if (pHero->mAnim == 124 && mAnim != React().mGrabLifted) RunAnim(React().mGrabLifted, 0, -1);
     auto chooseAnims = [&](bool groan) {
         if (pHero->mState & PS_GRABPUNCH) {
-            const int32_t second = Variant().mDazeAnim;
-            RunAnim(mAnim == second || mAnim == 27 ? second : 27, 0, -1);
+            const int32_t second = React().mGrabSecond, alternate = React().mGrabAlternate;
+            RunAnim(mAnim == second || mAnim == alternate ? second : alternate, 0, -1);
             mNodeFlags |= NODEFLAG_SECOND_THROW;
         } else {
-            RunAnim(26, 0, -1);
+            RunAnim(React().mGrabCarried, 0, -1);
             mNodeFlags &= ~NODEFLAG_SECOND_THROW;
             if (groan) PlaySound(uint16_t(BANK | (43 + Rand_Int(2))));
         }
@@ -611,7 +625,7 @@ void CCop::Held() {
     switch (mSubState) {
         case 0:
             Halt();
-            RunAnim(25, 0, -1);
+            RunAnim(React().mGrabStart, 0, -1);
             mSubState = 1;
             break;
         case 1: {
@@ -661,7 +675,7 @@ void CCop::Dropped() {
                     mCounter = 1;
                 }
             }
-            RunAnim(20, 0, -1);
+            RunAnim(StaggerAnim(), 0, -1);
             mSubState = 1;
             break;
         }
@@ -691,12 +705,12 @@ void CCop::Dying() {
                 Die(0);
                 mSubState = 3;
             } else if (mNodeFlags & NODEFLAG_WRAPPED) {
-                RunAnim(36, 0, -1);
+                RunAnim(React().mWrapStart, 0, -1);
                 mSubState = 5;
             } else {
-                if (mAnim != 22 && mAnim != 24) {
+                if (mAnim != React().mFallForward && mAnim != React().mFallBackward) {
                     TurnFromWall();
-                    RunAnim((mBaddyFlags & BADDYFLAG_FALL_BACK) ? 24 : 22, 0, -1);
+                    RunAnim(FallAnim(), 0, -1);
                 }
                 mSubState = 1;
             }
@@ -718,7 +732,7 @@ void CCop::Dying() {
         case 3: break;
         case 5:
             if (!mAnimDone) break;
-            RunAnim(37, 0, -1);
+            RunAnim(React().mWrapLying, 0, -1);
             mSubState = 6;
             break;
         case 6:
@@ -730,7 +744,7 @@ void CCop::Dying() {
             mCounter += mFrames;
             if (mCounter < 10) break;
             if (!(mBaddyFlags & BADDYFLAG_NO_PULSE)) PulseNodeLinksOnce();
-            CycleAnim(38, 1);
+            CycleAnim(React().mWrapLoop, 1);
             mCounter = 120;
             mSoundTimer = 150 + Rand_Int(300);
             mSubState = COP_SUB_WEB_WRAPPED;

@@ -163,7 +163,7 @@ void CCop::Notice() {
     CPlayer* pHero = Hero_Get();
     if (pHero && HeroHeightGap(*pHero) < 100 && CanSeePlayer()) {
         const int32_t distance = int32_t(DistanceToPlayer(2));
-        if (pHero->mTranslucent || CopShooter || distance >= 2000 || pHero->GetCarried())
+        if (pHero->mTranslucent || Shooter() || distance >= 2000 || pHero->GetCarried())
             SetState(pHero->mTranslucent ? 1 : 4);
         else if (distance <= 650 && HeroHeightGap(*pHero) <= 100)
             SetState(4);
@@ -207,7 +207,7 @@ bool CCop::ChaseStep() {
             CVector goal = pHero->mPos;
             if (mCloseRole == COP_ROLE_FLANK) goal += FlankOffset(mFlankPost);
             if (strikeReach(int32_t(DistanceToPlayer(2)))) {
-                if (CopAttacker == this)
+                if (Attacker() == this)
                     SetState(translucent ? 1 : 5);
                 else
                     mSubState = 20;
@@ -221,10 +221,10 @@ bool CCop::ChaseStep() {
             }
             mFlankPost = uint8_t((mFlankPost + 1) & 7);
             StopAllActions();
-            const bool attacker = CopAttacker == this;
+            const bool attacker = Attacker() == this;
             GiveUpCloseRole();
             const int32_t distance = int32_t(DistanceToPlayer(2));
-            if (!translucent && attacker && !CopShooter && !carried && distance > 650 && distance < 1500)
+            if (!translucent && attacker && !Shooter() && !carried && distance > 650 && distance < 1500)
                 StartShooting();
             else
                 SetState(1);
@@ -246,7 +246,7 @@ bool CCop::ChaseStep() {
             break;
         }
         case 3: {
-            if (CopAttacker == this && int32_t(DistanceToPlayer(0)) < row.mStrikeRange) {
+            if (Attacker() == this && int32_t(DistanceToPlayer(0)) < row.mStrikeRange) {
                 StopAllActions();
                 SetState(5);
                 break;
@@ -264,19 +264,19 @@ bool CCop::ChaseStep() {
                 mWrapSeen += mChaseSteps - 7;
                 if (mWrapSeen > 5) {
                     mWrapSeen = 5;
-                    if (!translucent && !CopShooter && !carried) {
+                    if (!translucent && !Shooter() && !carried) {
                         StartShooting();
                         break;
                     }
                 }
             }
-            if (CopAttacker == this) {
+            if (Attacker() == this) {
                 if (strikeReach(distance)) {
                     SetState(translucent ? 1 : 5);
                     break;
                 }
                 if (distance + 50 < Vec_ApproxDistanceXZ(mPos, mRoute[0])) {
-                    if (!translucent && !carried && !CopShooter && distance > 650 && Rand_Int(5) == 0) {
+                    if (!translucent && !carried && !Shooter() && distance > 650 && Rand_Int(5) == 0) {
                         StartShooting();
                         break;
                     }
@@ -287,7 +287,7 @@ bool CCop::ChaseStep() {
             break;
         }
         case 4:
-            if (CopAttacker == this && strikeReach(int32_t(DistanceToPlayer(2)))) {
+            if (Attacker() == this && strikeReach(int32_t(DistanceToPlayer(2)))) {
                 StopAllActions();
                 RunAnim(mMotionAnims[4], 0, -1);
                 SetState(5);
@@ -314,7 +314,7 @@ bool CCop::ChaseStep() {
             mFrameFlags |= FRAMEFLAG_MAY_STRIKE;
             if (CountDown(&mCounter) != 0) break;
             const int32_t distance = int32_t(DistanceToPlayer(2));
-            if (translucent || CopShooter || distance >= 2000 || carried)
+            if (translucent || Shooter() || distance >= 2000 || carried)
                 mSubState = 1;
             else if (distance > 650)
                 StartShooting();
@@ -421,7 +421,7 @@ void CCop::Shoot() {
     const bool carried = pHero->GetCarried() != nullptr;
     switch (mSubState) {
         case 0:
-            mAlertTimer = ALERT_FRAMES;
+            mAlertTimer = AlertFrames();
             mDangerLevel = 20;
             StopAllActions();
             if (SetAnimMode(COP_MODE_CHASE, 1)) {

@@ -17,8 +17,6 @@ namespace {
 constexpr uint16_t BANK = 0x8000;  // ids of the level's sound bank
 constexpr int32_t U = 4096;        // one whole unit, 20.12
 
-constexpr CCop::SEngagedRow POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10};
-constexpr CCop::SEngagedRow SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29};
 
 // The eight flanking posts around the hero, (x, z) in whole units.
 constexpr int16_t FLANK_OFFSETS[8][2] = {{0, 400},  {300, 300},   {400, 0},  {300, -300},
@@ -58,7 +56,10 @@ constexpr uint32_t NODEFLAG_APEX = 0x20;
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
-const CCop::SEngagedRow& CCop::Engaged() const { return IsSwat() ? SWAT_ROW : POLICE_ROW; }
+const SCopEngagedRow COP_POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10};
+const SCopEngagedRow COP_SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29};
+
+const CCop::SEngagedRow& CCop::Engaged() const { return *mpVariant->mpEngaged; }
 
 void CCop::SetState(int32_t state) {
     mState = state;
@@ -76,7 +77,7 @@ bool CCop::RouteTo(const CVector& point) {
 
 void CCop::StartShooting() {
     StopAllActions();
-    CopShooter = this;
+    Shooter() = this;
     SetState(9);
 }
 
@@ -88,7 +89,7 @@ void CCop::PoseHead() { UpdateHierarchy(HEAD_PARTS); }
 
 void CCop::Update() {
     if (mState != COP_START) PreThink();
-    if (!(LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & STATEBIT_OWN_MOTION)) ApplyMotion(false);
+    if (!(StateBits() & STATEBIT_OWN_MOTION)) ApplyMotion(false);
     if (!(mFlags & BODYFLAG_POSED)) DCRender_SetItemMatrix(this);
     PlayAnimSounds();
     UpdateShadowLevel();
@@ -122,11 +123,12 @@ void CCop::Dispatch() {
         case 15:
         case 18:
         case 19:
-        case 20: mAlertTimer = ALERT_FRAMES; [[fallthrough]];
+        case 20: mAlertTimer = AlertFrames(); [[fallthrough]];
         case 10:
         case 17: mBaddyFlags |= BADDYFLAG_ENGAGED; break;
         default: break;
     }
+    if (DispatchFamily()) return;
     switch (mState) {
         case 0: StartUp(); break;
         case 1: Idle(); break;
@@ -182,21 +184,21 @@ void CCop::PreThink() {
     CountDown(&mAlertTimer);
     CountDown(&mBowlCooldown);
     const CPlayer* pHero = Hero_Get();
-    if ((mFrameFlags & FRAMEFLAG_MAY_STRIKE) && CopAttacker == this &&
+    if ((mFrameFlags & FRAMEFLAG_MAY_STRIKE) && Attacker() == this &&
         int32_t(DistanceToPlayer(0)) < Engaged().mStrikeRange) {
         StopAllActions();
         SetState(5);
     }
-    if ((mNodeFlags & NODEFLAG_PULLED) && mState != 14) {
+    if ((mNodeFlags & Family().mPulledBit) && mState != 14) {
         // The pull was cut short.
         HITINFO hit;
         hit.mFlags = 0x04;
         hit.mDamage = 50;
         Hit(&hit);
-        mNodeFlags &= ~NODEFLAG_PULLED;
+        mNodeFlags &= ~Family().mPulledBit;
     }
     if (mNoticeTimer && CountDown(&mNoticeTimer) == 0 && pHero && int32_t(DistanceToPlayer(2)) < 200 &&
-        HeroHeightGap(*pHero) < 200 && (LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & STATEBIT_DECIDES) &&
+        HeroHeightGap(*pHero) < 200 && (StateBits() & STATEBIT_DECIDES) &&
         mAlertTimer == 0)
         SetState(3);
     CountDown(&mAiPause);
@@ -205,7 +207,7 @@ void CCop::PreThink() {
         mItemFlags |= ITEMFLAG_TARGETABLE;
         mDangerLevel = 0;
         if (!Decide()) SetState(pHero && pHero->mTranslucent && mAlertTimer ? 25 : 2);
-    } else if ((LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & STATEBIT_DECIDES) &&
+    } else if ((StateBits() & STATEBIT_DECIDES) &&
                ((frame + mId) & uint32_t(mLookMask)) == 0) {
         Decide();
     }
@@ -250,7 +252,7 @@ int32_t CCop::Decide() {
             } else if (seen && old != 1) {
                 next = 4;
             }
-            if (shooterTest && !CopShooter && !pHero->GetCarried() &&
+            if (shooterTest && !Shooter() && !pHero->GetCarried() &&
                 (((mNodeFlags & NODEFLAG_SNIPER) && distance < mSnipeRange) || (alert && distance < 1500 && !clear))) {
                 StartShooting();
                 next = 9;
@@ -268,14 +270,14 @@ int32_t CCop::ClaimFlankPost() {
     GiveUpCloseRole();
     const CPlayer* pHero = Hero_Get();
     if (!pHero) return 0;
-    if (CCop* pAttacker = CopAttacker; pAttacker && pAttacker->HeroHeightGap(*pHero) < 400 &&
+    if (CCop* pAttacker = Attacker(); pAttacker && pAttacker->HeroHeightGap(*pHero) < 400 &&
                                        int32_t(DistanceToPlayer(2)) + 150 < int32_t(pAttacker->DistanceToPlayer(2))) {
         if (pAttacker->mState == 4 || pAttacker->mState == 5) pAttacker->Decide();
         // Decide may have let go of the role itself.
-        if (CopAttacker == pAttacker) pAttacker->GiveUpCloseRole();
+        if (Attacker() == pAttacker) pAttacker->GiveUpCloseRole();
     }
-    if (!CopAttacker && HeroHeightGap(*pHero) < 400) {
-        CopAttacker = this;
+    if (!Attacker() && HeroHeightGap(*pHero) < 400) {
+        Attacker() = this;
         mCloseRole = COP_ROLE_ATTACKER;
         return 1;
     }
@@ -310,8 +312,8 @@ CVector CCop::FlankOffset(int32_t post) {
 }
 
 void CCop::CallForHelp() {
-    CBaddy* pNear = FindNearestBaddy(POLICE, 0);
-    if (!pNear) pNear = FindNearestBaddy(SWAT, 0);
+    CBaddy* pNear = FindNearestBaddy(Family().mTypes[0], 0);
+    if (!pNear) pNear = FindNearestBaddy(Family().mTypes[1], 0);
     if (auto* pColleague = dynamic_cast<CCop*>(pNear); pColleague && pColleague->mAlertTimer == 0)
         new CMessage(this, pColleague, MESSAGE_CALL_FOR_HELP, nullptr);
 }
@@ -381,7 +383,7 @@ void CCop::ReadMessages() {
                 if (mState == 1 || mState == 2) {
                     if (m->mType == MESSAGE_NOISE) {
                         Investigate(m->mVec[0]);
-                        mAlertTimer = ALERT_FRAMES;
+                        mAlertTimer = AlertFrames();
                     } else if (const auto* pCaller = static_cast<const CItem*>(Mem_GetHandlePtr(m->mSender))) {
                         Investigate(pCaller->mPos);
                     }
@@ -398,7 +400,7 @@ void CCop::ReadMessages() {
                     }
                 }
                 if (pAngle) *pAngle = 0;
-                if (CopShooter == this && mState != 9) CopShooter = nullptr;
+                if (Shooter() == this && mState != 9) Shooter() = nullptr;
                 mFlags &= ~BODYFLAG_POSED;
                 break;
             }
