@@ -181,6 +181,7 @@ void CCop::Dispatch() {
 }
 
 void CCop::PreThink() {
+    PreThinkFamily();
     CountDown(&mAlertTimer);
     CountDown(&mBowlCooldown);
     const CPlayer* pHero = Hero_Get();
@@ -197,7 +198,7 @@ void CCop::PreThink() {
         Hit(&hit);
         mNodeFlags &= ~Family().mPulledBit;
     }
-    if (mNoticeTimer && CountDown(&mNoticeTimer) == 0 && pHero && int32_t(DistanceToPlayer(2)) < 200 &&
+    if (mNoticeTimer && CountDown(&mNoticeTimer) == 0 && pHero && int32_t(DistanceToPlayer(2)) < Family().mNoticeRange &&
         HeroHeightGap(*pHero) < 200 && (StateBits() & STATEBIT_DECIDES) &&
         mAlertTimer == 0)
         SetState(3);
@@ -221,7 +222,9 @@ int32_t CCop::Decide() {
     mLookMask = distance > 2000 ? 31 : distance > 1000 ? 15 : 3;
     const bool alert = mAlertTimer != 0;
     const int32_t gap = HeroHeightGap(*pHero);
-    if (!alert && ((distance < 200 && mNoticeTimer == 0 && gap < 200) || PlayerInRange(110))) mNoticeTimer = 120;
+    if (!alert && ((distance < Family().mNoticeRange && mNoticeTimer == 0 && gap < 200) ||
+                   (Family().mInRangeNotice && PlayerInRange(Family().mInRangeNotice))))
+        mNoticeTimer = Family().mNoticeFrames;
     if (mAiPause) return 0;
 
     const int32_t old = mState;
@@ -253,7 +256,7 @@ int32_t CCop::Decide() {
                 next = 4;
             }
             if (shooterTest && !Shooter() && !pHero->GetCarried() &&
-                (((mNodeFlags & NODEFLAG_SNIPER) && distance < mSnipeRange) || (alert && distance < 1500 && !clear))) {
+                (((mNodeFlags & NODEFLAG_SNIPER) && Family().mSnipes && distance < mSnipeRange) || (alert && distance < 1500 && !clear))) {
                 StartShooting();
                 next = 9;
             }
@@ -453,7 +456,7 @@ void CCop::ReadMessages() {
                 PoseHead();
                 break;
             }
-            default: break;
+            default: ReadFamilyMessage(m); break;
         }
         if (!keep) m->mFlags |= CMessage::MESSAGEFLAG_HANDLED;
     }
