@@ -1,0 +1,344 @@
+// The thugs and henchmen on the officers' engine: their configuration, banter, orders to shoot, falls
+// from ledges, the close-hero notice and the handle of the shooting state.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/modules/module.h"
+#include "core/save/savegame.h"
+#include "effects/bit.h"
+#include "enemies/enemies.h"
+#include "enemies/police/police.h"
+#include "enemies/thug/thug.h"
+#include "enemies/thug/thug_internal.h"
+#include "render/spool.h"
+#include "tests/fixtures/psx_anim_writer.h"
+#include "tests/world/baddy_fixture.h"
+#include "world/base/message.h"
+#include "world/trig.h"
+
+namespace {
+constexpr int32_t U = 4096;
+constexpr int32_t NODE = 7;
+constexpr size_t HEADER = 4;
+constexpr int32_t GROUND = -100 * U;
+
+// The ledge: the floor at 0 up to x = DropX, and 500 units lower beyond.
+int32_t DropX = INT_MAX;
+bool SightClear = true;
+int32_t Sight(const CVector&, const CVector&, CVector*, int32_t) { return SightClear ? 1 : 0; }
+bool Floor(const CVector& p, int32_t, int32_t, int32_t* pHeight, CItem**) {
+    *pHeight = DropX != INT_MAX && p.x > DropX * U ? 500 * U : 0;
+    return true;
+}
+
+class ThugTest : public BaddyWorldTest {
+protected:
+    void SetUp() override {
+        BaddyWorldTest::SetUp();
+        mSaved = {ThugAttacker, ThugShooter, CopAttacker, FlankPosts};
+        ThugAttacker = ThugShooter = CopAttacker = nullptr;
+        FlankPosts = 0;
+        std::memcpy(mSavedLevel, GameState.LevelName, sizeof mSavedLevel);
+        std::strcpy(GameState.LevelName, "l1a1");
+        std::vector<SPsxTransformAnim> anims;
+        for (int32_t i = 0; i < 45; ++i)
+            anims.push_back(SPsxTransformAnim{i == 31 ? 40u : 8u, std::vector<SPsxAnimTransform>(30)});
+        mAnims = PsxAnim_WriteTransformTable(anims);
+        for (int32_t i = 0; i < 3; ++i) {
+            SPSXRegion& r = PSXRegions[REGION + i];
+            r = SPSXRegion{};
+            std::strcpy(r.mName, MODELS[i]);
+            r.mUsable = 1;
+            r.mHasAnims = 1;
+            r.mAnims = std::span<uint8_t>(mAnims);
+            r.mAnimType = 42;
+        }
+        mFakeSounds.emplace(&mWorld, CFakeWorld::FAKE_SOUNDS);
+        DropX = INT_MAX;
+        SightClear = true;
+        WorldServices.mpLineOfSight = Sight;
+        WorldServices.mpFloorHeight = Floor;
+        mpHero->mPos = CVector(0, GROUND + 4 * U, 1000 * U);
+        mWorld.mFrameCount = 100;
+        mWorld.mLevelFrameCount = 1001;
+    }
+    void TearDown() override {
+        Fix_DeleteAllItems();
+        Bit_DeleteAll();
+        ThugAttacker = mSaved.mpThugAttacker;
+        ThugShooter = mSaved.mpThugShooter;
+        CopAttacker = mSaved.mpCopAttacker;
+        FlankPosts = mSaved.mPosts;
+        std::memcpy(GameState.LevelName, mSavedLevel, sizeof mSavedLevel);
+        mFakeSounds.reset();
+        for (int32_t i = 0; i < 3; ++i)
+            PSXRegions[REGION + i] = SPSXRegion{};
+        BaddyWorldTest::TearDown();
+    }
+    CThug* Make(int16_t type, int32_t x, int32_t z, int32_t state = 1) {
+        CScriptAsm node;
+        node.Word(1).Word(0);
+        node.Long(uint32_t(x)).Long(uint32_t(-100)).Long(uint32_t(z));
+        node.Word(0).Word(0).Word(0);
+        node.Words("C_END");
+        mWorld.mNodes[NODE] = node;
+        const std::span<const uint8_t> data = mWorld.mNodes[NODE].Data();
+        STrigCreateRecord record{data.data() + HEADER, uint16_t(NODE), type};
+        CItem* pOut = nullptr;
+        Thug_Create(reinterpret_cast<intptr_t>(&record), reinterpret_cast<intptr_t>(&pOut));
+        EXPECT_NE(pOut, nullptr);
+        if (!pOut) return nullptr;
+        Character_SetType(pOut, type);
+        auto* p = static_cast<CThug*>(pOut);
+        p->mHealth = 100;
+        p->mScriptNode = NO_SCRIPT_NODE;
+        p->mStandY = GROUND;
+        p->mGroundY = 0;
+        p->mFrames = 2;
+        p->mId = 1;
+        p->mState = state;
+        return p;
+    }
+    void Frame(CThug* p) {
+        ++mWorld.mFrameCount;
+        ++mWorld.mLevelFrameCount;
+        p->StepAnim();
+        p->Update();
+    }
+    static int32_t Messages(CBaddy* p, int32_t type) {
+        int32_t n = 0;
+        for (CMessage* m = p->mpMessages; m; m = m->mpNext)
+            n += m->mType == type;
+        return n;
+    }
+    static constexpr int32_t REGION = 5;
+    static constexpr const char* MODELS[3] = {"thug", "henchman", "henchngt"};
+    struct {
+        CCop* mpThugAttacker;
+        CCop* mpThugShooter;
+        CCop* mpCopAttacker;
+        uint8_t mPosts;
+    } mSaved{};
+    char mSavedLevel[9] = {};
+    std::optional<CFakeWorld> mFakeSounds;
+    std::vector<uint8_t> mAnims;
+};
+
+TEST_F(ThugTest, TheModuleFillsItsSlots) {
+    Module_Load("thug", 1);
+    ASSERT_NE(LoadedModules, nullptr);
+    EXPECT_EQ(LoadedModules->mpUser[0], Thug_Create);
+    EXPECT_EQ(LoadedModules->mpUnload, Thug_DeleteAll);
+    Module_Unload("thug");
+}
+
+TEST_F(ThugTest, TheThugAndTheHenchmanAreTheirOwnConfiguration) {
+    struct SRow {
+        int16_t type;
+        const char* pLevel;
+        int32_t region;
+        const uint8_t* pHooks;
+        uint8_t walk, idle;  // the patrol set's walk loop and idle
+        int32_t strike;      // whole units
+    };
+    const SRow rows[] = {
+        {304, "l1a1", REGION, THUG_HOOKS, 1, 3, 140},
+        {312, "l1a1", REGION + 1, HENCHMAN_HOOKS, 5, 0, 190},
+        {312, "l2a1", REGION + 2, HENCHMAN_HOOKS, 5, 0, 190},  // level 0x0201 dresses henchmen for the night
+        {304, "l2a1", REGION, THUG_HOOKS, 1, 3, 140},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + " " + row.pLevel);
+        std::strcpy(GameState.LevelName, row.pLevel);
+        CThug* p = Make(row.type, 0, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->mType, row.type);
+        EXPECT_EQ(p->mRegion, row.region);
+        EXPECT_EQ(PSXRegions[row.region].mpHookTable, row.pHooks + 4);
+        EXPECT_EQ(p->mMotionAnims[1], row.walk);
+        EXPECT_EQ(p->mMotionAnims[4], row.idle);
+        EXPECT_EQ(p->Engaged().mStrikeRange, row.strike);
+        EXPECT_EQ(p->mLevelId, std::strcmp(row.pLevel, "l2a1") == 0 ? 0x0201 : 0x0101);
+        EXPECT_EQ(p->mThrowRange, 1500);
+        EXPECT_EQ(p->mThrowDamage, 10);
+        EXPECT_EQ(p->mRadius, 150);
+        EXPECT_EQ(&p->Attacker(), &ThugAttacker) << "the gangs' own attacker";
+        EXPECT_EQ(&p->Shooter(), &ThugShooter);
+        // The thugs' state table.
+        for (const auto& [state, bits] : {std::pair{2, 0x60}, std::pair{18, 0x01}, std::pair{22, 0x1b},
+                                          std::pair{0, 0x13}, std::pair{26, 0x0b}, std::pair{9, 0}}) {
+            p->mState = state;
+            EXPECT_EQ(p->StateBits(), bits) << state;
+        }
+        // A hit alerts a thug for 600 frames.
+        p->mState = 2;
+        HITINFO hit;
+        hit.mFlags = 0x04;
+        hit.mDamage = 1;
+        p->Hit(&hit);
+        EXPECT_EQ(p->mAlertTimer, 600);
+        // The thug's own script parameters.
+        p->SetParameterByIndex(6, 900);
+        p->SetParameterByIndex(7, 25);
+        p->SetParameterByIndex(12, 1);
+        p->SetParameterByIndex(2, 3000);
+        EXPECT_EQ(p->mThrowRange, 900);
+        EXPECT_EQ(p->mThrowDamage, 25);
+        EXPECT_NE(p->mNodeFlags & CThug::NODEFLAG_TALKATIVE, 0u);
+        EXPECT_EQ(p->mSightRange, 3000);
+        delete p;
+    }
+}
+
+TEST_F(ThugTest, ABanterPairTalksOnceThenNotForTwoThousandFrames) {
+    CThug* a = Make(304, 0, 0);
+    CThug* b = Make(304, 300, 0);
+    for (CThug* p : {a, b}) {
+        p->mAiPause = 1 << 30;  // no decision gets in the way
+        p->mNodeFlags |= CThug::NODEFLAG_TALKATIVE;
+    }
+    auto both = [&]() {
+        Frame(a);
+        Frame(b);
+        --mWorld.mLevelFrameCount;  // one world frame for the pair
+    };
+    for (int32_t i = 0; i < 20 && a->mState != 21; ++i)
+        both();
+    ASSERT_EQ(a->mState, 21);
+    ASSERT_EQ(b->mState, 21);
+    // One speaks first (a negative line), the other answers, both for 160 frames.
+    EXPECT_LT(a->mBanterLine * b->mBanterLine, 0);
+    EXPECT_EQ(a->mBanterLine + b->mBanterLine, 1) << "the answer follows the line";
+    int32_t updates = 0;
+    while ((a->mState == 21 || b->mState == 21) && updates < 400) {
+        both();
+        ++updates;
+    }
+    // Both go back to their walk (which, with no script, idles them).
+    EXPECT_NE(a->mState, 21);
+    EXPECT_NE(b->mState, 21);
+    EXPECT_GT(a->mBanterTimer, 1900);
+    EXPECT_GT(b->mBanterTimer, 1900);
+    // While the rest runs (two frames an update) they do not talk again.
+    for (CThug* p : {a, b})
+        p->mState = 1;
+    int32_t again = -1;
+    for (int32_t i = 0; i < 1100 && again < 0; ++i) {
+        both();
+        if (a->mState == 21) again = i;
+        if (a->mState != 21) a->mState = 1;
+        if (b->mState != 21) b->mState = 1;
+    }
+    ASSERT_GE(again, 0) << "talkative thugs talk again in the end";
+    EXPECT_GE(again * 2, 2000 - 2 * 20);
+}
+
+TEST_F(ThugTest, AnOrderToShootIsTakenOnlyWhenTheThugCanCarryItOut) {
+    struct SRow {
+        const char* pWhat;
+        int32_t state;
+        uint32_t requests;
+        bool inSight;
+        bool taken;
+    };
+    const SRow rows[] = {
+        {"idle, the target in sight", 1, 0, true, true},
+        {"walking, the target in sight", 2, 0, true, true},
+        {"already shooting a target", 8, 0, true, false},
+        {"staggering (a state that refuses orders)", 12, 0, true, false},
+        {"trapped in a web", 18, 0, true, false},
+        {"the script keeps it busy", 1, 0x10, true, false},
+        {"the target out of sight", 1, 0, false, false},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        CThug* p = Make(304, 0, 0, row.state);
+        CBaddy* pHostage = MakeBaddy(CVector(0, GROUND, 500 * U));
+        p->mRequests = row.requests;
+        if (row.state == 8) p->mhShootTarget = Mem_MakeHandle(pHostage);
+        SightClear = row.inSight;
+        new CMessage(pHostage, p, 13, nullptr);
+        p->ReadMessages();
+        SightClear = true;
+        EXPECT_EQ(Messages(pHostage, 1), row.taken ? 0 : 1);
+        if (row.taken) {
+            EXPECT_EQ(p->mState, 8);
+            EXPECT_EQ(p->ShootTargetItem(), pHostage);
+        } else {
+            EXPECT_EQ(p->mState, row.state);
+        }
+        delete p;
+        delete pHostage;
+    }
+}
+
+TEST_F(ThugTest, AThugKnockedOffALedgeFallsAndDiesOnLandingWhereAnOfficerDiesAtTheEdge) {
+    DropX = 100;
+    CThug* p = Make(304, 0, 0, 12);
+    p->mHealth = 20;
+    p->StartSlide(400, 20, CVector(U, 0, 0));
+    ASSERT_EQ(p->mState, 17);
+    bool fell = false, landed = false;
+    for (int32_t i = 0; i < 300 && !p->IsDead(); ++i) {
+        Frame(p);
+        fell = fell || p->mState == 22;
+        for (const auto& s : mWorld.mPositional)
+            landed = landed || s.first == 32814;
+    }
+    EXPECT_TRUE(fell) << "over the drop it falls";
+    EXPECT_TRUE(landed) << "the landing sound";
+    EXPECT_EQ(p->mHealth, 0);
+    EXPECT_TRUE(p->IsDead()) << "removed after the fall";
+    EXPECT_GT(p->mPos.y, 300 * U) << "it fell down to the floor below";
+    delete p;
+}
+
+TEST_F(ThugTest, TheCloseHeroIsNoticedOnlyByALiveThugFreeToNotice) {
+    struct SRow {
+        int32_t state;
+        int32_t health;
+        int32_t expected;
+    };
+    const SRow rows[] = {{1, 100, 3}, {2, 100, 3}, {26, 0, 26}, {17, 100, 17}, {18, 100, 18}, {12, 0, 12}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.state);
+        CThug* p = Make(304, 0, 0, row.state);
+        p->mHealth = int16_t(row.health);
+        p->mSubState = 50;  // no step of the state runs
+        mpHero->mPos = CVector(0, GROUND + 4 * U, 50 * U);
+        p->PreThinkFamily();
+        EXPECT_EQ(p->mState, row.expected);
+        delete p;
+    }
+}
+
+TEST_F(ThugTest, TheShootingTargetHasItsOwnFieldAndGoesWithTheShootingState) {
+    CThug* p = Make(304, 0, 0, 18);
+    CBaddy* pTarget = MakeBaddy(CVector(0, GROUND, 500 * U));
+    p->mWrapSeen = 12;
+    p->mTrapTime = 34;
+    p->mhShootTarget = Mem_MakeHandle(pTarget);
+    EXPECT_EQ(p->mWrapSeen, 12);
+    EXPECT_EQ(p->mTrapTime, 34);
+    p->mState = 28;
+    Frame(p);
+    EXPECT_EQ(p->ShootTargetItem(), nullptr) << "cleared on leaving the shooting state";
+    delete p;
+}
+
+TEST_F(ThugTest, ACompletePullOfAThugCostsNothing) {
+    CThug* p = Make(304, 0, 0);
+    ASSERT_EQ(p->Yank(nullptr, CVector(-2 * U, 0, 0), nullptr), 1);
+    EXPECT_NE(p->mNodeFlags & 0x80000u, 0u) << "the thug's pulled bit";
+    for (int32_t i = 0; i < 200 && p->mState != 2; ++i)
+        Frame(p);
+    EXPECT_EQ(p->mState, 2);
+    EXPECT_EQ(p->mHealth, 100);
+    delete p;
+}
+}  // namespace
