@@ -376,7 +376,7 @@ void CThug::ThrowBomb() {
             if (WorldServices.mpPartPosition) WorldServices.mpPartPosition(&hand, this, 14);
             const CVector aim = pHero ? pHero->mPos : mPos;
             const int32_t speed = 1024 / (24 + Rand_Int(8));
-            new CThugBomb(hand, aim, speed, int16_t(mThrowDamage), 512, BaddyList, 0x76921fb1u, 0, 0);
+            new CThugBomb(hand, aim, speed, int16_t(mThrowDamage), 512, &BaddyList, 0x76921fb1u, 0, 0);
             mNodeFlags |= NODEFLAG_THROWN_BOMB;
             mFuseTimer = 450 - Rand_Int(150);
             mSubState = 3;

@@ -53,8 +53,9 @@ CVector CThugBomb::LaunchVelocity(const CVector& start, const CVector& aim, int3
 }
 
 CThugBomb::CThugBomb(const CVector& start, const CVector& aim, int32_t speed, int16_t damage, uint16_t radius,
-                     CItem* pTargets, uint32_t model, uint8_t explodeOnContact, uint8_t)
-    : mDamage(damage), mBlastRadius(radius), mpTargets(pTargets) {
+                     CItem** ppTargets, uint32_t model, uint8_t explodeOnContact, uint8_t)
+    : mDamage(damage), mBlastRadius(radius) {
+    mppTargets = ppTargets;
     mPos = start;
     Init(model, explodeOnContact);
     mVel = LaunchVelocity(start, aim, speed);
@@ -62,7 +63,7 @@ CThugBomb::CThugBomb(const CVector& start, const CVector& aim, int32_t speed, in
 
 void CThugBomb::Init(uint32_t model, uint8_t explodeOnContact) {
     AddToList(&BulletList);
-    mType = mpTargets == MechList ? 63 : 64;
+    mType = mppTargets == &MechList ? 63 : 64;
     const int32_t found = Spool_GetModel(model ? model : DEFAULT_MODEL, model ? ObjFileRegion : int32_t(ItemsRegion));
     if (found < 0)
         mFlags |= BODYFLAG_HIDDEN;
@@ -73,7 +74,7 @@ void CThugBomb::Init(uint32_t model, uint8_t explodeOnContact) {
     mExplodeOnContact = explodeOnContact;
     mStrength = uint16_t(mDamage);
     mRadius = mBlastRadius;
-    if (mpTargets == MechList) mItemFlags &= uint16_t(~ITEMFLAG_TARGETABLE);
+    if (mppTargets == &MechList) mItemFlags &= uint16_t(~ITEMFLAG_TARGETABLE);
     mShadowSize = 300;
     mpGlow = new CGlow(4, 2);
     if (mpGlow) {
@@ -166,9 +167,9 @@ void CThugBomb::Update() {
 }
 
 void CThugBomb::Blast() {
-    BlastItems(mpTargets, mBlastRadius, 100, 10, 29);
+    if (mppTargets) BlastItems(*mppTargets, mBlastRadius, 100, 10, 29);
     BlastItems(EnvironmentalObjectList, mBlastRadius, 100, 10, 29);
-    if (mpTargets != MechList) BlastItems(MechList, mBlastRadius, 100, 10, 29);
+    if (mppTargets != &MechList) BlastItems(MechList, mBlastRadius, 100, 10, 29);
     BlastEnviroItems(mBlastRadius);
     for (int32_t i = 0; i < 2; ++i)
         new CExplosionTracker(mPos + CVector(Rand_Int(50) * U, Rand_Int(50) * U, Rand_Int(50) * U));

@@ -11,9 +11,9 @@ class CGlow;
 
 class CThugBomb : public CExplosive {
 public:
-    // speed: whole units a frame; radius: whole units; pTargets: the list the blast hurts first.
+    // speed: whole units a frame; radius: whole units; ppTargets: the list the blast hurts first.
     CThugBomb(const CVector& start, const CVector& aim, int32_t speed, int16_t damage, uint16_t radius,
-              CItem* pTargets, uint32_t model, uint8_t explodeOnContact, uint8_t spare);
+              CItem** ppTargets, uint32_t model, uint8_t explodeOnContact, uint8_t spare);
     ~CThugBomb() override;
     void Update() override;
     void Init(uint32_t model, uint8_t explodeOnContact);
@@ -23,7 +23,6 @@ public:
 
     int16_t mDamage = 0;
     uint16_t mBlastRadius = 0;  // whole units
-    CItem* mpTargets = nullptr;
     uint32_t mStartTick = 0;
     uint8_t mLanded = 0;
     uint8_t mExplodeOnContact = 0;
