@@ -215,6 +215,8 @@ public:
     virtual bool ReadFamilyMessage(class CMessage*) { return false; }
     // The family's steps at the start of the frame's first step.
     virtual void PreThinkFamily() {}
+    // The family's own answer to a hero seen behind an obstacle: true when it took a state of its own.
+    virtual bool TakeBlockedTurn() { return false; }
     void SetState(int32_t state);  // substate 0
     // The hero's height above or below the officer's ground, in whole units, as a magnitude.
     int32_t HeroHeightGap(const CItem& hero) const;

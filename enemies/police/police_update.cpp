@@ -252,6 +252,9 @@ int32_t CCop::Decide() {
             } else if (seen && clear) {
                 next = 4;
                 shooterTest = false;
+            } else if (seen && alert && TakeBlockedTurn()) {
+                next = mState;
+                shooterTest = false;
             } else if (seen && old != 1) {
                 next = 4;
             }

@@ -178,6 +178,15 @@ void CThug::PreThinkFamily() {
         StartBanter();
 }
 
+bool CThug::TakeBlockedTurn() {
+    if (!IsHenchman() || mThrowCooldown) return false;
+    const int32_t distance = int32_t(DistanceToPlayer(4));
+    if (distance <= 500 || distance >= mThrowRange) return false;
+    StopAllActions();
+    SetState(11);
+    return true;
+}
+
 bool CThug::ReadFamilyMessage(CMessage* m) {
     auto* pSender = static_cast<CItem*>(Mem_GetHandlePtr(m->mSender));
     auto* pSenderBaddy = dynamic_cast<CBaddy*>(pSender);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/modules/module.h"
+#include "core/util/utils.h"
 #include "core/save/savegame.h"
 #include "effects/bit.h"
 #include "enemies/enemies.h"
@@ -339,6 +340,67 @@ TEST_F(ThugTest, ACompletePullOfAThugCostsNothing) {
         Frame(p);
     EXPECT_EQ(p->mState, 2);
     EXPECT_EQ(p->mHealth, 100);
+    delete p;
+}
+}  // namespace
+
+namespace {
+// Sight straight from the thug to the hero is clear; every other line (the path's) is blocked.
+CVector DirectFrom;
+int32_t DirectOnly(const CVector& a, const CVector& b, CVector* pHit, int32_t) {
+    if (a == DirectFrom && MechList && b == MechList->mPos) return 1;
+    if (pHit) *pHit = a;
+    return 0;
+}
+
+TEST_F(ThugTest, AHenchmanThrowsABombAtAHeroBehindAnObstacleWithinItsThrowRange) {
+    struct SRow {
+        int16_t type;
+        int32_t distance;  // whole units
+        int32_t cooldown;
+        bool throws;
+    };
+    const SRow rows[] = {{312, 1000, 0, true},  {312, 500, 0, false}, {312, 1500, 0, false},
+                         {312, 1000, 5, false}, {304, 1000, 0, false}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + " " + std::to_string(row.distance));
+        CThug* p = Make(row.type, 0, 0, 2);
+        mpHero->mPos = CVector(0, GROUND + 4 * U, row.distance * U);
+        DirectFrom = p->mPos;
+        CSVector toHero;
+        Math_AnglesToPoint(toHero, p->mPos, mpHero->mPos);
+        p->mAngles.y = toHero.y;  // it looks at him
+        WorldServices.mpLineOfSight = DirectOnly;
+        p->mAlertTimer = 100;
+        p->mThrowCooldown = row.cooldown;
+        p->Decide();
+        WorldServices.mpLineOfSight = Sight;
+        EXPECT_EQ(p->mState == 11, row.throws) << p->mState;
+        delete p;
+    }
+}
+
+TEST_F(ThugTest, TheThrowLeavesTheHandAtFrame37AndRestartsTheFuse) {
+    CThug* p = Make(312, 0, 0, 11);
+    mpHero->mPos = CVector(0, GROUND + 4 * U, 800 * U);
+    CItem* pBomb = nullptr;
+    int32_t frameThrown = -1;
+    for (int32_t i = 0; i < 100 && !pBomb; ++i) {
+        Frame(p);
+        if (BulletList) {
+            pBomb = BulletList;
+            frameThrown = p->mFrame;
+        }
+    }
+    ASSERT_NE(pBomb, nullptr);
+    EXPECT_EQ(p->mAnim, 31);
+    EXPECT_GE(frameThrown, 37);
+    EXPECT_LE(p->mThrowCooldown, 1200) << "set as the throw began, counting down since";
+    EXPECT_GT(p->mThrowCooldown, 1100);
+    EXPECT_GT(p->mFuseTimer, 300);
+    EXPECT_LE(p->mFuseTimer, 450);
+    EXPECT_NE(p->mNodeFlags & CThug::NODEFLAG_THROWN_BOMB, 0u);
+    EXPECT_EQ(pBomb->mType, 64) << "aimed at the baddies' list, not the hero's";
     delete p;
 }
 }  // namespace
