@@ -42,6 +42,8 @@ struct SCopEngagedRow {
     uint16_t mIdleStartAnim;  // played before the idle loop
     uint16_t mIdleBreakAnim;  // played between the two idle loops
     uint16_t mRaiseGunAnim;   // played before the first firing anim
+    uint16_t mLowerGunAnim;   // the lowering of the gun (state 10)
+    int32_t mEngagedDanger;   // the danger level of the chase, the strike and the shooting
 };
 
 // The anims of the reactions to blows and webs, and of death.
@@ -79,6 +81,8 @@ struct SCopFamily {
     bool mFalls;            // over a drop the body falls (state 22) rather than dies at the edge
     int32_t mInRangeNotice; // whole units: the decision's close-range notice; 0 none
     bool mSnipes;           // the sniper flag and range are read
+    uint32_t mSpinBit;      // the node flag of a dying slide that spins the body
+    bool mSideSpin;         // a killing slide spins by the side the blow came from, not by the yaw
 };
 
 struct SCopVariant {
@@ -122,7 +126,7 @@ constexpr int32_t COP_STATE_COUNT = int32_t(std::size(COP_STATE_TABLE) / 2);
 constexpr uint16_t COPSTATE_NO_HITS = 0x10;
 
 inline constexpr SCopFamily COP_FAMILY = {COP_STATE_TABLE, COP_STATE_COUNT, &CopAttacker, &CopShooter, {POLICE, SWAT},
-                                          300, 120, 200, 0x4000, false, 110, true};
+                                          300, 120, 200, 0x4000, false, 110, true, 0x2000, false};
 extern const SCopEngagedRow COP_POLICE_ROW, COP_SWAT_ROW;
 
 constexpr int8_t NT = COP_NO_TRANSITION;

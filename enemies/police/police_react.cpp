@@ -28,7 +28,6 @@ constexpr uint32_t NODEFLAG_APEX = 0x20;
 constexpr uint32_t NODEFLAG_WRAPPED = 0x80;
 constexpr uint32_t NODEFLAG_PATH_CLEAR = 0x0100;
 constexpr uint32_t NODEFLAG_STOPPED_SIDE = 0x0400;
-constexpr uint32_t NODEFLAG_SPIN = 0x2000;
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // The hit kinds after which the body goes down rather than stands.
@@ -193,17 +192,24 @@ void CCop::StartSlide(int32_t speed, int32_t frames, const CVector& direction) {
     }
     StopAllActions();
     mCounter = frames;
-    if (mHealth <= 0 && frames > 7) {
+    if (mHealth <= 0 && frames > 7 && Family().mSideSpin) {
+        // A full turn over the slide, the way the blow came from; none from the front.
+        if (mNodeFlags & (NODEFLAG_SIDE_A | NODEFLAG_SIDE_B)) {
+            mNodeFlags |= Family().mSpinBit;
+            mSpinPitch = 0;
+            mSpinYaw = ((mNodeFlags & NODEFLAG_SIDE_A) ? 4096 : -4096) / frames;
+        }
+    } else if (mHealth <= 0 && frames > 7) {
         CSVector angles;
         Math_AnglesToPoint(angles, mPos, goal);
         const int32_t diff = Math_AngleDelta(angles.y, mAngles.y);
         const CPlayer* pHero = Hero_Get();
         if (Abs(diff) > 455) {
-            mNodeFlags |= NODEFLAG_SPIN;
+            mNodeFlags |= Family().mSpinBit;
             mSpinPitch = 0;
             mSpinYaw = (diff > 0 ? diff - 4096 : diff + 4096) / frames;
         } else if (pHero && (pHero->mAnim == 106 || pHero->mAnim == 113 || pHero->mAnim == 284)) {
-            mNodeFlags |= NODEFLAG_SPIN;
+            mNodeFlags |= Family().mSpinBit;
             frames *= 2;
             mCounter = frames;
             step = CVector(step.x / 2, 0, step.z / 2);
@@ -334,7 +340,7 @@ void CCop::Slide() {
         case 10: {
             mFrameFlags |= FRAMEFLAG_FADE_SHADOW;
             ApplyMotion(true);
-            if (mNodeFlags & NODEFLAG_SPIN) {
+            if (mNodeFlags & Family().mSpinBit) {
                 mAngles.x = int16_t((mAngles.x + mSpinPitch * mFrames) & 0xfff);
                 mAngles.y = int16_t((mAngles.y + mSpinYaw * mFrames) & 0xfff);
             }
@@ -343,7 +349,7 @@ void CCop::Slide() {
                 if (CCop* pCop = Bowled(); pCop && mCounter > 1) {
                     HitTarget(mPos, pCop, mVel, mCounter / 2);
                     // A spinning body flies on through the one it knocked over.
-                    if (mNodeFlags & NODEFLAG_SPIN)
+                    if (mNodeFlags & Family().mSpinBit)
                         mBowlCooldown = 10;
                     else
                         stopped = true;

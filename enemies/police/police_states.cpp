@@ -198,7 +198,7 @@ bool CCop::ChaseStep() {
             mSubState = 1;
             break;
         case 1: {
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             if (SetAnimMode(COP_MODE_CHASE, 1)) {
                 mSubState = 5;
                 break;
@@ -297,7 +297,7 @@ bool CCop::ChaseStep() {
             }
             break;
         case 20:
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             StopAllActions();
             CycleAnim(mMotionAnims[4], 1);
             new CFaceNode(this, pHero, pHero->mPos, FACE_DONE, 100, 200);
@@ -336,7 +336,7 @@ void CCop::Strike() {
     const SEngagedRow& row = Engaged();
     switch (mSubState) {
         case 0:
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             StopAllActions();
             SetAnimMode(COP_MODE_CLOSE, 1);
             mItemFlags |= ITEMFLAG_TARGETABLE;
@@ -409,7 +409,7 @@ void CCop::Shoot() {
     if (!pHero) return;
     if (mState == 10) {
         if (mSubState == 0) {
-            RunAnim(12, 0, -1);
+            RunAnim(Engaged().mLowerGunAnim, 0, -1);
             mSubState = 1;
         } else if (mSubState == 1) {
             if (mAnimDone) SetState(28);
@@ -422,7 +422,7 @@ void CCop::Shoot() {
     switch (mSubState) {
         case 0:
             mAlertTimer = AlertFrames();
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             StopAllActions();
             if (SetAnimMode(COP_MODE_CHASE, 1)) {
                 mSubState = 6;

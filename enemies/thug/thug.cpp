@@ -22,8 +22,8 @@
 CCop* ThugAttacker = nullptr;
 CCop* ThugShooter = nullptr;
 
-const SCopEngagedRow THUG_ROW = {140, 300, 192, 120, 105, 120, 17, 10, 12, 8};
-const SCopEngagedRow HENCHMAN_ROW = {190, 450, 144, 48, 162, 185, 11, 10, 12, 7};
+const SCopEngagedRow THUG_ROW = {140, 300, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160};
+const SCopEngagedRow HENCHMAN_ROW = {190, 450, 144, 48, 162, 185, 11, 10, 12, 7, 9, 160};
 
 namespace {
 constexpr uint16_t BANK = 0x8000;

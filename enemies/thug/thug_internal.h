@@ -16,7 +16,7 @@ inline constexpr uint16_t THUG_STATE_TABLE[] = {
 constexpr int32_t THUG_STATE_COUNT = int32_t(std::size(THUG_STATE_TABLE) / 2);
 
 inline constexpr SCopFamily THUG_FAMILY = {THUG_STATE_TABLE, THUG_STATE_COUNT, &ThugAttacker, &ThugShooter,
-                                           {THUG, HENCHMAN}, 600, 60, 300, 0x80000, true, 0, false};
+                                           {THUG, HENCHMAN}, 600, 60, 300, 0x80000, true, 0, false, 0x40000, true};
 extern const SCopEngagedRow THUG_ROW, HENCHMAN_ROW;
 
 inline constexpr uint8_t THUG_HOOKS[] = {

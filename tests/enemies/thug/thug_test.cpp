@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -402,5 +403,44 @@ TEST_F(ThugTest, TheThrowLeavesTheHandAtFrame37AndRestartsTheFuse) {
     EXPECT_NE(p->mNodeFlags & CThug::NODEFLAG_THROWN_BOMB, 0u);
     EXPECT_EQ(pBomb->mType, 64) << "aimed at the baddies' list, not the hero's";
     delete p;
+}
+}  // namespace
+
+namespace {
+TEST_F(ThugTest, AKillingSlideSpinsAThugOnlyByTheSideTheBlowCameFrom) {
+    struct SRow {
+        const char* pWhat;
+        int32_t dx, dz;  // the blow's direction, 4.12
+        int32_t spinYaw;
+    };
+    // 20 frames of slide.
+    const SRow rows[] = {
+        {"from the front", 0, 4096, 0},
+        {"from one side", 4096, 0, 4096 / 20},
+        {"from the other", -4096, 0, -4096 / 20},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        CThug* p = Make(304, 0, 0, 2);
+        CSVector along;  // it faces along +z: a blow that way comes square on
+        Math_AnglesToPoint(along, CVector(), CVector(0, 0, 100 * U));
+        p->mAngles.y = along.y;
+        HITINFO hit;
+        hit.mFlags = 0x1e;
+        hit.mKind = 7;
+        hit.mDamage = 200;
+        hit.mDirection = CVector(row.dx, 0, row.dz);
+        hit.mSlideSpeed = 400;
+        hit.mSlideFrames = 20;
+        EXPECT_EQ(p->Hit(&hit), 1);
+        ASSERT_EQ(p->mState, 17);
+        EXPECT_EQ((p->mNodeFlags & 0x40000u) != 0, row.spinYaw != 0);
+        EXPECT_EQ(p->mNodeFlags & 0x2000u, 0u) << "not the officers' yaw test";
+        if (row.spinYaw) {
+            EXPECT_EQ(std::abs(p->mSpinYaw), std::abs(row.spinYaw));
+            EXPECT_EQ(p->mSpinPitch, 0);
+        }
+        delete p;
+    }
 }
 }  // namespace
