@@ -270,7 +270,7 @@ public:
     void Land();                 // the landing sound of a motion that has ended
     // True when the ground fell away: back a frame, and dead; a family that falls only checks when the
     // motion has ended, and falls.
-    bool EdgeRule(bool ended = true);
+    bool EdgeRule(bool ended = true, int32_t drop = 380);  // drop: whole units
     CCop* Bowled();              // the officer the motion ran into, if any
     void CallIdleColleague();
     int32_t StaggerAnim() const;  // by the side the blow came from

@@ -47,9 +47,9 @@ void CCop::Land() {
     if (mCounter == 0) PlaySound((mNodeFlags & NODEFLAG_STOPPED_SIDE) ? 0x802f : 0x802e);
 }
 
-bool CCop::EdgeRule(bool ended) {
+bool CCop::EdgeRule(bool ended, int32_t drop) {
     if (Family().mFalls) {
-        if (!ended || CheckGroundBelow(200, 380 * U) == 0) return false;
+        if (!ended || CheckGroundBelow(200, drop * U) == 0) return false;
         SetState(22);
         return true;
     }
@@ -513,7 +513,8 @@ void CCop::Thrown() {
                     blocked = false;
                 }
             }
-            if (EdgeRule(blocked)) return;
+            // A thrown body that falls goes from a lower drop than one that slid.
+            if (EdgeRule(blocked, Family().mFalls ? 250 : 380)) return;
             if (!blocked) break;
             if (mThrowPoint < THROW_POINTS - 1) RunAnim(React().mFallForward, 0, -1);
             mSubState = 2;

@@ -158,6 +158,12 @@ int32_t CThug::Hit(HITINFO* pHit) {
     return CCop::Hit(pHit);
 }
 
+int32_t CThug::Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints) {
+    const int32_t taken = CCop::Yank(pWeb, velocity, pThrowPoints);
+    if (taken && mState == 14) PlaySound(32783);
+    return taken;
+}
+
 void CThug::Update() {
     if (IsHenchman() && mLevelId == BOMB_LEVEL && mState != 5) mFuseTimer += mFrames;
     CCop::Update();

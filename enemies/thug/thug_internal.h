@@ -73,6 +73,7 @@ public:
 
     void Update() override;
     int32_t Hit(HITINFO* pHit) override;
+    int32_t Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints) override;
     void CreateSplat(const CVector& point, int32_t arg) override;
     void SetParameterByIndex(int32_t index, int32_t value) override;
     void SetType(int32_t type) override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/mem.h"
 #include "core/modules/module.h"
 #include "core/util/utils.h"
 #include "core/save/savegame.h"
@@ -31,10 +32,11 @@ constexpr int32_t GROUND = -100 * U;
 
 // The ledge: the floor at 0 up to x = DropX, and 500 units lower beyond.
 int32_t DropX = INT_MAX;
+int32_t DropDepth = 500;  // whole units
 bool SightClear = true;
 int32_t Sight(const CVector&, const CVector&, CVector*, int32_t) { return SightClear ? 1 : 0; }
 bool Floor(const CVector& p, int32_t, int32_t, int32_t* pHeight, CItem**) {
-    *pHeight = DropX != INT_MAX && p.x > DropX * U ? 500 * U : 0;
+    *pHeight = DropX != INT_MAX && p.x > DropX * U ? DropDepth * U : 0;
     return true;
 }
 
@@ -62,6 +64,7 @@ protected:
         }
         mFakeSounds.emplace(&mWorld, CFakeWorld::FAKE_SOUNDS);
         DropX = INT_MAX;
+        DropDepth = 500;
         SightClear = true;
         WorldServices.mpLineOfSight = Sight;
         WorldServices.mpFloorHeight = Floor;
@@ -337,6 +340,9 @@ TEST_F(ThugTest, ACompletePullOfAThugCostsNothing) {
     CThug* p = Make(304, 0, 0);
     ASSERT_EQ(p->Yank(nullptr, CVector(-2 * U, 0, 0), nullptr), 1);
     EXPECT_NE(p->mNodeFlags & 0x80000u, 0u) << "the thug's pulled bit";
+    EXPECT_EQ(p->mNodeFlags & 0x4000u, 0u) << "not the officers'";
+    ASSERT_FALSE(mWorld.mPositional.empty());
+    EXPECT_EQ(mWorld.mPositional.back().first, 32783);
     for (int32_t i = 0; i < 200 && p->mState != 2; ++i)
         Frame(p);
     EXPECT_EQ(p->mState, 2);
@@ -440,6 +446,34 @@ TEST_F(ThugTest, AKillingSlideSpinsAThugOnlyByTheSideTheBlowCameFrom) {
             EXPECT_EQ(std::abs(p->mSpinYaw), std::abs(row.spinYaw));
             EXPECT_EQ(p->mSpinPitch, 0);
         }
+        delete p;
+    }
+}
+}  // namespace
+
+namespace {
+TEST_F(ThugTest, AThrownThugFallsFromALowerDropThanASlidingOne) {
+    struct SRow {
+        int32_t depth;  // whole units below the ledge
+        bool falls;
+    };
+    for (const SRow& row : {SRow{300, true}, SRow{200, false}}) {
+        SCOPED_TRACE(row.depth);
+        DropX = 100;
+        DropDepth = row.depth;
+        CThug* p = Make(304, 0, 0, 2);
+        void* pBlock = Mem_New(8 * sizeof(CVector));
+        ASSERT_NE(pBlock, nullptr);
+        auto* pts = static_cast<CVector*>(pBlock);
+        for (int32_t i = 0; i < 8; ++i)
+            pts[i] = CVector((50 + 30 * i) * U, GROUND, 0);
+        ASSERT_EQ(p->Yank(nullptr, CVector(), pBlock), 1);
+        bool fell = false;
+        for (int32_t i = 0; i < 20 && !fell; ++i) {
+            Frame(p);
+            fell = p->mState == 22;
+        }
+        EXPECT_EQ(fell, row.falls);
         delete p;
     }
 }
