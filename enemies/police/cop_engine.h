@@ -30,6 +30,23 @@ static_assert(sizeof(SCopAnimSet) == 8);
 enum ECopAnimMode : int32_t { COP_MODE_PATROL, COP_MODE_CHASE, COP_MODE_FLANK, COP_MODE_CLOSE, COP_ANIM_MODES };
 constexpr int8_t COP_NO_TRANSITION = -1;
 
+// What an anim frame sounds: a footstep, sound 32797, a bank shot sound or a dust ring.
+enum ECopAnimSoundKind : uint8_t { COP_FOOTSTEP, COP_SOUND, COP_BANK_SHOT, COP_DUST_RING };
+struct SCopAnimSound {
+    uint16_t mAnim;
+    int16_t mFrame;
+    ECopAnimSoundKind mKind;
+    int32_t mValue;  // the third argument of a sound; units ahead (negative: behind) of a dust ring
+};
+inline constexpr SCopAnimSound COP_POLICE_SOUNDS[] = {
+    {8, 4, COP_FOOTSTEP, 50},    {8, 14, COP_FOOTSTEP, 50},    {10, 5, COP_SOUND, 100},      {14, 13, COP_FOOTSTEP, 300},
+    {14, 27, COP_FOOTSTEP, 300}, {22, 15, COP_DUST_RING, 100}, {24, 23, COP_DUST_RING, -30},
+};
+inline constexpr SCopAnimSound COP_SWAT_SOUNDS[] = {
+    {8, 4, COP_FOOTSTEP, 50},   {8, 13, COP_FOOTSTEP, 50},   {10, 3, COP_SOUND, 100},     {11, 5, COP_BANK_SHOT, 0},
+    {14, 2, COP_FOOTSTEP, 300}, {14, 12, COP_FOOTSTEP, 300}, {22, 15, COP_DUST_RING, 50}, {24, 28, COP_DUST_RING, -50},
+};
+
 // What the update and the engaged states take from the variant.
 struct SCopEngagedRow {
     int32_t mStrikeRange;  // whole units: the attacker strikes within it
@@ -99,6 +116,7 @@ struct SCopVariant {
     bool mSecond;  // the family's second variant
     const SCopEngagedRow* mpEngaged;
     SCopReactAnims mReact;
+    std::span<const SCopAnimSound> mAnimSounds;
 };
 
 // Hooks {x, y, z offset, model part} as 16-bit little-endian words; they mark the gun.
@@ -149,7 +167,8 @@ inline constexpr SCopVariant COP_VARIANTS[] = {
      &COP_FAMILY,
      false,
      &COP_POLICE_ROW,
-     {22, 23, {20, 20, 20}, 17, 17, 17, 22, 24, 18, 19, 22, 25, 26, 3, 27, 28, 36, 37, 38, 17}},
+     {22, 23, {20, 20, 20}, 17, 17, 17, 22, 24, 18, 19, 22, 25, 26, 3, 27, 28, 36, 37, 38, 17},
+     COP_POLICE_SOUNDS},
     {SWAT,
      "swat",
      100,
@@ -164,7 +183,8 @@ inline constexpr SCopVariant COP_VARIANTS[] = {
      &COP_FAMILY,
      true,
      &COP_SWAT_ROW,
-     {22, 23, {20, 20, 20}, 17, 17, 17, 22, 24, 18, 19, 22, 25, 26, 26, 27, 28, 36, 37, 38, 17}},
+     {22, 23, {20, 20, 20}, 17, 17, 17, 22, 24, 18, 19, 22, 25, 26, 26, 27, 28, 36, 37, 38, 17},
+     COP_SWAT_SOUNDS},
 };
 // The row of a type, or null.
 const SCopVariant* Cop_FindVariant(int32_t type);

@@ -22,22 +22,6 @@ constexpr int32_t U = 4096;        // one whole unit, 20.12
 constexpr int16_t FLANK_OFFSETS[8][2] = {{0, 400},  {300, 300},   {400, 0},  {300, -300},
                                          {0, -400}, {-300, -300}, {-400, 0}, {-300, 300}};
 
-enum EAnimSoundKind : uint8_t { FOOTSTEP, SOUND, BANK_SHOT, DUST_RING };
-struct SAnimSound {
-    uint16_t mAnim;
-    int16_t mFrame;
-    EAnimSoundKind mKind;
-    int32_t mValue;  // the third argument of a sound; units ahead (negative: behind) of a dust ring
-};
-constexpr SAnimSound POLICE_SOUNDS[] = {
-    {8, 4, FOOTSTEP, 50},    {8, 14, FOOTSTEP, 50},    {10, 5, SOUND, 100},      {14, 13, FOOTSTEP, 300},
-    {14, 27, FOOTSTEP, 300}, {22, 15, DUST_RING, 100}, {24, 23, DUST_RING, -30},
-};
-constexpr SAnimSound SWAT_SOUNDS[] = {
-    {8, 4, FOOTSTEP, 50},   {8, 13, FOOTSTEP, 50},   {10, 3, SOUND, 100},     {11, 5, BANK_SHOT, 0},
-    {14, 2, FOOTSTEP, 300}, {14, 12, FOOTSTEP, 300}, {22, 15, DUST_RING, 50}, {24, 28, DUST_RING, -50},
-};
-
 // The head parts the head snap and the wobble turn: {0, count}, then {part, parent}.
 constexpr uint8_t HEAD_PARTS[] = {0, 0, 2, 0, 2, 0, 0xFF, 0xFF, 3, 0, 2, 0};
 
@@ -469,24 +453,23 @@ void CCop::ReadMessages() {
 // ---- Anim sounds ----
 
 void CCop::PlayAnimSounds() {
-    const std::span<const SAnimSound> table =
-        IsSwat() ? std::span<const SAnimSound>(SWAT_SOUNDS) : std::span<const SAnimSound>(POLICE_SOUNDS);
+    const std::span<const SCopAnimSound> table = mpVariant->mAnimSounds;
     // Each listed frame sounds once as the anim reaches it, however many frames a step passes.
     const int32_t before = mSoundAnim == int16_t(mAnim) ? mSoundFrame : -1;
     const int32_t now = mFrame;
     mSoundAnim = int16_t(mAnim);
     mSoundFrame = int16_t(now);
     if (now == before) return;
-    for (const SAnimSound& s : table) {
+    for (const SCopAnimSound& s : table) {
         if (s.mAnim != mAnim) continue;
         // A loop that wrapped passes its end and its start.
         const bool reached = before < now ? s.mFrame > before && s.mFrame <= now : s.mFrame > before || s.mFrame <= now;
         if (!reached) continue;
         switch (s.mKind) {
-            case FOOTSTEP: PlaySound(uint16_t(BANK | (32 + Rand_Int(4))), s.mValue); break;
-            case SOUND: PlaySound(32797, s.mValue); break;
-            case BANK_SHOT: PlaySound(uint16_t(BANK | (30 + Rand_Int(2))), s.mValue); break;
-            case DUST_RING: {
+            case COP_FOOTSTEP: PlaySound(uint16_t(BANK | (32 + Rand_Int(4))), s.mValue); break;
+            case COP_SOUND: PlaySound(32797, s.mValue); break;
+            case COP_BANK_SHOT: PlaySound(uint16_t(BANK | (30 + Rand_Int(2))), s.mValue); break;
+            case COP_DUST_RING: {
                 const CVector offset(0, 0, s.mValue * U);
                 SpawnDustRing(&offset);
                 break;

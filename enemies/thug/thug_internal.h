@@ -32,6 +32,15 @@ inline constexpr uint8_t HENCHMAN_HOOKS[] = {
     0, 0, 0, 0, 0x84, 0xfe, 14, 0,          // (0, 0, -380) on part 14
 };
 
+inline constexpr SCopAnimSound THUG_SOUNDS[] = {
+    {1, 13, COP_FOOTSTEP, 300}, {1, 27, COP_FOOTSTEP, 300},   {8, 5, COP_SOUND, 500},    {14, 15, COP_DUST_RING, 100},
+    {26, 23, COP_DUST_RING, -30}, {28, 4, COP_FOOTSTEP, 50}, {28, 14, COP_FOOTSTEP, 50},
+};
+inline constexpr SCopAnimSound HENCHMAN_SOUNDS[] = {
+    {5, 1, COP_FOOTSTEP, 300}, {5, 21, COP_FOOTSTEP, 300},   {7, 3, COP_SOUND, 500},    {19, 15, COP_DUST_RING, 50},
+    {24, 1, COP_FOOTSTEP, 50}, {24, 12, COP_FOOTSTEP, 50}, {26, 28, COP_DUST_RING, -50},
+};
+
 inline constexpr SCopVariant THUG_VARIANTS[] = {
     {THUG,
      "thug",
@@ -48,7 +57,8 @@ inline constexpr SCopVariant THUG_VARIANTS[] = {
      &THUG_FAMILY,
      false,
      &THUG_ROW,
-     {14, 15, {43, 42, 25}, 16, 17, 33, 14, 26, 18, 19, 37, 34, 35, 38, 30, 31, 39, 40, 41, 17}},
+     {14, 15, {43, 42, 25}, 16, 17, 33, 14, 26, 18, 19, 37, 34, 35, 38, 30, 31, 39, 40, 41, 17},
+     THUG_SOUNDS},
     {HENCHMAN,
      "henchman",
      100,
@@ -63,7 +73,8 @@ inline constexpr SCopVariant THUG_VARIANTS[] = {
      &THUG_FAMILY,
      true,
      &HENCHMAN_ROW,
-     {19, 20, {38, 37, 18}, 14, 15, 15, 19, 26, 16, 19, 32, 29, 30, 33, 27, 28, 29, 35, 36, 15}},
+     {19, 20, {38, 37, 18}, 14, 15, 15, 19, 26, 16, 19, 32, 29, 30, 33, 27, 28, 29, 35, 36, 15},
+     HENCHMAN_SOUNDS},
 };
 
 class CThug : public CCop {

@@ -478,3 +478,39 @@ TEST_F(ThugTest, AThrownThugFallsFromALowerDropThanASlidingOne) {
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(ThugTest, TheAnimsSoundByTheirOwnTable) {
+    struct SRow {
+        int16_t type;
+        uint16_t anim;
+        int16_t frame;
+        uint16_t sound;  // 0: a footstep of the level's bank
+    };
+    const SRow rows[] = {{304, 8, 5, 32797}, {312, 7, 3, 32797}, {304, 1, 13, 0}, {312, 24, 12, 0}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.anim);
+        CThug* p = Make(row.type, 0, 0);
+        p->mAnim = row.anim;
+        p->mFrame = int16_t(row.frame - 1);
+        p->PlayAnimSounds();
+        mWorld.mPositional.clear();
+        p->mFrame = row.frame;
+        p->PlayAnimSounds();
+        ASSERT_EQ(mWorld.mPositional.size(), 1u);
+        if (row.sound)
+            EXPECT_EQ(mWorld.mPositional[0].first, row.sound);
+        else
+            EXPECT_EQ(mWorld.mPositional[0].first & 0xfffc, 0x8000 | 32);
+        // The officers' frames of the same anim say nothing.
+        mWorld.mPositional.clear();
+        p->mAnim = 10;
+        p->mFrame = 4;
+        p->PlayAnimSounds();
+        p->mFrame = 5;
+        p->PlayAnimSounds();
+        EXPECT_TRUE(mWorld.mPositional.empty());
+        delete p;
+    }
+}
+}  // namespace
