@@ -61,6 +61,7 @@ struct SCopEngagedRow {
     uint16_t mRaiseGunAnim;   // played before the first firing anim
     uint16_t mLowerGunAnim;   // the lowering of the gun (state 10)
     int32_t mEngagedDanger;   // the danger level of the chase, the strike and the shooting
+    uint16_t mIdleLoopAnim;   // cycled between the idle's start and its break
 };
 
 // The anims of the reactions to blows and webs, and of death.

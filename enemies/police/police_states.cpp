@@ -44,12 +44,12 @@ void CCop::Idle() {
         case 0:
             StopAllActions();
             mItemFlags |= ITEMFLAG_TARGETABLE;
-            if (mAnim != 31) RunAnim(Engaged().mIdleStartAnim, 0, -1);
+            if (mAnim != Engaged().mIdleLoopAnim) RunAnim(Engaged().mIdleStartAnim, 0, -1);
             mSubState = 1;
             break;
         case 1:
-            if (mAnimDone || mAnim == 31) {
-                CycleAnim(31, 1);
+            if (mAnimDone || mAnim == Engaged().mIdleLoopAnim) {
+                CycleAnim(Engaged().mIdleLoopAnim, 1);
                 mCounter = 20 + Rand_Int(30);
                 mSubState = 2;
             }
@@ -134,7 +134,7 @@ void CCop::Walk() {
             break;
         case 2:
             if (mAnimDone) {
-                CycleAnim(31, 1);
+                CycleAnim(Engaged().mIdleLoopAnim, 1);
                 mCounter = 50;
                 mSubState = 3;
             }

@@ -40,8 +40,8 @@ constexpr uint32_t NODEFLAG_APEX = 0x20;
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
-const SCopEngagedRow COP_POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10, 12, 20};
-const SCopEngagedRow COP_SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29, 12, 20};
+const SCopEngagedRow COP_POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10, 12, 20, 31};
+const SCopEngagedRow COP_SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29, 12, 20, 31};
 
 const CCop::SEngagedRow& CCop::Engaged() const { return *mpVariant->mpEngaged; }
 

@@ -22,8 +22,9 @@
 CCop* ThugAttacker = nullptr;
 CCop* ThugShooter = nullptr;
 
-const SCopEngagedRow THUG_ROW = {140, 300, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160};
-const SCopEngagedRow HENCHMAN_ROW = {190, 450, 144, 48, 162, 185, 11, 10, 12, 7, 9, 160};
+const SCopEngagedRow THUG_ROW = {140, 300, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160, 11};
+// The henchman idles on its idle anim and spits (anim 21) between.
+const SCopEngagedRow HENCHMAN_ROW = {190, 450, 144, 48, 162, 185, 11, 0, 21, 7, 9, 160, 0};
 
 namespace {
 constexpr uint16_t BANK = 0x8000;

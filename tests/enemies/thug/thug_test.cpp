@@ -514,3 +514,22 @@ TEST_F(ThugTest, TheAnimsSoundByTheirOwnTable) {
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(ThugTest, AnIdleThugPlaysItsOwnIdleAnims) {
+    CThug* p = Make(304, 0, 0, 1);
+    p->mAiPause = 1 << 30;
+    Frame(p);
+    EXPECT_EQ(p->mAnim, 10) << "the idle's start";
+    std::vector<int32_t> seen;
+    for (int32_t i = 0; i < 120; ++i) {
+        Frame(p);
+        if (seen.empty() || seen.back() != p->mAnim) seen.push_back(p->mAnim);
+    }
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 10);
+    EXPECT_EQ(seen[1], 11) << "then its loop";
+    EXPECT_EQ(seen[2], 12) << "then its break";
+    delete p;
+}
+}  // namespace
