@@ -242,6 +242,8 @@ public:
     virtual void PreThinkFamily() {}
     // The family's own answer to a hero seen behind an obstacle: true when it took a state of its own.
     virtual bool TakeBlockedTurn() { return false; }
+    // The strike's blow: its anim, the attack window and the swing's sound.
+    virtual void StartBlow();
     void SetState(int32_t state);  // substate 0
     // The hero's height above or below the officer's ground, in whole units, as a magnitude.
     int32_t HeroHeightGap(const CItem& hero) const;

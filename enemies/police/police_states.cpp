@@ -361,9 +361,7 @@ void CCop::Strike() {
             if (mDoneBits & FACE_DONE) {
                 MarkActionNodes(false, 0x100, 0);
                 mSpin = CSVector();
-                RunAnim(30, 0, -1);
-                new CAttackNode(this, 6, 0x8e, 6, 0);
-                PlaySound(32788);
+                StartBlow();
                 mSubState = 3;
             }
             break;
@@ -384,6 +382,12 @@ void CCop::Strike() {
             break;
         default: Sys_Assert("Unknown substate!"); break;
     }
+}
+
+void CCop::StartBlow() {
+    RunAnim(30, 0, -1);
+    new CAttackNode(this, 6, 0x8e, 6, 0);
+    PlaySound(32788);
 }
 
 int32_t CCop::StepBack() {

@@ -194,6 +194,25 @@ bool CThug::TakeBlockedTurn() {
     return true;
 }
 
+void CThug::StartBlow() {
+    if (IsHenchman()) {
+        RunAnim(13, 0, -1);
+        new CAttackNode(this, 11, 0x5c00, 10, 0);
+    } else if (int32_t(DistanceToPlayer(0)) >= 120) {
+        if (Rand_Int(2) == 0) {
+            RunAnim(23, 0, -1);
+            new CAttackNode(this, 3, 4096, 7, 0);
+        } else {
+            RunAnim(22, 0, -1);
+            new CAttackNode(this, 4, 10, 10, 0);
+        }
+    } else {
+        RunAnim(5, 0, -1);
+        new CAttackNode(this, 0, 136, 5, 0);
+    }
+    PlaySound(32788);
+}
+
 bool CThug::ReadFamilyMessage(CMessage* m) {
     auto* pSender = static_cast<CItem*>(Mem_GetHandlePtr(m->mSender));
     auto* pSenderBaddy = dynamic_cast<CBaddy*>(pSender);

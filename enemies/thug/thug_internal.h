@@ -91,7 +91,8 @@ public:
     bool DispatchFamily() override;
     bool ReadFamilyMessage(CMessage* pMessage) override;
     void PreThinkFamily() override;
-    bool TakeBlockedTurn() override;  // a henchman throws a bomb over what is in the way
+    bool TakeBlockedTurn() override;
+    void StartBlow() override;  // a henchman throws a bomb over what is in the way
 
     void StartBanter();  // from the frame's first steps, for a talkative thug
     void BanterState();  // state 21

@@ -21,6 +21,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/world/baddy_fixture.h"
+#include "world/action.h"
 #include "world/base/message.h"
 #include "world/trig.h"
 
@@ -531,5 +532,37 @@ TEST_F(ThugTest, AnIdleThugPlaysItsOwnIdleAnims) {
     EXPECT_EQ(seen[1], 11) << "then its loop";
     EXPECT_EQ(seen[2], 12) << "then its break";
     delete p;
+}
+}  // namespace
+
+namespace {
+TEST_F(ThugTest, EachStrikesWithItsOwnBlow) {
+    struct SRow {
+        int16_t type;
+        int32_t distance;            // whole units
+        std::vector<int32_t> anims;  // the blows it may choose
+        std::vector<uint32_t> masks;
+    };
+    const std::vector<SRow> rows = {
+        {312, 150, {13}, {0x5c00}},
+        {304, 100, {5}, {136}},
+        {304, 130, {22, 23}, {10, 4096}},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + " " + std::to_string(row.distance));
+        CThug* p = Make(row.type, 0, 0, 5);
+        mpHero->mPos = CVector(0, GROUND + 4 * U, row.distance * U);
+        p->StartBlow();
+        CAttackNode* pAttack = nullptr;
+        for (CActionNode* a = p->mpActions; a; a = a->mpNext)
+            if (auto* q = dynamic_cast<CAttackNode*>(a)) pAttack = q;
+        ASSERT_NE(pAttack, nullptr);
+        size_t k = 0;
+        while (k < row.anims.size() && row.anims[k] != p->mAnim)
+            ++k;
+        ASSERT_LT(k, row.anims.size()) << p->mAnim;
+        EXPECT_EQ(pAttack->mPartMask, row.masks[k]);
+        delete p;
+    }
 }
 }  // namespace
