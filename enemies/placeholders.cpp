@@ -3,10 +3,8 @@
 #include "core/util/stublog.h"
 #include "enemies/enemies.h"
 
-void Thug_Register(SCodeModule*) { Stub_Record("Thug_Register"); }
 void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
 void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
 
 // ---- What the trigger system reaches. ----
-void Thug_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }
 void Hostage_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }

@@ -69,7 +69,7 @@ void Cop_SetType(CItem* pObject, int32_t type) {
 
 // ---- The officer ----
 
-CCop::CCop(std::span<const uint8_t> data, uint16_t node) {
+CCop::CCop(std::span<const uint8_t> data, uint16_t node, bool runScript) {
     const uint8_t* pScript = data.data();
     if (data.size() >= size_t(PLACEMENT)) {
         ReadPosition(data.data());
@@ -97,7 +97,7 @@ CCop::CCop(std::span<const uint8_t> data, uint16_t node) {
     // Both variants until a stagger or slide sets the radius by type.
     mRadius = 150;
     mShotSpread = 400;
-    if (data.size() >= size_t(PLACEMENT)) RunScriptFrom({pScript, size_t(data.data() + data.size() - pScript)});
+    if (runScript && data.size() >= size_t(PLACEMENT)) RunScriptFrom({pScript, size_t(data.data() + data.size() - pScript)});
 }
 
 CCop::~CCop() {
@@ -105,7 +105,7 @@ CCop::~CCop() {
     mpShotLine = nullptr;
     if (mpThrowPoints) Mem_Delete(mpThrowPoints);
     mpThrowPoints = nullptr;
-    if (CopShooter == this) CopShooter = nullptr;
+    if (Shooter() == this) Shooter() = nullptr;
     GiveUpCloseRole();
     mCloseRole = COP_ROLE_NONE;
     mFlankBit = 0;
@@ -113,8 +113,8 @@ CCop::~CCop() {
 }
 
 void CCop::GiveUpCloseRole() {
-    if (CopAttacker == this)
-        CopAttacker = nullptr;
+    if (Attacker() == this)
+        Attacker() = nullptr;
     else if (mCloseRole == COP_ROLE_FLANK)
         FlankPosts &= uint8_t(~mFlankBit);
     mCloseRole = COP_ROLE_NONE;

@@ -31,7 +31,7 @@ int32_t CCop::Hit(HITINFO* pHit) {
         if (mHealth <= 0) PulseNodeLinksOnce();
     }
     const int32_t kind = (pHit->mFlags & HIT_KIND_GIVEN) ? pHit->mKind : 0;
-    mAlertTimer = ALERT_FRAMES;
+    mAlertTimer = AlertFrames();
     if (damaged && mHealth <= 0 && !(pHit->mFlags & HIT_SLIDE_DIRECTION)) {
         PlaySound(32793);
         PlaySound(uint16_t(BANK | (21 + Rand_Int(3))));
@@ -45,14 +45,14 @@ int32_t CCop::Hit(HITINFO* pHit) {
         return 0;
     }
     mLastHitKind = kind;
-    CBaddy* pNear = FindNearestBaddy(POLICE, 0);
-    if (!pNear) pNear = FindNearestBaddy(SWAT, 0);
+    CBaddy* pNear = FindNearestBaddy(Family().mTypes[0], 0);
+    if (!pNear) pNear = FindNearestBaddy(Family().mTypes[1], 0);
     if (auto* pColleague = dynamic_cast<CCop*>(pNear); pColleague && pColleague->mAlertTimer == 0)
         new CMessage(this, pColleague, MESSAGE_CALL_FOR_HELP, nullptr);
 
     if (kind == KIND_BLAST && mState == COP_HELD && mHealth > 0) return 0;
     // A blow that leaves no health always kills, whatever the state would ignore.
-    if (mHealth > 0 && (LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & COPSTATE_NO_HITS)) return 0;
+    if (mHealth > 0 && (StateBits() & COPSTATE_NO_HITS)) return 0;
     if (mHealth > 0 && (mFrameFlags & 1)) return 0;
 
     StopAllActions();

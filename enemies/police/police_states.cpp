@@ -44,12 +44,12 @@ void CCop::Idle() {
         case 0:
             StopAllActions();
             mItemFlags |= ITEMFLAG_TARGETABLE;
-            if (mAnim != 31) RunAnim(Engaged().mIdleStartAnim, 0, -1);
+            if (mAnim != Engaged().mIdleLoopAnim) RunAnim(Engaged().mIdleStartAnim, 0, -1);
             mSubState = 1;
             break;
         case 1:
-            if (mAnimDone || mAnim == 31) {
-                CycleAnim(31, 1);
+            if (mAnimDone || mAnim == Engaged().mIdleLoopAnim) {
+                CycleAnim(Engaged().mIdleLoopAnim, 1);
                 mCounter = 20 + Rand_Int(30);
                 mSubState = 2;
             }
@@ -134,7 +134,7 @@ void CCop::Walk() {
             break;
         case 2:
             if (mAnimDone) {
-                CycleAnim(31, 1);
+                CycleAnim(Engaged().mIdleLoopAnim, 1);
                 mCounter = 50;
                 mSubState = 3;
             }
@@ -163,7 +163,7 @@ void CCop::Notice() {
     CPlayer* pHero = Hero_Get();
     if (pHero && HeroHeightGap(*pHero) < 100 && CanSeePlayer()) {
         const int32_t distance = int32_t(DistanceToPlayer(2));
-        if (pHero->mTranslucent || CopShooter || distance >= 2000 || pHero->GetCarried())
+        if (pHero->mTranslucent || Shooter() || distance >= 2000 || pHero->GetCarried())
             SetState(pHero->mTranslucent ? 1 : 4);
         else if (distance <= 650 && HeroHeightGap(*pHero) <= 100)
             SetState(4);
@@ -198,7 +198,7 @@ bool CCop::ChaseStep() {
             mSubState = 1;
             break;
         case 1: {
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             if (SetAnimMode(COP_MODE_CHASE, 1)) {
                 mSubState = 5;
                 break;
@@ -207,7 +207,7 @@ bool CCop::ChaseStep() {
             CVector goal = pHero->mPos;
             if (mCloseRole == COP_ROLE_FLANK) goal += FlankOffset(mFlankPost);
             if (strikeReach(int32_t(DistanceToPlayer(2)))) {
-                if (CopAttacker == this)
+                if (Attacker() == this)
                     SetState(translucent ? 1 : 5);
                 else
                     mSubState = 20;
@@ -221,10 +221,10 @@ bool CCop::ChaseStep() {
             }
             mFlankPost = uint8_t((mFlankPost + 1) & 7);
             StopAllActions();
-            const bool attacker = CopAttacker == this;
+            const bool attacker = Attacker() == this;
             GiveUpCloseRole();
             const int32_t distance = int32_t(DistanceToPlayer(2));
-            if (!translucent && attacker && !CopShooter && !carried && distance > 650 && distance < 1500)
+            if (!translucent && attacker && !Shooter() && !carried && distance > 650 && distance < 1500)
                 StartShooting();
             else
                 SetState(1);
@@ -246,7 +246,7 @@ bool CCop::ChaseStep() {
             break;
         }
         case 3: {
-            if (CopAttacker == this && int32_t(DistanceToPlayer(0)) < row.mStrikeRange) {
+            if (Attacker() == this && int32_t(DistanceToPlayer(0)) < row.mStrikeRange) {
                 StopAllActions();
                 SetState(5);
                 break;
@@ -264,19 +264,19 @@ bool CCop::ChaseStep() {
                 mWrapSeen += mChaseSteps - 7;
                 if (mWrapSeen > 5) {
                     mWrapSeen = 5;
-                    if (!translucent && !CopShooter && !carried) {
+                    if (!translucent && !Shooter() && !carried) {
                         StartShooting();
                         break;
                     }
                 }
             }
-            if (CopAttacker == this) {
+            if (Attacker() == this) {
                 if (strikeReach(distance)) {
                     SetState(translucent ? 1 : 5);
                     break;
                 }
                 if (distance + 50 < Vec_ApproxDistanceXZ(mPos, mRoute[0])) {
-                    if (!translucent && !carried && !CopShooter && distance > 650 && Rand_Int(5) == 0) {
+                    if (!translucent && !carried && !Shooter() && distance > 650 && Rand_Int(5) == 0) {
                         StartShooting();
                         break;
                     }
@@ -287,7 +287,7 @@ bool CCop::ChaseStep() {
             break;
         }
         case 4:
-            if (CopAttacker == this && strikeReach(int32_t(DistanceToPlayer(2)))) {
+            if (Attacker() == this && strikeReach(int32_t(DistanceToPlayer(2)))) {
                 StopAllActions();
                 RunAnim(mMotionAnims[4], 0, -1);
                 SetState(5);
@@ -297,7 +297,7 @@ bool CCop::ChaseStep() {
             }
             break;
         case 20:
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             StopAllActions();
             CycleAnim(mMotionAnims[4], 1);
             new CFaceNode(this, pHero, pHero->mPos, FACE_DONE, 100, 200);
@@ -314,7 +314,7 @@ bool CCop::ChaseStep() {
             mFrameFlags |= FRAMEFLAG_MAY_STRIKE;
             if (CountDown(&mCounter) != 0) break;
             const int32_t distance = int32_t(DistanceToPlayer(2));
-            if (translucent || CopShooter || distance >= 2000 || carried)
+            if (translucent || Shooter() || distance >= 2000 || carried)
                 mSubState = 1;
             else if (distance > 650)
                 StartShooting();
@@ -336,7 +336,7 @@ void CCop::Strike() {
     const SEngagedRow& row = Engaged();
     switch (mSubState) {
         case 0:
-            mDangerLevel = 20;
+            mDangerLevel = Engaged().mEngagedDanger;
             StopAllActions();
             SetAnimMode(COP_MODE_CLOSE, 1);
             mItemFlags |= ITEMFLAG_TARGETABLE;
@@ -361,9 +361,7 @@ void CCop::Strike() {
             if (mDoneBits & FACE_DONE) {
                 MarkActionNodes(false, 0x100, 0);
                 mSpin = CSVector();
-                RunAnim(30, 0, -1);
-                new CAttackNode(this, 6, 0x8e, 6, 0);
-                PlaySound(32788);
+                StartBlow();
                 mSubState = 3;
             }
             break;
@@ -384,6 +382,12 @@ void CCop::Strike() {
             break;
         default: Sys_Assert("Unknown substate!"); break;
     }
+}
+
+void CCop::StartBlow() {
+    RunAnim(30, 0, -1);
+    new CAttackNode(this, 6, 0x8e, 6, 0);
+    PlaySound(32788);
 }
 
 int32_t CCop::StepBack() {
@@ -409,7 +413,7 @@ void CCop::Shoot() {
     if (!pHero) return;
     if (mState == 10) {
         if (mSubState == 0) {
-            RunAnim(12, 0, -1);
+            RunAnim(Engaged().mLowerGunAnim, 0, -1);
             mSubState = 1;
         } else if (mSubState == 1) {
             if (mAnimDone) SetState(28);
@@ -421,8 +425,8 @@ void CCop::Shoot() {
     const bool carried = pHero->GetCarried() != nullptr;
     switch (mSubState) {
         case 0:
-            mAlertTimer = ALERT_FRAMES;
-            mDangerLevel = 20;
+            mAlertTimer = AlertFrames();
+            mDangerLevel = Engaged().mEngagedDanger;
             StopAllActions();
             if (SetAnimMode(COP_MODE_CHASE, 1)) {
                 mSubState = 6;

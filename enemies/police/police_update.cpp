@@ -17,28 +17,10 @@ namespace {
 constexpr uint16_t BANK = 0x8000;  // ids of the level's sound bank
 constexpr int32_t U = 4096;        // one whole unit, 20.12
 
-constexpr CCop::SEngagedRow POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10};
-constexpr CCop::SEngagedRow SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29};
 
 // The eight flanking posts around the hero, (x, z) in whole units.
 constexpr int16_t FLANK_OFFSETS[8][2] = {{0, 400},  {300, 300},   {400, 0},  {300, -300},
                                          {0, -400}, {-300, -300}, {-400, 0}, {-300, 300}};
-
-enum EAnimSoundKind : uint8_t { FOOTSTEP, SOUND, BANK_SHOT, DUST_RING };
-struct SAnimSound {
-    uint16_t mAnim;
-    int16_t mFrame;
-    EAnimSoundKind mKind;
-    int32_t mValue;  // the third argument of a sound; units ahead (negative: behind) of a dust ring
-};
-constexpr SAnimSound POLICE_SOUNDS[] = {
-    {8, 4, FOOTSTEP, 50},    {8, 14, FOOTSTEP, 50},    {10, 5, SOUND, 100},      {14, 13, FOOTSTEP, 300},
-    {14, 27, FOOTSTEP, 300}, {22, 15, DUST_RING, 100}, {24, 23, DUST_RING, -30},
-};
-constexpr SAnimSound SWAT_SOUNDS[] = {
-    {8, 4, FOOTSTEP, 50},   {8, 13, FOOTSTEP, 50},   {10, 3, SOUND, 100},     {11, 5, BANK_SHOT, 0},
-    {14, 2, FOOTSTEP, 300}, {14, 12, FOOTSTEP, 300}, {22, 15, DUST_RING, 50}, {24, 28, DUST_RING, -50},
-};
 
 // The head parts the head snap and the wobble turn: {0, count}, then {part, parent}.
 constexpr uint8_t HEAD_PARTS[] = {0, 0, 2, 0, 2, 0, 0xFF, 0xFF, 3, 0, 2, 0};
@@ -58,7 +40,10 @@ constexpr uint32_t NODEFLAG_APEX = 0x20;
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
-const CCop::SEngagedRow& CCop::Engaged() const { return IsSwat() ? SWAT_ROW : POLICE_ROW; }
+const SCopEngagedRow COP_POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10, 12, 20, 31};
+const SCopEngagedRow COP_SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29, 12, 20, 31};
+
+const CCop::SEngagedRow& CCop::Engaged() const { return *mpVariant->mpEngaged; }
 
 void CCop::SetState(int32_t state) {
     mState = state;
@@ -76,7 +61,7 @@ bool CCop::RouteTo(const CVector& point) {
 
 void CCop::StartShooting() {
     StopAllActions();
-    CopShooter = this;
+    Shooter() = this;
     SetState(9);
 }
 
@@ -88,7 +73,7 @@ void CCop::PoseHead() { UpdateHierarchy(HEAD_PARTS); }
 
 void CCop::Update() {
     if (mState != COP_START) PreThink();
-    if (!(LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & STATEBIT_OWN_MOTION)) ApplyMotion(false);
+    if (!(StateBits() & STATEBIT_OWN_MOTION)) ApplyMotion(false);
     if (!(mFlags & BODYFLAG_POSED)) DCRender_SetItemMatrix(this);
     PlayAnimSounds();
     UpdateShadowLevel();
@@ -122,11 +107,12 @@ void CCop::Dispatch() {
         case 15:
         case 18:
         case 19:
-        case 20: mAlertTimer = ALERT_FRAMES; [[fallthrough]];
+        case 20: mAlertTimer = AlertFrames(); [[fallthrough]];
         case 10:
         case 17: mBaddyFlags |= BADDYFLAG_ENGAGED; break;
         default: break;
     }
+    if (DispatchFamily()) return;
     switch (mState) {
         case 0: StartUp(); break;
         case 1: Idle(); break;
@@ -179,24 +165,25 @@ void CCop::Dispatch() {
 }
 
 void CCop::PreThink() {
+    PreThinkFamily();
     CountDown(&mAlertTimer);
     CountDown(&mBowlCooldown);
     const CPlayer* pHero = Hero_Get();
-    if ((mFrameFlags & FRAMEFLAG_MAY_STRIKE) && CopAttacker == this &&
+    if ((mFrameFlags & FRAMEFLAG_MAY_STRIKE) && Attacker() == this &&
         int32_t(DistanceToPlayer(0)) < Engaged().mStrikeRange) {
         StopAllActions();
         SetState(5);
     }
-    if ((mNodeFlags & NODEFLAG_PULLED) && mState != 14) {
+    if ((mNodeFlags & Family().mPulledBit) && mState != 14) {
         // The pull was cut short.
         HITINFO hit;
         hit.mFlags = 0x04;
         hit.mDamage = 50;
         Hit(&hit);
-        mNodeFlags &= ~NODEFLAG_PULLED;
+        mNodeFlags &= ~Family().mPulledBit;
     }
-    if (mNoticeTimer && CountDown(&mNoticeTimer) == 0 && pHero && int32_t(DistanceToPlayer(2)) < 200 &&
-        HeroHeightGap(*pHero) < 200 && (LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & STATEBIT_DECIDES) &&
+    if (mNoticeTimer && CountDown(&mNoticeTimer) == 0 && pHero && int32_t(DistanceToPlayer(2)) < Family().mNoticeRange &&
+        HeroHeightGap(*pHero) < 200 && (StateBits() & STATEBIT_DECIDES) &&
         mAlertTimer == 0)
         SetState(3);
     CountDown(&mAiPause);
@@ -205,7 +192,7 @@ void CCop::PreThink() {
         mItemFlags |= ITEMFLAG_TARGETABLE;
         mDangerLevel = 0;
         if (!Decide()) SetState(pHero && pHero->mTranslucent && mAlertTimer ? 25 : 2);
-    } else if ((LookupStateTable(COP_STATE_TABLE, COP_STATE_COUNT) & STATEBIT_DECIDES) &&
+    } else if ((StateBits() & STATEBIT_DECIDES) &&
                ((frame + mId) & uint32_t(mLookMask)) == 0) {
         Decide();
     }
@@ -219,7 +206,9 @@ int32_t CCop::Decide() {
     mLookMask = distance > 2000 ? 31 : distance > 1000 ? 15 : 3;
     const bool alert = mAlertTimer != 0;
     const int32_t gap = HeroHeightGap(*pHero);
-    if (!alert && ((distance < 200 && mNoticeTimer == 0 && gap < 200) || PlayerInRange(110))) mNoticeTimer = 120;
+    if (!alert && ((distance < Family().mNoticeRange && mNoticeTimer == 0 && gap < 200) ||
+                   (Family().mInRangeNotice && PlayerInRange(Family().mInRangeNotice))))
+        mNoticeTimer = Family().mNoticeFrames;
     if (mAiPause) return 0;
 
     const int32_t old = mState;
@@ -247,11 +236,14 @@ int32_t CCop::Decide() {
             } else if (seen && clear) {
                 next = 4;
                 shooterTest = false;
+            } else if (seen && alert && TakeBlockedTurn()) {
+                next = mState;
+                shooterTest = false;
             } else if (seen && old != 1) {
                 next = 4;
             }
-            if (shooterTest && !CopShooter && !pHero->GetCarried() &&
-                (((mNodeFlags & NODEFLAG_SNIPER) && distance < mSnipeRange) || (alert && distance < 1500 && !clear))) {
+            if (shooterTest && !Shooter() && !pHero->GetCarried() &&
+                (((mNodeFlags & NODEFLAG_SNIPER) && Family().mSnipes && distance < mSnipeRange) || (alert && distance < 1500 && !clear))) {
                 StartShooting();
                 next = 9;
             }
@@ -268,14 +260,14 @@ int32_t CCop::ClaimFlankPost() {
     GiveUpCloseRole();
     const CPlayer* pHero = Hero_Get();
     if (!pHero) return 0;
-    if (CCop* pAttacker = CopAttacker; pAttacker && pAttacker->HeroHeightGap(*pHero) < 400 &&
+    if (CCop* pAttacker = Attacker(); pAttacker && pAttacker->HeroHeightGap(*pHero) < 400 &&
                                        int32_t(DistanceToPlayer(2)) + 150 < int32_t(pAttacker->DistanceToPlayer(2))) {
         if (pAttacker->mState == 4 || pAttacker->mState == 5) pAttacker->Decide();
         // Decide may have let go of the role itself.
-        if (CopAttacker == pAttacker) pAttacker->GiveUpCloseRole();
+        if (Attacker() == pAttacker) pAttacker->GiveUpCloseRole();
     }
-    if (!CopAttacker && HeroHeightGap(*pHero) < 400) {
-        CopAttacker = this;
+    if (!Attacker() && HeroHeightGap(*pHero) < 400) {
+        Attacker() = this;
         mCloseRole = COP_ROLE_ATTACKER;
         return 1;
     }
@@ -310,8 +302,8 @@ CVector CCop::FlankOffset(int32_t post) {
 }
 
 void CCop::CallForHelp() {
-    CBaddy* pNear = FindNearestBaddy(POLICE, 0);
-    if (!pNear) pNear = FindNearestBaddy(SWAT, 0);
+    CBaddy* pNear = FindNearestBaddy(Family().mTypes[0], 0);
+    if (!pNear) pNear = FindNearestBaddy(Family().mTypes[1], 0);
     if (auto* pColleague = dynamic_cast<CCop*>(pNear); pColleague && pColleague->mAlertTimer == 0)
         new CMessage(this, pColleague, MESSAGE_CALL_FOR_HELP, nullptr);
 }
@@ -381,7 +373,7 @@ void CCop::ReadMessages() {
                 if (mState == 1 || mState == 2) {
                     if (m->mType == MESSAGE_NOISE) {
                         Investigate(m->mVec[0]);
-                        mAlertTimer = ALERT_FRAMES;
+                        mAlertTimer = AlertFrames();
                     } else if (const auto* pCaller = static_cast<const CItem*>(Mem_GetHandlePtr(m->mSender))) {
                         Investigate(pCaller->mPos);
                     }
@@ -398,7 +390,7 @@ void CCop::ReadMessages() {
                     }
                 }
                 if (pAngle) *pAngle = 0;
-                if (CopShooter == this && mState != 9) CopShooter = nullptr;
+                if (Shooter() == this && mState != 9) Shooter() = nullptr;
                 mFlags &= ~BODYFLAG_POSED;
                 break;
             }
@@ -451,7 +443,7 @@ void CCop::ReadMessages() {
                 PoseHead();
                 break;
             }
-            default: break;
+            default: ReadFamilyMessage(m); break;
         }
         if (!keep) m->mFlags |= CMessage::MESSAGEFLAG_HANDLED;
     }
@@ -461,24 +453,23 @@ void CCop::ReadMessages() {
 // ---- Anim sounds ----
 
 void CCop::PlayAnimSounds() {
-    const std::span<const SAnimSound> table =
-        IsSwat() ? std::span<const SAnimSound>(SWAT_SOUNDS) : std::span<const SAnimSound>(POLICE_SOUNDS);
+    const std::span<const SCopAnimSound> table = mpVariant->mAnimSounds;
     // Each listed frame sounds once as the anim reaches it, however many frames a step passes.
     const int32_t before = mSoundAnim == int16_t(mAnim) ? mSoundFrame : -1;
     const int32_t now = mFrame;
     mSoundAnim = int16_t(mAnim);
     mSoundFrame = int16_t(now);
     if (now == before) return;
-    for (const SAnimSound& s : table) {
+    for (const SCopAnimSound& s : table) {
         if (s.mAnim != mAnim) continue;
         // A loop that wrapped passes its end and its start.
         const bool reached = before < now ? s.mFrame > before && s.mFrame <= now : s.mFrame > before || s.mFrame <= now;
         if (!reached) continue;
         switch (s.mKind) {
-            case FOOTSTEP: PlaySound(uint16_t(BANK | (32 + Rand_Int(4))), s.mValue); break;
-            case SOUND: PlaySound(32797, s.mValue); break;
-            case BANK_SHOT: PlaySound(uint16_t(BANK | (30 + Rand_Int(2))), s.mValue); break;
-            case DUST_RING: {
+            case COP_FOOTSTEP: PlaySound(uint16_t(BANK | (32 + Rand_Int(4))), s.mValue); break;
+            case COP_SOUND: PlaySound(32797, s.mValue); break;
+            case COP_BANK_SHOT: PlaySound(uint16_t(BANK | (30 + Rand_Int(2))), s.mValue); break;
+            case COP_DUST_RING: {
                 const CVector offset(0, 0, s.mValue * U);
                 SpawnDustRing(&offset);
                 break;

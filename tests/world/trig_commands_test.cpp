@@ -7,8 +7,10 @@
 #include "core/config/cfg.h"
 #include "core/config/pcinput_bindings.h"
 #include "core/file/file.h"
+#include "core/modules/module.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
+#include "core/util/utils.h"
 #include "effects/bit.h"
 #include "effects/screen.h"
 #include "enemies/chopper/chopper_internal.h"
@@ -385,7 +387,10 @@ TEST_F(CTrigTest, WorldCommands) {
     EXPECT_EQ(ClearColour, 0x00123456);
     EXPECT_EQ(LetterboxSize, 30);
     EXPECT_EQ(SuspendDistance, 9000u);
-    EXPECT_TRUE(Recorded("Thug_Register"));
+    bool thugLoaded = false;
+    for (const SCodeModule* m = LoadedModules; m; m = m->mpNext)
+        thugLoaded = thugLoaded || m->mCrc == Utils_StringCrc("thug");
+    EXPECT_TRUE(thugLoaded);
     EXPECT_EQ(NumCheatRestarts, 2);
     // From no restart node to "b": no caption; then node 3's list switches to "a": the caption.
     EXPECT_EQ(RestartNode, 2);

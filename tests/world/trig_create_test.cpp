@@ -27,8 +27,9 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
     for (const char* pName : Modules) {
         Module_Load(pName, 1);
         ASSERT_NE(LoadedModules, nullptr);
-        // The officers are built by their own module, whose variant call the object then shows.
-        if (std::strcmp(pName, "cop") != 0) LoadedModules->mpUser[0] = FakeCreator;
+        // The officers and the thugs are built by their own modules, whose variant call the object then
+        // shows.
+        if (std::strcmp(pName, "cop") != 0 && std::strcmp(pName, "thug") != 0) LoadedModules->mpUser[0] = FakeCreator;
     }
     struct SRow {
         int16_t type;
@@ -39,7 +40,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
     const SRow rows[] = {
         {203, nullptr, true, false},
         {303, "303 data", true, false},
-        {304, "304 data", true, true},
+        {304, nullptr, true, true},
         {305, "305 data", true, true},
         {306, nullptr, true, true},
         {307, "307 data", true, false},
@@ -47,7 +48,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {309, "309 data", true, false},
         {310, "310 data", true, false},
         {311, "311 data", true, false},
-        {312, "312 data", true, true},
+        {312, nullptr, true, true},
         {313, "313 data", true, false},
         {314, "314 data", true, false},
         {315, "315 data", true, true},
@@ -84,7 +85,8 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         // The direct classes read their own data after the position: zeros (a manipulable object's and a
         // switch's words, a platform's rotation and an empty script).
         const bool direct = row.type == 401 || row.type == 407 || row.type == 600 || row.type == 203;
-        const bool cop = row.type == 306 || row.type == 320;  // its rotation, then an empty script
+        // Officers, thugs and henchmen: the rotation, then an empty script.
+        const bool cop = row.type == 306 || row.type == 320 || row.type == 304 || row.type == 312;
         f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5},
                                direct                   ? ByteVec(28, 0)
                                : row.type == 402 || cop ? ByteVec(8, 0)

@@ -2,6 +2,7 @@
 #include "core/flow/module_table.h"
 #include "core/system/winshell.h"
 #include "core/util/utils.h"
+#include "enemies/thug/thug.h"
 #include "tests/core/flow/spine_fixture.h"
 
 class ModuleTest : public CSpineTest {};
@@ -72,8 +73,8 @@ TEST_F(ModuleTest, EveryObjectTypeRowNamesItsModule) {
 TEST_F(ModuleTest, LoadingTwiceRunsTheInitOnce) {
     Module_Load("thug", 1);
     Module_Load("thug", 1);
-    EXPECT_EQ(Count("Thug_Register"), 1u);
     ASSERT_NE(LoadedModules, nullptr);
+    EXPECT_EQ(LoadedModules->mpUser[0], &Thug_Create) << "the init filled the record";
     EXPECT_EQ(LoadedModules->mCrc, Utils_StringCrc("thug"));
     EXPECT_EQ(LoadedModules->mpNext, nullptr);
 }

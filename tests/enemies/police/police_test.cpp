@@ -399,9 +399,12 @@ TEST_F(CopTest, AKillingSlideStillSlidesAndDies) {
     hit.mSlideSpeed = 40;
     hit.mSlideFrames = 12;
     EXPECT_EQ(p->Hit(&hit), 1);
-    EXPECT_EQ(p->mState, COP_DYING);
-    EXPECT_EQ(Count("CCop::StartSlide(40,12)"), 1u);
+    // The slide starts: the dying slide of its 12 frames, which ends in the death state.
+    EXPECT_EQ(p->mState, 17);
+    EXPECT_EQ(p->mCounter, 12);
     EXPECT_EQ(p->mAnim, 21);
+    p->mState = COP_DYING;
+    p->mSubState = 3;  // what follows is the update's order, not the slide
     // The slide flag keeps the death cry back: the pain grunt plays instead.
     ASSERT_EQ(mWorld.mPositional.size(), 1u);
     EXPECT_GE(mWorld.mPositional[0].first, 0x8000 | 25);

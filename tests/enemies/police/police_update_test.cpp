@@ -563,10 +563,11 @@ TEST_F(CopUpdateTest, TheUpdateRunsItsStepsInOrder) {
     EXPECT_EQ(p->mShadowPos, CVector(p->mPos.x, 0, p->mPos.z)) << "under the feet";
     // Messages are read before the state runs: a web line holds it, and the held state runs at once.
     new CMessage(nullptr, p, 6, nullptr);
-    Stub_StartRecording();
+    p->mBaddyFlags |= 0x08;  // the hero's pull shot holds it on the line
     Frame(p);
     EXPECT_EQ(p->mState, 19);
-    EXPECT_EQ(Count("CCop::HeldByLine"), 1u);
+    EXPECT_EQ(p->mSubState, 1) << "the held state ran";
+    EXPECT_EQ(p->mAnim, 17);
     EXPECT_NE(p->mBaddyFlags & CCop::BADDYFLAG_ENGAGED, 0u);
     // The action nodes run before the state: a face node that already faces the hero lets the strike
     // swing in the same frame.
@@ -623,7 +624,8 @@ TEST_F(CopUpdateTest, EngagedStatesMarkTheOfficerAndKeepItAlert) {
         EXPECT_EQ((p->mBaddyFlags & CCop::BADDYFLAG_ENGAGED) != 0, row.engaged);
         EXPECT_EQ(p->mAlertTimer, row.alert ? 300 : 0);
         if (row.pHandler) {
-            EXPECT_EQ(Count(row.pHandler), 1u);
+            // The reaction's handler ran its first step: it left substate 0 or the state.
+            EXPECT_TRUE(p->mSubState != 0 || p->mState != row.state) << row.pHandler;
         }
         delete p;
     }
