@@ -30,6 +30,14 @@ protected:
         CFrontGoldenTest::SetUp();
         Cfg_SetFolder(mFolder.path().c_str());
         mSaved = {SfxLevel, VoiceLevel, MovieLevel};
+        // The frames clear to the reference screen's colour whatever screen ran before (the credits
+        // leave black behind them).
+        mSavedClear = ClearColour;
+        mSavedHandedOn = ClearColourHandedOn;
+        mSavedPickup = ClearColourPickup;
+        ClearColour = 0;
+        ClearColourHandedOn = -1;
+        ClearColourPickup = 0;
         Plat_ResetInputScript();
         ASSERT_EQ(DXINIT_CreateInputObject(nullptr, DXDirectInput), PLAT_OK);
         PCPAD_Init();
@@ -41,6 +49,9 @@ protected:
         Plat_ResetInputScript();
         PCINPUT_DefaultKeyBindings();
         Cfg_SetFolder(nullptr);
+        ClearColour = mSavedClear;
+        ClearColourHandedOn = mSavedHandedOn;
+        ClearColourPickup = mSavedPickup;
         SfxLevel = mSaved[0];
         VoiceLevel = mSaved[1];
         MovieLevel = mSaved[2];
@@ -100,6 +111,8 @@ protected:
     CTempDir mFolder{false};
     std::vector<int16_t> mSaved;
     std::vector<uint8_t> mPrims;
+    int32_t mSavedClear = 0, mSavedHandedOn = -1;
+    uint8_t mSavedPickup = 0;
 };
 }  // namespace
 

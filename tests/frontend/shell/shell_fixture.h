@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/system/pctimer.h"
+#include "core/system/sys.h"
 #include "core/system/winshell.h"
 #include "core/util/stublog.h"
 #include "frontend/cheat.h"
@@ -75,6 +76,9 @@ protected:
         ShellSoundObserver = [](uint16_t id, int32_t) { Sounds.push_back(id); };
         PcMenuReadObserver = OnPoll;
         mSavedState = GameState;
+        mSavedClear = ClearColour;
+        mSavedHandedOn = ClearColourHandedOn;
+        mSavedPickup = ClearColourPickup;
         GameState = DefaultGameState;
         ShellInitialised = 1;
         LegalShown = 1;
@@ -96,6 +100,9 @@ protected:
         ShellSoundObserver = nullptr;
         PcMenuReadObserver = nullptr;
         GameState = mSavedState;
+        ClearColour = mSavedClear;  // the credits and the save screen set their own
+        ClearColourHandedOn = mSavedHandedOn;
+        ClearColourPickup = mSavedPickup;
         ShellInitialised = 0;
         LegalShown = 0;
         ReturnToTitle = 1;
@@ -110,4 +117,6 @@ protected:
     }
 
     SSaveGame mSavedState{};
+    int32_t mSavedClear = 0, mSavedHandedOn = -1;
+    uint8_t mSavedPickup = 0;
 };
