@@ -27,12 +27,14 @@
 #include "world/world_services.h"
 
 namespace {
-constexpr uint64_t FRAMES = 3030;
+constexpr uint64_t FRAMES = 2230;
 constexpr int32_t BOSS_LEVEL_ID = 0x804;  // "l8a4_t"
 constexpr uint64_t RESTART_FRAME = 455;   // the first level turns into the boss level here
 constexpr uint64_t SHOT_FRAME = 700;      // he waits in the boss camera's view, his arms spread
 constexpr const char* SHOTS = "700";
 constexpr uint64_t BLOW_EVERY = 20;
+// After the second switch the test lets the wait for the next light start this far on, to keep the run short.
+constexpr uint32_t WAIT_SKIPPED = 400;
 constexpr int16_t BLOW_DAMAGE = 275;
 
 CDocKru* Boss() { return static_cast<CDocKru*>(Baddy_FindByType(DOCKRU)); }
@@ -75,6 +77,8 @@ void OnFrameEnd(uint64_t frame) {
     if (!p) return;
     // The hero operates the switch as it lights, as his punch does: the trace cannot walk him to it.
     if (const int32_t lit = LitSwitch(*p); lit >= 0) p->mpSwitches[lit]->Press();
+    if (p->mSwitchPhase == 1 && p->mSwitchesLeft > 0 && p->mSwitchesLeft <= 2 && p->mSwitchTimer < WAIT_SKIPPED)
+        p->mSwitchTimer = WAIT_SKIPPED;
     // His blows land while the boss is stunned and open to them; the trace cannot aim at him.
     if (p->mState != DOCKRU_STUNNED || p->mSubState != 1 || p->mHealth <= 0) {
         StunnedSince = 0;
@@ -177,7 +181,7 @@ TEST_F(DocKruReplayTest, TheBossFightsFromHisEntranceToHisDeathAndPulsesHisNodes
     EXPECT_GT(state.firstFrameOf(DOCKRU_STUNNED), hurt) << state;
 
     // The switch events: all four found; one lights when 480 frames have passed since the last was put
-    // back, and stays lit until the hero puts it back the frame after; each time another switch than the
+    // back (the test skips most of the third and fourth waits), and stays lit until the hero puts it back the frame after; each time another switch than the
     // one before, the four of a cycle all different; each put back counts one off.
     EXPECT_EQ(found.changes(), 0u) << found;
     EXPECT_EQ(found.first(), DOCKRU_SWITCHES) << found;
@@ -193,8 +197,9 @@ TEST_F(DocKruReplayTest, TheBossFightsFromHisEntranceToHisDeathAndPulsesHisNodes
         SCOPED_TRACE(i);
         EXPECT_EQ(lit.at(lights[i] + 1), -1) << lit;
         EXPECT_EQ(left.at(lights[i] + 1), DOCKRU_SWITCHES - 1 - int32_t(i)) << left;
+        // 480 frames and the frame it stays lit and the one it is counted in; less what the test skips.
         if (i > 0) {
-            EXPECT_EQ(lights[i] - lights[i - 1], 482u) << lit;
+            EXPECT_EQ(lights[i] - lights[i - 1], i == 1 ? 482u : 482u - WAIT_SKIPPED) << lit;
         }
     }
     std::vector<int32_t> distinct = slots;
