@@ -108,8 +108,8 @@ SPsxModel PoolModel() {
     m.normals.assign(m.vertices.size(), V(0, -4096, 0));
     for (int i = 0; i < SEGMENTS; ++i) {
         const int j = (i + 1) % SEGMENTS;
-        m.faces.push_back(Quad(m, {uint8_t(i), uint8_t(j), uint8_t(SEGMENTS + i), uint8_t(SEGMENTS + j)}, 0,
-                               {0, -500, 0}, false));
+        m.faces.push_back(
+            Quad(m, {uint8_t(i), uint8_t(j), uint8_t(SEGMENTS + i), uint8_t(SEGMENTS + j)}, 0, {0, -500, 0}, false));
     }
     return Finished(m);
 }
@@ -141,8 +141,8 @@ ByteVec ObjectFile() {
     SPsxFile f;
     f.models = {Psx_WriteModel(PoolModel()), Psx_WriteModel(BallModel())};
     f.modelChecksums = {POOL_MODEL, BALL_MODEL};
-    AddPlainTexture(f, OBJ_TEXTURES, 0x0240);       // dark green
-    AddPlainTexture(f, OBJ_TEXTURES + 1, 0x001F);   // red
+    AddPlainTexture(f, OBJ_TEXTURES, 0x0240);      // dark green
+    AddPlainTexture(f, OBJ_TEXTURES + 1, 0x001F);  // red
     return Psx_WriteFile(f);
 }
 
@@ -203,7 +203,8 @@ void Demo_AddThrakulFiles(CPkrWriter& archive) {
     const std::string list = Psx_WriteTexList({{0xD1000000u | THRAKUL_SEED, "demo\\thrakul.bmp"}}, true);
     archive.Stored("thrakul.tex", ByteVec(list.begin(), list.end()));
     archive.Stored("thrakobj.psx", ObjectFile());
-    const std::string obj = Psx_WriteTexList({{OBJ_TEXTURES, "demo\\goo.bmp"}, {OBJ_TEXTURES + 1, "demo\\ball.bmp"}}, true);
+    const std::string obj =
+        Psx_WriteTexList({{OBJ_TEXTURES, "demo\\goo.bmp"}, {OBJ_TEXTURES + 1, "demo\\ball.bmp"}}, true);
     archive.Stored("thrakobj.tex", ByteVec(obj.begin(), obj.end()));
     archive.Stored("thrakfx.psx", EffectsFile());
     // The electrified strands look their textures up by name.

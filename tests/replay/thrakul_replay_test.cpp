@@ -26,7 +26,7 @@ constexpr uint64_t FRAMES = 1800;
 constexpr int32_t BOSS_LEVEL_ID = 0x805;  // "l8a5_t"
 constexpr uint64_t RESTART_FRAME = 455;   // the first level turns into the boss level here
 constexpr uint64_t START_FRAME = 480;     // the signal that ends the boss's intro, as a level trigger sends it
-constexpr uint64_t SHOT_FRAME = 912;  // the third goo ball flies, the second's splat sits on the wall
+constexpr uint64_t SHOT_FRAME = 912;      // the third goo ball flies, the second's splat sits on the wall
 constexpr const char* SHOTS = "912";
 constexpr uint64_t BLOW_EVERY = 30;
 constexpr int16_t BLOW_DAMAGE = 8192;
@@ -161,8 +161,8 @@ TEST_F(ThrakulReplayTest, TheBossFightsThroughTwoPoolCyclesToItsDeathAndPulsesTh
             stages.push_back(pool.values()[i]);
             from.push_back(pool.frames()[i]);
         }
-    ASSERT_EQ(stages, (std::vector<int32_t>{POOL_GROWING, POOL_ACTIVE, POOL_SHRINKING, POOL_IDLE, POOL_GROWING,
-                                            POOL_ACTIVE}))
+    ASSERT_EQ(stages,
+              (std::vector<int32_t>{POOL_GROWING, POOL_ACTIVE, POOL_SHRINKING, POOL_IDLE, POOL_GROWING, POOL_ACTIVE}))
         << pool;
     EXPECT_EQ(from[1] - from[0], 31u) << pool;
     EXPECT_EQ(from[3] - from[2], 31u) << pool;
@@ -211,6 +211,7 @@ TEST_F(ThrakulReplayTest, TheBossFightsThroughTwoPoolCyclesToItsDeathAndPulsesTh
         << at.x << "," << at.y;
     // The ball, in flight with its trail: goo red where it shows.
     const SScreen b = Unpacked(ball.at(SHOT_FRAME));
-    const bool gooRed = near(b, [&](uint32_t p) { return red(p) >= 100 && green(p) <= red(p) / 4 && blue(p) <= red(p) / 4; });
+    const bool gooRed =
+        near(b, [&](uint32_t p) { return red(p) >= 100 && green(p) <= red(p) / 4 && blue(p) <= red(p) / 4; });
     EXPECT_TRUE(gooRed) << b.x << "," << b.y;
 }
