@@ -2,7 +2,7 @@
 // loop of way points, the searchlight walks its pool between its two points, and the level's attack
 // command point fires a missile at a way point, whose marker stands over it while it flies, and sends
 // the helicopter's gun along two floor points before the helicopter goes back on its loop. A picture
-// of the attack shows the helicopter, its tracers, the searchlight's pool and the missile's marker.
+// of the attack is held against its golden, and the missile's marker is found in it by its colour.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +26,7 @@
 
 namespace {
 constexpr uint64_t FRAMES = 900;
-constexpr int32_t LEVEL_ID = 0x301;     // "l3a1_t"
+constexpr int32_t LEVEL_ID = 0x301;      // "l3a1_t"
 constexpr uint64_t RESTART_FRAME = 455;  // the first level turns into the helicopter level here
 constexpr uint64_t ATTACK_FRAME = 715;   // the test pulses the attack's command point
 constexpr uint64_t SHOT_FRAME = 735;
@@ -93,25 +93,28 @@ TEST_F(ChopperReplayTest, TheHelicopterCirclesItsLoopAndAttacksWhileTheSearchlig
     const auto& x = tapes.custom("chopper x", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mPos.x >> 12; }));
     const auto& y = tapes.custom("chopper y", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mPos.y >> 12; }));
     const auto& z = tapes.custom("chopper z", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mPos.z >> 12; }));
-    const auto& state = tapes.custom("chopper state", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mState; }));
+    const auto& state =
+        tapes.custom("chopper state", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mState; }));
     const auto& node =
         tapes.custom("chopper node", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mScriptNode; }));
-    const auto& gun = tapes.custom("chopper gun", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mShootMode; }));
+    const auto& gun =
+        tapes.custom("chopper gun", LEVEL_ID, Of(Chopper, [](const CChopper& p) { return p.mShootMode; }));
     const auto& tracers = tapes.custom("chopper tracers", LEVEL_ID, []() -> std::optional<int32_t> {
         CChopper* p = Chopper();
         return p ? std::optional(Chopper_TracersOf(p)) : std::nullopt;
     });
     const auto& missile =
         tapes.custom("missile marker", LEVEL_ID, Of(Missile, [](const CChopperTarget& p) { return p.mMarkerNode; }));
-    const auto& missileAt = tapes.custom("missile screen", LEVEL_ID, Of(Missile, [](const CChopperTarget& p) {
-                                             return Packed(OnScreen(p.mPos));
-                                         }));
-    const auto& leg = tapes.custom("searchlight leg", LEVEL_ID, Of(Searchlight, [](const CSearchlight& p) {
-                                       return p.mFromNode * 1000 + p.mLegTime;
-                                   }));
-    const auto& poolX = tapes.custom("pool x", LEVEL_ID,
-                                     Of(Searchlight, [](const CSearchlight& p) { return (p.mPoolCentre.x >> 12) * 10000 + (p.mPoolCentre.z >> 12) + 5000; }));
-    ASSERT_EQ(Run("chopper.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}), 0);
+    const auto& leg =
+        tapes.custom("searchlight leg", LEVEL_ID,
+                     Of(Searchlight, [](const CSearchlight& p) { return p.mFromNode * 1000 + p.mLegTime; }));
+    const auto& markerAt = tapes.custom("marker screen", LEVEL_ID, []() -> std::optional<int32_t> {
+        if (!Missile()) return std::nullopt;
+        return Packed(OnScreen(Baddy_ReadNode(DEMO_MISSILE_MARK).mPos));
+    });
+    ASSERT_EQ(
+        Run("chopper.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}),
+        0);
     ASSERT_FALSE(state.empty());
 
     // The loop: from its own point the helicopter flies on along its node's link, then round the four way
@@ -163,7 +166,8 @@ TEST_F(ChopperReplayTest, TheHelicopterCirclesItsLoopAndAttacksWhileTheSearchlig
         if (trace.empty() || trace.back() != state.at(f)) trace.push_back(state.at(f));
     EXPECT_EQ(trace, (std::vector<int32_t>{CHOPPER_WAY_POINTS, CHOPPER_STRAFE, CHOPPER_CIRCLE, CHOPPER_WAY_POINTS}))
         << state;
-    EXPECT_EQ(node.at(state.firstFrameOf(CHOPPER_WAY_POINTS, state.firstFrameOf(CHOPPER_CIRCLE))), DEMO_CHOPPER_LOOP) << node;
+    EXPECT_EQ(node.at(state.firstFrameOf(CHOPPER_WAY_POINTS, state.firstFrameOf(CHOPPER_CIRCLE))), DEMO_CHOPPER_LOOP)
+        << node;
 
     // The searchlight: 240 frames a leg, then the next leg from the point it reached, to and fro.
     EXPECT_EQ(leg.first(), 8000 + 2) << leg;
@@ -173,8 +177,8 @@ TEST_F(ChopperReplayTest, TheHelicopterCirclesItsLoopAndAttacksWhileTheSearchlig
         EXPECT_EQ(from, t == 0 ? 17 - was : was) << f << "\n" << leg;
     }
 
-    // The picture of the attack, halved, against its golden: the missile on its way, the marker over its
-    // way point, the helicopter's tracers crossing the floor.
+    // The picture of the attack, halved, against its golden, taken while the missile flies and the
+    // helicopter's tracers are in the air.
     EXPECT_EQ(state.at(SHOT_FRAME), CHOPPER_STRAFE) << state;
     EXPECT_GE(tracers.at(SHOT_FRAME), 1) << tracers;
     EXPECT_TRUE(SHOT_FRAME >= missile.firstFrame() && SHOT_FRAME <= missile.lastFrame()) << missile;
@@ -194,7 +198,14 @@ TEST_F(ChopperReplayTest, TheHelicopterCirclesItsLoopAndAttacksWhileTheSearchlig
         }
     const std::string diff = Golden_Compare("chopper_attack.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
-    (void)Unpacked;
-    (void)missileAt;
-    (void)poolX;
+    // The marker over its way point: drawn in full red, green the sine of the tick and no blue, so near
+    // its point the picture shows a pixel far brighter than the floor in red than in blue.
+    const SScreen mark = Unpacked(markerAt.at(SHOT_FRAME));
+    bool marker = false;
+    for (int32_t yy = mark.y - 25; yy <= mark.y + 25; ++yy)
+        for (int32_t xx = mark.x - 25; xx <= mark.x + 25; ++xx) {
+            const uint32_t rgb = Golden_Pixel(frame, xx, yy);
+            marker |= int32_t(rgb >> 16 & 0xFF) >= 160 && int32_t(rgb >> 16 & 0xFF) - int32_t(rgb & 0xFF) >= 20;
+        }
+    EXPECT_TRUE(marker) << mark.x << "," << mark.y;
 }
