@@ -1,7 +1,8 @@
 // The Xenoforms of the demo's Xenoform level, from the hero's side: beside their generator two creatures
-// rise out of the floor, 200 units each from the sixteenth frame of their emergence, red turning to grey;
-// then a fire glob, launched the way the hero's fire web launches it, meets one of them and it burns to
-// death while the other lives on. Pictures of the two risen creatures and of the burning one are kept.
+// rise out of the floor, 200 units each from the sixteenth frame of their emergence, red turning to grey,
+// and both go for the hero; then a fire glob, launched the way the hero's fire web launches it, meets one
+// of them and it burns to death while the other lives on. Pictures of the risen pair and of the burning
+// one are kept against their goldens.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -142,8 +143,12 @@ TEST_F(XenoformReplayTest, TwoCreaturesRiseBesideTheGeneratorAndAFireGlobBurnsOn
         EXPECT_EQ(y[i]->at(emerge + 60), standing) << *y[i];
         EXPECT_EQ(colour[i]->at(emerge + 1), 0x000064) << *colour[i];   // red 100
         EXPECT_EQ(colour[i]->at(emerge + 36), 0x202020) << *colour[i];  // grey 32
-        // Risen, it leaves the emergence for the hero.
-        EXPECT_NE(trace[2], 1) << *state[i];
+        // Risen, it wanders, and the hero standing within 1500 units it goes for him (state 9) and, come
+        // within 350, strikes (state 17).
+        ASSERT_GE(trace.size(), 4u) << *state[i];
+        EXPECT_EQ(trace[2], 4) << *state[i];
+        EXPECT_EQ(trace[3], 9) << *state[i];
+        EXPECT_NE(std::find(trace.begin(), trace.end(), 17), trace.end()) << *state[i];
         EXPECT_NE(state[i]->at(emerge + 60), 1) << *state[i];
     }
 
