@@ -1,6 +1,6 @@
 // The demo's Xenoform level: the demo room with the "xenny" module and its models loaded at the start.
 // A generator stands at the room's far end with a creature on either side of it; both emerge from the
-// floor when the level starts.
+// floor when the level starts; a third drops from high above the floor behind the generator.
 #include "tests/demo/demo_xenoform.h"
 
 #include <string>
@@ -70,6 +70,8 @@ ByteVec XenoformLevelFile() {
         Trg_Object(PUNCHOB_TYPE, {}, {1, 2}, {0, 0, -1100}, XennyData("C_END")),
         Trg_Object(XENOFORM_TYPE, {}, {1, 2}, {-300, -100, -1100}, XennyData("0x4601 C_END")),
         Trg_Object(XENOFORM_TYPE, {}, {1, 2}, {300, -100, -1100}, XennyData("0x4601 C_END")),
+        // A third, made 1000 units up behind the generator with no floor near below, drops to the floor.
+        Trg_Object(XENOFORM_TYPE, {}, {1, 2}, {0, -1100, -1700}, XennyData("C_END")),
     };
     return Trg_WriteFile(f);
 }

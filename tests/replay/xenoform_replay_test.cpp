@@ -1,8 +1,8 @@
 // The Xenoforms of the demo's Xenoform level, from the hero's side: beside their generator two creatures
 // rise out of the floor, 200 units each from the sixteenth frame of their emergence, red turning to grey,
 // and both go for the hero; then a fire glob, launched the way the hero's fire web launches it, meets one
-// of them and it burns to death while the other lives on. Pictures of the risen pair and of the burning
-// one are kept against their goldens.
+// of them and it burns to death while the other lives on. A third creature, made high above the floor,
+// drops to it. Pictures of the risen pair and of the burning one are kept against their goldens.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +27,7 @@ constexpr int32_t XENO_LEVEL_ID = 0x503;  // "l5a3_t"
 constexpr uint64_t RESTART_FRAME = 455;   // the first level turns into the Xenoform level here
 constexpr uint16_t GENERATOR_NODE = 2;
 constexpr uint16_t CREATURE_NODES[2] = {3, 4};
+constexpr uint16_t DROPPER_NODE = 5;  // made 1000 units above the floor
 constexpr uint64_t GLOB_FRAME = 600;  // both creatures are up and about
 constexpr int32_t GLOB_DAMAGE = 100;
 constexpr uint64_t SHOT_RISEN = 590;    // both stand before the hero
@@ -96,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(XenoformReplayTest, TwoCreaturesRiseBesideTheGeneratorAndAFireGlobBurnsOne) {
+TEST_F(XenoformReplayTest, TwoRiseBesideTheGeneratorAGlobBurnsOneAndAThirdDrops) {
     tapes.sampleAt(EReplayAt::LevelDrawn);
     std::vector<const CTape<int32_t>*> state, y, x, z, colour, screen;
     for (int32_t i = 0; i < 2; ++i) {
@@ -113,6 +114,14 @@ TEST_F(XenoformReplayTest, TwoCreaturesRiseBesideTheGeneratorAndAFireGlobBurnsOn
     const auto& generator = tapes.custom("generator x", XENO_LEVEL_ID, []() -> std::optional<int32_t> {
         CBaddy* p = OfNode(PUNCHOB, GENERATOR_NODE);
         return p ? std::optional(p->mPos.x >> 12) : std::nullopt;
+    });
+    const auto& dropState = tapes.custom("dropper state", XENO_LEVEL_ID, []() -> std::optional<int32_t> {
+        CBaddy* p = OfNode(XENOFORM, DROPPER_NODE);
+        return p ? std::optional(p->mState) : std::nullopt;
+    });
+    const auto& dropY = tapes.custom("dropper y", XENO_LEVEL_ID, []() -> std::optional<int32_t> {
+        CBaddy* p = OfNode(XENOFORM, DROPPER_NODE);
+        return p ? std::optional(p->mPos.y >> 12) : std::nullopt;
     });
     ASSERT_EQ(
         Run("xenoform.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}),
@@ -163,6 +172,22 @@ TEST_F(XenoformReplayTest, TwoCreaturesRiseBesideTheGeneratorAndAFireGlobBurnsOn
     EXPECT_EQ(state[1]->firstFrameOf(23), 0u) << *state[1];
     EXPECT_EQ(state[1]->firstFrameOf(22), 0u) << *state[1];
     EXPECT_EQ(state[1]->lastFrame(), FRAMES) << *state[1];
+
+    // The third finds no floor within 300 units below in its first update and falls (state 8): 30 units
+    // in its first falling frame, 30 more each frame after, until it lands on the floor the others stood
+    // on when they had risen; then it wanders.
+    {
+        const std::vector<int32_t> trace = Runs(dropState);
+        ASSERT_GE(trace.size(), 2u) << dropState;
+        EXPECT_EQ(trace[0], 8) << dropState;
+        EXPECT_EQ(trace[1], 4) << dropState;
+        const std::vector<int32_t> heights = Runs(dropY);
+        EXPECT_EQ(heights[0], -1100) << dropY;
+        ASSERT_GE(heights.size(), 9u) << dropY;
+        for (size_t k = 1; k < 8; ++k)
+            EXPECT_EQ(heights[k] - heights[k - 1], 30 * int32_t(k)) << dropY;
+        EXPECT_EQ(heights[8], y[1]->first()) << dropY;  // 1000 units: the eighth step would overshoot
+    }
 
     ASSERT_EQ(tapes.shotFiles().size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
