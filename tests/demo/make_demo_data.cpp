@@ -21,6 +21,7 @@
 #include "tests/demo/demo_dockru.h"
 #include "tests/demo/demo_thrakul.h"
 #include "tests/demo/demo_chopper.h"
+#include "tests/demo/demo_xenoform.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
     Demo_AddDocKruFiles(archive);
     Demo_AddThrakulFiles(archive);
     Demo_AddChopperFiles(archive);
+    Demo_AddXenoformFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
