@@ -24,10 +24,16 @@ foreach(case missing empty short damaged)
     math(EXPR half "${size} / 2")
     execute_process(COMMAND head -c ${half} ${DIR}/good/data.pkr OUTPUT_FILE ${dir}/data.pkr)
   elseif(case STREQUAL "damaged")
-    # The members' data zeroed from the second kilobyte to 8 KiB before the end, the archive's own
-    # records at its start and end left as they were.
+    # The members' data zeroed from the second kilobyte to the directory, whose offset the header's
+    # second word gives (little-endian), the archive's own records at its start and end left as they were.
     file(COPY ${DIR}/good/ DESTINATION ${dir})
-    math(EXPR count "${size} - 2048 - 8192")
+    file(READ ${DIR}/good/data.pkr word OFFSET 4 LIMIT 4 HEX)
+    string(SUBSTRING "${word}" 0 2 b0)
+    string(SUBSTRING "${word}" 2 2 b1)
+    string(SUBSTRING "${word}" 4 2 b2)
+    string(SUBSTRING "${word}" 6 2 b3)
+    math(EXPR directory "0x${b3}${b2}${b1}${b0}")
+    math(EXPR count "${directory} - 2048")
     execute_process(COMMAND dd if=/dev/zero of=${dir}/data.pkr bs=1 seek=2048 count=${count} conv=notrunc
                     RESULT_VARIABLE zeroed OUTPUT_QUIET ERROR_QUIET)
     if(NOT zeroed EQUAL 0)
