@@ -18,6 +18,7 @@
 #include "tests/demo/demo_allies.h"
 #include "tests/demo/demo_training.h"
 #include "tests/demo/demo_bosses.h"
+#include "tests/demo/demo_reptile.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
     Demo_AddAlliesFiles(archive);
     Demo_AddTrainingFiles(archive);
     Demo_AddBossFiles(archive);
+    Demo_AddReptileFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
