@@ -22,8 +22,8 @@
 
 namespace {
 constexpr uint64_t FRAMES = 900;
-constexpr int32_t REPTILE_LEVEL_ID = 0x504;  // "l5a4_t"
-constexpr uint64_t RESTART_FRAME = 455;      // the first level turns into the reptile level here
+constexpr int32_t REPTILE_LEVEL_ID = 0x504;              // "l5a4_t"
+constexpr uint64_t RESTART_FRAME = 455;                  // the first level turns into the reptile level here
 constexpr uint64_t FLOOR_FRAME = 590, GLOB_FRAME = 600;  // before the first throw, and the glob in flight
 constexpr const char* SHOTS = "590,600";
 constexpr int32_t MEMBERS = 3;
@@ -96,14 +96,20 @@ TEST_F(ReptileReplayTest, APackOfThreeHuntsTheHeroOneClimbsAWallOneThrowsAGlobTh
     std::vector<const CTape<int32_t>*> state, role, climbing, x, y, z;
     for (int32_t i = 0; i < MEMBERS; ++i) {
         const std::string n = " " + std::to_string(i);
-        state.push_back(&tapes.custom("state" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mState; })));
+        state.push_back(
+            &tapes.custom("state" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mState; })));
         role.push_back(&tapes.custom("role" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) {
-            return (GekmanAttacker == &p ? 1 : 0) | (p.mCloseRole == GK_ROLE_POST ? 2 : 0) | (GekmanThrower == &p ? 4 : 0);
-        })));
-        climbing.push_back(&tapes.custom("climbing" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mClimbing; })));
-        x.push_back(&tapes.custom("x" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mPos.x >> 12; })));
-        y.push_back(&tapes.custom("y" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mPos.y >> 12; })));
-        z.push_back(&tapes.custom("z" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mPos.z >> 12; })));
+                                         return (GekmanAttacker == &p ? 1 : 0) |
+                                                (p.mCloseRole == GK_ROLE_POST ? 2 : 0) | (GekmanThrower == &p ? 4 : 0);
+                                     })));
+        climbing.push_back(
+            &tapes.custom("climbing" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mClimbing; })));
+        x.push_back(
+            &tapes.custom("x" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mPos.x >> 12; })));
+        y.push_back(
+            &tapes.custom("y" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mPos.y >> 12; })));
+        z.push_back(
+            &tapes.custom("z" + n, REPTILE_LEVEL_ID, OfMember(i, [](const CGekman& p) { return p.mPos.z >> 12; })));
     }
     const auto& globs = tapes.custom("globs", REPTILE_LEVEL_ID, []() -> std::optional<int32_t> {
         int32_t n = 0;
@@ -127,7 +133,9 @@ TEST_F(ReptileReplayTest, APackOfThreeHuntsTheHeroOneClimbsAWallOneThrowsAGlobTh
                 return (p->mFlags & CItem::BODYFLAG_HIDDEN) || p->mRegion != ObjFileRegion ? -1 : int32_t(p->mModel);
         return std::nullopt;
     });
-    ASSERT_EQ(Run("reptile.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}), 0);
+    ASSERT_EQ(
+        Run("reptile.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}),
+        0);
 
     // The pack hunts: each settles (state 0) and leaves it; two close in (approach, 3), and at one frame
     // one is the attacker while another holds a flanking post.
@@ -210,5 +218,6 @@ TEST_F(ReptileReplayTest, APackOfThreeHuntsTheHeroOneClimbsAWallOneThrowsAGlobTh
     const int32_t at = glob.at(GLOB_FRAME);
     const int32_t gx = at / 1000, gy = at % 1000;
     const uint32_t before = Golden_Pixel(floor, gx, gy), after = Golden_Pixel(frame, gx, gy);
-    EXPECT_GE(Golden_ChannelDistance(before, after), 32) << gx << "," << gy << std::hex << " " << before << " " << after;
+    EXPECT_GE(Golden_ChannelDistance(before, after), 32)
+        << gx << "," << gy << std::hex << " " << before << " " << after;
 }
