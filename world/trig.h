@@ -202,6 +202,10 @@ struct STrigCreateRecord {
     uint16_t mNode;
     int16_t mType;
 };
+// The object data of a creation record, from its start to the end of the node the trigger file gives for
+// the index, or empty when it lies outside that node or holds fewer than minBytes; either is reported as
+// "<who> data does not lie in node n" or "<who> data of node n runs past the node".
+std::span<const uint8_t> Trig_ObjectData(const STrigCreateRecord* pRecord, size_t minBytes, const char* pWho);
 
 // Box helpers of the world commands (corners 20.12).
 int32_t Trig_KillListInBox(const CVector& min, const CVector& max, CItem** ppList, int32_t kill);

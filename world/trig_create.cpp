@@ -5,6 +5,7 @@
 #include "world/base/item.h"
 #include "world/base/object_types.h"
 #include "world/trig_internal.h"
+#include "world/world_services.h"
 
 namespace {
 CItem* CreateFromObjectNode(uint16_t node, uint32_t* pSeen) {
@@ -94,4 +95,21 @@ CItem* Trig_CreateObject(uint16_t node) {
         }
     }
     return p;
+}
+
+std::span<const uint8_t> Trig_ObjectData(const STrigCreateRecord* pRecord, size_t minBytes, const char* pWho) {
+    if (!pRecord || !pRecord->mpData) return {};
+    const std::span<const uint8_t> node =
+        WorldServices.mpNodeData ? WorldServices.mpNodeData(pRecord->mNode) : std::span<const uint8_t>();
+    const uint8_t* pEnd = node.data() + node.size();
+    if (node.empty() || pRecord->mpData < node.data() || pRecord->mpData > pEnd) {
+        Sys_Assert("%s data does not lie in node %i", pWho, pRecord->mNode);
+        return {};
+    }
+    const std::span<const uint8_t> data(pRecord->mpData, size_t(pEnd - pRecord->mpData));
+    if (data.size() < minBytes) {
+        Sys_Assert("%s data of node %i runs past the node", pWho, pRecord->mNode);
+        return {};
+    }
+    return data;
 }

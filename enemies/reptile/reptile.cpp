@@ -36,24 +36,12 @@ void Gekman_DeleteAll() {
 }
 
 intptr_t Gekman_Create(intptr_t record, intptr_t out) {
-    const auto* pRecord = reinterpret_cast<const STrigCreateRecord*>(record);
     auto** ppOut = reinterpret_cast<CItem**>(out);
     if (!ppOut) return 0;
     *ppOut = nullptr;
-    if (!pRecord || !pRecord->mpData) return 0;
-    // The object data must lie inside the node the trigger file gives for the index.
-    const std::span<const uint8_t> node =
-        WorldServices.mpNodeData ? WorldServices.mpNodeData(pRecord->mNode) : std::span<const uint8_t>();
-    const uint8_t* pEnd = node.data() + node.size();
-    if (node.empty() || pRecord->mpData < node.data() || pRecord->mpData > pEnd) {
-        Sys_Assert("Gekman data does not lie in node %i", pRecord->mNode);
-        return 0;
-    }
-    const std::span<const uint8_t> data(pRecord->mpData, size_t(pEnd - pRecord->mpData));
-    if (data.size() < size_t(CGekman::PLACEMENT)) {
-        Sys_Assert("Gekman data of node %i runs past the node", pRecord->mNode);
-        return 0;
-    }
+    const auto* pRecord = reinterpret_cast<const STrigCreateRecord*>(record);
+    const std::span<const uint8_t> data = Trig_ObjectData(pRecord, size_t(CGekman::PLACEMENT), "Gekman");
+    if (data.empty()) return 0;
     *ppOut = new CGekman(data, pRecord->mNode);  // null when the heap is exhausted
     return 0;
 }

@@ -10,20 +10,7 @@
 int32_t Npc_IgnoreHit(HITINFO*) { return 0; }
 
 std::span<const uint8_t> Actor_NodeData(const STrigCreateRecord* pRecord, const char* pClass) {
-    if (!pRecord || !pRecord->mpData) return {};
-    const std::span<const uint8_t> node =
-        WorldServices.mpNodeData ? WorldServices.mpNodeData(pRecord->mNode) : std::span<const uint8_t>();
-    const uint8_t* pEnd = node.data() + node.size();
-    if (node.empty() || pRecord->mpData < node.data() || pRecord->mpData > pEnd) {
-        Sys_Assert("%s data does not lie in node %i", pClass, pRecord->mNode);
-        return {};
-    }
-    const std::span<const uint8_t> data(pRecord->mpData, size_t(pEnd - pRecord->mpData));
-    if (data.size() < size_t(ACTOR_PLACEMENT)) {
-        Sys_Assert("%s data of node %i runs past the node", pClass, pRecord->mNode);
-        return {};
-    }
-    return data;
+    return Trig_ObjectData(pRecord, size_t(ACTOR_PLACEMENT), pClass);
 }
 
 namespace {

@@ -33,15 +33,7 @@ intptr_t Xenny_Empty(intptr_t, intptr_t) { return 0; }
 
 // The node's object data from the record, checked to lie inside the node the file gives for the index.
 std::span<const uint8_t> Xenny_NodeData(const STrigCreateRecord* pRecord, const char* pWho) {
-    if (!pRecord || !pRecord->mpData) return {};
-    const std::span<const uint8_t> node =
-        WorldServices.mpNodeData ? WorldServices.mpNodeData(pRecord->mNode) : std::span<const uint8_t>();
-    const uint8_t* pEnd = node.data() + node.size();
-    if (node.empty() || pRecord->mpData < node.data() || pRecord->mpData > pEnd) {
-        Sys_Assert("%s data does not lie in node %i", pWho, pRecord->mNode);
-        return {};
-    }
-    return {pRecord->mpData, size_t(pEnd - pRecord->mpData)};
+    return Trig_ObjectData(pRecord, 0, pWho);
 }
 
 CItem** Xenny_ResultSlot(intptr_t out) {
