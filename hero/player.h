@@ -82,6 +82,12 @@ public:
     // The state function and what it calls.
     void UpdateStates();
     void (CPlayer::*mpUpdateState)() = &CPlayer::UpdateStates;
+    // A state function another object lends the hero while it holds him: installed as mpUpdateState by
+    // RunLentState's address, so no other class's member stands in the pointer.
+    void RunLentState() {
+        if (mpLentState) mpLentState(this);
+    }
+    void (*mpLentState)(CPlayer* pHero) = nullptr;
     int32_t AnimFollowOn();
     void RunStateBranch(int32_t ended);
     void StateStand(int32_t ended);

@@ -85,13 +85,6 @@ void Xenny_PlayerThrownUpdate(CPlayer* pHero) {
     if (pHero->mAnimDone) pHero->SetMove(186, 0, -1);
 }
 
-// The member forms the hero's state-function pointer takes.
-class CXennyHeld : public CPlayer {
-public:
-    void Held() { Xenny_PlayerHeldUpdate(this); }
-    void Thrown() { Xenny_PlayerThrownUpdate(this); }
-};
-
 namespace {
 // The set-A change: true while the handler must wait for anim 6 in the substate given.
 bool SetAChange(CXenny* p, int32_t waitIn) {
@@ -843,12 +836,14 @@ void CXenny::Wrestle() {
             break;
         case 10:
             mpSavedPlayerHook = pHero->mpUpdateState;
-            pHero->mpUpdateState = static_cast<void (CPlayer::*)()>(&CXennyHeld::Held);
+            pHero->mpLentState = Xenny_PlayerHeldUpdate;
+            pHero->mpUpdateState = &CPlayer::RunLentState;
             mSubState = 11;
             break;
         case 11:
             if (mFrame < 5) break;
-            pHero->mpUpdateState = static_cast<void (CPlayer::*)()>(&CXennyHeld::Thrown);
+            pHero->mpLentState = Xenny_PlayerThrownUpdate;
+            pHero->mpUpdateState = &CPlayer::RunLentState;
             mSubState = 12;
             [[fallthrough]];
         case 12: {
