@@ -172,14 +172,7 @@ TEST_F(BrontReplayTest, TheBossFightsFromItsStartToItsDeathAndPulsesItsNode) {
     SGoldenImage frame;
     ASSERT_TRUE(Bmp_Read24(bytes, &frame));
     ASSERT_EQ(frame.mWidth, 640);
-    SGoldenImage shot;
-    shot.mWidth = frame.mWidth / 2;
-    shot.mHeight = frame.mHeight / 2;
-    for (int32_t y = 0; y < shot.mHeight; ++y)
-        for (int32_t x = 0; x < shot.mWidth; ++x) {
-            const auto at = frame.mBgr.begin() + (size_t(2 * y) * size_t(frame.mWidth) + size_t(2 * x)) * 3;
-            shot.mBgr.insert(shot.mBgr.end(), at, at + 3);
-        }
+    const SGoldenImage shot = Golden_Halved(frame);
     const std::string diff = Golden_Compare("bront_knocked_down.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
 

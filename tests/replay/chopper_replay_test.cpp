@@ -188,14 +188,7 @@ TEST_F(ChopperReplayTest, TheHelicopterCirclesItsLoopAndAttacksWhileTheSearchlig
     SGoldenImage frame;
     ASSERT_TRUE(Bmp_Read24(bytes, &frame));
     ASSERT_EQ(frame.mWidth, 640);
-    SGoldenImage shot;
-    shot.mWidth = frame.mWidth / 2;
-    shot.mHeight = frame.mHeight / 2;
-    for (int32_t yy = 0; yy < shot.mHeight; ++yy)
-        for (int32_t xx = 0; xx < shot.mWidth; ++xx) {
-            const auto at = frame.mBgr.begin() + (size_t(2 * yy) * size_t(frame.mWidth) + size_t(2 * xx)) * 3;
-            shot.mBgr.insert(shot.mBgr.end(), at, at + 3);
-        }
+    const SGoldenImage shot = Golden_Halved(frame);
     const std::string diff = Golden_Compare("chopper_attack.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
     // The marker over its way point: drawn in full red, green the sine of the tick and no blue, so near

@@ -201,14 +201,7 @@ TEST_F(ReptileReplayTest, APackOfThreeHuntsTheHeroOneClimbsAWallOneThrowsAGlobTh
     ASSERT_EQ(tapes.shotFiles().size(), 2u);
     const SGoldenImage floor = ReadShot(tapes.shotFiles()[0]), frame = ReadShot(tapes.shotFiles()[1]);
     ASSERT_EQ(frame.mWidth, 640);
-    SGoldenImage shot;
-    shot.mWidth = frame.mWidth / 2;
-    shot.mHeight = frame.mHeight / 2;
-    for (int32_t row = 0; row < shot.mHeight; ++row)
-        for (int32_t col = 0; col < shot.mWidth; ++col) {
-            const auto at = frame.mBgr.begin() + (size_t(2 * row) * size_t(frame.mWidth) + size_t(2 * col)) * 3;
-            shot.mBgr.insert(shot.mBgr.end(), at, at + 3);
-        }
+    const SGoldenImage shot = Golden_Halved(frame);
     const std::string diff = Golden_Compare("reptile_glob.bmp", shot);
     EXPECT_TRUE(diff.empty()) << diff;
     // The glob in flight, drawn with the glob's model of the object region: where it
