@@ -15,6 +15,7 @@
 #include "hero/web.h"
 #include "render/spool.h"
 #include "tests/fixtures/psx_anim_writer.h"
+#include "tests/enemies/police/police_rig.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/base/hero_record.h"
 #include "world/trig.h"
@@ -53,27 +54,11 @@ bool Floor(const CVector& p, int32_t, int32_t, int32_t* pHeight, CItem**) {
     return true;
 }
 
-class CopReactTest : public BaddyWorldTest {
+class CopReactTest : public CCopWorldTest {
 protected:
     void SetUp() override {
         BaddyWorldTest::SetUp();
-        mSavedRoles = {CopAttacker, CopShooter, FlankPosts};
-        CopAttacker = CopShooter = nullptr;
-        FlankPosts = 0;
-        std::vector<SPsxTransformAnim> anims;
-        for (int32_t i = 0; i < 40; ++i)
-            anims.push_back(SPsxTransformAnim{8, std::vector<SPsxAnimTransform>(30)});
-        mAnims = PsxAnim_WriteTransformTable(anims);
-        for (const auto& [region, pName] : {std::pair{POLICE_REGION, "police"}, std::pair{SWAT_REGION, "swat"}}) {
-            SPSXRegion& r = PSXRegions[region];
-            r = SPSXRegion{};
-            std::strcpy(r.mName, pName);
-            r.mUsable = 1;
-            r.mHasAnims = 1;
-            r.mAnims = std::span<uint8_t>(mAnims);
-            r.mAnimType = 42;
-        }
-        mFakeSounds.emplace(&mWorld, CFakeWorld::FAKE_SOUNDS);
+        StartOfficers(8);
         WallX = DropX = INT_MAX;
         BlockAll = false;
         WorldServices.mpLineOfSight = Sight;
@@ -88,12 +73,7 @@ protected:
         Fix_DeleteAllItems();
         Bit_DeleteAll();
         HeroCalls.mpBreakTrapWeb = mSavedBreak;
-        CopAttacker = mSavedRoles.mpAttacker;
-        CopShooter = mSavedRoles.mpShooter;
-        FlankPosts = mSavedRoles.mPosts;
-        mFakeSounds.reset();
-        PSXRegions[POLICE_REGION] = SPSXRegion{};
-        PSXRegions[SWAT_REGION] = SPSXRegion{};
+        EndOfficers();
         BaddyWorldTest::TearDown();
     }
     CCop* Make(int16_t type, int32_t x, int32_t z, int32_t state = 1) {
@@ -126,14 +106,6 @@ protected:
         p->StepAnim();
         p->Update();
     }
-    struct {
-        CCop* mpAttacker;
-        CCop* mpShooter;
-        uint8_t mPosts;
-    } mSavedRoles{};
-    static constexpr int32_t POLICE_REGION = 5, SWAT_REGION = 6;
-    std::optional<CFakeWorld> mFakeSounds;
-    std::vector<uint8_t> mAnims;
     void (*mSavedBreak)(CSuper*, int32_t) = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "enemies/police/police_internal.h"
 #include "render/spool.h"
 #include "tests/fixtures/psx_anim_writer.h"
+#include "tests/enemies/police/police_rig.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/base/message.h"
 #include "world/trig.h"
@@ -23,39 +24,17 @@ constexpr int32_t U = 4096;
 constexpr int32_t NODE = 7;
 constexpr size_t HEADER = 4;  // the node's kind and flag words before its object data
 
-class CopTest : public BaddyWorldTest {
+class CopTest : public CCopWorldTest {
 protected:
     void SetUp() override {
         BaddyWorldTest::SetUp();
-        mSavedRoles = {CopAttacker, CopShooter, FlankPosts};
-        CopAttacker = CopShooter = nullptr;
-        FlankPosts = 0;
-        // Each variant's model file, with 40 anims of 30 frames.
-        std::vector<SPsxTransformAnim> anims;
-        for (int32_t i = 0; i < 40; ++i)
-            anims.push_back(SPsxTransformAnim{30, std::vector<SPsxAnimTransform>(30)});
-        mAnims = PsxAnim_WriteTransformTable(anims);
-        for (const auto& [region, pName] : {std::pair{POLICE_REGION, "police"}, std::pair{SWAT_REGION, "swat"}}) {
-            SPSXRegion& r = PSXRegions[region];
-            r = SPSXRegion{};
-            std::strcpy(r.mName, pName);
-            r.mUsable = 1;
-            r.mHasAnims = 1;
-            r.mAnims = std::span<uint8_t>(mAnims);
-            r.mAnimType = 42;
-        }
-        mFakeSounds.emplace(&mWorld, CFakeWorld::FAKE_SOUNDS);
+        StartOfficers(30);
         Stub_StartRecording();
     }
     void TearDown() override {
         Fix_DeleteAllItems();
         Bit_DeleteAll();
-        CopAttacker = mSavedRoles.mpAttacker;
-        CopShooter = mSavedRoles.mpShooter;
-        FlankPosts = mSavedRoles.mPosts;
-        mFakeSounds.reset();
-        PSXRegions[POLICE_REGION] = SPSXRegion{};
-        PSXRegions[SWAT_REGION] = SPSXRegion{};
+        EndOfficers();
         BaddyWorldTest::TearDown();
     }
     // A node at NODE: header, position (whole units), rotation, then the script words.
@@ -100,14 +79,6 @@ protected:
         return ids;
     }
 
-    struct {
-        CCop* mpAttacker;
-        CCop* mpShooter;
-        uint8_t mPosts;
-    } mSavedRoles{};
-    static constexpr int32_t POLICE_REGION = 5, SWAT_REGION = 6;
-    std::optional<CFakeWorld> mFakeSounds;
-    std::vector<uint8_t> mAnims;
 };
 
 TEST_F(CopTest, TheModuleFillsItsSlots) {

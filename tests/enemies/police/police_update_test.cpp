@@ -16,6 +16,7 @@
 #include "enemies/police/police_internal.h"
 #include "render/spool.h"
 #include "tests/fixtures/psx_anim_writer.h"
+#include "tests/enemies/police/police_rig.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/action.h"
 #include "world/base/hero_record.h"
@@ -38,27 +39,11 @@ std::vector<SSound> Played;
 bool BlockHero = false;
 std::vector<int32_t> BrokenWebs;  // the kinds of the webs broken
 
-class CopUpdateTest : public BaddyWorldTest {
+class CopUpdateTest : public CCopWorldTest {
 protected:
     void SetUp() override {
         BaddyWorldTest::SetUp();
-        mSavedRoles = {CopAttacker, CopShooter, FlankPosts};
-        CopAttacker = CopShooter = nullptr;
-        FlankPosts = 0;
-        std::vector<SPsxTransformAnim> anims;
-        for (int32_t i = 0; i < 40; ++i)
-            anims.push_back(SPsxTransformAnim{30, std::vector<SPsxAnimTransform>(30)});
-        mAnims = PsxAnim_WriteTransformTable(anims);
-        for (const auto& [region, pName] : {std::pair{POLICE_REGION, "police"}, std::pair{SWAT_REGION, "swat"}}) {
-            SPSXRegion& r = PSXRegions[region];
-            r = SPSXRegion{};
-            std::strcpy(r.mName, pName);
-            r.mUsable = 1;
-            r.mHasAnims = 1;
-            r.mAnims = std::span<uint8_t>(mAnims);
-            r.mAnimType = 42;
-        }
-        mFakeSounds.emplace(&mWorld, CFakeWorld::FAKE_SOUNDS);
+        StartOfficers(30);
         Played.clear();
         WorldServices.mpPlayPositional = [](uint16_t id, const CVector&, int32_t arg) {
             Played.push_back({id, arg});
@@ -81,12 +66,7 @@ protected:
         Fix_DeleteAllItems();
         Bit_DeleteAll();
         HeroCalls.mpBreakTrapWeb = mSavedBreak;
-        CopAttacker = mSavedRoles.mpAttacker;
-        CopShooter = mSavedRoles.mpShooter;
-        FlankPosts = mSavedRoles.mPosts;
-        mFakeSounds.reset();
-        PSXRegions[POLICE_REGION] = SPSXRegion{};
-        PSXRegions[SWAT_REGION] = SPSXRegion{};
+        EndOfficers();
         BaddyWorldTest::TearDown();
     }
     // An officer standing on the floor at (x, z) whole units, facing +z, with no script node.
@@ -145,14 +125,6 @@ protected:
         mpHero->mhCarried = Mem_MakeHandle(mpCarried);
     }
 
-    struct {
-        CCop* mpAttacker;
-        CCop* mpShooter;
-        uint8_t mPosts;
-    } mSavedRoles{};
-    static constexpr int32_t POLICE_REGION = 5, SWAT_REGION = 6;
-    std::optional<CFakeWorld> mFakeSounds;
-    std::vector<uint8_t> mAnims;
     void (*mSavedBreak)(CSuper*, int32_t) = nullptr;
     CBaddy* mpCarried = nullptr;
 };
