@@ -129,8 +129,8 @@ void CDocKru::UpdateCrawlShock() {
 
 void CDocKru::UpdateSwitches() {
     // Only the switches found take part: a missing one is never pressed or armed.
-    if (mSwitchCount <= 0 || !mpSwitches[0]) return;
-    CSwitch* pActive = mActiveSwitch < mSwitchCount ? mpSwitches[mActiveSwitch] : nullptr;
+    if (mSwitchCount <= 0 || !SwitchAt(0)) return;
+    CSwitch* pActive = mActiveSwitch < mSwitchCount ? SwitchAt(mActiveSwitch) : nullptr;
     if (mSwitchPhase == 1) {
         mSwitchTimer += uint32_t(mFrames);
         if (mSwitchTimer > 480 && mSwitchesLeft > 0) {
@@ -139,7 +139,7 @@ void CDocKru::UpdateSwitches() {
         }
     }
     for (int32_t slot = 0; slot < mSwitchCount; ++slot) {
-        CSwitch* p = mpSwitches[slot];
+        CSwitch* p = SwitchAt(slot);
         if (!p) continue;
         if (slot != mActiveSwitch || mSwitchPhase == 1) {
             if (p->mState == CSwitch::DOWN) p->Press();
@@ -250,4 +250,10 @@ int32_t CDocKru::Hit(HITINFO* pHit) {
     }
     SetState(DOCKRU_FLINCH);
     return 1;
+}
+
+CSwitch* CDocKru::SwitchAt(int32_t slot) const {
+    if (slot < 0 || slot >= DOCKRU_SWITCHES) return nullptr;
+    SMemHandle handle = mhSwitches[slot];  // resolved on a copy: a stale one is simply null
+    return static_cast<CSwitch*>(Mem_GetHandlePtr(handle));
 }

@@ -8,6 +8,7 @@
 #include "bosses/boss_arms.h"
 #include "bosses/boss_commands.h"
 #include "core/math/vector.h"
+#include "core/memory/mem.h"
 #include "world/baddy.h"
 
 class CSwitch;
@@ -79,8 +80,10 @@ public:
     uint32_t mSwitchTimer = 0;
     int32_t mActiveSwitch = 0;
     uint32_t mUsedSwitches = 0;
-    CSwitch* mpSwitches[DOCKRU_SWITCHES] = {};
-    int32_t mSwitchCount = 0;  // of mpSwitches filled
+    // Held weakly: a level's commands may delete a switch while he fights.
+    SMemHandle mhSwitches[DOCKRU_SWITCHES] = {};
+    int32_t mSwitchCount = 0;  // of mhSwitches filled
+    CSwitch* SwitchAt(int32_t slot) const;  // null when out of range or gone
     uint32_t mArmCollMask[BOSS_ARMS] = {};
     CVector* mpArmPrevPoints[BOSS_ARMS] = {};
     uint32_t mArmHits[BOSS_ARMS] = {};

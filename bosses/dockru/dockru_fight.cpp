@@ -105,7 +105,7 @@ void CDocKru::StateInit() {
         if (found < DOCKRU_SWITCHES) {
             auto* pSwitch = static_cast<CSwitch*>(p);
             if (pSwitch->mState != CSwitch::UP) Sys_Assert("Error%i", found);
-            mpSwitches[found] = pSwitch;
+            mhSwitches[found] = Mem_MakeHandle(pSwitch);
         }
         ++found;
     }

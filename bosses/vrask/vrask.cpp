@@ -432,14 +432,14 @@ void CVrask::TurnHead() {
 void CVrask::UpdateSwitchMask() {
     mSwitchMask = 0;
     for (uint32_t i = 0; i < mNumSwitches; ++i)
-        if (mpSwitches[i] && mpSwitches[i]->mState == CSwitch::UP) mSwitchMask |= 1u << i;
+        if (SwitchAt(i) && SwitchAt(i)->mState == CSwitch::UP) mSwitchMask |= 1u << i;
 }
 
 void CVrask::OverloadStep() {
     UpdateSwitchMask();
     int32_t n = 0;
     for (uint32_t i = 0; i < mNumSwitches; ++i)
-        n += mpSwitches[i] && mpSwitches[i]->mState == CSwitch::DOWN;
+        n += SwitchAt(i) && SwitchAt(i)->mState == CSwitch::DOWN;
     mOverload += n * mFrames * Utils_PickByDifficulty(32, 32, 64, 72);
     if (mOverload > VRASK_OVERLOAD_MAX) {
         mOverload = VRASK_OVERLOAD_MAX;
@@ -468,4 +468,10 @@ void CVrask::UpdateRisingObject() {
         if (!pObject) return;
     }
     pObject->mPos.y = mRisingObjectY - 18 * mOverload;
+}
+
+CSwitch* CVrask::SwitchAt(uint32_t slot) const {
+    if (slot >= VRASK_MAX_SWITCHES) return nullptr;
+    SMemHandle handle = mhSwitches[slot];  // resolved on a copy: a stale one is simply null
+    return static_cast<CSwitch*>(Mem_GetHandlePtr(handle));
 }

@@ -447,7 +447,7 @@ void CVrask::GoToSwitch() {
         }
         case 3:
             if (mAnim != 38 || mFrame < 20) return;
-            if (mSwitchChosen < mNumSwitches && mpSwitches[mSwitchChosen]) mpSwitches[mSwitchChosen]->Press();
+            if (mSwitchChosen < mNumSwitches && SwitchAt(mSwitchChosen)) SwitchAt(mSwitchChosen)->Press();
             Speak(VRASKSPEECH_PRESSED);
             mSubState = 4;
             return;
@@ -490,7 +490,7 @@ void CVrask::FindSwitches() {
             continue;
         }
         mSwitchNodes[mNumSwitches] = n;
-        mpSwitches[mNumSwitches] = pBest;
+        mhSwitches[mNumSwitches] = Mem_MakeHandle(pBest);
         ++mNumSwitches;
     }
     mSwitchMask = (1u << mNumSwitches) - 1;

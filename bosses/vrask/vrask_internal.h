@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/math/vector.h"
+#include "core/memory/mem.h"
 #include "world/baddy.h"
 #include "world/base/object_types.h"
 
@@ -190,7 +191,9 @@ public:
     uint32_t mSwitchMask = 0;
     int32_t mSwitchNodes[VRASK_MAX_SWITCHES] = {};
     uint32_t mNumSwitches = 0;
-    CSwitch* mpSwitches[VRASK_MAX_SWITCHES] = {};
+    // Held weakly: a level's commands may delete a switch while the boss waits.
+    SMemHandle mhSwitches[VRASK_MAX_SWITCHES] = {};
+    CSwitch* SwitchAt(uint32_t slot) const;  // null when out of range or gone
     uint32_t mEngageTick = 0;
     int32_t mStretch = 0;
     CYankWeb* mpYankWeb = nullptr;

@@ -112,8 +112,8 @@ void CVrask::RunScript() {
         case VRASK_L6A4:
             // The third switch only when the level has one.
             if (mSkipped) {
-                if (mNumSwitches >= 3 && mpSwitches[2]) {
-                    if (mpSwitches[2]->mState == CSwitch::UP) mpSwitches[2]->Press();
+                if (mNumSwitches >= 3 && SwitchAt(2)) {
+                    if (SwitchAt(2)->mState == CSwitch::UP) SwitchAt(2)->Press();
                 } else {
                     Sys_Assert("Error");
                 }

@@ -53,7 +53,7 @@ SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 // The switch of the boss's slots that is down (lit), -1 when none is.
 int32_t LitSwitch(const CDocKru& p) {
     for (int32_t slot = 0; slot < p.mSwitchCount; ++slot)
-        if (p.mpSwitches[slot] && p.mpSwitches[slot]->mState == CSwitch::DOWN) return slot;
+        if (p.SwitchAt(slot) && p.SwitchAt(slot)->mState == CSwitch::DOWN) return slot;
     return -1;
 }
 
@@ -76,7 +76,7 @@ void OnFrameEnd(uint64_t frame) {
     CDocKru* p = Boss();
     if (!p) return;
     // The hero operates the switch as it lights, as his punch does: the trace cannot walk him to it.
-    if (const int32_t lit = LitSwitch(*p); lit >= 0) p->mpSwitches[lit]->Press();
+    if (const int32_t lit = LitSwitch(*p); lit >= 0) p->SwitchAt(lit)->Press();
     if (p->mSwitchPhase == 1 && p->mSwitchesLeft > 0 && p->mSwitchesLeft <= 2 && p->mSwitchTimer < WAIT_SKIPPED)
         p->mSwitchTimer = WAIT_SKIPPED;
     // His blows land while the boss is stunned and open to them; the trace cannot aim at him.

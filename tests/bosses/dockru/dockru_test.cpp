@@ -209,6 +209,21 @@ TEST_F(DocKruClassTest, TheSideOfABlowPicksTheFlinch) {
     }
 }
 
+// The level's commands may delete a switch the boss found: he no longer reaches it, and the rest go on.
+TEST_F(DocKruClassTest, ASwitchDeletedUnderHimIsNoLongerReached) {
+    std::vector<CSwitch*> switches = MakeSwitches(4);
+    CDocKru* p = MakeDoc();
+    ASSERT_NE(p, nullptr);
+    p->StateInit();
+    ASSERT_EQ(p->SwitchAt(1), switches[1]);
+    delete switches[1];
+    EXPECT_EQ(p->SwitchAt(1), nullptr);
+    EXPECT_EQ(p->SwitchAt(2), switches[2]);
+    for (int32_t frame = 0; frame < 600; ++frame)
+        p->UpdateSwitches();  // would press the freed switch if the slot still pointed at it
+    delete p;
+}
+
 // Each switch the boss lights in turn; the hero puts it back up. The last of a cycle of four is never the
 // first of the next.
 TEST_F(DocKruClassTest, TheSwitchCycleUsesEachSlotOnceAndNeverReArmsTheLast) {
@@ -220,7 +235,7 @@ TEST_F(DocKruClassTest, TheSwitchCycleUsesEachSlotOnceAndNeverReArmsTheLast) {
         ASSERT_NE(p, nullptr);
         p->StateInit();
         for (int32_t i = 0; i < 4; ++i)
-            EXPECT_EQ(p->mpSwitches[i], switches[size_t(i)]) << "in list order";
+            EXPECT_EQ(p->SwitchAt(i), switches[size_t(i)]) << "in list order";
         int32_t last = -1;
         for (int32_t cycle = 0; cycle < 6; ++cycle) {
             std::set<int32_t> used;

@@ -71,7 +71,7 @@ TEST_F(VraskSwitchTest, FindsTheSwitchAtTheEndOfEachPath) {
         EXPECT_EQ(p->mNumSwitches, row.found);
         EXPECT_EQ(p->mSwitchMask, row.mask);
         for (uint32_t i = 0; i < row.found; ++i) {
-            EXPECT_EQ(p->mpSwitches[i], switches[i]);
+            EXPECT_EQ(p->SwitchAt(i), switches[i]);
             EXPECT_EQ(p->mSwitchNodes[i], int32_t(3 + 2 * i));
         }
         if (row.trace) {
