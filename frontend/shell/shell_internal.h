@@ -101,6 +101,8 @@ public:
     void Update() override;
     void OnSuspend() override {}
     void Setup(int32_t index);
+    // The model of the file (animated when the file carries animations); false, hidden, when there is none.
+    bool SetupModel(const char* pRegion, int32_t model);
 };
 
 // A minimal stand-in for the posed showcase character: the model and its animation lists.
