@@ -264,7 +264,9 @@ TEST_F(TrainingMenuTest, TheControlTypeScreenAgesTheTimedMessages) {
     static uint32_t atPoll3;
     atPoll3 = 0;
     Text_DeleteAllMessages();
-    const uint32_t start = GameTicks.load();
+    const uint32_t savedTicks = GameTicks.load();
+    const uint32_t start = 1000;  // a last update of 0 would read as none yet
+    GameTicks = start;
     MessagesLastTick = start;
     STextMessage* pMessage = Text_AddMessage("hello", 10, 10, 10000);
     ASSERT_NE(pMessage, nullptr);
@@ -276,4 +278,5 @@ TEST_F(TrainingMenuTest, TheControlTypeScreenAgesTheTimedMessages) {
     EXPECT_EQ(pMessage->mAge, atPoll3 - start);
     Text_DeleteAllMessages();
     MessagesLastTick = 0;
+    GameTicks = savedTicks;
 }
