@@ -65,14 +65,13 @@ protected:
                {"vt_fnt02.fnt", FntFix_File(FntFix_BlockFont(39))},
                {"font_big.fnt", FntFix_File(FntFix_BlockFont(39))}});
         UseReferenceScreen(0xFF102030, 1 << 18);
-        // The screens' frames open on the draw buffer's primitive space: give them ours, started again
-        // at every poll.
+        // The screens' frames open on the next draw buffer's primitive space: give both buffers ours.
         static std::vector<uint8_t> prims;
         prims.assign(SYS_PRIMBUFFER_SIZE, 0);
         const int32_t savedBuffer = CurrentDrawBuffer;
-        uint8_t* pSavedPrims = DrawBuffer[0].mpPrimBuffer;
+        uint8_t* pSavedPrims[2] = {DrawBuffer[0].mpPrimBuffer, DrawBuffer[1].mpPrimBuffer};
         CurrentDrawBuffer = 0;
-        DrawBuffer[0].mpPrimBuffer = prims.data();
+        DrawBuffer[0].mpPrimBuffer = DrawBuffer[1].mpPrimBuffer = prims.data();
         PrimCursor = prims.data();
         const int32_t textures = 2 + int32_t(frames.size());
         {
@@ -96,7 +95,6 @@ protected:
             polls = 0;
             last = lastPoll;
             PcMenuReadObserver = [] {
-                PrimCursor = prims.data();
                 if (++polls == last) WinQuitSeen = true;
             };
             pScreen();
@@ -108,7 +106,8 @@ protected:
             for (int32_t h = 100; h < 100 + textures; ++h)
                 PCTEX_Release(h, 1);
         }
-        DrawBuffer[0].mpPrimBuffer = pSavedPrims;
+        DrawBuffer[0].mpPrimBuffer = pSavedPrims[0];
+        DrawBuffer[1].mpPrimBuffer = pSavedPrims[1];
         CurrentDrawBuffer = savedBuffer;
         // Every second pixel of every second row: a menu point (x, y) is at (x x 5 / 8, y).
         return ReadBack(*DXPrimary, 0, 0, 640, 480, 2);

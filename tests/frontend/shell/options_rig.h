@@ -16,33 +16,30 @@
 #include "tests/fixtures/hud_anims.h"
 #include "tests/frontend/shell/shell_fixture.h"
 
-// A primitive buffer for the screens' frames, which open on the current draw buffer's: while it lives
-// the 2-D quads a screen draws reach the recorder. Each poll starts the buffer again, so a long screen
-// never fills it.
+// A primitive buffer for the screens' frames, which open on the next draw buffer's: while it lives both
+// draw buffers have it, so the 2-D quads a screen draws reach the recorder.
 class CScreenPrims {
 public:
-    CScreenPrims() : mPrims(SYS_PRIMBUFFER_SIZE), mSavedBuffer(CurrentDrawBuffer), mpSavedPrims(DrawBuffer[0].mpPrimBuffer) {
+    CScreenPrims()
+        : mPrims(SYS_PRIMBUFFER_SIZE),
+          mSavedBuffer(CurrentDrawBuffer),
+          mpSavedPrims{DrawBuffer[0].mpPrimBuffer, DrawBuffer[1].mpPrimBuffer} {
         CurrentDrawBuffer = 0;
-        DrawBuffer[0].mpPrimBuffer = mPrims.data();
+        DrawBuffer[0].mpPrimBuffer = DrawBuffer[1].mpPrimBuffer = mPrims.data();
         PrimCursor = mPrims.data();
-        Active = this;
     }
     ~CScreenPrims() {
-        Active = nullptr;
-        DrawBuffer[0].mpPrimBuffer = mpSavedPrims;
+        DrawBuffer[0].mpPrimBuffer = mpSavedPrims[0];
+        DrawBuffer[1].mpPrimBuffer = mpSavedPrims[1];
         CurrentDrawBuffer = mSavedBuffer;
     }
     CScreenPrims(const CScreenPrims&) = delete;
     CScreenPrims& operator=(const CScreenPrims&) = delete;
-    static void Restart() {
-        if (Active) PrimCursor = Active->mPrims.data();
-    }
 
 private:
-    static inline CScreenPrims* Active = nullptr;
     std::vector<uint8_t> mPrims;
     int32_t mSavedBuffer;
-    uint8_t* mpSavedPrims;
+    uint8_t* mpSavedPrims[2];
 };
 
 class COptionsTest : public CShellTest {
@@ -66,7 +63,6 @@ public:
 
     static void OnOptionsPoll() {
         OnPoll();
-        CScreenPrims::Restart();
         if (Poll > POLL_LIMIT) {
             if (!WinQuitSeen) ADD_FAILURE() << Current << " still open after " << POLL_LIMIT << " polls";
             WinQuitSeen = true;
