@@ -126,6 +126,24 @@ TEST_F(PicturesTest, HoverSelectsOnlyACollectedComic) {
     EXPECT_EQ(CountSound(SHELL_SOUND_REFUSED), 0);
 }
 
+// Right held from the 11th frame to the 42nd: a move on the first frame of holding and then on each
+// frame whose count of frames held before it is above 20 and even (the 23rd, 25th ... of holding).
+TEST_F(PicturesTest, HeldArrowsMoveOnceThenEverySecondFrameAfterTwenty) {
+    GameState.Comics = 0xFFFFFFFFu;
+    static std::vector<size_t> soundsAt;  // the sounds played before each poll
+    soundsAt.assign(1, 0);
+    for (int32_t p = 1; p <= 50; ++p)
+        AtPoll[p] = [] { soundsAt.push_back(Sounds.size()); };
+    Holds = {{10, 41, KEY_RIGHT}};
+    Taps = {{COMICS, 50, KEY_ESCAPE}};
+    Shell_ComicCollection();
+    std::vector<int32_t> moves;  // the frames that moved: frame k's sound is heard by poll k + 1
+    for (size_t k = 1; k + 1 < soundsAt.size(); ++k)
+        if (soundsAt[k + 1] > soundsAt[k]) moves.push_back(int32_t(k));
+    EXPECT_EQ(moves, (std::vector<int32_t>{11, 33, 35, 37, 39, 41}));
+    EXPECT_EQ(CountSound(SHELL_SOUND_MOVE), 6);
+}
+
 namespace {
 // "items" with six models, the fifth a square of its own colour; the renderer's hand-offs noted.
 class PictureIconsTest : public PicturesTest {
