@@ -84,8 +84,8 @@ protected:
             EXPECT_EQ(PCTEX_Upload(100, 64, 32, 0x0900, bg.data(), 0, "menubg", 0), 1);
             EXPECT_EQ(PCTEX_Upload(101, 16, 16, 0x0900, bar.data(), 0, "menubox", 0), 1);
             for (size_t f = 0; f < frames.size(); ++f)
-                EXPECT_EQ(PCTEX_Upload(102 + int32_t(f), anim.frames[f].w, anim.frames[f].h, 0x0900,
-                                       frames[f].data(), 0, "frame", 0),
+                EXPECT_EQ(PCTEX_Upload(102 + int32_t(f), anim.frames[f].w, anim.frames[f].h, 0x0900, frames[f].data(),
+                                       0, "frame", 0),
                           1);
             for (const char* pFont : {"vt_fnt00.fnt", "vt_fnt02.fnt", "font_big.fnt"})
                 Text_LoadFont(pFont, -1, -1, -1);
@@ -126,7 +126,8 @@ TEST_F(GalleryGoldenTest, ComicGrid) {
     GameState.Comics = ~(1u << 1 | 1u << 10);  // cells 1 and 10 locked
     std::vector<std::vector<uint16_t>> frames;
     for (uint16_t n = 0; n < 32; ++n)  // red rising along the row, green down the columns
-        frames.push_back(std::vector<uint16_t>(40 * 32, Colour555(uint16_t(10 + 2 * (n % 8)), uint16_t(4 + 6 * (n / 8)), 2)));
+        frames.push_back(
+            std::vector<uint16_t>(40 * 32, Colour555(uint16_t(10 + 2 * (n % 8)), uint16_t(4 + 6 * (n / 8)), 2)));
     const SGoldenImage shot = Shoot(Shell_ComicCollection, 45, CHudAnims::Anim("comics", 32, 2, 40, 32), frames);
     const std::string diff = Golden_Compare("gallery_comic_grid.bmp", Crop(shot, 10, 40, 300, 180));
     EXPECT_TRUE(diff.empty()) << diff;
@@ -156,14 +157,14 @@ TEST_F(GalleryGoldenTest, ComicGrid) {
 // arm (324, 144) 14 x 18.
 TEST_F(GalleryGoldenTest, ControlTypeScreen) {
     const std::vector<std::vector<uint16_t>> frames = {
-        std::vector<uint16_t>(16 * 16, Colour555(31, 4, 4)),   // head: red
-        std::vector<uint16_t>(16 * 16, Colour555(4, 31, 4)),   // body: green
-        std::vector<uint16_t>(16 * 16, Colour555(4, 4, 31)),   // arm: blue
-        std::vector<uint16_t>(16 * 16, Colour555(31, 31, 4)),  // raised arm: yellow
-        std::vector<uint16_t>(16 * 16, Colour555(31, 31, 31)), // raised hand: white
+        std::vector<uint16_t>(16 * 16, Colour555(31, 4, 4)),    // head: red
+        std::vector<uint16_t>(16 * 16, Colour555(4, 31, 4)),    // body: green
+        std::vector<uint16_t>(16 * 16, Colour555(4, 4, 31)),    // arm: blue
+        std::vector<uint16_t>(16 * 16, Colour555(31, 31, 4)),   // raised arm: yellow
+        std::vector<uint16_t>(16 * 16, Colour555(31, 31, 31)),  // raised hand: white
     };
-    const SGoldenImage shot = Shoot([] { Shell_ChooseTrainingControlType(); }, 20,
-                                    CHudAnims::Anim("kiddy", 5, 2, 16, 16), frames);
+    const SGoldenImage shot =
+        Shoot([] { Shell_ChooseTrainingControlType(); }, 20, CHudAnims::Anim("kiddy", 5, 2, 16, 16), frames);
     const std::string diff = Golden_Compare("shell_control_type.bmp", Crop(shot, 150, 20, 100, 200));
     EXPECT_TRUE(diff.empty()) << diff;
     const uint32_t head = At(shot, 352, 148), body = At(shot, 350, 175), arm = At(shot, 331, 153);
