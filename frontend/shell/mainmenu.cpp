@@ -78,21 +78,16 @@ int32_t Shell_MainMenuStep(int32_t n, int32_t dir, bool started) {
     }
 }
 
-void CShellIcon::Setup(int32_t index) {
-    if (index < 0 || index >= MAINMENU_OPTIONS) {
-        Sys_Assert("Bad option");
-        return;
-    }
-    const SMainMenuOption& option = MainMenuOptions[index];
-    const int32_t region = option.IconIndex < 0 ? -1 : Spool_FindPSX(option.IconRegion);
-    // An entry without an icon, a model file that is not loaded or a model it does not hold: no icon.
-    if (region < 0 || uint32_t(option.IconIndex) >= PSXRegions[region].mModelCount) {
+bool CShellIcon::SetupModel(const char* pRegion, int32_t model) {
+    const int32_t region = model < 0 ? -1 : Spool_FindPSX(pRegion);
+    // No model, a model file that is not loaded or a model it does not hold: no icon.
+    if (region < 0 || uint32_t(model) >= PSXRegions[region].mModelCount) {
         if (region >= 0) Sys_Assert("Bad icon model");
         mFlags |= BODYFLAG_HIDDEN;
-        return;
+        return false;
     }
-    SetModel(option.IconRegion);
-    mModel = uint16_t(option.IconIndex);
+    SetModel(pRegion);
+    mModel = uint16_t(model);
     mFlags &= ~BODYFLAG_HIDDEN;
     if (PSXRegions[region].mHasAnims) {
         mFlags |= 0x482;
@@ -102,6 +97,16 @@ void CShellIcon::Setup(int32_t index) {
         mFlags &= ~0x482;
         mpLighting = BodyDefaultLighting;
     }
+    return true;
+}
+
+void CShellIcon::Setup(int32_t index) {
+    if (index < 0 || index >= MAINMENU_OPTIONS) {
+        Sys_Assert("Bad option");
+        return;
+    }
+    const SMainMenuOption& option = MainMenuOptions[index];
+    if (!SetupModel(option.IconRegion, option.IconIndex)) return;
     mPos.y = option.IconY * 4096;
     mPos.z = option.IconZ * 4096;
     mAngles.x = int16_t(option.IconPitch);

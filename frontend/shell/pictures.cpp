@@ -10,8 +10,10 @@
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "frontend/shell/shell_internal.h"
+#include "render/dcrender.h"
 #include "render/hud_draw.h"
 #include "render/image.h"
+#include "render/pcrender.h"
 #include "render/spool.h"
 
 namespace {
@@ -19,6 +21,11 @@ constexpr uint32_t KEYS_UP = 0x1001, KEYS_DOWN = 0x2002, KEYS_LEFT = 0x4004, KEY
 constexpr uint32_t KEYS_ARROWS = 0xf00f, KEYS_LEFT_RIGHT = 0xc00c, KEYS_DISMISS = 0x30330;
 constexpr uint32_t KEY_LEFT_CLICK = 0x100;
 constexpr int32_t REPEAT_AFTER = 20;
+constexpr const char* ICON_FILE = "items";
+constexpr int32_t ICON_MODEL = 5, ICON_Z = 500;
+// The comics' one icon stands at the view's centre; a cell's icon is drawn by moving the projection
+// centre by the cell's place less this point.
+constexpr int32_t ICON_CENTRE_X = 233, ICON_CENTRE_Y = 89;
 
 void DrawThumb(const char* pAnim, int32_t x, int32_t y, int32_t frame, int32_t z, int32_t halfWidth,
                int32_t halfHeightShift, int32_t cx, int32_t cy) {
@@ -38,6 +45,10 @@ void DrawThumb(const char* pAnim, int32_t x, int32_t y, int32_t frame, int32_t z
     Hud_DrawTexturePoly(1.0f, pQuad, &f, 0);
 }
 
+struct SIconAt {
+    int32_t x, y;  // whole units, at ICON_Z
+};
+
 struct SGrid {
     const char* mpTitle;
     int32_t mTitleTarget;
@@ -51,7 +62,42 @@ struct SGrid {
     void (*mpName)(int32_t n, char (&out)[16]);
     int32_t (*mpCellX)(int32_t n);
     int32_t (*mpCellY)(int32_t n);
+    int32_t mIconScale;
+    // One icon standing still whose projection is moved into each cell, or one icon a cell at these places.
+    const SIconAt* mpIcons;
+    int32_t mIcons;
+    bool mMoveProjection;
 };
+
+CShellIcon* NewIcon(const SIconAt& at, int32_t scale) {
+    CShellIcon* pIcon = new CShellIcon;
+    if (!pIcon) return nullptr;
+    pIcon->SetupModel(ICON_FILE, ICON_MODEL);
+    pIcon->mPos = CVector(at.x * 4096, at.y * 4096, ICON_Z * 4096);
+    pIcon->mScale = CSVector(int16_t(scale), int16_t(scale), int16_t(scale));
+    pIcon->mFlags |= CBody::BODYFLAG_SCALED;
+    return pIcon;
+}
+
+// Draws the icon alone: it belongs to no item list.
+void DrawIcon(CShellIcon* pIcon) {
+    if (!pIcon) return;
+    CBody* pNext = pIcon->mpNext;
+    pIcon->mpNext = nullptr;
+    DCRender_DrawItemList(pIcon);
+    pIcon->mpNext = pNext;
+}
+
+// The icon drawn with the projection centre moved by (dx, dy) menu units, then the projection put back.
+void DrawIconMoved(CShellIcon* pIcon, int32_t dx, int32_t dy) {
+    const SFloatMatrix projection = ProjectionFloatMatrix, viewProjection = ViewProjFloatMatrix;
+    ProjectionFloatMatrix.m[2][0] += float(dx) * float(PCScreenWidth) / float(ConsoleScreenWidth);
+    ProjectionFloatMatrix.m[2][1] += float(dy) * float(PCScreenHeight) / float(ConsoleScreenHeight);
+    DCRender_MulFloatMatrix(ViewProjFloatMatrix, WorldToViewFloatMatrix, ProjectionFloatMatrix);
+    DrawIcon(pIcon);
+    ProjectionFloatMatrix = projection;
+    ViewProjFloatMatrix = viewProjection;
+}
 
 bool Unlocked(const SGrid& g, int32_t n) { return n >= 0 && n < g.mCells && ((g.mUnlocked >> n) & 1u); }
 
@@ -103,6 +149,9 @@ void RunGrid(const SGrid& g, const char* pScreen) {
     std::vector<int32_t> z(size_t(g.mCells));
     for (int32_t n = 0; n < g.mCells; ++n)
         z[size_t(n)] = -60 * n;
+    std::vector<CShellIcon*> icons;
+    for (int32_t i = 0; i < g.mIcons; ++i)
+        icons.push_back(NewIcon(g.mpIcons[i], g.mIconScale));
     Shell_ResetView();
     int32_t titleX = 0, s = 0, repeat = 0;
     const int32_t rows = g.mCells / g.mColumns;
@@ -111,6 +160,7 @@ void RunGrid(const SGrid& g, const char* pScreen) {
         Shell_DrawBackground();
         Shell_DrawScreenTitle(titleX, g.mpTitle);
         titleX = Front_EaseTo(titleX, g.mTitleTarget);
+        DCRender_SetupFrame(&ViewPoint, &RenderView, nullptr);
         if (pOpening) {
             pOpening->Update();
             if (pOpening->mDone) {
@@ -126,14 +176,21 @@ void RunGrid(const SGrid& g, const char* pScreen) {
                 } else if (zn >= 0) {
                     const int32_t w = ((zn * g.mWidth) >> 9) * 2, h = ((zn * g.mHeight) >> 9) * 2;
                     Hud_DrawFlatRect(-2.0f, x + (g.mWidth - w) / 2, y + (g.mHeight - h) / 2, w, h, 5, 5, 15, 1);
+                    if (zn == 256) {
+                        if (g.mMoveProjection)
+                            DrawIconMoved(icons[0], x - ICON_CENTRE_X, y - ICON_CENTRE_Y);
+                        else
+                            DrawIcon(icons[size_t(n)]);
+                    }
                 }
             }
         }
+        DCRender_DrawLetterbox();
         PcMenu_DrawCursor();
         Shell_EndFrame();
-        if (!pOpening)
-            for (int32_t& v : z)
-                v = std::min(v + g.mGrowth, 256);
+        // They grow from the first frame on, the opening box's frames too.
+        for (int32_t& v : z)
+            v = std::min(v + g.mGrowth, 256);
         Pad_Poll();
         if (ReturnToTitle) break;
         CheckForPadUnplugged();
@@ -176,16 +233,22 @@ void RunGrid(const SGrid& g, const char* pScreen) {
                 }
             }
         }
+        for (CShellIcon* pIcon : icons)
+            if (pIcon) pIcon->Update();  // it turns
         Shell_FrameTail(start);
         if (Shell_QuitSeen()) break;
     }
     Shell_PlaySound(SHELL_SOUND_BACK);
     delete pOpening;
+    for (CShellIcon* pIcon : icons)
+        delete pIcon;
     Shell_EndFrame();
     Pad_Flush(nullptr);
 }
 
 constexpr char COVER_DIGITS[6] = {'1', '2', '4', '5', '7', '8'};
+constexpr SIconAt COMIC_ICON[1] = {{0, 0}};
+constexpr SIconAt COVER_ICONS[6] = {{-166, -15}, {3, -15}, {172, -15}, {-168, 126}, {0, 126}, {172, 126}};
 }  // namespace
 
 void Shell_DrawComicThumb(int32_t x, int32_t y, int32_t frame, int32_t z) {
@@ -205,13 +268,15 @@ void Shell_CoverName(int32_t n, char (&out)[16]) {
 void Shell_ComicCollection() {
     const SGrid g{"comic collection", 160, 32, 8, 45, 34, 60, 3, 1, GameState.Comics, true,
                   Shell_DrawComicThumb, Shell_ComicName,
-                  [](int32_t n) { return 32 + 58 * (n % 8); }, [](int32_t n) { return 50 + 40 * (n / 8); }};
+                  [](int32_t n) { return 32 + 58 * (n % 8); }, [](int32_t n) { return 50 + 40 * (n / 8); },
+                  1024, COMIC_ICON, 1, true};
     RunGrid(g, "Shell_ComicCollection");
 }
 
 void Shell_GameCovers() {
     const SGrid g{"game covers", 128, 6, 3, 90, 70, 40, 5, 3, GameState.Covers, false,
                   Shell_DrawCoverThumb, Shell_CoverName,
-                  [](int32_t n) { return 62 + 150 * (n % 3); }, [](int32_t n) { return n < 3 ? 50 : 128; }};
+                  [](int32_t n) { return 62 + 150 * (n % 3); }, [](int32_t n) { return n < 3 ? 50 : 128; },
+                  2048, COVER_ICONS, 6, false};
     RunGrid(g, "Shell_GameCovers");
 }

@@ -58,6 +58,9 @@ void Shell_Assert(const char* pName) {
 bool Shell_QuitSeen() { return WinQuitSeen.load(); }
 
 uint32_t Shell_BeginFrame() {
+    // The other draw buffer, its primitives from the start: without the switch the cursor only grows
+    // and a screen open for a few seconds loses its 2-D pieces.
+    Sys_BeginDrawBuffer();
     Main_SetPolyBufferLimit();
     const uint32_t start = TickCount.load();
     if (!PCRender_InFrame()) PCRender_BeginFrame(1, -1);

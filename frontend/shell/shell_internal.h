@@ -33,7 +33,7 @@ void Shell_ClearPress(int32_t button);
 extern const uint8_t* MenuBackground;
 
 // ---- The frame loop every screen repeats. ----
-// Opens the frame: the primitive limit, the tick noted, a draw frame opened.
+// Opens the frame: the next draw buffer and its primitive limit, the tick noted, a draw frame opened.
 uint32_t Shell_BeginFrame();
 // Ends the draw frame (presenting it) when one is open.
 void Shell_EndFrame();
@@ -101,6 +101,8 @@ public:
     void Update() override;
     void OnSuspend() override {}
     void Setup(int32_t index);
+    // The model of the file (animated when the file carries animations); false, hidden, when there is none.
+    bool SetupModel(const char* pRegion, int32_t model);
 };
 
 // A minimal stand-in for the posed showcase character: the model and its animation lists.

@@ -455,6 +455,7 @@ int32_t Shell_ChooseTrainingControlType() {
         PcMenu_DrawCursor();
         Shell_EndFrame();
         titleX = Front_EaseTo(titleX, 128);
+        Text_UpdateMessages();
         if (!leaving) {
             y += 15;
             if (y > 144) {

@@ -63,12 +63,12 @@ protected:
                {"vt_fnt02.fnt", FntFix_File(FntFix_BlockFont(39))},
                {"font_big.fnt", FntFix_File(FntFix_BlockFont(39))}});
         UseReferenceScreen(0xFF102030, 1 << 18);
-        // The screens' frames open on the draw buffer's primitive space: give them ours.
+        // The screens' frames open on the next draw buffer's primitive space: give both buffers ours.
         mPrims.assign(SYS_PRIMBUFFER_SIZE, 0);
         const int32_t savedBuffer = CurrentDrawBuffer;
-        uint8_t* pSavedPrims = DrawBuffer[0].mpPrimBuffer;
+        uint8_t* pSavedPrims[2] = {DrawBuffer[0].mpPrimBuffer, DrawBuffer[1].mpPrimBuffer};
         CurrentDrawBuffer = 0;
-        DrawBuffer[0].mpPrimBuffer = mPrims.data();
+        DrawBuffer[0].mpPrimBuffer = DrawBuffer[1].mpPrimBuffer = mPrims.data();
         PrimCursor = mPrims.data();
         {
             CHudAnims anims(3, 4, {CHudAnims::Anim("slider", 4, 0, 16, 16)});
@@ -103,7 +103,8 @@ protected:
             for (int32_t h = 100; h < 104; ++h)
                 PCTEX_Release(h, 1);
         }
-        DrawBuffer[0].mpPrimBuffer = pSavedPrims;
+        DrawBuffer[0].mpPrimBuffer = pSavedPrims[0];
+        DrawBuffer[1].mpPrimBuffer = pSavedPrims[1];
         CurrentDrawBuffer = savedBuffer;
         return ReadBack(*DXPrimary, 0, 0, 640, 480, 2);
     }

@@ -11,9 +11,36 @@
 #include "core/config/cfg.h"
 #include "core/config/pcinput_bindings.h"
 #include "core/save/savegame.h"
+#include "core/system/sys.h"
 #include "tests/fixtures/fixtures.h"
 #include "tests/fixtures/hud_anims.h"
 #include "tests/frontend/shell/shell_fixture.h"
+
+// A primitive buffer for the screens' frames, which open on the next draw buffer's: while it lives both
+// draw buffers have it, so the 2-D quads a screen draws reach the recorder.
+class CScreenPrims {
+public:
+    CScreenPrims()
+        : mPrims(SYS_PRIMBUFFER_SIZE),
+          mSavedBuffer(CurrentDrawBuffer),
+          mpSavedPrims{DrawBuffer[0].mpPrimBuffer, DrawBuffer[1].mpPrimBuffer} {
+        CurrentDrawBuffer = 0;
+        DrawBuffer[0].mpPrimBuffer = DrawBuffer[1].mpPrimBuffer = mPrims.data();
+        PrimCursor = mPrims.data();
+    }
+    ~CScreenPrims() {
+        DrawBuffer[0].mpPrimBuffer = mpSavedPrims[0];
+        DrawBuffer[1].mpPrimBuffer = mpSavedPrims[1];
+        CurrentDrawBuffer = mSavedBuffer;
+    }
+    CScreenPrims(const CScreenPrims&) = delete;
+    CScreenPrims& operator=(const CScreenPrims&) = delete;
+
+private:
+    std::vector<uint8_t> mPrims;
+    int32_t mSavedBuffer;
+    uint8_t* mpSavedPrims[2];
+};
 
 class COptionsTest : public CShellTest {
 public:

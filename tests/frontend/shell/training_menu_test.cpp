@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/math/matrix.h"
+#include "core/save/card.h"
+#include "core/save/saveslots.h"
 #include "frontend/training/training.h"
 #include "render/hud_draw.h"
+#include "render/text.h"
+#include "tests/fixtures/save_writer.h"
 #include "tests/frontend/shell/options_rig.h"
 
 namespace {
@@ -25,8 +30,13 @@ protected:
         mSavedRecords = TrainingRecords;
         mSavedLimit = TrainingTimeLimit;
         std::memset(&TrainingRecords, 0, sizeof TrainingRecords);
+        std::memset(&CardImage, 0, sizeof CardImage);
+        Card_Init();
+        Card_SelectPort();
     }
     void TearDown() override {
+        Card_Exit();
+        std::memset(&CardImage, 0, sizeof CardImage);
         TrainingRecords = mSavedRecords;
         TrainingTimeLimit = mSavedLimit;
         COptionsTest::TearDown();
@@ -41,7 +51,16 @@ protected:
     static void Back(const char* pScreen, int32_t visit, int32_t poll = 1) {
         Taps.push_back({pScreen, poll, KEY_ESCAPE, visit});
     }
-    static void Record(int32_t mission) { std::memcpy(TrainingRecords.Records[mission][0].Initials, "ABC", 3); }
+    // The running game's records as a load leaves them: a save file holding a first place of the mission
+    // (or none), read back through the card layer.
+    static void LoadRecords(std::vector<SFixRecord> records) {
+        SFixSaveContents contents;
+        contents.records = std::move(records);
+        ASSERT_TRUE(Fix_WriteFile("save/VANTORGM.DAT", Fix_SaveFileBytes({Fix_SaveImageOf(contents)})));
+        ASSERT_EQ(Card_Load(), 0);
+        Save_GetImageRecords(&TrainingRecords);
+    }
+    static void Record(int32_t mission) { LoadRecords({{mission, 0, "JKL", 42}}); }
     bool Shown(const std::string& text) const {
         const std::vector<std::string> t = mRecorder->Texts();
         return std::find(t.begin(), t.end(), text) != t.end();
@@ -50,6 +69,7 @@ protected:
 private:
     STrainingRecords mSavedRecords{};
     int32_t mSavedLimit = -1;
+    CTempDir mSaveDir;  // the save folder "save" under it
 };
 }  // namespace
 
@@ -145,11 +165,16 @@ TEST_F(TrainingMenuTest, HighScoresListALockedOpponentByTheRecordsOfTheChosenTim
 TEST_F(TrainingMenuTest, HighScoresOfTargetPracticeShowItsRecordsAndReturnToTheMenu) {
     Record(19);
     Choose(TRAINING, 3);
-    Back(RECORD, 1, 3);
+    Back(RECORD, 1, 40);  // once the box has grown and revealed its five rows
     Back(TRAINING, 2);
     EXPECT_EQ(Shell_Training(1), 0);
     EXPECT_EQ(Screens, (std::vector<std::string>{TRAINING, RECORD, TRAINING}));
     EXPECT_TRUE(Shown("target practice"));
+    // The first place holds the save file's initials, letter by letter; the other four are empty.
+    for (const char* letter : {"J", "K", "L"})
+        EXPECT_TRUE(Shown(letter)) << letter;
+    const std::vector<std::string> t = mRecorder->Texts();
+    EXPECT_GE(std::count(t.begin(), t.end(), std::string("---")), 8);
 }
 
 TEST_F(TrainingMenuTest, LevelNamesTakeALetterForAHighByteOfTenOrMore) {
@@ -204,4 +229,54 @@ TEST_F(TrainingMenuTest, TheKidPictureRaisesItsArmsAndSquashesFromItsFeet) {
         EXPECT_FLOAT_EQ(quads[0].Width(), Hud_ScreenX(28));
         EXPECT_FLOAT_EQ(quads.back().mLayer, 2.0f);
     }
+}
+
+// The choice of kid mode is read at poll 4, in the fourth frame. Five frames of the dip follow (p = 400 ..
+// 2000, the picture squashed from the second of them), then the picture falls from 129 by 15 a frame and
+// the screen returns in the frame whose fall takes it below -15: the 16th after the choice.
+TEST_F(TrainingMenuTest, KidModeLeavesOnTheSixteenthFrameAfterTheChoice) {
+    CHudAnims anims(3, 5, {CHudAnims::Anim("kiddy", 5, 0)});
+    CScreenPrims prims;
+    Taps = {{CONTROL, 1, KEY_UP}, {CONTROL, 3, KEY_RETURN}};
+    EXPECT_EQ(Shell_ChooseTrainingControlType(), 1);
+    // The head's top, once a frame: y - (10 x q / 256) + 7.
+    std::vector<float> heads;
+    for (const SHudDraw& d : mRecorder->Quads())
+        if (d.mHandle == 100) heads.push_back(d.Top());
+    constexpr int32_t CHOICE_FRAME = 4;
+    ASSERT_EQ(heads.size(), size_t(CHOICE_FRAME + 16));
+    std::vector<float> expected;
+    expected.push_back(Hud_ScreenY(144 - 10 + 7));  // the frame after the choice: not squashed yet
+    for (int32_t p = 400; p <= 2000; p += 400) {
+        const int32_t q = 256 - ((Math_Sin(p) * 128) >> 12);
+        expected.push_back(Hud_ScreenY(float(144 - 10 * q / 256 + 7)));
+    }
+    for (int32_t y = 129; y >= -6; y -= 15)
+        expected.push_back(Hud_ScreenY(float(y - 10 + 7)));
+    ASSERT_EQ(expected.size(), size_t(16));
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_FLOAT_EQ(heads[CHOICE_FRAME + k], expected[k]) << "frame " << k + 1 << " after the choice";
+    EXPECT_GT(expected[3], expected[1]) << "the head sinks deepest in the middle of the dip";
+}
+
+// Every frame of the control-type screen ages the timed messages by the ticks gone by.
+TEST_F(TrainingMenuTest, TheControlTypeScreenAgesTheTimedMessages) {
+    static uint32_t atPoll3;
+    atPoll3 = 0;
+    Text_DeleteAllMessages();
+    const uint32_t savedTicks = GameTicks.load();
+    const uint32_t start = 1000;  // a last update of 0 would read as none yet
+    GameTicks = start;
+    MessagesLastTick = start;
+    STextMessage* pMessage = Text_AddMessage("hello", 10, 10, 10000);
+    ASSERT_NE(pMessage, nullptr);
+    AtPoll[3] = [] { atPoll3 = GameTicks.load(); };
+    Taps = {{CONTROL, 2, KEY_ESCAPE}};  // read at poll 3, after that frame's ageing
+    EXPECT_EQ(Shell_ChooseTrainingControlType(), 0);
+    ASSERT_EQ(MessageList, pMessage);
+    EXPECT_GT(atPoll3, start);
+    EXPECT_EQ(pMessage->mAge, atPoll3 - start);
+    Text_DeleteAllMessages();
+    MessagesLastTick = 0;
+    GameTicks = savedTicks;
 }
