@@ -12,6 +12,7 @@
 #include "frontend/menu.h"
 #include "frontend/pcmenu.h"
 #include "frontend/shell/shell_internal.h"
+#include "render/hud_draw.h"
 #include "render/image.h"
 #include "render/text.h"
 
@@ -108,8 +109,8 @@ void Shell_MovieViewer() {
             Front_UseMenuFont();
             Text_SetAlign(0);
             Text_SetColour(128, 128, 128);
-            Text_Print(256, 210, "cd not found - insert the cd");
-            Text_Print(256, 225, "then select a movie to view");
+            HudBackEnd.mpPrint(256, 210, "cd not found - insert the cd");
+            HudBackEnd.mpPrint(256, 225, "then select a movie to view");
             Front_UseNormalFont();
             Front_UseNormalFontColours();
         }

@@ -2,7 +2,13 @@
 // movie player's list, the seen movies listed, a failed play, and the storyboard pages wrapping.
 #include <algorithm>
 
+#include "D3d/dxinit.h"
+#include "D3d/pcmovie.h"
+#include "core/file/file.h"
+#include "core/file/pkrfile.h"
 #include "core/movie/movie.h"
+#include "tests/fixtures/bink_writer.h"
+#include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/trace_capture.h"
 #include "tests/frontend/shell/options_rig.h"
 
@@ -71,6 +77,57 @@ TEST_F(MoviesTest, AMovieThatCannotOpenIsPlayedButNotCountedAsSeen) {
     EXPECT_TRUE(capture.Saw("\t\tUnable to open movie file L1M1.bik\r\n"));
     EXPECT_EQ(GameState.Movies, DefaultGameState.Movies);
     EXPECT_EQ(Sounds, (std::vector<int32_t>{SHELL_SOUND_ACCEPT, SHELL_SOUND_BACK}));
+}
+
+// A play that fails leaves the two lines under the list, frame after frame, until a play that succeeds.
+TEST_F(MoviesTest, AFailedPlayShowsItsTwoLinesUntilAPlayThatSucceeds) {
+    // The second row's movie is in the media archive, the first row's is not.
+    const CTempDir dir;
+    CPkrWriter data;
+    data.Dir("data\\").Stored("readme.txt", ByteVec{'h', 'i'});
+    ASSERT_TRUE(data.Write("data.pkr"));
+    CPkrWriter media;
+    media.Dir("data\\movie\\").Stored("L1M2.bik", BinkFix_Scripted(BinkFix_Simple(2)));
+    ASSERT_TRUE(media.Write("Media.pkr"));
+    File_Init();
+    Plat_SetBinkDecoder(EPlatBinkDecoder::Scripted);
+    Plat_SetBinkClock([] { return Plat_Timer().NowMs(); });
+    ASSERT_EQ(Plat_CreateDisplay(SPlatGuid{}, DXDirectDraw), PLAT_OK);
+    std::unique_ptr<IPlatSurface> back;
+    ASSERT_EQ(DXDirectDraw->CreateSurface(EPlatSurfaceKind::Offscreen, 640, 480, Plat_FormatRGB565(), back),
+              PLAT_OK);
+    DXBackBuffer = back.get();
+
+    GameState.Movies = DefaultGameState.Movies | 1u << 5;  // "Choppers down" listed second
+    std::vector<std::pair<int32_t, bool>> shown;  // each poll: the lines drawn in the frame before it
+    for (int32_t poll = 1; poll <= 16; ++poll)
+        AtPoll[poll] = [this, &shown, poll] {
+            const std::vector<std::string> t = mRecorder->Texts();
+            const bool first = std::find(t.begin(), t.end(), "cd not found - insert the cd") != t.end();
+            const bool second = std::find(t.begin(), t.end(), "then select a movie to view") != t.end();
+            EXPECT_EQ(first, second) << poll;
+            shown.push_back({poll, first});
+            mRecorder->Clear();
+        };
+    Taps = {{VIEWER, 2, KEY_RETURN}, {VIEWER, 6, KEY_DOWN}, {VIEWER, 9, KEY_RETURN}, {VIEWER, 14, KEY_ESCAPE}};
+    Shell_MovieViewer();
+
+    DXBackBuffer = nullptr;
+    back.reset();
+    PCMOVIE_Close();
+    DXDirectDraw.reset();
+    File_Exit();
+    PkrFile_Unmount();
+    Plat_SetBinkClock(nullptr);
+    Plat_SetBinkDecoder(EPlatBinkDecoder::FFmpeg);
+
+    // The first accept (read at poll 3) fails; the frames from then show the lines until the second accept
+    // (read at poll 10) plays its movie to the end.
+    EXPECT_EQ(GameState.Movies & (1u << 4), 0u);
+    EXPECT_NE(GameState.Movies & (1u << 5), 0u);
+    ASSERT_GE(shown.size(), 13u);
+    for (const auto& [poll, lines] : shown)
+        EXPECT_EQ(lines, poll >= 4 && poll <= 10) << poll;
 }
 
 TEST_F(MoviesTest, StoryboardPagesWrapBothWays) {
