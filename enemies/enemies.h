@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "enemies/hostage/grimsby.h"
 #include "enemies/xenoform/xenoform.h"
 #include "world/baddy.h"
 #include "core/memory/mem.h"
@@ -22,9 +23,3 @@ void Enemies_Install();
 void Character_SetType(CItem* pCharacter, int32_t type);
 void Thug_SetType(CItem* pThug, int32_t type);
 void Hostage_SetType(CItem* pHostage, int32_t type);
-
-// The escorted civilian (type 316) as the tailed boss sees him; his flag word is the baddy's.
-class CGrimsby : public CBaddy {
-public:
-    SMemHandle mhHidingPlace{};  // the manipulable object he hides behind
-};
