@@ -26,9 +26,6 @@
 #include "world/trig.h"
 #include "world/world_services.h"
 
-const int16_t GrimsbyLighting[16] = {-2430, -2228, -2430, 2509, -2896, 1447, -648, -3711,
-                                     -1607, 0,     3200,  1040, 2048,  2720, 1600, 1920};
-
 namespace {
 constexpr uint16_t BANK = 0x8000;  // ids of the level's sound bank
 constexpr int32_t SPEECH_BANK = 14;

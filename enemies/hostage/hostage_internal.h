@@ -25,7 +25,8 @@ inline constexpr SHostageAnimSet GRIMSBY_RUNNING = {{10, 10, 10, 10, 10}, 0, {0,
 inline constexpr uint16_t GRIMSBY_STATE_TABLE[] = {8, 0x0001, 6, 0x0001, 666, 0x0001};
 
 // His lighting record: sixteen 16-bit values, owned by the class.
-extern const int16_t GrimsbyLighting[16];
+inline constexpr int16_t GrimsbyLighting[16] = {-2430, -2228, -2430, 2509, -2896, 1447, -648, -3711,
+                                                -1607, 0,     3200,  1040, 2048,  2720, 1600, 1920};
 
 // Messages between the hostages, the thugs and the tailed boss.
 constexpr int32_t MSG_PANIC_REMINDER = 1;
