@@ -42,7 +42,8 @@ ByteVec HostageLevelFile() {
     ByteVec civilian;
     for (int i = 0; i < 3; ++i)
         Fix_PutU16(civilian, 0);
-    const auto end = CScriptAsm("C_END").Data();
+    const CScriptAsm script("C_END");
+    const auto end = script.Data();
     civilian.insert(civilian.end(), end.begin(), end.end());
     STrgFile f;
     f.mNodes = {

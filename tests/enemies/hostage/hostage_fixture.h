@@ -147,7 +147,8 @@ protected:
         ByteVec data;
         for (int i = 0; i < 3; ++i)
             Fix_PutU16(data, 0);
-        const std::span<const uint8_t> end = CScriptAsm("C_END").Data();
+        const CScriptAsm script("C_END");
+        const std::span<const uint8_t> end = script.Data();
         data.insert(data.end(), end.begin(), end.end());
         return Trg_Object(type, links, {}, pos, data);
     }
