@@ -91,11 +91,11 @@ void CHostage::UseAnimSet(const SHostageAnimSet& set) {
 }
 
 void CHostage::SetType(int32_t type) {
+    mType = uint16_t(type);
     if (type != HOSTAGE && type != HOSTAGE2) {
         Sys_Assert("Unknown hostage type!");
         return;
     }
-    mType = uint16_t(type);
     SetModel(type == HOSTAGE ? "hostage" : "hostagef");
     mFootOffset = 100;
     UseAnimSet(type == HOSTAGE ? HOSTAGE_ANIMS_305 : HOSTAGE_ANIMS_315);

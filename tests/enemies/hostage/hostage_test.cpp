@@ -210,8 +210,9 @@ TEST_F(HostageTest, TheVariantsAndAnUnknownType) {
     EXPECT_EQ(p->mMotionAnims[1], 4);
     p->SetType(304);
     EXPECT_TRUE(mCapture->Saw("Unknown hostage type!"));
-    EXPECT_EQ(p->mType, HOSTAGE) << "an unknown type changes nothing";
+    EXPECT_EQ(p->mType, 304) << "the type is stored, but nothing more changes";
     EXPECT_EQ(p->mRegion, HOSTAGE_REGION);
+    EXPECT_EQ(p->mMotionAnims[1], 4);
 }
 
 TEST_F(HostageTest, TheUnloadRemovesBothTypesOnly) {
