@@ -41,4 +41,7 @@ public:
 class CVespator : public CBaddy {
 public:
     virtual void DrawTail();
+    // True while the boss's target is the escorted civilian; he asks it before he speaks.
+    virtual bool IsHolding();
+    uint8_t mChasingHero = 0;  // 1 while its target is the hero; the civilian reads it every update
 };

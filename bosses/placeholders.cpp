@@ -51,3 +51,7 @@ intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
 // ---- The bosses' draws after the world. ----
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
+bool CVespator::IsHolding() {
+    Stub_Record("CVespator::IsHolding");
+    return false;
+}

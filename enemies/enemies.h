@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "enemies/hostage/grimsby.h"
 #include "enemies/xenoform/xenoform.h"
 #include "world/baddy.h"
+#include "core/memory/mem.h"
 #include "world/base/item.h"
 
 struct SCodeModule;

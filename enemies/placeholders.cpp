@@ -3,8 +3,5 @@
 #include "core/util/stublog.h"
 #include "enemies/enemies.h"
 
-void Grimsby_Register(SCodeModule*) { Stub_Record("Grimsby_Register"); }
-void Hostage_Register(SCodeModule*) { Stub_Record("Hostage_Register"); }
 
 // ---- What the trigger system reaches. ----
-void Hostage_SetType(CItem*, int32_t type) { Stub_RecordCall("SetType", {type}); }

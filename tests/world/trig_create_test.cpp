@@ -27,9 +27,10 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
     for (const char* pName : Modules) {
         Module_Load(pName, 1);
         ASSERT_NE(LoadedModules, nullptr);
-        // The officers and the thugs are built by their own modules, whose variant call the object then
-        // shows.
-        if (std::strcmp(pName, "cop") != 0 && std::strcmp(pName, "thug") != 0) LoadedModules->mpUser[0] = FakeCreator;
+        // The officers, the thugs and the hostages are built by their own modules, whose variant call the
+        // object then shows.
+        if (std::strcmp(pName, "cop") != 0 && std::strcmp(pName, "thug") != 0 && std::strcmp(pName, "hostage") != 0)
+            LoadedModules->mpUser[0] = FakeCreator;
     }
     struct SRow {
         int16_t type;
@@ -41,7 +42,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {203, nullptr, true, false},
         {303, "303 data", true, false},
         {304, nullptr, true, true},
-        {305, "305 data", true, true},
+        {305, nullptr, true, true},
         {306, nullptr, true, true},
         {307, "307 data", true, false},
         {308, "308 data", true, false},
@@ -51,7 +52,7 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         {312, nullptr, true, true},
         {313, "313 data", true, false},
         {314, "314 data", true, false},
-        {315, "315 data", true, true},
+        {315, nullptr, true, true},
         {316, "316 data", true, false},
         {317, "317 data", true, false},
         {318, "318 data", true, false},
@@ -85,8 +86,9 @@ TEST_F(CTrigTest, EveryObjectTypeBuildsItsObject) {
         // The direct classes read their own data after the position: zeros (a manipulable object's and a
         // switch's words, a platform's rotation and an empty script).
         const bool direct = row.type == 401 || row.type == 407 || row.type == 600 || row.type == 203;
-        // Officers, thugs and henchmen: the rotation, then an empty script.
-        const bool cop = row.type == 306 || row.type == 320 || row.type == 304 || row.type == 312;
+        // Officers, thugs, henchmen and hostages: the rotation, then an empty script.
+        const bool cop = row.type == 306 || row.type == 320 || row.type == 304 || row.type == 312 ||
+                         row.type == 305 || row.type == 315;
         f.mNodes = {Trg_Object(row.type, {}, {1, 2}, {3, 4, 5},
                                direct                   ? ByteVec(28, 0)
                                : row.type == 402 || cop ? ByteVec(8, 0)
