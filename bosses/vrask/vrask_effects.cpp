@@ -107,7 +107,7 @@ void CVraskBits::Update() {
         return;
     }
     const CVector d = (CameraPosition << 12) - pSuper->mPos;
-    const int32_t length = d.Length() >> 12;
+    const int32_t length = d.Length();  // whole units
     const CVector shift = length ? CVector(d.x / length * 30, d.y / length * 30, d.z / length * 30) : CVector();
     CVector p[VRASK_BITS_HOOKS];
     for (int32_t i = 0; i < VRASK_BITS_HOOKS; ++i)

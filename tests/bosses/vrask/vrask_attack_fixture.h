@@ -11,6 +11,7 @@
 #include "bosses/vrask/vrask_internal.h"
 #include "core/system/play_flags.h"
 #include "effects/bit.h"
+#include "render/dcrender.h"
 #include "tests/bosses/vrask/vrask_fixture.h"
 #include "world/base/message.h"
 
@@ -66,6 +67,7 @@ protected:
         ElsewhenContest = 0;
     }
     void TearDown() override {
+        Fix_DeleteAllItems();
         Bit_DeleteAll();
         ElsewhenContest = mSavedContest;
         PSXRegions[HERO_REGION] = SPSXRegion{};
