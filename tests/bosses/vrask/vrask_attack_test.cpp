@@ -503,4 +503,72 @@ TEST_F(VraskAttackTest, AHoldWithoutItsBossHandsTheHeroBack) {
     EXPECT_EQ(reports, 3u);
 }
 
+// The ranged starts speak from the crawling table while the hero crawls, never the same line twice in a
+// row across the two tables; the grab's lift speaks from the contest table in the contest.
+TEST_F(VraskAttackTest, TheAttacksSpeakFromTheirTables) {
+    CVrask* p = Fighter();
+    ASSERT_NE(p, nullptr);
+    for (uint8_t crawling : {0, 1, 1, 1, 0, 0, 0, 1}) {
+        mpHero->mOnWall = crawling;
+        mWorld.mSpeech.clear();
+        p->SpeakRanged();
+        ASSERT_EQ(mWorld.mSpeech.size(), 1u);
+        const auto [line, variant] = mWorld.mSpeech[0];
+        EXPECT_EQ(line, 42);
+        if (crawling)
+            EXPECT_TRUE(variant == 5 || variant == 6) << variant;
+        else
+            EXPECT_TRUE(variant >= 1 && variant <= 4) << variant;
+    }
+    mpHero->mOnWall = 0;
+    int32_t last = -1;
+    for (int32_t i = 0; i < 12; ++i) {
+        mWorld.mSpeech.clear();
+        p->SpeakRanged();
+        EXPECT_NE(mWorld.mSpeech[0].second, last);
+        last = mWorld.mSpeech[0].second;
+    }
+    for (uint8_t contest : {0, 1}) {
+        SCOPED_TRACE(int(contest));
+        Reset();
+        ElsewhenContest = contest;
+        CVrask* q = Caught();
+        ASSERT_NE(q, nullptr);
+        mWorld.mSpeech.clear();
+        while (q->mSubState == 4)
+            Both(q);
+        ASSERT_EQ(mWorld.mSpeech.size(), 1u);
+        const int32_t v = mWorld.mSpeech[0].second;
+        if (contest)
+            EXPECT_TRUE(v == 9 || v == 10) << v;
+        else
+            EXPECT_TRUE(v == 8 || (v >= 11 && v <= 13)) << v;
+        Reset();
+        mpHero->mpUpdateState = &CPlayer::UpdateStates;
+        mpHero->mpLentState = nullptr;
+    }
+}
+
+// Each hold frame ends on the floor below the hero: his ground point and on-ground flag set over a
+// floor, the flag cleared over none; his see-through flag is cleared at its start.
+TEST_F(VraskAttackTest, AHoldFrameFindsTheFloorBelowTheHero) {
+    CVrask* p = Caught();
+    ASSERT_NE(p, nullptr);
+    for (bool floor : {true, false}) {
+        SCOPED_TRACE(floor);
+        mWorld.mFloor = floor;
+        mWorld.mFloorY = 40 << 12;
+        mpHero->mFlags |= CBody::BODYFLAG_SEMITRANS;
+        mpHero->mContact = floor ? 0 : 0x02;
+        mpHero->mGroundPoint = CVector();
+        (mpHero->*mpHero->mpUpdateState)();
+        EXPECT_EQ(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS, 0);
+        EXPECT_EQ(mpHero->mPos, p->mHoldPoint);
+        EXPECT_EQ((mpHero->mContact & 0x02) != 0, floor);
+        if (floor) {
+            EXPECT_EQ(mpHero->mGroundPoint, CVector(mpHero->mPos.x, 40 << 12, mpHero->mPos.z));
+        }
+    }
+}
+
 }  // namespace
