@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "render/spool.h"
 #include "tests/bosses/vrask/vrask_attack_fixture.h"
 #include "world/camera.h"
 
@@ -228,6 +229,25 @@ TEST_F(VraskEffectsTest, TheGooRecordsReachTheStrandsWithTheirSwapFlags) {
         EXPECT_EQ(VraskGooSources[5].mSwap, (use + 1) & 1);
         EXPECT_EQ(VraskGooSources[4].mSwap, 0);
     }
+    // The names resolve to the textures the loaded lists give them; a name no list gives is 0.
+    STexNameRow saved[3];
+    const char* names[3] = {"vrask_bit01_32", "vrask_bit03_32", "vrask_bit04_32"};
+    for (int32_t i = 0; i < 3; ++i) {
+        saved[i] = TexNameTable[i];
+        TexNameTable[i] = STexNameRow{1, {}, 0x5100u + uint32_t(i), 0};
+        std::strcpy(TexNameTable[i].mName, names[i]);
+    }
+    const std::array<SGooSource, VRASK_GOO_SOURCES> s = Vrask_GooSourcesFor();
+    EXPECT_EQ(s[0].mTexture1, 0x5102u);
+    EXPECT_EQ(s[1].mTexture2, 0x5102u);
+    for (int32_t i = 2; i < VRASK_GOO_SOURCES; ++i) {
+        EXPECT_EQ(s[i].mTexture1, 0x5100u) << i;
+        EXPECT_EQ(s[i].mTexture2, 0x5101u) << i;
+    }
+    TexNameTable[0].mUsed = 0;
+    EXPECT_EQ(Vrask_GooSourcesFor()[2].mTexture1, 0u);
+    for (int32_t i = 0; i < 3; ++i)
+        TexNameTable[i] = saved[i];
 }
 
 // The electrified controller makes one strand an update while its boss lives and dies with it.
