@@ -115,7 +115,7 @@ protected:
     void HeroFrame() {
         mpHero->mFrames = 1;
         mpHero->StepAnim();
-        if (mpHero->mpUpdateState == &CPlayer::RunLentState) (mpHero->*mpHero->mpUpdateState)();
+        if (mpHero->mpUpdateState == &CPlayer::RunLentState) mpHero->RunLentState();
     }
     void Both(CVrask* p, int32_t frames = 1) {
         for (int32_t i = 0; i < frames; ++i) {

@@ -493,7 +493,7 @@ TEST_F(VraskAttackTest, AHoldWithoutItsBossHandsTheHeroBack) {
         const CVector at = mpHero->mPos;
         mpHero->mpLentState = pHold;
         mpHero->mpUpdateState = &CPlayer::RunLentState;
-        (mpHero->*mpHero->mpUpdateState)();
+        mpHero->RunLentState();
         EXPECT_TRUE(HeroOwn());
         EXPECT_EQ(mpHero->mPos, at);
     }
@@ -561,7 +561,7 @@ TEST_F(VraskAttackTest, AHoldFrameFindsTheFloorBelowTheHero) {
         mpHero->mFlags |= CBody::BODYFLAG_SEMITRANS;
         mpHero->mContact = floor ? 0 : 0x02;
         mpHero->mGroundPoint = CVector();
-        (mpHero->*mpHero->mpUpdateState)();
+        mpHero->RunLentState();
         EXPECT_EQ(mpHero->mFlags & CBody::BODYFLAG_SEMITRANS, 0);
         EXPECT_EQ(mpHero->mPos, p->mHoldPoint);
         EXPECT_EQ((mpHero->mContact & 0x02) != 0, floor);
