@@ -139,7 +139,7 @@ void CVrask::GeneralSound(int32_t id, const CVector& at) {
 
 void CVrask::SpeakRanged() {
     const CPlayer* pHero = Hero_Get();
-    const bool crawling = pHero && (pHero->mCrawling || pHero->mOnWall || pHero->mOnCeiling);
+    const bool crawling = pHero && (pHero->mOnWall || pHero->mOnCeiling);
     if (crawling)
         SayNew(RangedCrawling, mLastSpeech[VRASKSPEECH_RANGED]);
     else

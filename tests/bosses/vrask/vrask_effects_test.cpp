@@ -103,8 +103,7 @@ TEST_F(VraskEffectsTest, GooWithoutItsHeroDiesAndIsReapedOnce) {
     Bit_Reap();
     EXPECT_EQ(NumBits, bits - 5);  // the goo and its four quads
     EXPECT_EQ(Bits(p), nullptr);
-    p->KillBits();  // as at the throw: nothing to end
-    delete p;       // nothing to delete
+    delete p;  // still holding the hero: nothing left to end or delete
     EXPECT_EQ(NumBits, bits - 5 - 1);  // and its shadow
     EXPECT_TRUE(HeroOwn());
 }
