@@ -144,6 +144,10 @@ CVrask::~CVrask() {
     Boss_ClearBar();
     FreeActions();
     if (mLevel == VRASK_L5A1) Panel_ClearCompassTarget();
+    // Deleted while holding the hero: his own state function must not stay replaced by a hold.
+    ReleaseHeld();
+    delete mpShadow;
+    mpShadow = nullptr;
     delete mpSwingWeb;
     mpSwingWeb = nullptr;
     delete mpYankWeb;
@@ -183,7 +187,10 @@ int32_t CVrask::CounterWindow() { return Utils_PickByDifficulty(20, 20, 40, 60);
 
 int32_t CVrask::EnterWaitState() {
     mExitNode = 0;
-    if (mState != VRASK_WAIT) SetState(VRASK_WAIT);
+    if (mState != VRASK_WAIT) {
+        ReleaseHeld();
+        SetState(VRASK_WAIT);
+    }
     return 1;
 }
 
@@ -265,6 +272,8 @@ void CVrask::ReadMessages() {
         if (mState == VRASK_DYING) continue;
         switch (m->mType) {
             case 5:
+                // Both webs take the boss out of its attack: a hero it holds is let go first.
+                ReleaseHeld();
                 if (mState == VRASK_WEBBED) {
                     mCounter = 0;
                     mSubState = 2;
@@ -274,7 +283,10 @@ void CVrask::ReadMessages() {
                     SetState(VRASK_WEBBED);
                 }
                 break;
-            case 6: SetState(VRASK_PULLED); break;
+            case 6:
+                ReleaseHeld();
+                SetState(VRASK_PULLED);
+                break;
             case 14:
             case 15: {
                 SMemHandle& h = mTrapWeb[m->mType - 14];

@@ -8,12 +8,17 @@
 
 #include "core/math/vector.h"
 #include "core/memory/mem.h"
+#include "effects/bit.h"
+#include "effects/fx.h"
+#include "render/m3dutils.h"
 #include "world/baddy.h"
 #include "world/base/object_types.h"
 
+class CPlayer;
 class CQuadBit;
 class CSwingWeb;
 class CSwitch;
+class CVraskElectrified;
 class CYankWeb;
 
 enum EVraskState : int32_t {
@@ -62,6 +67,8 @@ enum EVraskSpeech : int32_t {
     VRASKSPEECH_SWITCH,
     VRASKSPEECH_PRESSED,
     VRASKSPEECH_PATH_END,
+    VRASKSPEECH_RANGED,  // the ranged starts, standing or crawling: one last entry
+    VRASKSPEECH_LIFT,    // the grab's lift, plain or in the contest: one last entry
 };
 
 // One action record of the command list's queue.
@@ -117,13 +124,27 @@ public:
     void UpdateSwitchMask();
     void Leap();
 
-    // The attacks and holds of the hero and the effects (still to come).
+    // The attacks and holds of the hero and the effects.
     void Grab();
     void ArmLash();
     void WebPull();
     void UpdateShadow();
     void MakeElectrified();
     void DeleteElectrified();
+    void SwipeHit();
+    void ChooseThrow();
+    void ThrowFromGrab();
+    void ArmFollowStretch();
+    void ArmStretchStep(CPlayer* pHero);
+    void WebThrow(CPlayer* pHero);
+    void TakeHero(CPlayer* pHero, void (*pHold)(CPlayer*));
+    void GiveHeroBack(CPlayer* pHero);
+    // Any hold still running ends with the hero dropped: what breaks into the attacks calls it first.
+    void ReleaseHeld();
+    void KillBits();
+    CVector Hook(int32_t part, const CSVector& offset = CSVector());
+    void SpeakRanged();
+    void GeneralSound(int32_t id, const CVector& at);
 
     // The command list.
     void RunScript();
@@ -158,7 +179,7 @@ public:
     uint32_t mReact = 0;  // the class's reaction flags
     uint32_t mStepSounds = 0;
     int32_t mElectrifiedFrames = 0;
-    void* mpElectrified = nullptr;
+    CVraskElectrified* mpElectrified = nullptr;  // owned, protected
     int32_t mOverload = 0;
     int32_t mSwitchesOn = 0;
     int32_t mVisible = 1;
@@ -195,10 +216,21 @@ public:
     SMemHandle mhSwitches[VRASK_MAX_SWITCHES] = {};
     CSwitch* SwitchAt(uint32_t slot) const;  // null when out of range or gone
     uint32_t mEngageTick = 0;
+    // The goo on the held hero. Held by handle: the bit lists reap it once it has died, so a pointer
+    // kept here could be freed twice.
+    SMemHandle mhBits{nullptr, 0};
+    CVector mHoldPoint;
+    uint8_t mWallNear = 0;
+    int32_t mHoldTwist = 0;
     int32_t mStretch = 0;
+    int32_t mStretchFull[3] = {};
+    CVector mHandPoint;
+    CVector mArmHoldPoint;
+    void (CPlayer::*mpHeroState)() = nullptr;  // the hero's own state function while held
     CYankWeb* mpYankWeb = nullptr;
+    int32_t mPullSpeed = 0;
     int32_t mFloorY = 0;
-    CQuadBit* mpOwnShadow = nullptr;
+    CQuadBit* mpShadow = nullptr;  // owned, protected
     uint32_t mLastSpeech[VRASK_SPEECH_TABLES] = {};
     int32_t mBrightness = 255;
     int32_t mFadeInFrames = 0, mFadeOutFrames = 0;
@@ -219,3 +251,62 @@ public:
 constexpr size_t VRASK_HIERARCHY_BYTES = 4 + 21 * 12;
 extern const std::array<uint8_t, VRASK_HIERARCHY_BYTES> VraskHierarchy;
 extern uint16_t VraskLastFootstep;
+
+// The hero's state functions while the boss holds him: in the claws, on the stretched arm, drawn in on
+// the yank web.
+void Vrask_HoldHeroGrab(CPlayer* pHero);
+void Vrask_HoldHeroArm(CPlayer* pHero);
+void Vrask_HoldHeroPull(CPlayer* pHero);
+
+// ---- The effects ----
+
+constexpr uint32_t VRASK_SPARK_TEXTURE = 0x877E63C8;
+constexpr int32_t VRASK_GOO_SOURCES = 19;
+constexpr int32_t VRASK_BITS_HOOKS = 9;
+
+// A goo source as the game data keeps it: texture names inline. CVraskWrap takes checksums, so each
+// use goes through Vrask_GooSourcesFor, which carries the swap flags both ways.
+struct SVraskGooRecord {
+    uint8_t mPart, mVertA, mVertB, mSwap;
+    char mTextureA[32], mTextureB[32];
+};
+static_assert(sizeof(SVraskGooRecord) == 68);
+extern std::array<SVraskGooRecord, VRASK_GOO_SOURCES> VraskGooSources;
+extern const SGooParams VraskGooParams;
+// The records as CVraskWrap reads them, the names' textures resolved now.
+std::array<SGooSource, VRASK_GOO_SOURCES> Vrask_GooSourcesFor();
+// The swap flags a strand toggled, written back into the records.
+void Vrask_KeepGooSwaps(const std::array<SGooSource, VRASK_GOO_SOURCES>& used);
+
+extern std::array<SHookRecord, VRASK_BITS_HOOKS> VraskBitsHooks;
+
+// The goo over the held hero: four quads over a 3 x 3 grid of his hook points that grow in from the
+// top and bottom rows, 30 units toward the camera.
+class CVraskBits : public CNonRenderedBit {
+public:
+    CVraskBits(CSuper* pSuper, int32_t flag);
+    ~CVraskBits() override;
+    void Update() override;
+    SMemHandle mhSuper{nullptr, 0};
+    CQuadBit* mpQuads[4] = {};  // owned, protected
+    SHookRecord* mpHooks = nullptr;
+    int32_t mGrowth = 0;
+};
+
+// The goo strands on the boss while it is electrified: one CVraskWrap an update.
+class CVraskElectrified : public CNonRenderedBit {
+public:
+    explicit CVraskElectrified(CVrask* pBoss);
+    ~CVraskElectrified() override;
+    void Update() override;
+    SMemHandle mhBoss{nullptr, 0};
+};
+
+// An orange sliver flying from a claw hit; black and gone after nine updates.
+class CVraskSpark : public CQuadBit {
+public:
+    static constexpr uint8_t BIT_TYPE = 30;
+    explicit CVraskSpark(const CVector& point);
+    ~CVraskSpark() override;
+    void Update() override;
+};

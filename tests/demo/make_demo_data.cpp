@@ -24,6 +24,7 @@
 #include "tests/demo/demo_xenoform.h"
 #include "tests/demo/demo_reptile.h"
 #include "tests/demo/demo_hostage.h"
+#include "tests/demo/demo_vrask.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
     Demo_AddXenoformFiles(archive);
     Demo_AddReptileFiles(archive);
     Demo_AddHostageFiles(archive);
+    Demo_AddVraskFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
