@@ -89,10 +89,10 @@ void CVespator::BuildTailModel() {
         Sys_Assert("No texture");
         return;
     }
-    auto* pColours = static_cast<uint8_t*>(Mem_New(TAIL_COLOUR_WORDS * 4));
-    auto* pModel = pColours ? static_cast<uint8_t*>(Mem_New(TAIL_MODEL_SIZE)) : nullptr;
+    auto* pColours = static_cast<uint8_t*>(Mem_NewAligned(TAIL_COLOUR_WORDS * 4, 0, 0, 0, 0));
+    auto* pModel = pColours ? static_cast<uint8_t*>(Mem_NewAligned(TAIL_MODEL_SIZE, 0, 0, 0, 0)) : nullptr;
     if (!pModel) {
-        if (pColours) Mem_Free(pColours);
+        if (pColours) Mem_Delete(pColours);
         Sys_Assert("No memory for the tail");
         return;
     }
@@ -159,8 +159,8 @@ void CVespator::ReleaseTailModel() {
     SPSXRegion& r = PSXRegions[mTailRegion];
     // The region record is ours only while it still holds our model.
     if (r.mpImage == mpTailModel) r = SPSXRegion{};
-    Mem_Free(mpTailModel);
-    Mem_Free(mpTailColours);
+    Mem_Delete(mpTailModel);
+    Mem_Delete(mpTailColours);
     mpTailModel = nullptr;
     mpTailColours = nullptr;
     mTailModelCount = 0;
