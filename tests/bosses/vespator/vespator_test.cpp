@@ -151,11 +151,12 @@ TEST_F(VespatorTest, KnockBackAtAWallStopsShortOrNotAtAll) {
         mWorld.mSightBlocks = 0;
         delete p;
     }
-    // A push of no length, blocked: measuring the wall's distance would divide by 0. Nothing happens.
+    // A straight-up push has no horizontal direction; blocked where the boss stands, measuring the wall's
+    // distance along it would divide by 0. Nothing happens.
     CVespator* p = Make();
     p->mState = VESPATOR_STAGGER;
     mWorld.mSightBlocks = 3;
-    mWorld.mSightHit = CVector(30 * U, 0, 0);
+    mWorld.mSightHit = CVector(0, p->mPos.y + 80 * U, 0);
     p->KnockBack(CVector(), 40, 4);
     EXPECT_EQ(p->mState, VESPATOR_STAGGER);
 }
@@ -163,6 +164,7 @@ TEST_F(VespatorTest, KnockBackAtAWallStopsShortOrNotAtAll) {
 TEST_F(VespatorTest, TheCivilianReadsHoldingAndTheHeldObject) {
     auto* pCivilian = new CFakeGrimsby;
     CVespator* p = Make();
+    ASSERT_EQ(p->Civilian(), pCivilian);
     CVespator* record[1] = {p};
     CItem* pOut = reinterpret_cast<CItem*>(1);
     Vespator_GetHeldObject(reinterpret_cast<intptr_t>(record), reinterpret_cast<intptr_t>(&pOut));
@@ -324,12 +326,24 @@ TEST_F(VespatorTest, TheRouteBreaksTheWallItsPointNames) {
     bad.Word(NODE_IDSCRIPTPOINT).Word(5).Word(0);
     bad.Long(0).Long(0).Long(0);
     bad.Word(0).Word(0).Word(0);
-    bad.Word(0x1234);
+    bad.Word(0x1234).Long(0xDEADBEEF);
     mWorld.mNodes[4] = bad;
     p->mWallChecksum = 1;
     p->mSubState = 2;
     p->WalkArrived();
     EXPECT_EQ(p->mWallChecksum, 0u);
+
+    // With the marker but no room for the checksum in the node, nothing is read past its end.
+    CScriptAsm cut;
+    cut.Word(NODE_IDSCRIPTPOINT).Word(5).Word(0);
+    cut.Long(0).Long(0).Long(0);
+    cut.Word(0).Word(0).Word(0);
+    cut.Word(0x2138);
+    mWorld.mNodes[4] = cut;
+    p->mWallChecksum = 1;
+    p->WalkArrived();
+    EXPECT_EQ(p->mWallChecksum, 0u);
+    EXPECT_EQ(p->mSubState, 5) << "the boss still goes to break the wall, which ruins nothing";
 }
 
 TEST_F(VespatorTest, TheRouteEndClearsTheRequestThatWouldLoopIt) {
@@ -372,7 +386,11 @@ TEST_F(VespatorTest, TheTipTestSkipsTargetsGoneSinceTheListWasBuilt) {
     pCivilian->mPos = CVector(0, 0, 100 * U);
     mpHero->mPos = CVector(0, 0, 5000 * U);
     delete pCivilian;
+    // A newcomer in the same spot (and likely the same memory) is no target of this attack.
+    auto* pNewcomer = new CFakeGrimsby;
+    pNewcomer->mPos = CVector(0, 0, 100 * U);
     EXPECT_EQ(p->CheckTip(), 0);
+    EXPECT_EQ(pNewcomer->mHits, 0);
 }
 
 TEST_F(VespatorTest, OneTipTestStrikesTheNearCivilianOnce) {
