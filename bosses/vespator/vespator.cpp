@@ -35,7 +35,6 @@ const SLightingRecord VespatorLighting = {{{-2430, -2228, -2430}, {2509, -2896, 
 namespace {
 constexpr uint32_t HIDE_OWN_TAIL = 0xfe0000;  // parts 17 to 23 steer the built tail but are not drawn
 constexpr uint16_t VESPATOR_BODY_FLAGS = CBody::BODYFLAG_LIT | CBody::BODYFLAG_TINTED;  // 0x480
-constexpr uint16_t SEE_THROUGH = CBody::BODYFLAG_SEMITRANS;                            // 0x800
 
 CVector Rotate(const SMatrix& m, const CVector& v) {
     Gte_SetRotMatrix(&m);
@@ -199,11 +198,14 @@ void CVespator::Update() {
     CountDown(&mSpeechLockFrames);
     UpdateBossCamera();
 
-    if (CCamera* pCam = Cam_Get(); pCam && pCam->mMode == CAMMODE_BOSSSEE) {
-        mAllowLOSCheck = 1;
-    } else {
-        mAllowLOSCheck = 0;
-        if (pCam) pCam->ReleaseHiddenItems();
+    // The boss camera may hide what stands between it and the hero; any other mode shows it all again.
+    if (CCamera* pCam = Cam_Get()) {
+        if (pCam->mMode == CAMMODE_BOSSSEE) {
+            pCam->mSeeThrough = 1;
+        } else {
+            pCam->mSeeThrough = 0;
+            pCam->ReleaseHiddenItems();
+        }
     }
     UpdateAmbient();
     if (mTailBody.mRegion == TAIL_NO_REGION) BuildTailModel();
@@ -350,7 +352,7 @@ void CVespator::ReadMessages() {
 void CVespator::PlayFootsteps() {
     if (mAnim != 2 || (mFrame != 2 && mFrame != 17)) return;
     int32_t n = 160 + Rand_Int(4);
-    if (n == mLastFootstep) n = n + 1 > 164 ? 160 : n + 1;
+    if (n == mLastFootstep) n = n + 1 >= 164 ? 160 : n + 1;
     mLastFootstep = n;
     Sound(n);
 }
@@ -366,6 +368,8 @@ void CVespator::RunState() {
             return;
         }
         mBaddyFlags |= VSP_BADDYFLAG_TARGETED;
+    } else {
+        mBaddyFlags &= ~VSP_BADDYFLAG_TARGETED;
     }
     switch (mState) {
         case VESPATOR_START: StateStart(); return;

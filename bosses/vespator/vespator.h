@@ -163,7 +163,6 @@ public:
     // The baddy's words the boss uses that the base does not name.
     uint32_t mReactFlags = 0;   // the class's reaction flags (VSPFLAG_)
     int32_t mTargetLock = 0;    // the hero's aim locks on at 100
-    int32_t mAllowLOSCheck = 0;  // the camera may hide what stands between it and the hero
     int32_t mLastHitKind = 0;
     uint8_t mOnBar = 0;
     uint8_t mTailRegion = 0xFF;  // the model region the tail claimed, 0xFF none

@@ -553,4 +553,23 @@ TEST_F(VespatorTest, ABareBossLeavesWhatOthersHoldAlone) {
     EXPECT_EQ(cleared, 1);
     FrontCalls = saved;
 }
+TEST_F(VespatorTest, FootstepsNeverRepeatASampleTwiceInARow) {
+    CVespator* p = Make();
+    p->mAnim = 2;
+    for (int32_t i = 0; i < 60; ++i) {
+        p->mFrame = int16_t(i % 2 ? 2 : 17);
+        p->PlayFootsteps();
+    }
+    p->mFrame = 3;
+    p->PlayFootsteps();  // no step between its two frames
+    ASSERT_EQ(mWorld.mPositional.size(), 60u);
+    for (size_t i = 0; i < mWorld.mPositional.size(); ++i) {
+        const uint16_t id = mWorld.mPositional[i].first;
+        EXPECT_GE(id, 0x8000 | 160);
+        EXPECT_LE(id, 0x8000 | 163);
+        if (i > 0) {
+            EXPECT_NE(id, mWorld.mPositional[i - 1].first) << i;
+        }
+    }
+}
 }  // namespace
