@@ -17,10 +17,11 @@ constexpr uint32_t VESPATOR_SEED = 0xB6;  // its checksums apart from every othe
 
 // By part number: 1 the thorax (the root), 2 the abdomen the tail grows from, 3 the head, 4 the neck,
 // 5-7 and 8-10 the claws, 11-13 and 14-16 the legs down to the feet, 17-23 the model's own tail, which is
-// hidden and steers the built tube (17 its root, 20 where its two curves meet, 23 its tip), and 0 the
-// sting on the tip, whose hooks give the tube its last ring. The origin is 100 units above the soles.
+// hidden and steers the built tube (17 its root, 20 where its two curves meet, 23 its tip) round the
+// boss's left side to its front, and 0 the sting on the tip, whose hooks give the tube its last ring.
+// The origin is 100 units above the soles.
 const std::vector<SDemoBodyPart> VESPATOR_PARTS = {
-    {23, {0, -260, -60}, {0, -260, -60}, {0, -230, -90}, 8, 8},
+    {23, {-260, -40, -120}, {-260, -40, -120}, {-240, -40, -150}, 8, 8},
     {1, {0, 0, 0}, {0, 0, -60}, {0, 0, 60}, 50, 40},
     {1, {0, 0, 60}, {0, 0, 60}, {0, 10, 120}, 40, 35},
     {4, {0, -20, -90}, {0, -20, -90}, {0, -30, -130}, 28, 28},
@@ -38,12 +39,12 @@ const std::vector<SDemoBodyPart> VESPATOR_PARTS = {
     {14, {90, 60, 20}, {90, 60, 20}, {100, 95, 20}, 10, 10},
     {15, {100, 95, 20}, {100, 95, 20}, {110, 100, 30}, 10, 10},
     {2, {0, 10, 120}, {0, 10, 120}, {0, 10, 125}, 4, 4},
-    {17, {30, -30, 220}, {30, -30, 220}, {30, -30, 225}, 4, 4},
-    {18, {90, -130, 260}, {90, -130, 260}, {90, -130, 265}, 4, 4},
-    {19, {110, -240, 200}, {110, -240, 200}, {110, -240, 205}, 4, 4},
-    {20, {80, -320, 110}, {80, -320, 110}, {80, -320, 115}, 4, 4},
-    {21, {30, -330, 10}, {30, -330, 10}, {30, -330, 15}, 4, 4},
-    {22, {0, -260, -60}, {0, -260, -60}, {0, -260, -55}, 4, 4},
+    {17, {-80, 30, 200}, {-80, 30, 200}, {-80, 30, 205}, 4, 4},
+    {18, {-180, 40, 220}, {-180, 40, 220}, {-180, 40, 225}, 4, 4},
+    {19, {-260, 30, 160}, {-260, 30, 160}, {-260, 30, 165}, 4, 4},
+    {20, {-300, 10, 60}, {-300, 10, 60}, {-300, 10, 65}, 4, 4},
+    {21, {-300, -20, -40}, {-300, -20, -40}, {-300, -20, -35}, 4, 4},
+    {22, {-260, -40, -120}, {-260, -40, -120}, {-260, -40, -115}, 4, 4},
 };
 
 ByteVec Bytes(const CScriptAsm& a) {
