@@ -24,6 +24,7 @@
 #include "world/camera.h"
 #include "world/front_calls.h"
 #include "world/trig.h"
+#include "core/sound/ambient.h"
 
 namespace {
 using namespace vespator_test;
@@ -571,5 +572,159 @@ TEST_F(VespatorTest, FootstepsNeverRepeatASampleTwiceInARow) {
             EXPECT_NE(id, mWorld.mPositional[i - 1].first) << i;
         }
     }
+}
+TEST_F(VespatorTest, ATargetExactly550UnitsAwayIsChasedNotAttacked) {
+    const struct {
+        int32_t distance, state;
+    } rows[] = {{550, VESPATOR_CHASE}, {549, VESPATOR_TAIL_ATTACK}, {551, VESPATOR_CHASE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.distance);
+        CVespator* p = Make();
+        mpHero->mPos = CVector(0, 0, row.distance * U);
+        p->mState = VESPATOR_SEEK;
+        p->mSubState = 0;
+        p->mTargetMode = VESPATOR_TARGET_HERO;
+        p->mhTarget = Mem_MakeHandle(mpHero);
+        p->StateSeek();
+        EXPECT_EQ(p->mState, row.state);
+        delete p;
+    }
+}
+
+class VespatorPropTest : public VespatorTest {
+protected:
+    CItem* Prop(const CVector& pos) {
+        auto* p = new CItem;
+        p->mType = MANIPOB;
+        p->mPos = pos;
+        p->AddToList(&EnvironmentalObjectList);
+        return p;
+    }
+};
+
+TEST_F(VespatorPropTest, AnAwkwardHidingPropSendsTheBossToADecoy) {
+    auto* pCivilian = new CFakeGrimsby;
+    CFakeGrimsby::Status = 2;
+    CItem* pHiding = Prop(CVector(100 * U, 0, 100 * U));  // within 190 of the boss in x and in z
+    CItem* pDecoy = Prop(CVector(0, 0, 800 * U));
+    pCivilian->mhHidingPlace = Mem_MakeHandle(pHiding);
+    CVespator* p = Make();
+    p->mState = VESPATOR_SEEK;
+    p->ChooseTarget();
+    EXPECT_EQ(p->mState, VESPATOR_TAUNT);
+    EXPECT_EQ(p->mTargetMode, VESPATOR_TARGET_PROP);
+    EXPECT_EQ(p->Target(), pDecoy);
+    EXPECT_EQ(p->mFacePoint, CVector(50 * U, 0, 450 * U)) << "between the decoy and the hiding prop";
+    EXPECT_NE(p->mReactFlags & VSPFLAG_DECOY, 0u);
+    EXPECT_EQ(p->mReactFlags & VSPFLAG_HIDING_PROP, 0u);
+}
+
+TEST_F(VespatorPropTest, AfterADecoyAnEasyHidingPropIsTheTarget) {
+    auto* pCivilian = new CFakeGrimsby;
+    CFakeGrimsby::Status = 2;
+    CItem* pHiding = Prop(CVector(0, 0, 900 * U));
+    Prop(CVector(800 * U, 0, 0));
+    pCivilian->mhHidingPlace = Mem_MakeHandle(pHiding);
+    CVespator* p = Make();
+    p->mReactFlags = VSPFLAG_DECOY;
+    for (int32_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(p->ChooseHidingProp(), 1);
+        EXPECT_EQ(p->Target(), pHiding) << i;
+        EXPECT_NE(p->mReactFlags & VSPFLAG_HIDING_PROP, 0u);
+        EXPECT_NE(p->mReactFlags & VSPFLAG_DECOY, 0u) << "the decoy flag keeps its value";
+    }
+    // Before any decoy, an easy hiding prop still loses to a decoy about half the time.
+    int32_t decoys = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        p->mReactFlags = 0;
+        p->ChooseHidingProp();
+        decoys += p->Target() != pHiding;
+    }
+    EXPECT_GT(decoys, 5);
+    EXPECT_LT(decoys, 35);
+}
+
+TEST_F(VespatorTest, EachTargetIsStruckOncePerSwipe) {
+    CVespator* p = Make();
+    p->mMeleeDamage = 25;
+    p->mTargetMode = VESPATOR_TARGET_HERO;
+    p->BuildTailTargets();
+    mWorld.mSegmentHits = 100;  // every segment touches every model
+    EXPECT_EQ(p->MonitorTail(), 0) << "the hero was a target still untouched this frame";
+    EXPECT_EQ(p->MonitorTail(), 1) << "nothing is left to strike";
+    EXPECT_EQ(p->MonitorTail(), 1);
+    EXPECT_EQ(Count("CPlayer::Hit(15,15,25)"), 1u);
+    EXPECT_EQ(p->mTailTargets[0].mState, 1);
+}
+
+TEST_F(VespatorTest, TheRouteBreaksThroughTheWallAtFrame28) {
+    CVespator* p = Make();
+    CScriptAsm wall;  // a break-wall point linked to the next room's script point 5
+    wall.Word(NODE_IDSCRIPTPOINT).Word(5).Word(1).Word(5);
+    wall.Long(0).Long(0).Long(0);
+    wall.Word(0).Word(0).Word(0);
+    wall.Word(0x2138).Long(0x0BADF00Du);
+    mWorld.mNodes[4] = wall;
+    CScriptAsm next;
+    next.Word(NODE_SCRIPTPOINT).Word(0);
+    next.Long(0).Long(0).Long(uint32_t(-900));
+    next.Word(0).Word(0).Word(0);
+    next.Words("C_END");
+    mWorld.mNodes[5] = next;
+    p->mScriptNode = 4;
+    p->mState = VESPATOR_ROUTE;
+    p->mSubState = 2;
+    p->mRouteCount = 0;
+    p->mReactFlags = VSPFLAG_ROUTE_REQUEST;
+    p->StateWalk();
+    EXPECT_EQ(p->mSubState, 5);
+    EXPECT_EQ(p->mWallChecksum, 0x0BADF00Du);
+    p->StateWalk();
+    EXPECT_EQ(p->mSubState, 6) << "turning to the next room";
+    p->mDoneBits |= 2;
+    p->StateWalk();
+    EXPECT_EQ(p->mSubState, 7);
+    EXPECT_EQ(p->mAnim, 25);
+    EXPECT_EQ(p->mScriptNode, 5) << "on to the next room's point";
+    p->mFrame = 27;
+    p->StateWalk();
+    EXPECT_EQ(p->mSubState, 7);
+    EXPECT_FALSE(mCapture->Saw("Bad checksum")) << "nothing ruined before frame 28";
+    p->mFrame = 28;
+    p->StateWalk();
+    EXPECT_EQ(p->mSubState, 8);
+    EXPECT_TRUE(mCapture->Saw("Bad checksum")) << "the ruin was asked for the wall's checksum";
+    p->mAnimDone = 1;
+    p->StateWalk();
+    EXPECT_EQ(p->mSubState, 0);
+    EXPECT_EQ(p->mReactFlags & (VSPFLAG_ROUTE_REQUEST | VSPFLAG_ROUTE_ON), VSPFLAG_ROUTE_ON);
+}
+
+TEST_F(VespatorTest, TheMusicFollowsWhomTheBossHunts) {
+    const int32_t variant = AmbientVariant;
+    const uint32_t elapsed = AmbientElapsed;
+    const uint8_t nearEnd = AmbientNearEnd;
+    CVespator* p = Make();
+    p->mState = VESPATOR_INTRO;
+    p->UpdateAmbient();
+    EXPECT_EQ(AmbientVariant, 2) << "silent in the intro";
+    p->mState = VESPATOR_SEEK;
+    p->mTargetMode = VESPATOR_TARGET_HERO;
+    AmbientNearEnd = 0;
+    AmbientElapsed = 5;
+    p->UpdateAmbient();
+    EXPECT_EQ(AmbientVariant, 0) << "from silence at once";
+    EXPECT_EQ(AmbientElapsed, AMBIENT_STEP_ENDED);
+    AmbientElapsed = 5;
+    p->mTargetMode = VESPATOR_TARGET_CIVILIAN;
+    p->UpdateAmbient();
+    EXPECT_EQ(AmbientVariant, 0) << "waits for the end of the piece";
+    EXPECT_EQ(AmbientElapsed, 5u);
+    AmbientNearEnd = 1;
+    p->UpdateAmbient();
+    EXPECT_EQ(AmbientVariant, 1);
+    AmbientVariant = variant;
+    AmbientElapsed = elapsed;
+    AmbientNearEnd = nearEnd;
 }
 }  // namespace
