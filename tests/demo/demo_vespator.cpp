@@ -14,6 +14,7 @@
 namespace {
 constexpr int16_t VESPATOR_TYPE = 310;
 constexpr uint32_t VESPATOR_SEED = 0xB6;  // its checksums apart from every other file's; a blue suit
+constexpr uint32_t IMPACT_SEED = 0xB7;    // the tail impact's flat model
 
 // By part number: 1 the thorax (the root), 2 the abdomen the tail grows from, 3 the head, 4 the neck,
 // 5-7 and 8-10 the claws, 11-13 and 14-16 the legs down to the feet, 17-23 the model's own tail, which is
@@ -67,6 +68,8 @@ ByteVec VespatorLevelFile() {
                          .Op(126)
                          .S("vespator")  // SpoolIn
                          .Op(126)
+                         .S("vsimpact")  // SpoolIn: the tail impact's flash
+                         .Op(126)
                          .S("brontfx")  // SpoolIn: the shadow's texture
                          .Op(189)
                          .S("vespator")  // SpoolCodeModule
@@ -85,5 +88,6 @@ void Demo_AddVespatorFiles(CPkrWriter& archive) {
     // The suit texture is also the tail's: the tube looks it up by name.
     const std::string list = Psx_WriteTexList({{0xD1000000u | VESPATOR_SEED, "demo\\new_vspt_tail"}}, true);
     archive.Stored("vespator.tex", ByteVec(list.begin(), list.end()));
+    archive.Stored("vsimpact.psx", Demo_PropFile(IMPACT_SEED));
     archive.Stored(std::string(DEMO_VESPATOR_LEVEL) + ".trg", VespatorLevelFile());
 }

@@ -5,6 +5,7 @@
 
 constexpr const char* DEMO_VESPATOR_LEVEL = "l3a4_t";
 
-// Adds the boss's model "vespator" (parts 0-23, its tail parts arched over its back), the list naming its
-// texture "new_vspt_tail", and the level's trigger file DEMO_VESPATOR_LEVEL to the archive.
+// Adds the boss's model "vespator" (parts 0-23, its tail parts curled round its side), the list naming its
+// texture "new_vspt_tail", the tail impact's flat model "vsimpact" and the level's trigger file
+// DEMO_VESPATOR_LEVEL to the archive.
 void Demo_AddVespatorFiles(CPkrWriter& archive);

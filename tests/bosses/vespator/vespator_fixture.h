@@ -1,12 +1,16 @@
 // The tailed boss's tests' world: the baddy world with a "vespator" model file of animations 0-29 (30
 // frames each), every other model region taken, the fake world's sounds and line checks, a stand-in for
 // the escorted civilian with a fake "orvil" module (user functions 1 and 2), and everything the boss
-// changes put back afterwards.
+// changes put back afterwards (the camera's follow values, the boss camera's globals, the music's phase,
+// the swipe's samples).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "bosses/vespator/vespator.h"
 #include "bosses/vespator/vespator_internal.h"
 #include "core/modules/module.h"
+#include "core/sound/ambient.h"
 #include "core/util/rand.h"
 #include "core/util/utils.h"
 #include "effects/bit.h"
@@ -85,6 +90,10 @@ protected:
         LoadedModules = &mOrvil;
         mSavedDifficulty = Difficulty;
         mSavedCamTarget = BossCamTarget;
+        mSavedCamera = {FollowDistXZ, FollowDistY, FollowOffsetX, FollowOffsetY, FollowOffsetZ, FollowYaw};
+        mSavedRadius = BossCamStationaryRadius;
+        mSavedAmbient = {AmbientVariant, AmbientElapsed, AmbientNearEnd};
+        std::copy(std::begin(CVespator::TailSweepSamples), std::end(CVespator::TailSweepSamples), mSavedSamples);
         Difficulty = 2;
         CFakeGrimsby::Status = 1;
         CFakeGrimsby::SetFlagsCalls = 0;
@@ -101,6 +110,17 @@ protected:
         PSXRegions[REGION] = SPSXRegion{};
         Difficulty = mSavedDifficulty;
         BossCamTarget = mSavedCamTarget;
+        FollowDistXZ = mSavedCamera[0];
+        FollowDistY = mSavedCamera[1];
+        FollowOffsetX = mSavedCamera[2];
+        FollowOffsetY = mSavedCamera[3];
+        FollowOffsetZ = mSavedCamera[4];
+        FollowYaw = mSavedCamera[5];
+        BossCamStationaryRadius = mSavedRadius;
+        AmbientVariant = mSavedAmbient.mVariant;
+        AmbientElapsed = mSavedAmbient.mElapsed;
+        AmbientNearEnd = mSavedAmbient.mNearEnd;
+        std::copy(std::begin(mSavedSamples), std::end(mSavedSamples), CVespator::TailSweepSamples);
         mSounds.reset();
         BaddyWorldTest::TearDown();
     }
@@ -136,5 +156,13 @@ protected:
     SCodeModule mOrvil{};
     int32_t mSavedDifficulty = 0;
     CItem* mSavedCamTarget = nullptr;
+    std::array<SCamParam, 6> mSavedCamera{SCamParam{0}, SCamParam{0}, SCamParam{0}, SCamParam{0}, SCamParam{0}, SCamParam{0}};
+    int32_t mSavedRadius = 0;
+    struct {
+        int32_t mVariant;
+        uint32_t mElapsed;
+        uint8_t mNearEnd;
+    } mSavedAmbient{};
+    CVector mSavedSamples[VESPATOR_TAIL_SAMPLES];
 };
 }  // namespace vespator_test

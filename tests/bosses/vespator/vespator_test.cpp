@@ -701,9 +701,6 @@ TEST_F(VespatorTest, TheRouteBreaksThroughTheWallAtFrame28) {
 }
 
 TEST_F(VespatorTest, TheMusicFollowsWhomTheBossHunts) {
-    const int32_t variant = AmbientVariant;
-    const uint32_t elapsed = AmbientElapsed;
-    const uint8_t nearEnd = AmbientNearEnd;
     CVespator* p = Make();
     p->mState = VESPATOR_INTRO;
     p->UpdateAmbient();
@@ -723,8 +720,54 @@ TEST_F(VespatorTest, TheMusicFollowsWhomTheBossHunts) {
     AmbientNearEnd = 1;
     p->UpdateAmbient();
     EXPECT_EQ(AmbientVariant, 1);
-    AmbientVariant = variant;
-    AmbientElapsed = elapsed;
-    AmbientNearEnd = nearEnd;
+}
+TEST_F(VespatorTest, TheThrustTestsItsTipOnceFromFrame5) {
+    auto* pCivilian = new CFakeGrimsby;
+    pCivilian->mPos = CVector(0, 0, 2000 * U);  // out of reach when the tip is tested
+    CVespator* p = Make();
+    p->mTargetMode = VESPATOR_TARGET_CIVILIAN;
+    p->mhTarget = Mem_MakeHandle(pCivilian);
+    p->BuildTailTargets();
+    for (CVector& v : p->mTailPoints)
+        v = CVector();
+    p->mState = VESPATOR_TAIL_ATTACK;
+    p->mStrikeKind = 2;
+    p->mSubState = 2;
+    p->RunOnce(29);
+    p->mFrame = 4;
+    p->StateTailAttack(pCivilian);
+    EXPECT_EQ(p->mSubState, 2) << "not before frame 5";
+    p->mFrame = 5;
+    p->StateTailAttack(pCivilian);
+    EXPECT_EQ(p->mSubState, 3) << "tested once, and missed";
+    pCivilian->mPos = CVector(0, 0, 100 * U);  // steps in later
+    p->mFrame = 8;
+    p->StateTailAttack(pCivilian);
+    EXPECT_EQ(pCivilian->mHits, 0);
+}
+
+TEST_F(VespatorTest, TheCameraCirclesTheDyingBossAndTheNodeIsPulsedOnce) {
+    CCamera* pCam = new CCamera(mpHero);
+    pCam->AddToList(&CameraList);
+    CVespator* p = Make();
+    p->mState = VESPATOR_DEATH;
+    p->mSubState = 0;
+    p->StateDeath();
+    EXPECT_EQ(pCam->mMode, CAMMODE_FOLLOW);
+    EXPECT_EQ(pCam->GetTripodItem(), p);
+    EXPECT_EQ(pCam->GetFocusItem(), p);
+    EXPECT_EQ(pCam->GetDistXZ(), 450);
+    EXPECT_EQ(pCam->GetDistY(), 50);
+    p->mFrames = 2;
+    p->StateDeath();
+    EXPECT_EQ(FollowYaw.mFrames, 16) << "turning by 32 a frame over 16 frames";
+    EXPECT_EQ(p->mNodePulsed, 0);
+    p->mAnimDone = 1;
+    p->StateDeath();
+    EXPECT_EQ(p->mNodePulsed, 1);
+    EXPECT_EQ(p->mSubState, 2);
+    HITINFO h = Blow(1, 10);
+    EXPECT_EQ(p->Hit(&h), 0);
+    delete p;
 }
 }  // namespace
