@@ -770,4 +770,32 @@ TEST_F(VespatorTest, TheCameraCirclesTheDyingBossAndTheNodeIsPulsedOnce) {
     EXPECT_EQ(p->Hit(&h), 0);
     delete p;
 }
+TEST_F(VespatorTest, TheBossCameraKeepsTheDistancesAcrossTheHerosClimbs) {
+    CCamera* pCam = new CCamera(mpHero);
+    pCam->AddToList(&CameraList);
+    pCam->SetDistXZ(700, 0);
+    pCam->SetDistY(120, 0);
+    CVespator* p = Make();
+    p->UpdateBossCamera();
+    EXPECT_EQ(pCam->mMode, CAMMODE_BOSSSEE);
+    EXPECT_EQ(pCam->mBossSpinRate, 127);
+    EXPECT_EQ(BossCamTarget, p);
+    EXPECT_EQ(BossCamStationaryRadius, 0);
+    EXPECT_EQ(pCam->GetDistXZ(), 700);
+    mpHero->mCrawling = 1;  // on a wall
+    p->UpdateBossCamera();
+    EXPECT_EQ(pCam->mMode, CAMMODE_FOLLOW);
+    EXPECT_EQ(BossCamTarget, nullptr);
+    pCam->SetDistXZ(300, 0);  // the wall's own camera work
+    pCam->SetDistY(40, 0);
+    mpHero->mCrawling = 0;
+    p->UpdateBossCamera();
+    EXPECT_EQ(pCam->mMode, CAMMODE_BOSSSEE);
+    EXPECT_EQ(pCam->GetDistXZ(), 700) << "the distances it had";
+    EXPECT_EQ(pCam->GetDistY(), 120);
+    mpHero->mIgnoreInputFrames = 5;
+    mpHero->mCrawling = 1;
+    p->UpdateBossCamera();
+    EXPECT_EQ(pCam->mMode, CAMMODE_BOSSSEE) << "nothing changes while his input is ignored";
+}
 }  // namespace
