@@ -101,20 +101,16 @@ CVespator::~CVespator() {
     delete mpShadow;
     mpShadow = nullptr;
     // Only what points at this boss: a bare boss never held the camera or the bar.
+    CCamera* pCam = Cam_Get();
     if (BossCamTarget == this) {
         BossCamTarget = nullptr;
-        if (CCamera* pCam = Cam_Get()) {
-            pCam->SetMode(CAMMODE_FOLLOW);
-            // The death gave the tripod and the focus to the boss: back to the hero before it goes.
-            if (CPlayer* pHero = Hero_Get()) {
-                if (pCam->GetTripodItem() == this) pCam->SetTripodItem(pHero);
-                if (pCam->GetFocusItem() == this) pCam->SetFocusItem(pHero);
-            }
-        }
-    } else if (CCamera* pCam = Cam_Get()) {
-        CPlayer* pHero = Hero_Get();
-        if (pHero && pCam->GetTripodItem() == this) pCam->SetTripodItem(pHero);
-        if (pHero && pCam->GetFocusItem() == this) pCam->SetFocusItem(pHero);
+        if (pCam) pCam->SetMode(CAMMODE_FOLLOW);
+    }
+    // The death gave the tripod and the focus to the boss: back to the hero before it goes.
+    CPlayer* pHero = Hero_Get();
+    if (pCam && pHero) {
+        if (pCam->GetTripodItem() == this) pCam->SetTripodItem(pHero);
+        if (pCam->GetFocusItem() == this) pCam->SetFocusItem(pHero);
     }
     // The item's destructor unlinks it from BaddyList, or from SuspendedList while it is suspended.
 }

@@ -384,10 +384,10 @@ void CVespator::StateBeam() {
             line.mEnd = end;
             Coll_InitLine(&line);
             bool blocked = false;
-            if (WorldServices.mpCheckLine && WorldServices.mpCheckLine(&line, 1)) {
-                // The beam ends where it meets something; only the hero is hurt by what it meets.
+            if (WorldServices.mpCheckLine && WorldServices.mpCheckLine(&line, 1) && line.mpHitItem != this) {
+                // The beam ends where it meets something, and hurts the hero only when he is what it meets.
                 end = line.mHitPoint;
-                blocked = line.mpHitItem != pHero || line.mpHitItem == this;
+                blocked = line.mpHitItem != pHero;
             }
             CItem* pMet = !blocked && WorldServices.mpLineCheckItems
                               ? WorldServices.mpLineCheckItems(tip, end, MechList, this)
