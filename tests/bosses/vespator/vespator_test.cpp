@@ -24,6 +24,7 @@
 #include "world/camera.h"
 #include "world/front_calls.h"
 #include "world/trig.h"
+#include "hero/web.h"
 #include "core/sound/ambient.h"
 
 namespace {
@@ -797,5 +798,71 @@ TEST_F(VespatorTest, TheBossCameraKeepsTheDistancesAcrossTheHerosClimbs) {
     mpHero->mCrawling = 1;
     p->UpdateBossCamera();
     EXPECT_EQ(pCam->mMode, CAMMODE_BOSSSEE) << "nothing changes while his input is ignored";
+}
+TEST_F(VespatorTest, FreshWebbingLengthensTheStruggle) {
+    CVespator* p = Make();
+    auto* pWeb = new CTrapWebEffect(p, 0);
+    ASSERT_NE(pWeb, nullptr);
+    p->mState = VESPATOR_TRAPPED;
+    p->mSubState = 0;
+    p->StateTrapped();
+    EXPECT_EQ(p->mCounter, 5);
+    pWeb->mNumSegs = 40;
+    for (int32_t i = 0; i < 5; ++i)
+        p->StateTrapped();
+    EXPECT_EQ(p->mStruggleFrames, 78) << "40 x 8000 / 4096";
+    EXPECT_EQ(p->mWebStrength, 40);
+    pWeb->mNumSegs = 50;
+    for (int32_t i = 0; i < 5; ++i)
+        p->StateTrapped();
+    EXPECT_EQ(p->mStruggleFrames, 78 - 5 + 19) << "a frame less each update, then 10 x 8000 / 4096";
+    for (int32_t i = 0; i < 5; ++i)
+        p->StateTrapped();
+    EXPECT_EQ(p->mSubState, 2) << "no fresh webbing: the struggle runs out";
+    EXPECT_NE(p->mFrameFlags & VSPFRAME_STRUGGLING, 0u);
+}
+
+TEST_F(VespatorTest, TheKnockBackStopsShortOfTheCivilian) {
+    auto* pCivilian = new CFakeGrimsby;
+    pCivilian->mPos = CVector(300 * U, 0, 0);
+    CVespator* p = Make();
+    p->mFrames = 1;
+    p->mState = VESPATOR_KNOCKBACK;
+    p->mSubState = 1;
+    p->mCounter = 5;
+    p->mVel = CVector(100 * U, 0, 0);  // the first step ends 200 units from him, inside 60 + 175
+    p->StateKnockBack();
+    EXPECT_EQ(p->mPos, CVector()) << "put back";
+    EXPECT_EQ(p->mVel, CVector());
+    EXPECT_EQ(p->mState, VESPATOR_STAGGER);
+}
+
+TEST_F(VespatorTest, TheCivilianAsksForRoomAndTheBossStepsAside) {
+    CVespator* p = Make();
+    p->mState = VESPATOR_SEEK;
+    const CVector target(0, 0, 1000 * U), origin(0, 0, -1000 * U);
+    SMessageParams params;
+    params.mNumVectors = 2;
+    params.mpVectors[0] = &target;
+    params.mpVectors[1] = &origin;
+    new CMessage(nullptr, p, 9, &params);
+    p->ReadMessages();
+    EXPECT_EQ(p->mRepositionTarget, target);
+    EXPECT_EQ(p->mRepositionOrigin, origin);
+    EXPECT_NE(p->mReactFlags & VSPFLAG_REPOSITION, 0u);
+    p->SetState(VESPATOR_REPOSITION);
+    p->StateReposition();
+    // Along +z: step (0, 0, 100), side (4096, 0, 0) x 215 negated once; the first candidate stands
+    // 4 steps before the target less 4, beside it.
+    EXPECT_EQ(p->mState, VESPATOR_WALK);
+    EXPECT_EQ(p->mRouteCount, 1);
+    EXPECT_EQ(p->mRoute[1].z, 1000 * U - 8 * 100 * U);
+    EXPECT_EQ(std::abs(p->mRoute[1].x), 215 * U);
+    EXPECT_NE(p->mReactFlags & VSPFLAG_FACE_HERO, 0u) << "after the walk it turns to the hero";
+    // While it walks, a further request is ignored.
+    new CMessage(nullptr, p, 9, &params);
+    p->mReactFlags = 0;
+    p->ReadMessages();
+    EXPECT_EQ(p->mReactFlags & VSPFLAG_REPOSITION, 0u);
 }
 }  // namespace
