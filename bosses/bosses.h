@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bosses/dockru/dockru.h"
+#include "bosses/vespator/vespator.h"
 #include "render/dcrender.h"
 #include "world/baddy.h"
 
@@ -38,10 +39,4 @@ public:
     virtual void DrawArms();
 };
 // The tendril boss, CThrakul: bosses/thrakul/thrakul.h.
-class CVespator : public CBaddy {
-public:
-    virtual void DrawTail();
-    // True while the boss's target is the escorted civilian; he asks it before he speaks.
-    virtual bool IsHolding();
-    uint8_t mChasingHero = 0;  // 1 while its target is the hero; the civilian reads it every update
-};
+// The tailed boss, CVespator: bosses/vespator/vespator.h.

@@ -11,16 +11,8 @@ CBaddy* SuperKru_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CSuperKru::CSuperKru", {node});
     return nullptr;
 }
-CBaddy* Vespator_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CVespator::CVespator", {node});
-    return nullptr;
-}
 CBaddy* Phantaze_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CPhantaze::CPhantaze", {node});
-    return nullptr;
-}
-CBaddy* Vespator_NewBare() {
-    Stub_Record("CVespator::CVespator");
     return nullptr;
 }
 CBaddy* Phantaze_NewBare() {
@@ -34,11 +26,6 @@ intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
     Stub_Record("SuperKru_DrawHud");
     return 0;
 }
-intptr_t Vespator_GetHeldObject(intptr_t, intptr_t b) {
-    Stub_Record("Vespator_GetHeldObject");
-    if (b) *reinterpret_cast<CItem**>(b) = nullptr;
-    return 0;
-}
 intptr_t Phantaze_FadePalettesUp(intptr_t, intptr_t) {
     Stub_Record("Phantaze_FadePalettesUp");
     return 0;
@@ -50,8 +37,3 @@ intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
 
 // ---- The bosses' draws after the world. ----
 void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
-void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
-bool CVespator::IsHolding() {
-    Stub_Record("CVespator::IsHolding");
-    return false;
-}

@@ -170,7 +170,8 @@ void DrawPlainItem(CBody& item) {
         if (z > Lod(pModel) * h / LOD_DIVISOR && NextModel(pModel) == NO_NEXT_MODEL) return;
     }
     const DCModel* pDC = Wibble_GetDCModel(item.mRegion, index);
-    if (!pDC) {
+    // A raw draw reads the model's own bytes: a model built at run time has no converted form.
+    if (!pDC && !RawModelDraw) {
         Sys_Assert("no dc model data");
         return;
     }

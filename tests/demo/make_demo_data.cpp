@@ -25,6 +25,7 @@
 #include "tests/demo/demo_reptile.h"
 #include "tests/demo/demo_hostage.h"
 #include "tests/demo/demo_vrask.h"
+#include "tests/demo/demo_vespator.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
     Demo_AddReptileFiles(archive);
     Demo_AddHostageFiles(archive);
     Demo_AddVraskFiles(archive);
+    Demo_AddVespatorFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
