@@ -15,16 +15,8 @@ CBaddy* Vespator_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CVespator::CVespator", {node});
     return nullptr;
 }
-CBaddy* Phantaze_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CPhantaze::CPhantaze", {node});
-    return nullptr;
-}
 CBaddy* Vespator_NewBare() {
     Stub_Record("CVespator::CVespator");
-    return nullptr;
-}
-CBaddy* Phantaze_NewBare() {
-    Stub_Record("CPhantaze::CPhantaze");
     return nullptr;
 }
 
@@ -37,14 +29,6 @@ intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
 intptr_t Vespator_GetHeldObject(intptr_t, intptr_t b) {
     Stub_Record("Vespator_GetHeldObject");
     if (b) *reinterpret_cast<CItem**>(b) = nullptr;
-    return 0;
-}
-intptr_t Phantaze_FadePalettesUp(intptr_t, intptr_t) {
-    Stub_Record("Phantaze_FadePalettesUp");
-    return 0;
-}
-intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
-    Stub_Record("Phantaze_FadePalettesDown");
     return 0;
 }
 
