@@ -146,14 +146,27 @@ protected:
         Load(ids);
         return Make();
     }
-    // One update of one frame: the animation stepped first as the item list does, the level counter on.
-    void Step(CPhantaze* p, int32_t updates = 1) {
+    // Updates of two ticks (one animation frame) each: the animation stepped first as the item list does,
+    // the level counter on.
+    void Step(CPhantaze* p, int32_t updates = 1, int32_t ticks = 2) {
         for (int32_t i = 0; i < updates; ++i) {
             ++mWorld.mLevelFrameCount;
-            p->mFrames = 1;
+            p->mFrames = ticks;
             p->StepAnim();
             p->Update();
         }
+    }
+    // Between the rows of a table: the boss, his spots, props and effects go, the hero stays.
+    void Reset() {
+        for (CItem** pp : {&BaddyList, &EnvironmentalObjectList, &MiscList, &SuspendedList})
+            while (*pp)
+                delete *pp;
+        Bit_DeleteAll();
+        Trig_FreeTriggerFile();
+        Spoken.clear();
+        Answers.clear();
+        mWorld.mPositional.clear();
+        Stub_StartRecording();
     }
     static HITINFO Damage(int32_t d, uint8_t flags = 0x4) {
         HITINFO hit;

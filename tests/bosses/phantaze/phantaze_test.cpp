@@ -117,9 +117,7 @@ TEST_F(PhantazeTest, SpotDamageMovesTheSpotThePoolAndTheBar) {
         EXPECT_EQ(p->mSpotLostTimer, row.lost ? 60 : 0);
         EXPECT_EQ(p->mHurtFrames, row.flags & 0x4 ? 15 : 0);
         EXPECT_EQ(s->IsDead(), row.spotHealth <= 0);
-        Fix_DeleteAllItems();
-        Bit_DeleteAll();
-        Trig_FreeTriggerFile();
+        Reset();
     }
 }
 
@@ -187,9 +185,7 @@ TEST_F(PhantazeTest, WebShotsReachSpotsOnlyInKidMode) {
             EXPECT_EQ(second->mHealth, 30);
             EXPECT_EQ(second->mpMessages, nullptr);
         }
-        Fix_DeleteAllItems();
-        Bit_DeleteAll();
-        Trig_FreeTriggerFile();
+        Reset();
     }
 }
 
@@ -210,9 +206,7 @@ TEST_F(PhantazeTest, OnlyTheLastOfTheSecondPhaseSpotsStartsTheVanish) {
         EXPECT_NE(p->mFlagWord & PHANTAZE_VANISH_NOW, 0u);
         EXPECT_EQ(p->mHurtFrames, 500);
         EXPECT_EQ(p->mHealth, 1) << "three times 10000 x 130 / 390 rounded toward zero";
-        Fix_DeleteAllItems();
-        Bit_DeleteAll();
-        Trig_FreeTriggerFile();
+        Reset();
     }
 }
 
