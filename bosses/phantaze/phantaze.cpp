@@ -211,8 +211,8 @@ void CPhantaze::PlaceAttachments() {
         if (!p) continue;
         const SSoftSpotMount& m = SoftSpotMounts[i];
         p->mPos = Hook(m.mHook.mOffset, m.mHook.mPart);
-        CSVector angles = mAngles;
-        M3dUtils_GetPartAngles(this, m.mHook.mPart, &angles, &mAngles);
+        CSVector angles;
+        M3dUtils_GetPartAngles(this, m.mHook.mPart, &angles, nullptr);
         p->mAngles = CSVector(angles.x + m.mRotation.x, angles.y + m.mRotation.y, angles.z + m.mRotation.z).WrapAngles();
     }
     for (int32_t i = 0; i < 2; ++i)

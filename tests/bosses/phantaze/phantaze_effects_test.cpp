@@ -112,8 +112,8 @@ TEST_F(PhantazeEffectsTest, TheContestFishSwimsAndMaySafelyGoFirst) {
     // The level's cleanup of MiscList deletes the fish before the boss deletes his bowl.
     while (MiscList)
         delete MiscList;
-    EXPECT_EQ(g->Fish(), nullptr);
     delete p;
+    EXPECT_EQ(Traced("Freed block sent to Mem_Delete"), 0u);
 }
 
 TEST_F(PhantazeEffectsTest, TheStompBurstSendsRaysAGlowAndAWave) {

@@ -51,6 +51,20 @@ TEST_F(PhantazeTest, TheSpotsStandBehindTheBossInBaddyList) {
     for (CItem* q = p->Next(); q; q = q->Next())
         spots += q->mType == CSoftSpot::TYPE;
     EXPECT_EQ(spots, 3);
+    // With another baddy ahead of him the boss keeps his place, which a walk of the list may be at, and
+    // the second phase's spots come right after him.
+    CBaddy* pOther = MakeBaddy();
+    ASSERT_EQ(BaddyList, pOther);
+    p->StartSecondPhase();
+    EXPECT_EQ(BaddyList, pOther);
+    EXPECT_EQ(pOther->Next(), p);
+    for (int32_t k = 8; k <= 10; ++k) {
+        const CItem* q = p->Next();
+        bool near = false;
+        for (int32_t i = 0; i < 3 && q; ++i, q = q->Next())
+            near |= q == p->mSoftSpots[k];
+        EXPECT_TRUE(near) << k;
+    }
 }
 
 TEST_F(PhantazeTest, ARepeatedIdIsRefusedAndCountedOnce) {
@@ -127,6 +141,9 @@ TEST_F(PhantazeTest, EightSpotsEmptyTheBarExactlyAndNotBelow) {
     for (int32_t k = 0; k < 8; ++k) {
         HITINFO hit = Damage(100);
         p->mSoftSpots[k]->Hit(&hit);
+        if (k == 3) {
+            EXPECT_EQ(p->mHealth, 5000) << "half the spots, half the bar";
+        }
     }
     EXPECT_EQ(p->mSpotHealthLeft, 0);
     EXPECT_EQ(p->mHealth, 0);
