@@ -227,3 +227,20 @@ TEST_F(PhantazeEffectsTest, ASecondFadeUpIsRefusedAndTheDestructorRestores) {
     Phantaze_FadePalettesDown(0, 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(PhantazeEffectsTest, PalettesBeyondTheLimitsAreReportedAndNotCopied) {
+    std::vector<SPalette> many(PALETTE_SLOTS16 + 1);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = SPalette{0, 1, PALETTE_KIND16, 1, 1, uint32_t(10 + i), i + 1 < many.size() ? &many[i + 1] : nullptr};
+    PaletteUsedList = many.data();
+    Up(10, 10, 10);
+    CPaletteFade* f = Fade();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->mSmallCount, 192);
+    EXPECT_EQ(f->mLargeCount, 0);
+    EXPECT_EQ(Traced("More 16C palettes used than expected"), 1u);
+    delete f;
+    PaletteUsedList = &mPalettes[0];
+}
+}  // namespace

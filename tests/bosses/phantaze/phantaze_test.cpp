@@ -284,3 +284,84 @@ TEST_F(PhantazeTest, ThePropsAreMadeAndDeletedWithTheBoss) {
     EXPECT_EQ(EnvironmentalObjectList, nullptr);
 }
 }  // namespace
+
+namespace {
+class PhantazePlacementTest : public PhantazeWorldTest {
+protected:
+    static constexpr int32_t OBJ_REGION = 11;
+    void TearDown() override {
+        PSXRegions[OBJ_REGION].mpImage = nullptr;
+        PSXRegions[OBJ_REGION] = SPSXRegion{};
+        ObjFileRegion = mSavedObjRegion;
+        ObjFileName = mSavedObjName;
+        PhantazeWorldTest::TearDown();
+    }
+    int8_t mSavedObjRegion = ObjFileRegion;
+    const char* mSavedObjName = ObjFileName;
+    std::vector<uint32_t> mChecksums;
+};
+
+TEST_F(PhantazePlacementTest, ThePropsTakeTheirModelFromTheObjectFile) {
+    Load({1});  // the load forgets the last object file and the regions it does not keep
+    mChecksums = {0x11111111u, 0x98a81283u, 0x22222222u};
+    SPSXRegion& r = PSXRegions[OBJ_REGION];
+    r = SPSXRegion{};
+    std::strcpy(r.mName, "phzobj");
+    r.mUsable = 1;
+    r.mpImage = reinterpret_cast<uint8_t*>(mChecksums.data());
+    r.mModelCount = uint32_t(mChecksums.size());
+    ObjFileRegion = OBJ_REGION;
+    ObjFileName = "phzobj";
+    CPhantaze* p = Make();
+    ASSERT_NE(p, nullptr);
+    for (const SMemHandle& h : p->mhProps) {
+        SMemHandle handle = h;
+        auto* prop = static_cast<CItem*>(Mem_GetHandlePtr(handle));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->mType, 413);
+        EXPECT_EQ(prop->mRegion, OBJ_REGION);
+        EXPECT_EQ(prop->mModel, 1);
+        EXPECT_EQ(prop->mFlags & CBody::BODYFLAG_SUPER, 0);
+        EXPECT_NE(prop->mFlags & CBody::BODYFLAG_ENVIRONMENT, 0);
+    }
+}
+
+TEST_F(PhantazePlacementTest, EachFrameTheSpotsPropsAndBowlRideTheirHooks) {
+    CPhantaze* p = MakeWith({1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_NE(p, nullptr);
+    p->mPos = CVector(100 * U, -50 * U, 20 * U);
+    p->mAngles = CSVector(0, 512, 0);
+    p->SetState(PHANTAZE_IDLE, 1);
+    Step(p);
+    // The fake hook: the item plus the offset, and a unit along x for each part number.
+    auto at = [&](int32_t x, int32_t y, int32_t z, int32_t part) { return p->mPos + CVector(x + part, y, z) * U; };
+    EXPECT_EQ(p->mSoftSpots[0]->mPos, at(4100, -6200, -4900, 1));
+    EXPECT_EQ(p->mSoftSpots[0]->mAngles, CSVector(-100 & 0xFFF, -300 & 0xFFF, -256 & 0xFFF));
+    EXPECT_EQ(p->mSoftSpots[1]->mAngles, CSVector(-100 & 0xFFF, 300, 375));
+    EXPECT_EQ(p->mSoftSpots[4]->mPos, at(0, 0, -1250, 12));
+    EXPECT_EQ(p->mSoftSpots[7]->mPos, at(0, -250, -1000, 17));
+    ASSERT_NE(p->mpBowlGlow, nullptr);
+    EXPECT_EQ(p->mpBowlGlow->mPos, at(0, -11000, -2500, 1));
+    for (int32_t i = 0; i < 2; ++i) {
+        SMemHandle handle = p->mhProps[i];
+        auto* prop = static_cast<CItem*>(Mem_GetHandlePtr(handle));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->mPos, at(i ? -400 : 400, 2550, -1000, i ? 17 : 14));
+        EXPECT_EQ(prop->mAngles, p->mAngles);
+    }
+}
+
+TEST_F(PhantazePlacementTest, TheSpotsAreTargetableInTheirOwnZone) {
+    CPhantaze* p = MakeWith({1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_NE(p, nullptr);
+    const int32_t zoneOf[8] = {3, 3, 2, 2, 1, 1, 0, 0};
+    for (int32_t heroY : {0, -1000, -1500, -2500}) {
+        PutHeroAt(heroY);
+        p->mZone = PHANTAZE_ZONE_CHANGED;
+        p->ChooseAction();
+        for (int32_t k = 0; k < 8; ++k)
+            EXPECT_EQ((p->mSoftSpots[k]->mItemFlags & CItem::ITEMFLAG_TARGETABLE) != 0, zoneOf[k] == p->mZone)
+                << heroY << " spot " << k;
+    }
+}
+}  // namespace
