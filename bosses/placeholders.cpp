@@ -11,27 +11,11 @@ CBaddy* SuperKru_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CSuperKru::CSuperKru", {node});
     return nullptr;
 }
-CBaddy* Phantaze_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CPhantaze::CPhantaze", {node});
-    return nullptr;
-}
-CBaddy* Phantaze_NewBare() {
-    Stub_Record("CPhantaze::CPhantaze");
-    return nullptr;
-}
 
 // ---- The modules' own register and unload work, and their further user functions. ----
 void SuperKru_ClearHudCache() { Stub_Record("SuperKru_ClearHudCache"); }
 intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
     Stub_Record("SuperKru_DrawHud");
-    return 0;
-}
-intptr_t Phantaze_FadePalettesUp(intptr_t, intptr_t) {
-    Stub_Record("Phantaze_FadePalettesUp");
-    return 0;
-}
-intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
-    Stub_Record("Phantaze_FadePalettesDown");
     return 0;
 }
 

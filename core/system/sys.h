@@ -52,6 +52,7 @@ struct SDrawBuffer {
     int16_t mOffsetX, mOffsetY;  // set by the screen-adjust option; the PC drawing does not apply them
     uint8_t* mpOrderingTable;    // null: not allocated
     uint8_t* mpPrimBuffer;
+    uint8_t mBackground[3];  // red, green, blue the console clears to; the PC frame clears from ClearColour
 };
 extern SDrawBuffer DrawBuffer[2];
 extern int32_t CurrentDrawBuffer;  // -1 before the first switch

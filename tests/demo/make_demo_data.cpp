@@ -26,6 +26,7 @@
 #include "tests/demo/demo_hostage.h"
 #include "tests/demo/demo_vrask.h"
 #include "tests/demo/demo_vespator.h"
+#include "tests/demo/demo_phantaze.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
     Demo_AddHostageFiles(archive);
     Demo_AddVraskFiles(archive);
     Demo_AddVespatorFiles(archive);
+    Demo_AddPhantazeFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
