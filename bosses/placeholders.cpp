@@ -7,10 +7,6 @@
 #include "core/util/stublog.h"
 
 // ---- The class constructors of the bosses still to come: nothing is built. ----
-CBaddy* SuperKru_New(std::span<const uint8_t>, uint16_t node) {
-    Stub_RecordCall("CSuperKru::CSuperKru", {node});
-    return nullptr;
-}
 CBaddy* Vespator_New(std::span<const uint8_t>, uint16_t node) {
     Stub_RecordCall("CVespator::CVespator", {node});
     return nullptr;
@@ -29,11 +25,6 @@ CBaddy* Phantaze_NewBare() {
 }
 
 // ---- The modules' own register and unload work, and their further user functions. ----
-void SuperKru_ClearHudCache() { Stub_Record("SuperKru_ClearHudCache"); }
-intptr_t SuperKru_DrawHud(intptr_t, intptr_t) {
-    Stub_Record("SuperKru_DrawHud");
-    return 0;
-}
 intptr_t Vespator_GetHeldObject(intptr_t, intptr_t b) {
     Stub_Record("Vespator_GetHeldObject");
     if (b) *reinterpret_cast<CItem**>(b) = nullptr;
@@ -49,5 +40,4 @@ intptr_t Phantaze_FadePalettesDown(intptr_t, intptr_t) {
 }
 
 // ---- The bosses' draws after the world. ----
-void CSuperKru::DrawArms() { Stub_Record("CSuperKru::DrawArms"); }
 void CVespator::DrawTail() { Stub_Record("CVespator::DrawTail"); }
