@@ -19,6 +19,7 @@
 #include "tests/demo/demo_training.h"
 #include "tests/demo/demo_bosses.h"
 #include "tests/demo/demo_dockru.h"
+#include "tests/demo/demo_superkru.h"
 #include "tests/demo/demo_thrakul.h"
 #include "tests/demo/demo_chopper.h"
 #include "tests/demo/demo_xenoform.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
     Demo_AddChopperFiles(archive);
     Demo_AddXenoformFiles(archive);
     Demo_AddReptileFiles(archive);
+    Demo_AddSuperKruFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
