@@ -19,6 +19,7 @@
 #include "core/math/gte.h"
 #include "effects/bit_internal.h"
 #include "effects/fx.h"
+#include "hero/hero.h"
 #include "tests/demo/demo_superkru.h"
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/trace_capture.h"
@@ -26,8 +27,6 @@
 #include "world/base/object_types.h"
 #include "world/baddy.h"
 #include "world/hud_state.h"
-#include "world/camera.h"
-#include "hero/hero.h"
 
 namespace {
 constexpr uint64_t FRAMES = 1500;
