@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bosses/dockru/dockru.h"
+#include "bosses/superkru/superkru.h"
 #include "bosses/vespator/vespator.h"
 #include "render/dcrender.h"
 #include "world/baddy.h"
@@ -34,9 +35,6 @@ void Vrask_EnterWaitState(CItem* pVrask);
 void Vrask_ExitWaitState(CItem* pVrask, int32_t mode, int32_t value);
 
 // The bosses the frame draw calls after the world: the first operation each appends to the baddy's.
-class CSuperKru : public CBaddy {
-public:
-    virtual void DrawArms();
-};
+// The armoured scientist, CSuperKru: bosses/superkru/superkru.h.
 // The tendril boss, CThrakul: bosses/thrakul/thrakul.h.
 // The tailed boss, CVespator: bosses/vespator/vespator.h.

@@ -10,6 +10,7 @@ uint8_t CountdownRunning = 0;
 uint32_t CountdownTicks = 0;
 int32_t CountdownRate = 4096;
 uint32_t CountdownLastTicks = 0;
+const uint8_t* VtAnim = nullptr;
 uint8_t CompassOn = 0;
 int32_t CompassTarget[3] = {};
 int32_t CompassPulse = 0;

@@ -26,6 +26,9 @@ extern uint32_t CountdownTicks;      // 60 Hz ticks left
 extern int32_t CountdownRate;        // 4.12: 4096 is real time
 extern uint32_t CountdownLastTicks;  // GameTicks at the previous panel frame
 
+// The hero's panel animation "Vt", bound by the panel's start; the bosses' gauges draw its pieces too.
+extern const uint8_t* VtAnim;
+
 extern uint8_t CompassOn;
 extern int32_t CompassTarget[3];  // whole world units
 extern int32_t CompassPulse;      // frames left of the dial's highlight

@@ -16,7 +16,6 @@ CItem* BossSlot2 = nullptr;
 int32_t BossMaxHealth2 = 0;
 SPanelBossView BossView;
 STexAnimFrame BossPortrait{}, BossLabel{}, BossPortraitAlt{}, BossExtra[2]{};
-const uint8_t* VtAnim = nullptr;
 const uint8_t* CompassAnim = nullptr;
 const uint8_t* WebCartAnim = nullptr;
 uint8_t TimerBandOn = 0, TimerLineOn = 0;

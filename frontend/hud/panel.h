@@ -18,7 +18,6 @@ extern CItem* BossSlot2;
 extern int32_t BossMaxHealth2;
 extern SPanelBossView BossView;
 extern STexAnimFrame BossPortrait, BossLabel, BossPortraitAlt, BossExtra[2];
-extern const uint8_t* VtAnim;
 extern const uint8_t* CompassAnim;
 extern const uint8_t* WebCartAnim;
 extern uint8_t TimerBandOn, TimerLineOn;

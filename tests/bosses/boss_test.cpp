@@ -58,8 +58,7 @@ struct SModuleRow {
 const SModuleRow MODULES[] = {
     {"thrakul", 314, Thrakul_Create, Thrakul_DeleteAll, nullptr, nullptr, nullptr, nullptr},
     {"dockru", 308, Kru_Create, Kru_DeleteAll, nullptr, nullptr, nullptr, nullptr},
-    {"superkru", 309, SuperKru_Create, SuperKru_DeleteAll, SuperKru_DrawHud, nullptr, nullptr,
-     "SuperKru_ClearHudCache"},
+    {"superkru", 309, SuperKru_Create, SuperKru_DeleteAll, SuperKru_DrawHud, nullptr, nullptr, nullptr},
     {"bront", 307, Bront_Create, Bront_DeleteAll, nullptr, nullptr, nullptr, nullptr},
     {"vespator", 310, Vespator_Create, Vespator_DeleteAll, Vespator_GetHeldObject, nullptr, nullptr, nullptr},
     {"phantaze", 311, Phantaze_Create, Phantaze_DeleteAll, Phantaze_FadePalettesUp, Phantaze_FadePalettesDown,

@@ -19,6 +19,7 @@
 #include "tests/demo/demo_training.h"
 #include "tests/demo/demo_bosses.h"
 #include "tests/demo/demo_dockru.h"
+#include "tests/demo/demo_superkru.h"
 #include "tests/demo/demo_thrakul.h"
 #include "tests/demo/demo_chopper.h"
 #include "tests/demo/demo_xenoform.h"
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
     Demo_AddVraskFiles(archive);
     Demo_AddVespatorFiles(archive);
     Demo_AddPhantazeFiles(archive);
+    Demo_AddSuperKruFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
