@@ -24,6 +24,7 @@
 #include "render/spool.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/world/baddy_fixture.h"
+#include "world/base/message.h"
 #include "world/coll.h"
 #include "world/trig.h"
 
@@ -461,5 +462,167 @@ TEST_F(ThugGunTest, TheHenchmanIdlesThenSpits) {
     EXPECT_TRUE(spat);
     EXPECT_EQ(idleRuns, plays) << "its idle anim 8 to 12 times first";
     delete p;
+}
+}  // namespace
+
+namespace {
+int32_t CountMessages(CBaddy* p, int32_t type) {
+    int32_t n = 0;
+    for (CMessage* m = p->mpMessages; m; m = m->mpNext)
+        n += m->mType == type;
+    return n;
+}
+
+TEST_F(ThugGunTest, TheShootingOfATargetEndsWhenTheTargetGoes) {
+    struct SRow {
+        const char* pWhat;
+        int32_t substate;
+        bool deleted;
+        uint32_t flags;  // the target's first baddy flag word
+        bool goesOn;
+    };
+    const SRow rows[] = {
+        {"there", 0, false, 0, true},           {"there, aiming", 3, false, 0x800, true},
+        {"deleted", 0, true, 0, false},         {"deleted while aiming", 3, true, 0, false},
+        {"going", 0, false, 0x1000, false},     {"going while firing", 4, false, 0x5000, false},
+    };
+    PlaceGuns();
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        CThug* p = Make(THUG);
+        CBaddy* pTarget = MakeBaddy(CVector(0, 0, 500 * U));
+        pTarget->mBaddyFlags = row.flags;
+        p->mhShootTarget = Mem_MakeHandle(pTarget);
+        p->mState = 8;
+        p->mSubState = row.substate;
+        p->mCounter = 50;
+        p->mAnim = 4;
+        if (row.deleted) {
+            delete pTarget;
+            pTarget = nullptr;
+        }
+        p->ShootTarget();
+        EXPECT_EQ(p->mState, row.goesOn ? 8 : 28);
+        delete p;
+        delete pTarget;
+        Bit_DeleteAll();
+    }
+}
+
+TEST_F(ThugGunTest, ATargetIsThreatenedAimedAtAndShot) {
+    struct SRow {
+        int16_t type;
+        uint16_t raise, aim, firing;
+        int32_t difficulty;
+        int32_t aimLo, aimHi;  // frames of the aim
+        size_t shots;          // bullets of the firing anim
+    };
+    const SRow rows[] = {
+        {THUG, 8, 4, 7, 2, 75, 124, 4},
+        {THUG, 8, 4, 7, 3, 49, 80, 4},
+        {HENCHMAN, 7, 1, 8, 2, 75, 124, 2},
+    };
+    const int32_t savedDifficulty = Difficulty;
+    PlaceGuns();
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + " difficulty " + std::to_string(row.difficulty));
+        Difficulty = row.difficulty;
+        SoundsPlayed.clear();
+        CThug* p = Make(row.type);
+        p->mAiPause = 1 << 30;
+        p->mScriptNode = NO_SCRIPT_NODE;
+        CBaddy* pTarget = MakeBaddy(CVector(0, 0, 500 * U));
+        p->mhShootTarget = Mem_MakeHandle(pTarget);
+        p->mState = 8;
+        p->mSubState = 0;
+        std::vector<uint16_t> anims;
+        int32_t aimFrames = 0, threatenedAt = -1, killedAt = -1;
+        size_t firingShots = 0;
+        bool lowered = false;
+        for (int32_t i = 0; i < 600 && !lowered; ++i) {
+            ++mWorld.mLevelFrameCount;
+            p->StepAnim();
+            const size_t before = All<CThugBulletTracer>(NonRenderedBitList).size();
+            p->Update();
+            if (anims.empty() || anims.back() != p->mAnim) anims.push_back(p->mAnim);
+            if (p->mState == 8 && p->mSubState == 3) ++aimFrames;
+            if (p->mState == 8 && p->mSubState == 4)
+                firingShots += All<CThugBulletTracer>(NonRenderedBitList).size() - before;
+            if (threatenedAt < 0 && CountMessages(pTarget, 2)) threatenedAt = i;
+            if (killedAt < 0 && CountMessages(pTarget, 3)) killedAt = i;
+            lowered = p->mState == 10;
+            Bit_UpdateAll();
+            Bit_Reap();
+        }
+        ASSERT_TRUE(lowered) << "the shooting ends by lowering the gun";
+        ASSERT_GE(anims.size(), 3u);
+        EXPECT_EQ(anims[0], row.raise);
+        EXPECT_NE(std::find(anims.begin(), anims.end(), row.aim), anims.end());
+        EXPECT_NE(std::find(anims.begin(), anims.end(), row.firing), anims.end());
+        ASSERT_GE(threatenedAt, 0);
+        ASSERT_GT(killedAt, threatenedAt) << "threatened first, then shot";
+        EXPECT_EQ(CountMessages(pTarget, 2), 1);
+        EXPECT_EQ(CountMessages(pTarget, 3), 1);
+        // The aim counts down by the frame's two ticks.
+        EXPECT_GE(aimFrames * 2, row.aimLo);
+        EXPECT_LE(aimFrames * 2, row.aimHi + 2);
+        EXPECT_EQ(firingShots, row.shots);
+        EXPECT_EQ(Count(32804, 32804), 1u);
+        delete p;
+        delete pTarget;
+        Bit_DeleteAll();
+    }
+    Difficulty = savedDifficulty;
+}
+
+TEST_F(ThugGunTest, TheShootingStateRunsTheGangsOwnAnimsAndBursts) {
+    struct SRow {
+        int16_t type;
+        uint16_t aim, raise, firing;
+        size_t shotsPerBurst;
+    };
+    const SRow rows[] = {{THUG, 4, 8, 7, 4}, {HENCHMAN, 1, 7, 8, 2}};
+    PlaceGuns();
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.type);
+        CThug* p = Make(row.type);
+        p->mAiPause = 1 << 30;
+        p->mScriptNode = NO_SCRIPT_NODE;
+        mpHero->mPos = CVector(0, 0, 1000 * U);
+        p->mAnimSetMode = COP_MODE_CHASE;  // no transition to wait for
+        p->mState = 9;
+        p->mSubState = 0;
+        std::vector<uint16_t> anims;
+        size_t shots = 0, bursts = 0;
+        bool readySound = false;
+        for (int32_t i = 0; i < 400 && p->mState == 9; ++i) {
+            ++mWorld.mLevelFrameCount;
+            p->StepAnim();
+            SoundsPlayed.clear();
+            const size_t before = All<CThugBulletTracer>(NonRenderedBitList).size();
+            const bool wasFiring = p->mAnim == row.firing;
+            const int32_t wasFrame = p->mFrame;
+            p->Update();
+            if (anims.empty() || anims.back() != p->mAnim) anims.push_back(p->mAnim);
+            shots += All<CThugBulletTracer>(NonRenderedBitList).size() - before;
+            // A burst starts the firing anim afresh.
+            bursts += p->mAnim == row.firing && (!wasFiring || p->mFrame < wasFrame);
+            for (const SSound& s : SoundsPlayed)
+                if (s.mId == 32797) readySound = readySound || s.mArg == 500;
+            Bit_UpdateAll();
+            Bit_Reap();
+        }
+        ASSERT_GE(anims.size(), 3u);
+        EXPECT_EQ(anims[0], row.aim);
+        EXPECT_NE(std::find(anims.begin(), anims.end(), row.raise), anims.end());
+        EXPECT_NE(std::find(anims.begin(), anims.end(), row.firing), anims.end());
+        EXPECT_EQ(std::find(anims.begin(), anims.end(), 11), anims.end()) << "not the officers' firing anim";
+        EXPECT_TRUE(readySound) << "sound 32797 with argument 500";
+        ASSERT_GE(bursts, 1u);
+        EXPECT_GE(shots, bursts * row.shotsPerBurst - (row.shotsPerBurst - 1)) << "every shot of each burst";
+        EXPECT_LE(shots, bursts * row.shotsPerBurst);
+        delete p;
+        Bit_DeleteAll();
+    }
 }
 }  // namespace
