@@ -23,6 +23,7 @@
 #include "tests/demo/demo_chopper.h"
 #include "tests/demo/demo_xenoform.h"
 #include "tests/demo/demo_reptile.h"
+#include "tests/demo/demo_thug.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
     Demo_AddChopperFiles(archive);
     Demo_AddXenoformFiles(archive);
     Demo_AddReptileFiles(archive);
+    Demo_AddThugFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {
