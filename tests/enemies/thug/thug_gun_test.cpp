@@ -23,8 +23,10 @@
 #include "enemies/thug/thug_internal.h"
 #include "render/spool.h"
 #include "tests/fixtures/psx_anim_writer.h"
+#include "tests/fixtures/trg_writer.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/base/message.h"
+#include "world/camera.h"
 #include "world/coll.h"
 #include "world/trig.h"
 
@@ -624,5 +626,38 @@ TEST_F(ThugGunTest, TheShootingStateRunsTheGangsOwnAnimsAndBursts) {
         delete p;
         Bit_DeleteAll();
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(ThugGunTest, AsItShootsTheTargetTheCameraLooksAtBothFromTheBestCameraNode) {
+    // Node 1 a camera node beside the thug (at the origin) and its target 500 units along +z.
+    STrgFile file;
+    file.mNodes = {Trg_Point({}, {0, 0, 0}), Trg_Point({}, {1000, -200, 250}, NODE_CAMERAPOINT)};
+    ASSERT_TRUE(Trig_LoadTriggerImage("thugcam.trg", Trg_WriteFile(file)));
+    auto* pCam = new CCamera(mpHero);
+    PlaceGuns();
+    CThug* p = Make(THUG);
+    p->mAiPause = 1 << 30;
+    p->mScriptNode = NO_SCRIPT_NODE;
+    CBaddy* pTarget = MakeBaddy(CVector(0, 0, 500 * U));
+    p->mhShootTarget = Mem_MakeHandle(pTarget);
+    p->mState = 8;
+    p->mSubState = 0;
+    bool cut = false;
+    for (int32_t i = 0; i < 400 && !(p->mState == 8 && p->mSubState == 4); ++i) {
+        EXPECT_NE(pCam->mMode, CAMMODE_FIXEDORIENT) << "not before the shots";
+        ++mWorld.mLevelFrameCount;
+        p->StepAnim();
+        p->Update();
+        cut = pCam->mMode == CAMMODE_FIXEDORIENT;
+    }
+    ASSERT_EQ(p->mSubState, 4);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(pCam->mDesiredEye, CVector(1000 * U, -200 * U, 250 * U));
+    delete p;
+    delete pTarget;
+    delete pCam;
+    Trig_FreeTriggerFile();
 }
 }  // namespace
