@@ -50,8 +50,7 @@ public:
 class CCopRicochet : public CQuadBit {
 public:
     static constexpr uint8_t BIT_TYPE = 34;
-    CCopRicochet(const CVector& centre, const CVector& streak, const CVector& side, int32_t r, int32_t g,
-                 int32_t b);
+    CCopRicochet(const CVector& centre, const CVector& streak, const CVector& side, int32_t r, int32_t g, int32_t b);
     void Update() override;
 
     int32_t mStep = 0;  // whole units

@@ -25,11 +25,10 @@ CCop* ThugShooter = nullptr;
 
 // The thug's gun fires four shots a firing anim, their count in node flag bits 12 to 14; the attacker
 // runs at a point short of the hero and takes a point near him that blocks one side of its path.
-const SCopEngagedRow THUG_ROW = {140, 210, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160, 11,
-                                 4,   7,   500, 0x7000, 109, true};
+const SCopEngagedRow THUG_ROW = {140, 210, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160, 11, 4, 7, 500, 0x7000, 109, true};
 // The henchman idles on its idle anim and spits (anim 21) between; its two guns fire once each.
-const SCopEngagedRow HENCHMAN_ROW = {190, 285, 144, 48, 162, 185, 11, 0, 21, 7, 9, 160, 0,
-                                     1,   8,   500, 0x7000, 148, true};
+const SCopEngagedRow HENCHMAN_ROW = {190, 285, 144, 48, 162, 185, 11,     0,   21,  7,
+                                     9,   160, 0,   1,  8,   500, 0x7000, 148, true};
 
 namespace {
 constexpr uint16_t BANK = 0x8000;

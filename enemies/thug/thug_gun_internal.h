@@ -22,9 +22,10 @@ constexpr int32_t HENCHMAN_MUZZLE = 3;   // barrel lengths from the rear to the 
 // The arm the thug turns to follow the hero's height: the gun's part, alone in its part table.
 constexpr uint16_t THUG_ARM_PART = 3;
 inline constexpr uint8_t THUG_ARM_PARTS[] = {
-    0, 0, 1, 0,                                  // header {0, count}
-    THUG_ARM_PART, 0, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0,  // {part, no parent, spare}
+    0, 0, 1,    0,                             // header {0, count}
+    3, 0, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0,  // {part 3, no parent, spare}
 };
+static_assert(THUG_ARM_PARTS[4] == THUG_ARM_PART);
 
 // A bullet's tracer: the officers' ribbons; no hit sound on the body, and a ricochet sounds by its colour.
 class CThugBulletTracer : public CCopBulletTracer {

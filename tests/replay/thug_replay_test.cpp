@@ -130,11 +130,12 @@ TEST_F(ThugReplayTest, AThugKnockedOffTheRoofDiesBelowAndABombBlastsBesideOffice
     const auto& thugHealth = tapes.custom("thug health", LEVEL_ID, Of(Thug, [](const CThug& p) { return p.mHealth; }));
     const auto& henchState = tapes.custom("henchman state", LEVEL_ID,
                                           Of(Henchman, [](const CThug& p) { return p.mState * 100 + p.mSubState; }));
-    const auto& bombAge = tapes.custom("bomb age", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) {
-                                           return int32_t(GameTicks.load() - p.mStartTick);
-                                       }));
-    const auto& bombLanded = tapes.custom("bomb landed", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return p.mLanded; }));
-    const auto& bombAt = tapes.custom("bomb on screen", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return Packed(p.mPos); }));
+    const auto& bombAge = tapes.custom(
+        "bomb age", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return int32_t(GameTicks.load() - p.mStartTick); }));
+    const auto& bombLanded =
+        tapes.custom("bomb landed", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return p.mLanded; }));
+    const auto& bombAt =
+        tapes.custom("bomb on screen", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return Packed(p.mPos); }));
     std::vector<const CTape<int32_t>*> copState, copHealth, copGap;
     const auto officer = [](int32_t i) { return i == 0 ? Officer<0>() : Officer<1>(); };
     for (int32_t i = 0; i < DEMO_OFFICERS; ++i) {
@@ -155,8 +156,8 @@ TEST_F(ThugReplayTest, AThugKnockedOffTheRoofDiesBelowAndABombBlastsBesideOffice
             return Vec_Distance(p->mPos, b->mPos);
         }));
     }
-    ASSERT_EQ(Run("thug.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}),
-              0);
+    ASSERT_EQ(
+        Run("thug.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}), 0);
     ASSERT_FALSE(thugState.empty());
 
     // The thug stands on the roof, its origin its foot offset (100) over the roof's top, until the blow.

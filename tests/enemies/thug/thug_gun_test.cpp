@@ -195,7 +195,7 @@ TEST_F(ThugGunTest, EachGunFiresAtItsShotFramesOfItsFiringAnim) {
     const std::vector<SRow> rows = {
         {THUG, 7, {0, 1, 2, 3, 5, 6, 9, 10, 13, 14, 18, 19}, {0, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0}},
         {THUG, 7, {19, 19, 19, 19, 19}, {1, 1, 1, 1, 0}},  // a late frame catches up one shot a call
-        {THUG, 11, {2, 6, 10}, {0, 0, 0}},                  // not its firing anim
+        {THUG, 11, {2, 6, 10}, {0, 0, 0}},                 // not its firing anim
         {HENCHMAN, 8, {5, 6, 7, 10, 11, 12, 19}, {0, 1, 0, 0, 1, 0, 0}},
         {HENCHMAN, 7, {6, 11}, {0, 0}},
     };
@@ -295,8 +295,8 @@ TEST_F(ThugGunTest, WhatTheTracersLeave) {
         const char* pWhat;
         int16_t type;
         int16_t frame;
-        bool onHero;    // the hero is on the line of an aimed shot
-        bool wall;      // a wall stops the bullet first
+        bool onHero;  // the hero is on the line of an aimed shot
+        bool wall;    // a wall stops the bullet first
         int32_t result;
         size_t pings, ricochets;
         uint16_t ricochetSound;  // the first of its two
@@ -484,9 +484,9 @@ TEST_F(ThugGunTest, TheShootingOfATargetEndsWhenTheTargetGoes) {
         bool goesOn;
     };
     const SRow rows[] = {
-        {"there", 0, false, 0, true},           {"there, aiming", 3, false, 0x800, true},
-        {"deleted", 0, true, 0, false},         {"deleted while aiming", 3, true, 0, false},
-        {"going", 0, false, 0x1000, false},     {"going while firing", 4, false, 0x5000, false},
+        {"there", 0, false, 0, true},       {"there, aiming", 3, false, 0x800, true},
+        {"deleted", 0, true, 0, false},     {"deleted while aiming", 3, true, 0, false},
+        {"going", 0, false, 0x1000, false}, {"going while firing", 4, false, 0x5000, false},
     };
     PlaceGuns();
     for (const SRow& row : rows) {
