@@ -11,6 +11,7 @@
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "enemies/thug/thug_bomb.h"
+#include "enemies/thug/thug_gun_internal.h"
 #include "enemies/thug/thug_internal.h"
 #include "hero/hero.h"
 #include "render/m3dutils.h"
@@ -161,6 +162,9 @@ int32_t CThug::Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints) {
 void CThug::Update() {
     if (IsHenchman() && mLevelId == BOMB_LEVEL && mState != 5) mFuseTimer += mFrames;
     CCop::Update();
+    // While the arm is turned the body is posed, and a posed body's matrices are built by its pose only:
+    // on frames the gun does not aim, they are built here, so that the body is drawn where it is.
+    if ((mFlags & BODYFLAG_POSED) && mpHierarchy == THUG_ARM_PARTS) UpdateHierarchy(THUG_ARM_PARTS);
 }
 
 void CThug::PreThinkFamily() {

@@ -661,3 +661,26 @@ TEST_F(ThugGunTest, AsItShootsTheTargetTheCameraLooksAtBothFromTheBestCameraNode
     Trig_FreeTriggerFile();
 }
 }  // namespace
+
+namespace {
+TEST_F(ThugGunTest, AThugWhoseArmIsTurnedIsDrawnWhereItIsAfterItStopsShooting) {
+    PlaceGuns();
+    CThug* p = Make(THUG);
+    p->mAiPause = 1 << 30;
+    p->mScriptNode = NO_SCRIPT_NODE;
+    mpHero->mPos = CVector(0, -800 * U, 800 * U);  // well above: the arm turns up
+    p->AimArm(CVector(0, -50 * U, 12 * U));
+    ASSERT_NE(p->mFlags & CBody::BODYFLAG_POSED, 0);
+    // It idles, the arm still turned, and moves on.
+    p->mState = 1;
+    p->mSubState = 0;
+    for (int32_t i = 1; i <= 3; ++i) {
+        p->mPos = CVector(100 * i * U, 0, 0);
+        p->StepAnim();
+        p->Update();
+        ASSERT_NE(p->mFlags & CBody::BODYFLAG_POSED, 0);
+        EXPECT_EQ(p->mMatrix.t, p->mPos >> 12) << i;
+    }
+    delete p;
+}
+}  // namespace
