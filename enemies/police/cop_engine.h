@@ -62,6 +62,12 @@ struct SCopEngagedRow {
     uint16_t mLowerGunAnim;   // the lowering of the gun (state 10)
     int32_t mEngagedDanger;   // the danger level of the chase, the strike and the shooting
     uint16_t mIdleLoopAnim;   // cycled between the idle's start and its break
+    uint16_t mAimAnim;        // cycled while the shooter faces the hero
+    uint16_t mFiringAnim;     // run once for each burst
+    int32_t mReadySoundArg;   // the third argument of sound 32797 before the first burst
+    uint32_t mShotBits;       // the node flags of the firing anim's shots, cleared to re-arm the gun
+    int32_t mAttackShort;     // whole units short of the hero the attacker's chase aims; 0 at the hero
+    bool mGoalToBlock;        // a point that blocks one side of the path near the hero becomes the goal
 };
 
 // The anims of the reactions to blows and webs, and of death.
@@ -101,6 +107,7 @@ struct SCopFamily {
     bool mSnipes;           // the sniper flag and range are read
     uint32_t mSpinBit;      // the node flag of a dying slide that spins the body
     bool mSideSpin;         // a killing slide spins by the side the blow came from, not by the yaw
+    bool mShooterLeavesPost;  // the decision's new shooter gives up its attack role or flanking post
 };
 
 struct SCopVariant {
@@ -145,7 +152,7 @@ constexpr int32_t COP_STATE_COUNT = int32_t(std::size(COP_STATE_TABLE) / 2);
 constexpr uint16_t COPSTATE_NO_HITS = 0x10;
 
 inline constexpr SCopFamily COP_FAMILY = {COP_STATE_TABLE, COP_STATE_COUNT, &CopAttacker, &CopShooter, {POLICE, SWAT},
-                                          300, 120, 200, 0x4000, false, 110, true, 0x2000, false};
+                                          300, 120, 200, 0x4000, false, 110, true, 0x2000, false, false};
 extern const SCopEngagedRow COP_POLICE_ROW, COP_SWAT_ROW;
 
 constexpr int8_t NT = COP_NO_TRANSITION;
@@ -251,7 +258,7 @@ public:
     // then the one leg, whose path the callers have found clear.
     bool RouteTo(const CVector& point);
     void StartShooting();  // becomes the one shooter, state 9
-    int32_t FireGun();     // the variant's shot
+    virtual int32_t FireGun();  // the variant's shot
     void PoseHead();       // poses the model with the variant's head parts
     void Dispatch();
     void UpdateShadowLevel();
@@ -268,6 +275,8 @@ public:
     void Notice();
     void ChasePlayer();
     bool ChaseStep();  // true when the substate advanced and the chase may go on this frame
+    // The point the given whole units short of the hero on the line from here, in the ground plane.
+    CVector ShortOfHero(const class CPlayer& hero, int32_t units) const;
     void Strike();
     int32_t StepBack();
     void Shoot();

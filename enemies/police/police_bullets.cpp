@@ -43,6 +43,10 @@ CCopBulletTracer::CCopBulletTracer(const CVector& start, const CVector& end, CIt
         }
         PlaySoundAt(uint16_t(BANK | (37 + Rand_Int(2))), mPos);
     }
+    LayRibbons(start, end, r, g, b);
+}
+
+void CCopBulletTracer::LayRibbons(const CVector& start, const CVector& end, int32_t r, int32_t g, int32_t b) {
     CVector from = start;
     if (Vec_Distance(start, end) > COP_TRACER_REACH) {
         CVector back = start - end;
@@ -147,19 +151,24 @@ void Cop_SpawnRicochet(const SLineCheck* pLine, int32_t r, int32_t g, int32_t b)
     // A check that stopped on nothing has no point or face to ricochet from.
     if (!pLine || !pLine->mpHitItem) return;
     PlaySoundAt(uint16_t(BANK | (39 + Rand_Int(2))), pLine->mHitPoint);
+    CVector streak, side, third;
+    Cop_RicochetAxes(*pLine, streak, side, third);
+    new CCopRicochet(pLine->mHitPoint, streak, side, r, g, b);
+    new CCopRicochet(pLine->mHitPoint, streak, third, r, g, b);
+}
+
+void Cop_RicochetAxes(const SLineCheck& line, CVector& streak, CVector& side, CVector& third) {
+    const SLineCheck* pLine = &line;
     CVector d;
     Vec_Normalise((pLine->mStart - pLine->mEnd) >> 12, d);
     const CVector n(pLine->mHitNormal.x, pLine->mHitNormal.y, pLine->mHitNormal.z);
     const int32_t dot = int32_t((int64_t(n.x) * d.x + int64_t(n.y) * d.y + int64_t(n.z) * d.z) >> 12);
-    const CVector streak = ((n * (2 * dot)) >> 12) - d;
-    const CVector side = Cop_SideAxis(streak);
+    streak = ((n * (2 * dot)) >> 12) - d;
+    side = Cop_SideAxis(streak);
     Gte_LoadCrossA(&streak);
     Gte_LoadCrossB(&side);
     Gte_CrossProduct12();
-    CVector third;
     Gte_StoreMac(third);
-    new CCopRicochet(pLine->mHitPoint, streak, side, r, g, b);
-    new CCopRicochet(pLine->mHitPoint, streak, third, r, g, b);
 }
 
 CCopRicochet::CCopRicochet(const CVector& centre, const CVector& streak, const CVector& side, int32_t r, int32_t g,

@@ -109,7 +109,7 @@ void CCop::AimShot(const CVector& muzzle, CVector* pEnd, CVector* pAim, int32_t 
     CPlayer* pHero = Hero_Get();
     if (!pHero) return;
     const int32_t heroY = pHero->mPos.y;
-    const int32_t shift = GunOf(mType == SWAT ? SWAT : POLICE).mAimShift;
+    const int32_t shift = GunOf(IsSwat() ? SWAT : POLICE).mAimShift;  // the henchman aims as SWAT do
     mAimHeight += (heroY - mAimHeight) / (1 << shift);
     CVector aim = pHero->mPos - muzzle;
     aim.y += mAimHeight - heroY;

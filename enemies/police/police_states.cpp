@@ -205,7 +205,10 @@ bool CCop::ChaseStep() {
             }
             ClaimFlankPost();
             CVector goal = pHero->mPos;
-            if (mCloseRole == COP_ROLE_FLANK) goal += FlankOffset(mFlankPost);
+            if (mCloseRole == COP_ROLE_FLANK)
+                goal += FlankOffset(mFlankPost);
+            else if (row.mAttackShort && Attacker() == this)
+                goal = ShortOfHero(*pHero, row.mAttackShort);
             if (strikeReach(int32_t(DistanceToPlayer(2)))) {
                 if (Attacker() == this)
                     SetState(translucent ? 1 : 5);
@@ -213,7 +216,14 @@ bool CCop::ChaseStep() {
                     mSubState = 20;
                 break;
             }
-            if (CheckPath(mPos, goal, nullptr, 55) == 0 && RouteTo(goal)) {
+            CVector block;
+            int32_t path = CheckPath(mPos, goal, &block, 55);
+            // Whatever blocks one side of the way close to the hero is near enough to fight from.
+            if (path == 2 && row.mGoalToBlock && Vec_DistanceXZ(block, pHero->mPos) < row.mStrikeRange) {
+                goal = block;
+                path = 0;
+            }
+            if (path == 0 && RouteTo(goal)) {
                 mSpin = CSVector();
                 mLocalVel.Clear();
                 mSubState = 2;
@@ -329,6 +339,17 @@ bool CCop::ChaseStep() {
     return mState == 4 && mSubState != sub;
 }
 
+CVector CCop::ShortOfHero(const CPlayer& hero, int32_t units) const {
+    // A close hero keeps four more bits of the offset, so the direction stays true.
+    const int32_t shift = Vec_DistanceXZ(mPos, hero.mPos) <= 100 ? 8 : 12;
+    const CVector offset = CVector(hero.mPos.x - mPos.x, 0, hero.mPos.z - mPos.z) >> shift;
+    // Standing on him there is no line to step back along.
+    if (offset.x == 0 && offset.z == 0) return hero.mPos;
+    CVector direction;
+    Vec_Normalise(offset, direction);
+    return hero.mPos - direction * units;
+}
+
 // ---- The baton ----
 
 void CCop::Strike() {
@@ -432,11 +453,11 @@ void CCop::Shoot() {
                 mSubState = 6;
                 break;
             }
-            mNodeFlags &= ~NODEFLAG_SHOT_FIRED;
+            mNodeFlags &= ~Engaged().mShotBits;
             new CStateWaitNode(this, 12);
             new CStateWaitNode(this, 17);
             new CFaceNode(this, pHero, pHero->mPos, FACE_DONE, 130, 4);
-            CycleAnim(29, 1);
+            CycleAnim(Engaged().mAimAnim, 1);
             mCounter = SHOOT_LIMIT;
             mSubState = 1;
             break;
@@ -469,7 +490,7 @@ void CCop::Shoot() {
             FireGun();
             const int32_t before = mCounter;
             CountDown(&mCounter);
-            if (before > 7 && mCounter <= 7) PlaySound(32797, 100);
+            if (before > 7 && mCounter <= 7) PlaySound(32797, Engaged().mReadySoundArg);
             if (mCounter <= 1) {
                 RunAnim(Engaged().mRaiseGunAnim, 0, -1);
                 mSubState = 3;
@@ -478,7 +499,7 @@ void CCop::Shoot() {
         }
         case 3:
             if (mAnimDone) {
-                RunAnim(11, 0, -1);
+                RunAnim(Engaged().mFiringAnim, 0, -1);
                 mSubState = 4;
             }
             break;
@@ -495,8 +516,8 @@ void CCop::Shoot() {
                     mSubState = 5;
                     break;
                 }
-                mNodeFlags &= ~NODEFLAG_SHOT_FIRED;
-                RunAnim(11, 0, -1);
+                mNodeFlags &= ~Engaged().mShotBits;
+                RunAnim(Engaged().mFiringAnim, 0, -1);
             }
             if (FireGun()) {
                 HITINFO hit;

@@ -40,8 +40,11 @@ constexpr uint32_t NODEFLAG_APEX = 0x20;
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
-const SCopEngagedRow COP_POLICE_ROW = {200, 300, 200, 120, 105, 120, 17, 12, 7, 10, 12, 20, 31};
-const SCopEngagedRow COP_SWAT_ROW = {300, 450, 144, 48, 162, 185, 11, 33, 32, 29, 12, 20, 31};
+// The gun: aiming anim 29, firing anim 11, one shot a firing anim; the attacker runs at the hero himself.
+const SCopEngagedRow COP_POLICE_ROW = {200, 300, 200, 120, 105, 120, 17,     12, 7,    10,
+                                       12,  20,  31,  29,  11,  100, 0x1000, 0,  false};
+const SCopEngagedRow COP_SWAT_ROW = {300, 450, 144, 48, 162, 185, 11,     33, 32,   29,
+                                     12,  20,  31,  29, 11,  100, 0x1000, 0,  false};
 
 const CCop::SEngagedRow& CCop::Engaged() const { return *mpVariant->mpEngaged; }
 
@@ -245,6 +248,7 @@ int32_t CCop::Decide() {
             if (shooterTest && !Shooter() && !pHero->GetCarried() &&
                 (((mNodeFlags & NODEFLAG_SNIPER) && Family().mSnipes && distance < mSnipeRange) || (alert && distance < 1500 && !clear))) {
                 StartShooting();
+                if (Family().mShooterLeavesPost) GiveUpCloseRole();
                 next = 9;
             }
         }

@@ -11,20 +11,25 @@
 #include "effects/bit.h"
 #include "enemies/enemies.h"
 #include "enemies/thug/thug_bomb.h"
+#include "enemies/thug/thug_gun_internal.h"
 #include "enemies/thug/thug_internal.h"
 #include "hero/hero.h"
 #include "render/m3dutils.h"
 #include "world/action.h"
 #include "world/base/message.h"
+#include "world/camera.h"
 #include "world/trig.h"
 #include "world/world_services.h"
 
 CCop* ThugAttacker = nullptr;
 CCop* ThugShooter = nullptr;
 
-const SCopEngagedRow THUG_ROW = {140, 300, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160, 11};
-// The henchman idles on its idle anim and spits (anim 21) between.
-const SCopEngagedRow HENCHMAN_ROW = {190, 450, 144, 48, 162, 185, 11, 0, 21, 7, 9, 160, 0};
+// The thug's gun fires four shots a firing anim, their count in node flag bits 12 to 14; the attacker
+// runs at a point short of the hero and takes a point near him that blocks one side of its path.
+const SCopEngagedRow THUG_ROW = {140, 210, 192, 120, 105, 120, 17, 10, 12, 8, 9, 160, 11, 4, 7, 500, 0x7000, 109, true};
+// The henchman idles on its idle anim and spits (anim 21) between; its two guns fire once each.
+const SCopEngagedRow HENCHMAN_ROW = {190, 285, 144, 48, 162, 185, 11,     0,   21,  7,
+                                     9,   160, 0,   1,  8,   500, 0x7000, 148, true};
 
 namespace {
 constexpr uint16_t BANK = 0x8000;
@@ -157,6 +162,9 @@ int32_t CThug::Yank(CItem* pWeb, const CVector& velocity, void* pThrowPoints) {
 void CThug::Update() {
     if (IsHenchman() && mLevelId == BOMB_LEVEL && mState != 5) mFuseTimer += mFrames;
     CCop::Update();
+    // While the arm is turned the body is posed, and a posed body's matrices are built by its pose only:
+    // on frames the gun does not aim, they are built here, so that the body is drawn where it is.
+    if ((mFlags & BODYFLAG_POSED) && mpHierarchy == THUG_ARM_PARTS) UpdateHierarchy(THUG_ARM_PARTS);
 }
 
 void CThug::PreThinkFamily() {
@@ -246,6 +254,10 @@ bool CThug::DispatchFamily() {
             mAlertTimer = AlertFrames();
             ShootTarget();
             return true;
+        case 1:
+            if (!IsHenchman()) return false;
+            HenchmanIdle();
+            return true;
         case 11: ThrowBomb(); return true;
         case 21: BanterState(); return true;
         case 22: Fall(); return true;
@@ -320,16 +332,45 @@ void CThug::BanterState() {
     }
 }
 
+// ---- The henchman's idle ----
+
+void CThug::HenchmanIdle() {
+    switch (mSubState) {
+        case 0:
+            StopAllActions();
+            mItemFlags |= ITEMFLAG_TARGETABLE;
+            mCounter = 8 + Rand_Int(5);
+            RunAnim(mMotionAnims[4], 0, -1);
+            mSubState = 1;
+            break;
+        case 1:
+            if (!mAnimDone) break;
+            if (--mCounter > 0) {
+                RunAnim(mMotionAnims[4], 0, -1);
+                break;
+            }
+            RunAnim(SPIT_ANIM, 0, -1);
+            mSpat = false;
+            mSubState = 2;
+            break;
+        case 2:
+            Spit();
+            if (mAnimDone) mSubState = 0;
+            break;
+        default: Sys_Assert("Unknown substate!"); break;
+    }
+}
+
 // ---- Shooting a named target ----
 
 void CThug::ShootTarget() {
     CItem* pTarget = ShootTargetItem();
-    if (!pTarget) {
+    auto* pTargetBaddy = dynamic_cast<CBaddy*>(pTarget);
+    if (!pTarget || (pTargetBaddy && (pTargetBaddy->mBaddyFlags & TARGET_GONE))) {
         StopAllActions();
         SetState(28);
         return;
     }
-    auto* pTargetBaddy = dynamic_cast<CBaddy*>(pTarget);
     switch (mSubState) {
         case 0: {
             StopAllActions();
@@ -359,16 +400,20 @@ void CThug::ShootTarget() {
             mSubState = 3;
             break;
         case 3:
+            FireShot(0);
             if (CountDown(&mCounter) > 0) break;
             if (!InSight(*this, *pTarget)) {
                 SetState(28);
                 break;
             }
-            RunAnim(IsHenchman() ? 8 : 7, 0, -1);
+            Cam_FindBestCameraNode(2, mPos, pTarget->mPos);
+            mNodeFlags &= ~Engaged().mShotBits;
+            RunAnim(Engaged().mFiringAnim, 0, -1);
             if (pTargetBaddy) new CMessage(this, pTargetBaddy, MESSAGE_KILLED, nullptr);
             mSubState = 4;
             break;
         case 4:
+            FireShot(0);
             if (!mAnimDone) break;
             PlaySound(32804);
             SetState(10);

@@ -103,6 +103,7 @@ void CThugBomb::Update() {
         SLineCheck check{};
         check.mStart = mPos;
         check.mEnd = mPos + mVel * 2;
+        Coll_InitLine(&check);
         const bool hit = WorldServices.mpCheckLine && WorldServices.mpCheckLine(&check, 0);
         mPos += mVel;
         mVel.y += GRAVITY;
@@ -143,6 +144,7 @@ void CThugBomb::Update() {
         SLineCheck down{};
         down.mStart = mPos;
         down.mEnd = mPos + CVector(0, 3000 * U, 0);
+        Coll_InitLine(&down);
         if (WorldServices.mpCheckLine && WorldServices.mpCheckLine(&down, 0)) {
             mShadowPos = down.mHitPoint;
             const int32_t level = 50 - ((down.mHitPoint.y - mPos.y) >> 12) * 21 / 128;

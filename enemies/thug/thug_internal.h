@@ -16,7 +16,7 @@ inline constexpr uint16_t THUG_STATE_TABLE[] = {
 constexpr int32_t THUG_STATE_COUNT = int32_t(std::size(THUG_STATE_TABLE) / 2);
 
 inline constexpr SCopFamily THUG_FAMILY = {THUG_STATE_TABLE, THUG_STATE_COUNT, &ThugAttacker, &ThugShooter,
-                                           {THUG, HENCHMAN}, 600, 60, 300, 0x80000, true, 0, false, 0x40000, true};
+                                           {THUG, HENCHMAN}, 600, 60, 300, 0x80000, true, 0, false, 0x40000, true, true};
 extern const SCopEngagedRow THUG_ROW, HENCHMAN_ROW;
 
 inline constexpr uint8_t THUG_HOOKS[] = {
@@ -99,7 +99,17 @@ public:
     void ShootTarget();  // state 8
     void ThrowBomb();    // state 11
     void Fall();         // state 22
-    void Spit();
+    void Spit();         // once an anim, from its frame 30
+    void HenchmanIdle();  // state 1 of the henchman
+    // The guns: the thug's pistol, and the henchman's two guns (the officers' second variant's twin).
+    int32_t FireGun() override;
+    int32_t FireShot(int32_t aimed);
+    int32_t FireSwatShot(int32_t aimed);
+    void AimArm(const CVector& muzzle);
+    int32_t ShotIndex() const;  // the firing anim's shots so far
+    void CountShot();           // the next shot of the anim, its sound and the reload's wait
+    // One bullet from the muzzle toward the unaimed end; showHit false shows even a hit as a miss.
+    int32_t Discharge(const CVector& muzzle, CVector end, int32_t aimed, const uint8_t* pRGB, bool showHit);
     CItem* ShootTargetItem();
     bool IsHenchman() const { return mType == HENCHMAN; }
 
@@ -107,6 +117,9 @@ public:
     static constexpr uint32_t NODEFLAG_THROWN_BOMB = 0x01;
     static constexpr int32_t BOMB_LEVEL = 0x1101;
     static constexpr int32_t NIGHT_LEVEL = 0x0201;
+    static constexpr int16_t SPIT_FRAME = 30;
+    static constexpr uint16_t SPIT_ANIM = 21;
+    static constexpr uint32_t TARGET_GONE = 0x1000;  // the target's first baddy flag word: it is going
 
     int32_t mThrowCooldown = 0;  // frames
     int32_t mReloadTimer = 0;    // frames
@@ -122,4 +135,5 @@ public:
     int32_t mLevelId = 0;
     int32_t mWobble = 0;
     int32_t mWobbleStep = 0;
+    bool mSpat = false;  // the spitting anim has spat
 };

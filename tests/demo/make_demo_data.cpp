@@ -28,6 +28,7 @@
 #include "tests/demo/demo_vrask.h"
 #include "tests/demo/demo_vespator.h"
 #include "tests/demo/demo_phantaze.h"
+#include "tests/demo/demo_thug.h"
 #include "tests/fixtures/bink_writer.h"
 #include "tests/fixtures/cfg_writer.h"
 #include "tests/fixtures/demo_psx.h"
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
     Demo_AddVespatorFiles(archive);
     Demo_AddPhantazeFiles(archive);
     Demo_AddSuperKruFiles(archive);
+    Demo_AddThugFiles(archive);
     AddGlobalBank(archive);
     const std::filesystem::path pkr = dir / "data.pkr", cfg = dir / "Vantor.cfg", sounds = dir / "sounds.txt";
     if (!archive.Write(pkr.string())) {

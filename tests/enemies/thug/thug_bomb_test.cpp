@@ -2,6 +2,7 @@
 // long fuse of level 0x1101), the blast on baddies and the hero, the shadow and a missing glow.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -204,6 +205,26 @@ TEST_F(ThugBombTest, OnTheLongFuseLevelABombThatFindsNoFloorKeepsItsHeight) {
     EXPECT_TRUE(b->mLanded);
     EXPECT_EQ(b->mPos.y, 20 * U);
     EXPECT_EQ(b->mVel, CVector());
+    delete b;
+}
+}  // namespace
+
+namespace {
+// The world's line check keeps a hit only when it is nearer than the record's best so far, which
+// Coll_InitLine opens to the whole line: a record not made ready finds nothing.
+int32_t StrictCheckLine(SLineCheck* pCheck, int32_t flags) {
+    if (pCheck->mBest != INT_MAX) return 0;
+    return CheckLine(pCheck, flags);
+}
+
+TEST_F(ThugBombTest, TheBombsChecksAreMadeReadySoThatItLandsAndCastsItsShadow) {
+    WorldServices.mpCheckLine = StrictCheckLine;
+    CThugBomb* b = Throw(CVector(0, -5 * U, 0), CVector(0, -5 * U, 0));
+    b->mVel = CVector(0, 20 * U, 0);
+    b->Update();
+    EXPECT_EQ(b->mPos.y, 20 * U) << "stopped at the floor";
+    EXPECT_TRUE(b->mLanded);
+    EXPECT_EQ(b->mShadowPos.y, 0) << "its shadow on the floor below";
     delete b;
 }
 }  // namespace

@@ -566,3 +566,113 @@ TEST_F(ThugTest, EachStrikesWithItsOwnBlow) {
     }
 }
 }  // namespace
+
+namespace {
+// The centre line of a path check that starts on the thug's line x = 0 stops at BlockAt; the rest is clear.
+CVector BlockAt;
+bool BlockCentre = false;
+int32_t CentreBlocked(const CVector& a, const CVector& b, CVector* pHit, int32_t) {
+    if (BlockCentre && a.x == 0 && b.x == 0 && b.z > a.z) {
+        if (pHit) *pHit = BlockAt;
+        return 0;
+    }
+    return 1;
+}
+
+TEST_F(ThugTest, TheAttackerChasesToAPointShortOfTheHeroOrToWhatBlocksItNearHim) {
+    struct SRow {
+        const char* pWhat;
+        int16_t type;
+        bool block;
+        int32_t blockZ;  // whole units; the hero stands at z 1000
+        int32_t goalZ;   // whole units; 0: no route, it gives up the chase
+    };
+    const SRow rows[] = {
+        {"thug, clear", THUG, false, 0, 1000 - 109},
+        {"henchman, clear", HENCHMAN, false, 0, 1000 - 148},
+        {"thug, blocked 50 from the hero", THUG, true, 950, 950},
+        {"thug, blocked 139 from the hero", THUG, true, 861, 861},
+        {"thug, blocked 200 from the hero", THUG, true, 800, 0},
+        {"henchman, blocked 180 from the hero", HENCHMAN, true, 820, 820},
+        {"henchman, blocked 200 from the hero", HENCHMAN, true, 800, 0},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.pWhat);
+        ThugAttacker = ThugShooter = nullptr;
+        FlankPosts = 0;
+        CThug* p = Make(row.type, 0, 0, 4);
+        p->mSubState = 1;
+        p->mAnimSetMode = COP_MODE_CHASE;
+        mpHero->mPos = CVector(0, GROUND + 4 * U, 1000 * U);
+        BlockCentre = row.block;
+        BlockAt = CVector(0, GROUND, row.blockZ * U);
+        WorldServices.mpLineOfSight = CentreBlocked;
+        p->ChaseStep();
+        WorldServices.mpLineOfSight = Sight;
+        BlockCentre = false;
+        EXPECT_EQ(ThugAttacker, p->mState == 4 ? p : nullptr);
+        if (row.goalZ) {
+            EXPECT_EQ(p->mState, 4);
+            EXPECT_EQ(p->mSubState, 2);
+            ASSERT_EQ(p->mRouteCount, 1);
+            EXPECT_EQ(p->mRoute[0], CVector(0, p->mPos.y, row.goalZ * U));
+        } else {
+            EXPECT_NE(p->mState, 4) << "no way to the hero";
+        }
+        delete p;
+    }
+}
+
+TEST_F(ThugTest, AFlankingThugChasesToItsPost) {
+    CThug* pFirst = Make(THUG, 100, 0, 2);
+    ThugAttacker = pFirst;
+    pFirst->mCloseRole = COP_ROLE_ATTACKER;
+    CThug* p = Make(THUG, 0, 0, 4);
+    p->mSubState = 1;
+    p->mAnimSetMode = COP_MODE_CHASE;
+    p->ChaseStep();
+    ASSERT_EQ(p->mCloseRole, COP_ROLE_FLANK);
+    ASSERT_EQ(p->mRouteCount, 1);
+    const CVector post = mpHero->mPos + CCop::FlankOffset(p->mFlankPost);
+    EXPECT_EQ(p->mRoute[0], CVector(post.x, p->mPos.y, post.z));
+    delete p;
+    delete pFirst;
+}
+
+TEST_F(ThugTest, TheNewShooterGivesUpItsAttackOrItsPost) {
+    struct SRow {
+        const char* pWhat;
+        uint8_t role;
+    };
+    for (const SRow& row : {SRow{"the attacker", COP_ROLE_ATTACKER}, SRow{"a flanker", COP_ROLE_FLANK}}) {
+        SCOPED_TRACE(row.pWhat);
+        ThugAttacker = ThugShooter = nullptr;
+        FlankPosts = 0;
+        CThug* p = Make(THUG, 0, 0, 2);
+        mpHero->mPos = CVector(0, GROUND + 4 * U, 1000 * U);
+        CSVector toHero;
+        Math_AnglesToPoint(toHero, p->mPos, mpHero->mPos);
+        p->mAngles.y = toHero.y;
+        p->mCloseRole = row.role;
+        if (row.role == COP_ROLE_ATTACKER) {
+            ThugAttacker = p;
+        } else {
+            p->mFlankPost = 3;
+            p->mFlankBit = 1 << 3;
+            FlankPosts = 1 << 3;
+        }
+        // He is in sight, the way to him blocked.
+        DirectFrom = p->mPos;
+        WorldServices.mpLineOfSight = DirectOnly;
+        p->mAlertTimer = 100;
+        p->Decide();
+        WorldServices.mpLineOfSight = Sight;
+        EXPECT_EQ(p->mState, 9);
+        EXPECT_EQ(ThugShooter, p);
+        EXPECT_EQ(ThugAttacker, nullptr);
+        EXPECT_EQ(FlankPosts, 0);
+        EXPECT_EQ(p->mCloseRole, COP_ROLE_NONE);
+        delete p;
+    }
+}
+}  // namespace
