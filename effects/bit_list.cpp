@@ -7,6 +7,7 @@
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "effects/bit_internal.h"
+#include "effects/fx_internal.h"
 #include "world/camera.h"
 
 CBit *NonRenderedBitList = nullptr, *TextBoxList = nullptr, *FlatBitList = nullptr, *Linked2EndedBitList = nullptr,
@@ -131,11 +132,7 @@ void Bit_DeleteAll() {
 void Bit_Display() {
     Sys_Assert(!(PrimCursor && PolyBufferEnd && PrimCursor > PolyBufferEnd),
                "Poly buffer overflowed before Bit_Display");
-    // The published camera matrix turns camera space into the world; the draws need the reverse.
-    SMatrix worldToCamera = CameraMatrix;
-    DCTransposeMatrix(CameraMatrix, worldToCamera);
-    Gte_SetRotMatrix(&worldToCamera);
-    Gte_ClearTransVector();
+    Fx_LoadCameraRotation();
     if (!BitDisplayTable) return;
     for (const SBitDisplaySlot& slot : BitDisplayTable->mSlots)
         if (slot.mppList && slot.mpDraw) slot.mpDraw(slot.mppList);

@@ -18,10 +18,10 @@ FxScreenQuadFn FxDrawQuad = PCRender_DrawQuad;
 void Fx_LoadViewMatrix() { CurrentFloatMatrix = ViewProjFloatMatrix; }
 
 void Fx_LoadCameraRotation() {
-    // The published camera matrix turns camera space into the world; the projection needs the reverse.
-    SMatrix worldToCamera = CameraMatrix;
-    DCTransposeMatrix(CameraMatrix, worldToCamera);
-    Gte_SetRotMatrix(&worldToCamera);
+    // With the console's pixel aspect, as the world's models are projected, so effects sit on them.
+    SMatrix rotation{};
+    DCRender_ProjectionRotation(CameraMatrix, rotation);
+    Gte_SetRotMatrix(&rotation);
     Gte_ClearTransVector();
 }
 

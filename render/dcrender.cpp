@@ -31,6 +31,16 @@ uint32_t DCRenderTick = 0, DCRenderPrevTick = 0;
 SViewPoint* DCRenderViewPoint = &ViewPoint;
 SRenderView* DCRenderView = &RenderView;
 
+void DCRender_ProjectionRotation(const SMatrix& orientation, SMatrix& out) {
+    SMatrix worldToCamera = orientation;
+    DCTransposeMatrix(orientation, worldToCamera);
+    out = worldToCamera;
+    for (int32_t c = 0; c < 3; ++c) {
+        out.m[0][c] = int16_t((worldToCamera.m[0][c] * ViewScaleX) >> 12);
+        out.m[1][c] = int16_t((worldToCamera.m[1][c] * ViewScaleY) >> 12);
+    }
+}
+
 namespace {
 constexpr int32_t MODEL_RADIUS_AT = 8, MODEL_BOUNDS_AT = 12;
 constexpr uint16_t BODYFLAG_NEVER_DRAWN = 0x1000;
@@ -60,11 +70,7 @@ void RotatePlanesToWorld(const SMatrix& orientation) {
 
 void ProjectionRotations(SViewPoint& vp) {
     DCTransposeMatrix(vp.mOrientation, vp.mWorldToCamera);
-    vp.mProjection = vp.mWorldToCamera;
-    for (int32_t c = 0; c < 3; ++c) {
-        vp.mProjection.m[0][c] = int16_t((vp.mWorldToCamera.m[0][c] * ViewScaleX) >> 12);
-        vp.mProjection.m[1][c] = int16_t((vp.mWorldToCamera.m[1][c] * ViewScaleY) >> 12);
-    }
+    DCRender_ProjectionRotation(vp.mOrientation, vp.mProjection);
 }
 
 void BuildFloatMatrices(const SViewPoint& vp, const SRenderView& view) {

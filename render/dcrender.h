@@ -52,6 +52,10 @@ extern int16_t OTPushback2;  // the second layer, set by the trigger file's comm
 extern uint8_t RawModelDraw;
 extern int32_t LetterboxSize;  // bar height in console lines, 0 for none
 
+// The rotation that projects camera-relative world points onto the console screen: the reverse of a
+// camera orientation (camera to world), its x and y rows scaled by the console's pixel aspect.
+void DCRender_ProjectionRotation(const SMatrix& orientation, SMatrix& out);
+
 // What the frame set-up derives (rebuilt every frame).
 extern CSVector ViewPlaneNormals[DCRENDER_PLANES];  // camera space, 4.12
 extern CSVector ViewPlanesWorld[DCRENDER_PLANES];   // the same rotated into world space

@@ -53,9 +53,9 @@ void DrawLine(float x0, float y0, float x1, float y1, uint32_t colour) {
 // Camera-relative whole units through the camera's rotation, as the effects project, onto the console's
 // screen.
 SChopperScreenPoint Chopper_Project(const CVector& point) {
-    SMatrix worldToCamera = ViewPoint.mOrientation;
-    DCTransposeMatrix(ViewPoint.mOrientation, worldToCamera);
-    Gte_SetRotMatrix(&worldToCamera);
+    SMatrix rotation{};
+    DCRender_ProjectionRotation(ViewPoint.mOrientation, rotation);
+    Gte_SetRotMatrix(&rotation);
     Gte_ClearTransVector();
     const CVector relative((point.x >> 12) - ViewPoint.mPosition.x, (point.y >> 12) - ViewPoint.mPosition.y,
                            (point.z >> 12) - ViewPoint.mPosition.z);

@@ -13,6 +13,7 @@
 #include "core/util/rand.h"
 #include "effects/bit.h"
 #include "effects/bit_internal.h"
+#include "render/dcrender.h"
 #include "render/pcrender.h"
 #include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/trace_capture.h"
@@ -53,7 +54,12 @@ public:
 // goes (the random sequence too), its bits deleted.
 class CBitRig {
 public:
+    // Square console pixels, so that the draws' screen points are worked out from the projection distance
+    // alone; the console's own aspect is tested apart.
     CBitRig() {
+        mOldScaleX = ViewScaleX;
+        mOldScaleY = ViewScaleY;
+        ViewScaleX = ViewScaleY = 4096;
         mpOldTable = BitDisplayTable;
         BitDisplayTable = nullptr;
         Bit_Init();
@@ -77,6 +83,8 @@ public:
         BitSetTexture = PCRender_SetTexture;
         for (const uint8_t*& p : BitTextureGroups)
             p = nullptr;
+        ViewScaleX = mOldScaleX;
+        ViewScaleY = mOldScaleY;
     }
     CBitRig(const CBitRig&) = delete;
     CBitRig& operator=(const CBitRig&) = delete;
@@ -97,6 +105,7 @@ private:
         Quads().push_back({{a, b, c, d}, SelectedTexture, SelectedTrans});
     }
     CBitDisplayTable* mpOldTable = nullptr;
+    int32_t mOldScaleX = 0, mOldScaleY = 0;
 };
 
 class CBitTest : public ::testing::Test {

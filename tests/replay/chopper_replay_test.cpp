@@ -18,6 +18,7 @@
 #include "enemies/chopper/chopper_internal.h"
 #include "tests/demo/demo_chopper.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 #include "world/base/object_types.h"
@@ -44,16 +45,6 @@ CSearchlight* Searchlight() {
     return nullptr;
 }
 
-// Where a world point shows in the picture, 640 x 480.
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 void OnFrameEnd(uint64_t frame) {
     if (frame == RESTART_FRAME) {

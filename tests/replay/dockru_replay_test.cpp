@@ -20,6 +20,7 @@
 #include "effects/fx.h"
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/trace_capture.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/base/object_types.h"
 #include "world/baddy.h"
@@ -39,16 +40,6 @@ constexpr int16_t BLOW_DAMAGE = 275;
 
 CDocKru* Boss() { return static_cast<CDocKru*>(Baddy_FindByType(DOCKRU)); }
 
-// Where a world point shows in the picture, 640 x 480.
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 // The switch of the boss's slots that is down (lit), -1 when none is.
 int32_t LitSwitch(const CDocKru& p) {
@@ -151,11 +142,6 @@ TEST_F(DocKruReplayTest, TheBossFightsFromHisEntranceToHisDeathAndPulsesHisNodes
                 return Packed(OnScreen(p->mpArmTips[arm]->mPos));
             }));
     }
-    const auto& bossAt = tapes.custom("boss", BOSS_LEVEL_ID, []() -> std::optional<int32_t> {
-        CDocKru* p = Boss();
-        if (!p) return std::nullopt;
-        return Packed(OnScreen(p->mPos));
-    });
     const CTraceCapture capture;
     ASSERT_EQ(
         Run("dockru.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}),
@@ -252,29 +238,26 @@ TEST_F(DocKruReplayTest, TheBossFightsFromHisEntranceToHisDeathAndPulsesHisNodes
                 if (x >= 0 && y >= 0 && x < 640 && y < 480 && test(Golden_Pixel(frame, x, y))) return true;
         return false;
     };
+    // The HUD's boss bar is drawn over the world at the top right, so a point under it is not looked for.
+    auto underBar = [](const SScreen& s) { return s.x >= 360 && s.x < 570 && s.y >= 56 && s.y < 96; };
+    int32_t seen = 0;
     for (const CTape<int32_t>* ribbon : ribbons) {
         SCOPED_TRACE(ribbon->name());
         const SScreen s = Unpacked(ribbon->at(SHOT_FRAME));
         ASSERT_TRUE(s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480) << *ribbon;
+        if (underBar(s)) continue;
+        ++seen;
         EXPECT_TRUE(near(s, 2, [&](uint32_t p) { return green(p) - red(p) >= 40 && green(p) - blue(p) >= 40; }))
             << s.x << "," << s.y;
     }
-    // The claws, red, stand at the ribbons' ends. Each shows in the picture in its own row, on its side of
-    // the boss and clear of the hero before him; the model pass draws them farther out from the middle of
-    // the screen than their points project, so only the row and the side are checked here.
-    const SScreen boss = Unpacked(bossAt.at(SHOT_FRAME));
+    EXPECT_GE(seen, 10);
+    // The claws, red, stand at the ribbons' ends, where their points project.
     for (int32_t arm = 0; arm < BOSS_ARMS; ++arm) {
         const CTape<int32_t>& claw = *claws[size_t(arm)];
         SCOPED_TRACE(claw.name());
         const SScreen s = Unpacked(claw.at(SHOT_FRAME));
         ASSERT_TRUE(s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480) << claw;
-        const bool left = s.x < boss.x;
-        bool shown = false;
-        for (int32_t y = std::max(0, s.y - 4); y <= std::min(479, s.y + 4); ++y)
-            for (int32_t x = left ? 0 : boss.x + 40; x < (left ? boss.x - 40 : 640); ++x) {
-                const uint32_t p = Golden_Pixel(frame, x, y);
-                shown |= red(p) - green(p) >= 60 && red(p) - blue(p) >= 60 && green(p) < 60;
-            }
-        EXPECT_TRUE(shown) << s.x << "," << s.y;
+        EXPECT_TRUE(near(s, 4, [&](uint32_t p) { return red(p) - green(p) >= 60 && red(p) - blue(p) >= 60 && green(p) < 60; }))
+            << s.x << "," << s.y;
     }
 }

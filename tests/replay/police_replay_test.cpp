@@ -15,6 +15,7 @@
 #include "enemies/police/police.h"
 #include "enemies/police/police_gun_internal.h"
 #include "enemies/police/police_internal.h"
+#include "render/dcrender.h"
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/script_asm.h"
 #include "tests/replay/replay_rig.h"
@@ -128,6 +129,7 @@ struct SView {
     CVector mEye, mLook;
     CVector mPoints[COP_TRACER_POINTS];
     int32_t mH = 0, mWidth = 0, mHeight = 0;
+    double mAspect = 1;  // the console's wider x scale
 } View;
 void NoteView(const CCopBulletTracer& t) {
     const CCamera* pCam = Cam_Get();
@@ -139,9 +141,10 @@ void NoteView(const CCopBulletTracer& t) {
     View.mH = GteProjection.H;
     View.mWidth = GteProjection.Width;
     View.mHeight = GteProjection.Height;
+    View.mAspect = double(ViewScaleX) / double(ViewScaleY);
 }
 // Where a world point lands in the halved 640 x 480 picture: the camera looks from its eye at its look
-// point, y down, and projects at distance H onto the GTE's screen.
+// point, y down, and projects at distance H onto the GTE's screen, x widened by the console's aspect.
 std::pair<int32_t, int32_t> OnPicture(const CVector& point) {
     using V = std::array<double, 3>;
     const auto whole = [](const CVector& v) { return V{double(v.x >> 12), double(v.y >> 12), double(v.z >> 12)}; };
@@ -158,7 +161,7 @@ std::pair<int32_t, int32_t> OnPicture(const CVector& point) {
     const V right = unit(cross(forward, V{0, -1, 0})), down = cross(forward, right);
     const V v{p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
     const double depth = dot(v, forward);
-    const double sx = View.mH * dot(v, right) / depth + View.mWidth / 2.0;
+    const double sx = View.mH * View.mAspect * dot(v, right) / depth + View.mWidth / 2.0;
     const double sy = View.mH * dot(v, down) / depth + View.mHeight / 2.0;
     return {int32_t(std::lround(sx * 320 / View.mWidth)), int32_t(std::lround(sy * 240 / View.mHeight))};
 }

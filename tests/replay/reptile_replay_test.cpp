@@ -17,6 +17,7 @@
 #include "enemies/reptile/reptile_internal.h"
 #include "render/spool.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 
@@ -45,12 +46,6 @@ CGekmanSplash* FirstSplash() {
     return pFirst;
 }
 
-// Where a world point shows in the picture, 640 x 480, packed as x * 1000 + y.
-int32_t OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return at.mX * int32_t(DisplayWidth) / GteProjection.Width * 1000 +
-           at.mY * int32_t(DisplayHeight) / GteProjection.Height;
-}
 
 void OnFrameEnd(uint64_t frame) {
     if (frame == RESTART_FRAME) {
@@ -119,12 +114,12 @@ TEST_F(ReptileReplayTest, APackOfThreeHuntsTheHeroOneClimbsAWallOneThrowsAGlobTh
     });
     const auto& splash = tapes.custom("splash on screen", REPTILE_LEVEL_ID, []() -> std::optional<int32_t> {
         const CGekmanSplash* p = FirstSplash();
-        return p ? std::optional(OnScreen(p->mCentre)) : std::nullopt;
+        return p ? std::optional(Packed(OnScreen(p->mCentre))) : std::nullopt;
     });
     // Where the flying glob shows, and whether it is drawn with the object region's model.
     const auto& glob = tapes.custom("glob on screen", REPTILE_LEVEL_ID, []() -> std::optional<int32_t> {
         for (CItem* p = BulletList; p; p = p->Next())
-            if (dynamic_cast<CGekmanGlob*>(p)) return OnScreen(p->mPos);
+            if (dynamic_cast<CGekmanGlob*>(p)) return Packed(OnScreen(p->mPos));
         return std::nullopt;
     });
     const auto& globModel = tapes.custom("glob model", REPTILE_LEVEL_ID, []() -> std::optional<int32_t> {

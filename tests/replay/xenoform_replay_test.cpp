@@ -17,6 +17,7 @@
 #include "effects/bit_internal.h"
 #include "enemies/xenoform/xenoform_internal.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 #include "world/base/object_types.h"
@@ -43,16 +44,6 @@ CBaddy* OfNode(int32_t type, uint16_t node) {
 }
 CXenny* Creature(int32_t i) { return static_cast<CXenny*>(OfNode(XENOFORM, CREATURE_NODES[i])); }
 
-// Where a world point shows in the picture, 640 x 480.
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 // The fire web's shot, launched through the module's own user function at the first creature: the trace
 // cannot aim, so the glob starts six ticks' flight short of the creature along its own path.
