@@ -243,7 +243,7 @@ TEST_F(ChopperReplayTest, TheHelicopterCirclesItsLoopAndAttacksWhileTheSearchlig
     for (uint64_t f = newest.firstFrame(); f <= newest.lastFrame(); ++f)
         if (newest.at(f) <= CChopperBulletTracer::SPEED && (f == newest.firstFrame() || newest.at(f) < newest.at(f - 1)))
             shots.push_back(f);
-    ASSERT_GE(shots.size(), 3u) << newest;
+    ASSERT_EQ(shots.size(), 4u) << newest;  // 4 x (2 - 1) point shots for a chain of two points
     for (size_t i = 1; i < shots.size(); ++i)
         EXPECT_EQ(shots[i] - shots[i - 1], 4u) << newest;
     EXPECT_GT(shots.front(), gunOn) << newest << "\n" << gun;
