@@ -266,7 +266,7 @@ std::vector<std::pair<int32_t, uint64_t>> RunLengths(const CTape<int32_t>& tape,
 // and of the drop are kept against their goldens.
 TEST_F(XenoformReplayTest, OneStretchesOverTheHoleAndOneClimbsToTheCeilingAndDropsOnTheHero) {
     tapes.sampleAt(EReplayAt::LevelDrawn);
-    const uint16_t S = DEMO_XENO_STRETCHER_NODE, C = DEMO_XENO_CLIMBER_NODE;
+    constexpr uint16_t S = DEMO_XENO_STRETCHER_NODE, C = DEMO_XENO_CLIMBER_NODE;
     const auto& sState = tapes.custom("stretcher state", XENO_LEVEL_ID, OfTravellerValue(S, [](CXenny& p) { return p.mState; }));
     const auto& sSub = tapes.custom("stretcher substate", XENO_LEVEL_ID,
                                     OfTravellerValue(S, [](CXenny& p) { return p.mState * 100 + p.mSubState; }));
@@ -280,7 +280,7 @@ TEST_F(XenoformReplayTest, OneStretchesOverTheHoleAndOneClimbsToTheCeilingAndDro
     const auto& sLength = tapes.custom("stretch length", XENO_LEVEL_ID, OfTravellerValue(S, [](CXenny& p) { return p.mTravelLength; }));
     const auto& sRate = tapes.custom("stretch rate", XENO_LEVEL_ID, OfTravellerValue(S, [](CXenny& p) { return p.mProgressRate; }));
     // On screen: the ribbon's middle point.
-    const auto& ribbonAt = tapes.custom("ribbon screen", XENO_LEVEL_ID, [S]() -> std::optional<int32_t> {
+    const auto& ribbonAt = tapes.custom("ribbon screen", XENO_LEVEL_ID, []() -> std::optional<int32_t> {
         CXenny* p = OfTraveller(S);
         if (!p || !p->slinkribbon || !p->slinkribbon->mpPoints) return std::nullopt;
         return Packed(OnScreen(p->slinkribbon->mpPoints[3].mPos));
@@ -293,7 +293,7 @@ TEST_F(XenoformReplayTest, OneStretchesOverTheHoleAndOneClimbsToTheCeilingAndDro
     const auto& cHanging = tapes.custom("climber upside down", XENO_LEVEL_ID, OfTravellerValue(C, [](CXenny& p) {
                                             return int32_t((p.mXennyFlags & CXenny::XF_UPSIDE_DOWN) != 0);
                                         }));
-    const auto& cToHero = tapes.custom("climber to the hero", XENO_LEVEL_ID, [C]() -> std::optional<int32_t> {
+    const auto& cToHero = tapes.custom("climber to the hero", XENO_LEVEL_ID, []() -> std::optional<int32_t> {
         CXenny* p = OfTraveller(C);
         CPlayer* pHero = Hero_Get();
         return p && pHero ? std::optional(Vec_ApproxDistanceXZ(p->mPos, pHero->mPos)) : std::nullopt;
@@ -391,6 +391,7 @@ TEST_F(XenoformReplayTest, OneStretchesOverTheHoleAndOneClimbsToTheCeilingAndDro
     EXPECT_LT(cY.at(TRAVEL_DROP), cY.at(landed) - 100) << cY;  // in the air
 
     ASSERT_EQ(tapes.shotFiles().size(), 3u);
+    ASSERT_LT(TRAVEL_CLEAR, std::min(s0, c0)) << "the clear view is taken before either travels";
     const SGoldenImage clear = ReadShot(tapes.shotFiles()[0]), stretch = ReadShot(tapes.shotFiles()[1]),
                        drop = ReadShot(tapes.shotFiles()[2]);
     EXPECT_EQ(Golden_Compare("xenoform_stretch.bmp", Golden_Halved(stretch)), "");
