@@ -119,11 +119,14 @@ void CSearchlight::Shoot() {
 }
 
 void CSearchlight::BuildFootprint(const CSVector& angles) {
-    CVector d;
-    Vec_FromAngles(d, 1, angles);  // 4.12
+    // The reach is built at its full 4096 units and the unit direction taken from it: built one unit long,
+    // the horizontal part would round away and the beam would always fall straight down.
+    CVector reach;
+    Vec_FromAngles(reach, 4096, angles);
+    const CVector d = reach >> 12;  // 4.12
     SLineCheck check;
     check.mStart = mPos;
-    check.mEnd = mPos + d * 4096;
+    check.mEnd = mPos + reach;
     Coll_InitLine(&check);
     if (!WorldServices.mpCheckLine || !WorldServices.mpCheckLine(&check, 0)) return;
     const CVector n(check.mHitNormal.x, check.mHitNormal.y, check.mHitNormal.z);

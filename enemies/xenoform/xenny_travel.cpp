@@ -134,9 +134,13 @@ int32_t StepPerFrame(const CSuper* p) { return 4096 / std::max<int32_t>(1, p->mN
 }  // namespace
 
 int32_t CXenny::ProbeCeiling() {
-    const SFloor f = Floor(mPos, mRadius, mRadius);
-    if (!f.mFound) return 0;
-    mCeilingY = f.mHeight;
+    // Upward, from its radius below to its radius above: a floor probe looks down, and meets a ceiling
+    // only from behind, which no face answers.
+    CVector hit;
+    if (!WorldServices.mpLineOfSight ||
+        WorldServices.mpLineOfSight(mPos + CVector(0, mRadius * U, 0), mPos - CVector(0, mRadius * U, 0), &hit, 0))
+        return 0;
+    mCeilingY = hit.y;
     return 1;
 }
 

@@ -175,7 +175,9 @@ public:
 
     // The baddy's own words the creature reads, which the base does not name yet.
     uint32_t& mXennyFlags = mScriptFlags;  // the class flag word, which the baddy script sets too
-    uint32_t mNodeFlags = 0;
+    // The node flags: what the script point's own script asks of the class (0x20 stretch to the point,
+    // 0x02 idle at it), the only flags a level sets.
+    uint32_t& mNodeFlags = mRequests;
     int32_t mLastHitKind = 0;
     int32_t mTargetPriority = 0;
     int32_t mNearDistance = 0;  // whole units

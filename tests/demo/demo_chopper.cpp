@@ -1,8 +1,9 @@
 // The demo's helicopter level: the demo room with the "chopper" module, the helicopter's model, the
 // missile's object file and the module's textures loaded at the start. The helicopter flies a loop of
 // four way points over the room's far half; a searchlight walks its pool between two points on the floor;
-// a command point fires a missile at a way point in front of the hero and sends the helicopter's gun
-// along two points on the floor, and the end of that run puts the helicopter back on its loop.
+// a command point fires a missile along two way points, the last over the room's far side, and sends the
+// helicopter to its loop's last point and its gun along two points on the floor, and the end of that run
+// puts the helicopter back on its loop.
 #include "tests/demo/demo_chopper.h"
 
 #include <algorithm>
@@ -87,27 +88,31 @@ ByteVec ChopperLevelFile() {
                          .S("Re_Start_death")),  // SetRestart
         Trg_RestartPoint({}, {0, -190, 0}, {0, 1024, 0}, "Re_Start_death", STrgList().Op(135).W(900).W(0)),
         // 2: the helicopter, which flies to its own point first and then on along its first link.
-        Trg_Object(BADDYCHOPPER_TYPE, {DEMO_CHOPPER_LOOP}, {1, 2}, {1500, -700, 0}, Trg_ObjectWords({})),
-        // 3-6: its loop, a square 800 x 1200 at height 700 ahead of the hero.
-        Trg_IdScriptPoint(0, {4}, {900, -700, -600}),
-        Trg_IdScriptPoint(0, {5}, {900, -700, 600}),
-        Trg_IdScriptPoint(0, {6}, {1700, -700, 600}),
-        Trg_IdScriptPoint(0, {3}, {1700, -700, -600}),
+        Trg_Object(BADDYCHOPPER_TYPE, {DEMO_CHOPPER_LOOP}, {1, 2}, {1500, -350, 0}, Trg_ObjectWords({})),
+        // 3-6: its loop, a square 800 x 1200 ahead of the hero, at a height where the view shows it.
+        Trg_IdScriptPoint(0, {4}, {900, -350, -600}),
+        Trg_IdScriptPoint(0, {5}, {900, -350, 600}),
+        Trg_IdScriptPoint(0, {6}, {1700, -350, 600}),
+        Trg_IdScriptPoint(0, {3}, {1700, -350, -600}),
         // 7-9: the searchlight high over the room, its pool going to and fro between two floor points
-        // clear of the hero.
+        // across the room, clear of the hero.
         Trg_Object(SEARCHLIGHT_TYPE, {8}, {1, 2}, {800, -1000, 0}, Trg_ObjectWords({})),
-        Trg_IdScriptPoint(0, {9}, {1300, 0, -700}),
-        Trg_IdScriptPoint(0, {8}, {1300, 0, 700}),
-        // 10-11: the missile's way point and the point past it, which ends its chain.
-        Trg_IdScriptPoint(0, {11}, {500, -150, -400}),
-        Trg_Point({}, {500, 0, -400}),
+        Trg_IdScriptPoint(0, {9}, {1300, 0, -1500}),
+        Trg_IdScriptPoint(0, {8}, {1300, 0, 1500}),
+        // 10-11: the missile's last way point, over the room's far left, and the point past it, which ends
+        // its chain.
+        Trg_IdScriptPoint(0, {11}, {1600, -150, 500}),
+        Trg_Point({}, {1600, 0, 500}),
         // 12: the attack: ChopperFireMissleAtWayPoint, then ChopperFireMachineGunAtWayPoint from the
-        // loop's second point along the floor points 13 and 14.
-        Trg_CommandPoint({}, 0, STrgList().Op(211).W(DEMO_MISSILE_MARK).Op(212).W(4).W(DEMO_STRAFE_NODE)),
+        // loop's last point along the floor points 13 and 14.
+        Trg_CommandPoint({}, 0, STrgList().Op(211).W(DEMO_MISSILE_PATH).Op(212).W(6).W(DEMO_STRAFE_NODE)),
         Trg_IdScriptPoint(0, {14}, {700, 0, -400}),
         Trg_IdScriptPoint(0, {RETURN_NODE}, {700, 0, 400}),
         // 15: the run's end pulses this; ChopperFollowWayPoints puts the helicopter back on its loop.
         Trg_CommandPoint({}, 0, STrgList().Op(204).W(DEMO_CHOPPER_LOOP)),
+        // 16: the missile's first way point, high in the room's far left corner: a long flight, so that
+        // the missile is still on its way while the gun runs.
+        Trg_IdScriptPoint(0, {DEMO_MISSILE_MARK}, {1900, -600, 1600}),
     };
     return Trg_WriteFile(f);
 }
@@ -121,9 +126,10 @@ void Demo_AddChopperFiles(CPkrWriter& archive) {
     const std::string missile = Psx_WriteTexList({{0xD1000000u | MISSILE_SEED, "demo\\chopmsl.bmp"}}, true);
     archive.Stored("chopmsl.tex", ByteVec(missile.begin(), missile.end()));
     archive.Stored("chopfx.psx", EffectsFile());
-    // The marker and the crater are looked up by name.
-    const std::string fx = Psx_WriteTexList({{FX_TEXTURES, "demo\\ChopperTarget01.bmp"},
-                                             {FX_TEXTURES + 1, "demo\\WebBall_Crater_01.bmp"},
+    // The marker and the crater are looked up by name: a list's name is its path after the last
+    // backslash, whole, so these two carry no extension.
+    const std::string fx = Psx_WriteTexList({{FX_TEXTURES, "demo\\ChopperTarget01"},
+                                             {FX_TEXTURES + 1, "demo\\WebBall_Crater_01"},
                                              {DEBRIS_TEXTURE, "demo\\debris.bmp"}},
                                             true);
     archive.Stored("chopfx.tex", ByteVec(fx.begin(), fx.end()));

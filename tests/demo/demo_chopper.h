@@ -14,6 +14,7 @@ constexpr uint16_t DEMO_SEARCHLIGHT_NODE = 7;
 constexpr uint16_t DEMO_MISSILE_MARK = 10;  // the missile's last way point, where its marker stands
 constexpr uint16_t DEMO_ATTACK_NODE = 12;   // the command point that fires the missile and the machine gun
 constexpr uint16_t DEMO_STRAFE_NODE = 13;   // the first of the two points the gun walks along
+constexpr uint16_t DEMO_MISSILE_PATH = 16;  // the missile's first way point
 
 // Adds the helicopter's model "chopper", the missile's object file "chopmsl", the textures the module
 // draws ("chopfx") and the level's trigger file DEMO_CHOPPER_LEVEL to the archive.

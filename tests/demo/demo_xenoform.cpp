@@ -1,6 +1,8 @@
-// The demo's Xenoform level: the demo room with the "xenny" module and its models loaded at the start.
-// A generator stands at the room's far end with a creature on either side of it; both emerge from the
-// floor when the level starts; a third drops from high above the floor behind the generator.
+// The demo's Xenoform level: a room of its own with the "xenny" module and its models loaded at the
+// start. A generator stands at the room's far end with a creature on either side of it; both emerge from
+// the floor when the level starts; a third drops from high above the floor behind the generator. A fourth
+// stretches over a hole in the floor, and a fifth, behind a low wall, climbs to the ceiling over the
+// hero and drops on him.
 #include "tests/demo/demo_xenoform.h"
 
 #include <string>
@@ -19,6 +21,7 @@ constexpr uint32_t GEN_SEED = 0x94;
 constexpr uint32_t BASE_SEED = 0x95;
 constexpr uint32_t BLOB_SEED = 0x96;
 constexpr uint32_t FIRE_SEED = 0x97;
+constexpr uint32_t ROOM_TEXTURE = 0x58454E52u;  // "xenroom"'s own
 
 // The creature's 16 parts: 0 the body, 1 the head, then five limbs of three parts each hanging from the
 // body. The origin is 100 units above the soles, as the creature's foot offset says.
@@ -59,7 +62,7 @@ ByteVec XennyData(const char* pScript) {
 ByteVec XenoformLevelFile() {
     STrgFile f;
     STrgList start;
-    start.Op(128).S("demoroom").Op(126).S("demoanim").Op(142).S("demoanim");  // SpoolEnv, SpoolIn, SetObjFile
+    start.Op(128).S("xenroom").Op(126).S("demoanim").Op(142).S("demoanim");  // SpoolEnv, SpoolIn, SetObjFile
     for (const char* pName : {"xenbi_02", "xen_gen", "xen_base", "xenblob", "fire"})
         start.Op(126).S(pName);         // SpoolIn
     start.Op(189).S("xenny");           // SpoolCodeModule
@@ -72,6 +75,12 @@ ByteVec XenoformLevelFile() {
         Trg_Object(XENOFORM_TYPE, {}, {1, 2}, {300, -100, -1100}, XennyData("0x4601 C_END")),
         // A third, made 1000 units up behind the generator with no floor near below, drops to the floor.
         Trg_Object(XENOFORM_TYPE, {}, {1, 2}, {0, -1100, -1700}, XennyData("C_END")),
+        // 6: one with the hole in the floor on its way to the hero: its walk there finds no floor, and it
+        // stretches over the hole.
+        Trg_Object(XENOFORM_TYPE, {}, {1, 2}, DEMO_XENO_STRETCHER, XennyData("C_END")),
+        // 7: one behind the low wall, out of the hero's sight, which finds neither a walk past the wall nor
+        // a stretch over it and climbs to the ceiling above it.
+        Trg_Object(XENOFORM_TYPE, {}, {1, 2}, DEMO_XENO_CLIMBER, XennyData("C_END")),
     };
     return Trg_WriteFile(f);
 }
@@ -81,9 +90,22 @@ void AddModel(CPkrWriter& archive, const char* pName, const ByteVec& file, uint3
     const std::string list = Psx_WriteTexList({{0xD1000000u | seed, "demo\\" + std::string(pName) + ".bmp"}}, true);
     archive.Stored(std::string(pName) + ".tex", ByteVec(list.begin(), list.end()));
 }
+
+// "xenroom": the demo room with a hole in its floor across the stretcher's way, a low wall across the
+// climber's and a ceiling over the hero, the climber and the hole.
+ByteVec RoomFile() {
+    SDemoRoomShape shape;
+    shape.mHole = DEMO_XENO_HOLE;
+    shape.mWalls = {DEMO_XENO_WALL};
+    shape.mCeilings = {{DEMO_XENO_CEILING, DEMO_XENO_CEILING_HEIGHT}};
+    return Demo_RoomFile(shape, ROOM_TEXTURE);
+}
 }  // namespace
 
 void Demo_AddXenoformFiles(CPkrWriter& archive) {
+    archive.Stored("xenroom.psx", RoomFile());
+    const std::string room = Psx_WriteTexList({{ROOM_TEXTURE, "demo\\xenroom.bmp"}}, true);
+    archive.Stored("xenroom.tex", ByteVec(room.begin(), room.end()));
     // Anims 0 to 52, as the creature's tables name them.
     AddModel(archive, "xenbi_02", Demo_BodyFile(XennyParts(), std::vector<uint32_t>(53, 20), XENNY_SEED), XENNY_SEED);
     AddModel(archive, "xen_gen", Demo_BodyFile(Lump(60, 120), {20}, GEN_SEED), GEN_SEED);

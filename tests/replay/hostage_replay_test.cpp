@@ -1,6 +1,8 @@
 // The escorted civilian in the demo's escort level, from the hero's side: Grimsby gets up, walks to the
 // hiding node in front of the crate and crouches behind it, hidden, the crate his hiding place. A
 // picture of him crouched is held against its golden, and his shadow is found darkening the floor.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "enemies/hostage/grimsby.h"
 #include "tests/demo/demo_hostage.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 #include "world/base/object_types.h"
@@ -29,12 +32,6 @@ constexpr const char* SHOTS = "880";
 
 CGrimsby* Grimsby() { return static_cast<CGrimsby*>(Baddy_FindByType(ORVIL)); }
 
-// Where a world point shows in the picture, 640 x 480, packed as x * 1000 + y.
-int32_t OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return at.mX * int32_t(DisplayWidth) / GteProjection.Width * 1000 +
-           at.mY * int32_t(DisplayHeight) / GteProjection.Height;
-}
 
 void OnFrameEnd(uint64_t frame) {
     if (frame == RESTART_FRAME) {
@@ -67,19 +64,30 @@ TEST_F(HostageReplayTest, GrimsbyWalksToTheCrateAndCrouchesBehindIt) {
                                           return q ? int32_t(q->mNode) : -1;
                                       }));
     // Two floor points inside his shadow, before and behind him (48 units along his own z, where his
-    // body does not stand), and the floor 200 units to his side, outside it.
+    // body does not stand), and the floor 200 units away, outside it.
     auto shadowPoint = [](int32_t side) {
         return Of([side](const CGrimsby& p) {
             const CVector local(0, 0, side * 48);
             CVector turned;
             Math_ApplyMatrixLong(p.mMatrix, local, turned);
-            return OnScreen(CVector(p.mPos.x + (turned.x << 12), p.mGroundY, p.mPos.z + (turned.z << 12)));
+            return Packed(OnScreen(CVector(p.mPos.x + (turned.x << 12), p.mGroundY, p.mPos.z + (turned.z << 12))));
         });
     };
     const auto& front = tapes.custom("shadow front", LEVEL_ID, shadowPoint(1));
     const auto& back = tapes.custom("shadow back", LEVEL_ID, shadowPoint(-1));
+    // The floor beside him is taken on the side away from his hiding place, so the crate is not in it.
     const auto& floor = tapes.custom("floor beside", LEVEL_ID, Of([](const CGrimsby& p) {
-                                         return OnScreen(CVector(p.mPos.x, p.mGroundY, p.mPos.z + 200 * 4096));
+                                         SMemHandle h = p.mhHidingPlace;
+                                         const auto* q = static_cast<CItem*>(Mem_GetHandlePtr(h));
+                                         double dx = 0, dz = 1;
+                                         if (q) {
+                                             dx = double((p.mPos.x - q->mPos.x) >> 12);
+                                             dz = double((p.mPos.z - q->mPos.z) >> 12);
+                                         }
+                                         const double n = std::max(std::sqrt(dx * dx + dz * dz), 1.0);
+                                         const int32_t ax = int32_t(200 * dx / n), az = int32_t(200 * dz / n);
+                                         return Packed(OnScreen(
+                                             CVector(p.mPos.x + (ax << 12), p.mGroundY, p.mPos.z + (az << 12))));
                                      }));
     ASSERT_EQ(
         Run("hostage.trace", {.mFrames = FRAMES, .mShots = SHOTS, .mDevice = "reference", .mAtFrameEnd = OnFrameEnd}),

@@ -18,6 +18,7 @@
 #include "effects/fx.h"
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/trace_capture.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 #include "world/world_services.h"
@@ -35,16 +36,6 @@ constexpr const char* SHOTS = "740";
 
 CPhantaze* Boss() { return static_cast<CPhantaze*>(Baddy_FindByType(PHANTAZE)); }
 
-// Where a world point shows in the picture, 640 x 480.
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 int32_t CountBits(CBit* pList, bool (*pIs)(CBit*)) {
     int32_t n = 0;
@@ -110,11 +101,18 @@ TEST_F(PhantazeReplayTest, TheEyesSweepTheirBeamsInTheSecondPhase) {
     });
     const auto& beam = tapes.custom("beam point", BOSS_LEVEL_ID, []() -> std::optional<int32_t> {
         for (CBit* b = NonRenderedBitList; b; b = b->mpNext)
-            if (auto* pBeam = dynamic_cast<CPhantazeBeam*>(b); pBeam && pBeam->mpOuter)
-                for (int32_t i = 2; i >= 0; --i) {
-                    const SScreen at = OnScreen(pBeam->mpOuter->mPoints[i].mPos);
+            if (auto* pBeam = dynamic_cast<CPhantazeBeam*>(b); pBeam && pBeam->mpOuter) {
+                // The point along the ribbon nearest its far end that is on the screen, in sixteenths of
+                // each of its two segments.
+                const SRibbonPoint* pPoints = pBeam->mpOuter->mPoints;
+                for (int32_t i = 32; i >= 0; --i) {
+                    const CVector& a = pPoints[i > 16 ? 1 : 0].mPos;
+                    const CVector& c = pPoints[i > 16 ? 2 : 1].mPos;
+                    const int32_t k = i > 16 ? i - 16 : i;
+                    const SScreen at = OnScreen(a + (c - a) / 16 * k);
                     if (at.x >= 0 && at.x < 640 && at.y >= 0 && at.y < 480) return Packed(at);
                 }
+            }
         return std::nullopt;
     });
     const auto& spark = tapes.custom("spark", BOSS_LEVEL_ID, []() -> std::optional<int32_t> {

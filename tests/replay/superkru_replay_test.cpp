@@ -23,6 +23,7 @@
 #include "tests/demo/demo_superkru.h"
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/trace_capture.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/base/object_types.h"
 #include "world/baddy.h"
@@ -45,15 +46,6 @@ size_t Ending(const CTraceCapture& capture, const std::string& text) {
 
 CSuperKru* Boss() { return static_cast<CSuperKru*>(Baddy_FindByType(SUPERDOCKRU)); }
 
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 void OnFrameEnd(uint64_t frame) {
     if (frame == RESTART_FRAME) {

@@ -20,6 +20,7 @@
 #include "enemies/thug/thug_internal.h"
 #include "tests/demo/demo_thug.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 #include "world/base/object_types.h"
@@ -54,15 +55,6 @@ CThugBomb* Bomb() {
     return nullptr;
 }
 
-// Where a world point shows in the picture, 640 x 480, as x * 1000 + y.
-struct SScreen {
-    int32_t x, y;
-};
-int32_t Packed(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return (at.mX * int32_t(DisplayWidth) / GteProjection.Width) * 1000 +
-           at.mY * int32_t(DisplayHeight) / GteProjection.Height;
-}
 
 void OnFrameEnd(uint64_t frame) {
     if (frame == RESTART_FRAME) {
@@ -135,7 +127,7 @@ TEST_F(ThugReplayTest, AThugKnockedOffTheRoofDiesBelowAndABombBlastsBesideOffice
     const auto& bombLanded =
         tapes.custom("bomb landed", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return p.mLanded; }));
     const auto& bombAt =
-        tapes.custom("bomb on screen", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return Packed(p.mPos); }));
+        tapes.custom("bomb on screen", LEVEL_ID, Of(Bomb, [](const CThugBomb& p) { return Packed(OnScreen(p.mPos)); }));
     std::vector<const CTape<int32_t>*> copState, copHealth, copGap;
     const auto officer = [](int32_t i) { return i == 0 ? Officer<0>() : Officer<1>(); };
     for (int32_t i = 0; i < DEMO_OFFICERS; ++i) {

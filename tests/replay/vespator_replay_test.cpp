@@ -19,6 +19,7 @@
 #include "effects/fx.h"
 #include "tests/demo/demo_vespator.h"
 #include "tests/fixtures/bmp_golden.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 
@@ -32,15 +33,6 @@ constexpr const char* SHOTS = "560";
 
 CVespator* Boss() { return static_cast<CVespator*>(Baddy_FindByType(VESPATOR)); }
 
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 void OnFrameEnd(uint64_t frame) {
     if (frame == RESTART_FRAME) {

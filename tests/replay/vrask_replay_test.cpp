@@ -18,6 +18,7 @@
 #include "effects/bit_internal.h"
 #include "tests/fixtures/bmp_golden.h"
 #include "tests/fixtures/trace_capture.h"
+#include "tests/replay/on_screen.h"
 #include "tests/replay/replay_rig.h"
 #include "world/baddy.h"
 
@@ -57,16 +58,6 @@ auto OfBoss(F value) {
     };
 }
 
-// Where a world point shows in the picture, 640 x 480.
-struct SScreen {
-    int32_t x, y;
-};
-SScreen OnScreen(const CVector& point) {
-    const SBitProjection at = Bit_Project(point);
-    return {at.mX * int32_t(DisplayWidth) / GteProjection.Width, at.mY * int32_t(DisplayHeight) / GteProjection.Height};
-}
-int32_t Packed(const SScreen& s) { return s.x * 1000 + s.y; }
-SScreen Unpacked(int32_t v) { return {v / 1000, v % 1000}; }
 
 template <typename T>
 int32_t Live(CBit* pList) {

@@ -3,6 +3,8 @@
 // the back of a surface and a pool that is not drawn.
 #include "chopper_fixture.h"
 
+#include <cmath>
+
 #include "render/hud_draw.h"
 
 namespace {
@@ -128,6 +130,36 @@ TEST_F(SearchlightTest, TheFootprintLiesOnTheSurfaceTheBeamMeets) {
     const CVector kept = p->mInner[3];
     p->BuildFootprint(CSVector(0, 0, 0));
     EXPECT_EQ(p->mInner[3], kept);
+}
+
+// The beam's line check runs 4096 units from the light toward the point its pool glides through, so a
+// light to one side of its path throws the pool across to it, not straight down.
+TEST_F(SearchlightTest, TheBeamLooksTowardThePointOnItsLeg) {
+    static CVector start, end;
+    WorldServices.mpCheckLine = [](SLineCheck* pCheck, int32_t) {
+        start = pCheck->mStart;
+        end = pCheck->mEnd;
+        return 0;
+    };
+    CSearchlight* p = MakeLight();
+    struct SRow {
+        int32_t steps;  // in all, one frame each
+        double x, z;    // where the leg is then, whole units, on the floor
+    };
+    // 10 units a frame from (-1200, 0, 2000) to (1200, 0, 2000), then back.
+    const SRow rows[] = {{1, -1190, 2000}, {120, 0, 2000}, {239, 1190, 2000}, {300, 600, 2000}};
+    int32_t done = 0;
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.steps);
+        Step(p, row.steps - done);
+        done = row.steps;
+        EXPECT_EQ(start, p->mPos);
+        const double dx = row.x, dy = 3000, dz = row.z, length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const CVector reach = (end - start) >> 12;
+        EXPECT_NEAR(reach.x, 4096 * dx / length, 12);
+        EXPECT_NEAR(reach.y, 4096 * dy / length, 12);
+        EXPECT_NEAR(reach.z, 4096 * dz / length, 12);
+    }
 }
 
 // A beam that meets the back of a surface has no tangent to stretch by: the pool stays bounded.

@@ -241,6 +241,32 @@ TEST_F(XennyStatesTest, AScriptPointItCannotStretchToIsLeaptTo) {
     delete p;
 }
 
+// The node flags are what the script point's own script asks: C_REQUEST_20 there makes the creature
+// stretch to it.
+TEST_F(XennyStatesTest, AScriptPointWhoseScriptAsksForAStretchIsStretchedTo) {
+    CScriptAsm point;
+    point.Word(NODE_SCRIPTPOINT).Word(0).Long(0).Long(0).Long(uint32_t(-600)).Word(0).Word(0).Word(0);
+    point.Word(C_REQUEST_20).Words("C_END");
+    const std::span<const uint8_t> bytes = point.Data();
+    ASSERT_TRUE(LoadNodes({XennyNode({0, -100, 0}, "C_END", {2}), Trg_Raw(ByteVec(bytes.begin(), bytes.end()))}));
+    std::vector<CXenny*> all = Xennies();
+    ASSERT_EQ(all.size(), 1u);
+    CXenny* p = all.back();
+    p->mPoolDelay = 100000;
+    p->mSpecialAnims = 0;
+    int32_t n = 0;
+    while (p->mState != 2 && n++ < 10)
+        Frame(p);
+    ASSERT_EQ(p->mState, 2);
+    EXPECT_EQ(p->mScriptNode, 2);
+    Frame(p);
+    EXPECT_EQ(p->mState, 24);
+    EXPECT_EQ(p->mTarget.x, 0);
+    EXPECT_EQ(p->mTarget.z, -600 * U);
+    EXPECT_EQ(p->mNodeFlags & 0x20, 0u);  // taken
+    delete p;
+}
+
 TEST_F(XennyStatesTest, AWrestleEndedMidThrowGivesTheHeroHisStateFunctionBack) {
     CXenny* p = Standing(14);
     ASSERT_NE(p, nullptr);

@@ -23,13 +23,10 @@ SSurface FloorAt(int32_t x, int32_t z) {
     return {true, z >= 3000 * U ? -10 : 0};
 }
 
+// A floor probe looks down and meets only faces looking up: never the ceiling, whose back it would see.
 bool RoomFloor(const CVector& p, int32_t up, int32_t down, int32_t* pH, CItem** ppItem) {
     if (ppItem) *ppItem = nullptr;
     const int64_t top = int64_t(p.y) - (int64_t(up) << 12), bottom = int64_t(p.y) + (int64_t(down) << 12);
-    if (p.z < 2000 * U && int64_t(CEILING) * U >= top && int64_t(CEILING) * U <= bottom) {
-        *pH = CEILING * U;
-        return true;
-    }
     const SSurface f = FloorAt(p.x, p.z);
     if (f.mFound && int64_t(f.mY) * U >= top && int64_t(f.mY) * U <= bottom) {
         *pH = f.mY * U;
@@ -314,6 +311,9 @@ TEST_F(XennyTravelTest, ClimbHangsCrawlsAndDrops) {
     ASSERT_EQ(p->mSubState, 5);
     EXPECT_EQ(p->mPos.y, (CEILING + 5 + 100) * U);  // hangs its height below the ceiling
     EXPECT_FALSE(p->mFlags & CItem::BODYFLAG_SCALED);
+    // The ceiling probe looks up from its radius below to its radius above, and finds the ceiling.
+    ASSERT_EQ(p->ProbeCeiling(), 1);
+    EXPECT_EQ(p->mCeilingY, CEILING * U);
     const int32_t z0 = p->mPos.z;
     int32_t n = 0;
     while (p->mState == 7 && n++ < 400)
