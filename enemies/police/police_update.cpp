@@ -22,8 +22,11 @@ constexpr int32_t U = 4096;        // one whole unit, 20.12
 constexpr int16_t FLANK_OFFSETS[8][2] = {{0, 400},  {300, 300},   {400, 0},  {300, -300},
                                          {0, -400}, {-300, -300}, {-400, 0}, {-300, 300}};
 
-// The head parts the head snap and the wobble turn: {0, count}, then {part, parent}.
-constexpr uint8_t HEAD_PARTS[] = {0, 0, 2, 0, 2, 0, 0xFF, 0xFF, 3, 0, 2, 0};
+// The head parts the head snap and the wobble turn: {0, count}, then 12-byte records {part, parent, six
+// bytes not read, the parent's list index}: part 2 at the root, part 3 under it.
+constexpr uint8_t HEAD_PARTS[] = {0, 0, 2, 0,                                     //
+                                  2, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,  //
+                                  3, 0, 2,    0,    0, 0, 0, 0, 0, 0, 0,    0};
 
 constexpr int32_t MESSAGE_TRAP_WEB = 5;
 constexpr int32_t MESSAGE_WEB_LINE = 6;

@@ -911,6 +911,21 @@ TEST_F(CopUpdateTest, TheHeadSnapEndsTheShooterRoleOutsideTheShootingState) {
     }
 }
 
+// The head's part list holds its two parts in whole records, the root first and the neck's child under it.
+TEST_F(CopUpdateTest, TheHeadSnapPosesTheHeadPartsFromWholeRecords) {
+    CCop* p = Make(306, 1000, 0, 2);
+    p->PoseHead();
+    ASSERT_NE(p->mpHierarchy, nullptr);
+    const uint8_t* h = p->mpHierarchy;
+    ASSERT_EQ(h[2] | h[3] << 8, 2);
+    const auto word = [h](size_t at) { return h[at] | h[at + 1] << 8; };
+    EXPECT_EQ(word(4), 2);        // part 2
+    EXPECT_EQ(word(6), 0xFFFF);   // at the root
+    EXPECT_EQ(word(16), 3);       // part 3
+    EXPECT_EQ(word(18), 2);       // under part 2
+    delete p;
+}
+
 TEST_F(CopUpdateTest, WebBreakShotLineAndPitchMessages) {
     CCop* p = Make(306, 1000, 0, 2);
     new CMessage(nullptr, p, 14, nullptr);
