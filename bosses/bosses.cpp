@@ -7,6 +7,7 @@
 #include "bosses/thrakul/thrakul.h"
 #include "core/modules/module.h"
 #include "core/system/sys.h"
+#include "hero/hero.h"
 #include "render/dcrender.h"
 #include "world/base/object_types.h"
 #include "world/camera.h"
@@ -61,7 +62,8 @@ void DrawVespatorTail(CItem* pItem) {
             pCam->mSeeThrough = 1;
         } else {
             pCam->mSeeThrough = 0;
-            pCam->ReleaseHiddenItems();
+            CPlayer* pHero = Hero_Get();
+            pCam->ReleaseHiddenItems(pHero ? pHero->GetCarried() : nullptr);
         }
     }
     static_cast<CVespator*>(pItem)->DrawTail();

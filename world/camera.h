@@ -80,8 +80,9 @@ public:
     void SetColijAngleBack(int32_t v) { mColijAngleBack = int16_t(v); }
     void PublishView();
     void Place();
-    // Shows again every item see-through hid, and forgets them.
-    void ReleaseHiddenItems();
+    // Shows again every item see-through hid, and forgets them; pKeep (the object the hero carries) stays
+    // hidden and listed.
+    void ReleaseHiddenItems(const CBody* pKeep = nullptr);
 
     // The followed items, held by handle: either may be deleted while the camera lives.
     void SetTripodItem(CItem* pItem);

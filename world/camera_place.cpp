@@ -165,14 +165,22 @@ void CCamera::SeeThrough(const SMatrix& r) {
     }
 }
 
-void CCamera::ReleaseHiddenItems() {
+void CCamera::ReleaseHiddenItems(const CBody* pKeep) {
+    int32_t kept = 0;
     for (int32_t i = 0; i < mHiddenCount; ++i) {
         SHidden& h = mHidden[i];
         CBody* p = h.mHandle.mpPtr ? static_cast<CItem*>(Mem_GetHandlePtr(h.mHandle))
                                    : (IsEnviroBody(h.mpBody) ? h.mpBody : nullptr);
-        if (p && p->mRegion == h.mRegion && p->mModel == h.mModel) SetHidden(p, false);
+        const bool same = p && p->mRegion == h.mRegion && p->mModel == h.mModel;
+        if (same && pKeep && p == pKeep) {
+            mHidden[kept++] = h;
+            continue;
+        }
+        if (same) SetHidden(p, false);
     }
-    mHiddenCount = 0;
+    for (int32_t i = kept; i < mHiddenCount; ++i)
+        mHidden[i] = SHidden{};
+    mHiddenCount = kept;
 }
 
 int32_t Cam_FindBestCameraNode(int32_t count, const CVector& p0, const CVector& p1In) {

@@ -200,7 +200,8 @@ void CVespator::Update() {
             pCam->mSeeThrough = 1;
         } else {
             pCam->mSeeThrough = 0;
-            pCam->ReleaseHiddenItems();
+            CPlayer* pHero = Hero_Get();
+            pCam->ReleaseHiddenItems(pHero ? pHero->GetCarried() : nullptr);
         }
     }
     UpdateAmbient();

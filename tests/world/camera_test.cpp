@@ -301,6 +301,27 @@ TEST_F(CameraTest, SeeThroughHidesAtMostEightItems) {
     EXPECT_EQ(mpCam->mHiddenCount, 0);
 }
 
+// Leaving see-through shows every hidden item again but the one the hero carries, which stays listed.
+TEST_F(CameraTest, ReleasingTheHiddenItemsKeepsTheCarriedOneHidden) {
+    SetModels({WallModel(50)});
+    Step(60);
+    std::vector<CItem*> walls;
+    for (int i = 0; i < 3; ++i)
+        walls.push_back(AddObject(At(0, -3, 20 + 20 * i)));
+    mpCam->mSeeThrough = 1;
+    Step();
+    ASSERT_EQ(mpCam->mHiddenCount, 3);
+    mpCam->mSeeThrough = 0;
+    mpCam->ReleaseHiddenItems(walls[1]);
+    EXPECT_FALSE(walls[0]->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_TRUE(walls[1]->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_FALSE(walls[2]->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_EQ(mpCam->mHiddenCount, 1);
+    mpCam->ReleaseHiddenItems();
+    EXPECT_FALSE(walls[1]->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_EQ(mpCam->mHiddenCount, 0);
+}
+
 TEST_F(CameraTest, ChoosesACameraNodeFromTheTriggerNodes) {
     // Node 0 a point, 1 a camera node 1000 units in front, 2 one too near, 3 one farther out.
     auto load = [](uint16_t kind1, int32_t z3) {
