@@ -10,6 +10,7 @@
 #include "frontend/shell/shell_internal.h"
 #include "frontend/shell/viewers_internal.h"
 #include "render/dcrender.h"
+#include "render/hud_draw.h"
 #include "render/text.h"
 #include "world/base/item.h"
 
@@ -25,7 +26,9 @@ void UseViewerFont() {
     Text_SetFont(VIEWER_FONT);
 }
 
-CMenu* NewCharacterMenu() {
+}  // namespace
+
+CMenu* Shell_NewCharacterMenu() {
     UseViewerFont();
     CMenu* pMenu = new CMenu(40, 72, 1, 192, 192, 9);
     pMenu->mRepeatDivisor = 1;
@@ -45,6 +48,8 @@ CMenu* NewCharacterMenu() {
     return pMenu;
 }
 
+namespace {
+
 CShellCharacter* NewRowCharacter(int32_t row) {
     const SCharacterInfo& c = Character[row];
     return Shell_NewViewerCharacter(c.Model, c.Type, 4096, c.YOffset, c.StartAnim, c.AnimLists,
@@ -58,9 +63,9 @@ void Shell_ViewerDrawKeyHelp() {
     Text_SetColour(100, 100, 100);
     Text_SetShadowColour(100, 100, 100);
     UseViewerFont();
-    Text_Print(75, 194, "rotate");
-    Text_Print(75, 211, "zoom in");
-    Text_Print(75, 228, "zoom out");
+    HudBackEnd.mpPrint(75, 194, "rotate");
+    HudBackEnd.mpPrint(75, 211, "zoom in");
+    HudBackEnd.mpPrint(75, 228, "zoom out");
     Shell_DrawButtonIcon(SHELL_ICON_LEFT, 17, 181, 1.0f, 0xFF808080u);
     Shell_DrawButtonIcon(SHELL_ICON_RIGHT, 45, 181, 1.0f, 0xFF808080u);
     Shell_DrawButtonIcon(SHELL_ICON_PLUS, 45, 198, 1.0f, 0xFF808080u);
@@ -108,7 +113,7 @@ void Shell_CharacterViewer() {
     Shell_Assert("Shell_CharacterViewer");
     Shell_NoteScreen("Shell_CharacterViewer");
     GameState.Characters &= ~(1u << HIDDEN_ROW);
-    CMenu* pMenu = NewCharacterMenu();
+    CMenu* pMenu = Shell_NewCharacterMenu();
     int32_t shown = -1;
     for (int32_t n = 0; n < NUMCHARACTERS && shown < 0; ++n)
         if (Character[n].Type == HERO_TYPE) shown = n;

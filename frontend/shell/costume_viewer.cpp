@@ -16,7 +16,9 @@
 namespace {
 constexpr int32_t SACKHEAD = 5;  // not listed while locked
 
-CMenu* NewCostumeMenu() {
+}  // namespace
+
+CMenu* Shell_NewCostumeMenu() {
     Text_SetScale(256);
     Text_SetFont("vt_fnt03.fnt");
     CMenu* pMenu = new CMenu(24, 75, 1, 192, 192, 10);
@@ -44,6 +46,8 @@ CMenu* NewCostumeMenu() {
     return pMenu;
 }
 
+namespace {
+
 CShellCharacter* NewHero() {
     const uint16_t* const lists[5] = {Character[0].AnimLists[0], Character[0].AnimLists[1],
                                       Character[0].AnimLists[2], nullptr, nullptr};
@@ -59,7 +63,7 @@ void Shell_CostumeViewer() {
         Sys_Assert("Bad GameState.CurrentCostume");
         GameState.CurrentCostume = 0;
     }
-    CMenu* pMenu = NewCostumeMenu();
+    CMenu* pMenu = Shell_NewCostumeMenu();
     CShellCharacter* pModel = NewHero();
     int32_t yaw = 0, distance = 454;
     Shell_ViewerSetCamera(yaw, distance);

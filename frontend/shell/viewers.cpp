@@ -3,6 +3,7 @@
 
 #include "frontend/shell/shell_internal.h"
 #include "frontend/shell/viewers_internal.h"
+#include "render/hud_draw.h"
 #include "render/text.h"
 
 namespace {
@@ -117,7 +118,7 @@ void Shell_DrawBio(std::span<const uint8_t> bios, const uint8_t* pBio, const SBi
             Text_SetColour(255, 255, 255);
         else
             Text_SetColour(colour[0], colour[1], colour[2]);
-        Text_Print(x, 70 + 10 * k, reinterpret_cast<const char*>(&bios[at]));
+        HudBackEnd.mpPrint(x, 70 + 10 * k, reinterpret_cast<const char*>(&bios[at]));
         ++k;
         at = nul + 1;
     }

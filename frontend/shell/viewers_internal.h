@@ -8,6 +8,7 @@
 
 #include "frontend/front.h"
 
+class CMenu;
 class CShellCharacter;
 
 // One row of the character viewer's table.
@@ -59,6 +60,9 @@ std::span<const uint8_t> Shell_Bios();
 int32_t Shell_FindCharacterRow(const char* pText);
 int32_t Shell_FindCostumeRow(const char* pText);
 
+// The viewers' menus as they open: the unlocked rows by name, the locked ones as red "? ? ? ?".
+CMenu* Shell_NewCharacterMenu();
+CMenu* Shell_NewCostumeMenu();  // the current costume selected
 // The help for the turning and zoom keys, with their button icons.
 void Shell_ViewerDrawKeyHelp();
 // The camera circling the model at the distance, facing it: yaw 0 looks along +z.
