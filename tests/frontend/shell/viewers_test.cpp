@@ -2,6 +2,7 @@
 // of the unlocked rows, the camera's zoom and turn, the calls made of the posed character, and the
 // costume choice.
 #include <algorithm>
+#include <map>
 
 #include "frontend/shell/viewers_internal.h"
 #include "render/dcrender.h"
@@ -44,6 +45,8 @@ protected:
         const std::vector<std::string>& log = Stub_Log();
         return int32_t(std::count(log.begin(), log.end(), entry));
     }
+    // Frames the viewers have drawn: each shows the key help, its left arrow first.
+    static int32_t Frames() { return CountLogPrefix("Shell_DrawButtonIcon(0,"); }
     static int32_t CountLogPrefix(const std::string& prefix) {
         int32_t n = 0;
         for (const std::string& s : Stub_Log())
@@ -247,4 +250,157 @@ TEST_F(ViewersTest, TheTurnKeysCircleTheCameraAroundTheModel) {
     EXPECT_EQ(ViewPoint.mPosition.x, -454);
     EXPECT_EQ(ViewPoint.mPosition.y, 0);
     EXPECT_EQ(ViewPoint.mPosition.z, 0);
+}
+
+TEST_F(ViewersTest, TheCharacterViewerShowsTheHeroAndLeavesOnTheBackKeys) {
+    GameState.Characters = 0x7F | 1u << 26;
+    LoadBios(BioFix_File({{"vantor", {Text("first"), Text("second"), Text("third")}}}));
+    Taps = {{CHARACTERS, 60, KEY_ESCAPE}};
+    Shell_CharacterViewer();
+    EXPECT_EQ(GameState.Characters, 0x7Fu);  // row 26 is never listed
+    EXPECT_EQ(CountLog("Shell_NewViewerCharacter(50,4096,-32,0," + std::to_string(76 << 16 | 8) + ",0)"), 1);
+    EXPECT_EQ(Sounds, std::vector<int32_t>{SHELL_SOUND_BACK});
+    // The three lines of the hero's biography typed out beside the model, and the key help.
+    const int32_t ys[] = {70, 80, 90};
+    const char* const lines[] = {"first", "second", "third"};
+    for (int32_t k = 0; k < 3; ++k) {
+        bool seen = false;
+        for (const SHudDraw& d : Prints())
+            seen |= d.mString == lines[k] && d.x == 320 && d.y == ys[k] && d.mColour == RGB(69, 60, 107);
+        EXPECT_TRUE(seen) << lines[k];
+    }
+    bool help = false;
+    for (const SHudDraw& d : Prints())
+        help |= d.mString == "zoom out" && d.x == 75 && d.y == 228 && d.mColour == RGB(100, 100, 100);
+    EXPECT_TRUE(help);
+    EXPECT_GE(CountLog("Shell_DrawButtonIcon(3,45,215," + std::to_string(0xFF808080u) + ")"), 1);
+    EXPECT_TRUE(std::find(Screens.begin(), Screens.end(), CHARACTERS) != Screens.end());
+}
+
+TEST_F(ViewersTest, ChoosingACharacterRebuildsTheModelUnlessItIsShown) {
+    struct SCase {
+        int32_t downs;  // entries below the hero
+        std::vector<int32_t> sounds;
+        int32_t builds;
+        std::string second;  // the second construction's record
+    };
+    const SCase cases[] = {
+        {0, {SHELL_SOUND_BACK}, 1, ""},
+        {1, {SHELL_SOUND_ACCEPT, SHELL_SOUND_BACK}, 2,
+         "Shell_NewViewerCharacter(700,4096,-13,0," + std::to_string(76 << 16 | 7) + ",0)"},
+        {7, {SHELL_SOUND_REFUSED, SHELL_SOUND_BACK}, 1, ""},  // "? ? ? ?"
+    };
+    for (const SCase& c : cases) {
+        ReleaseKeys();
+        Stub_StartRecording();
+        Sounds.clear();
+        Screens.clear();
+        GameState.Characters = 0x7F;
+        Taps.clear();
+        int32_t poll = 2;
+        for (int32_t i = 0; i < c.downs; ++i, poll += 2)
+            Taps.push_back({CHARACTERS, poll, KEY_DOWN});
+        Taps.push_back({CHARACTERS, poll, KEY_RETURN});
+        Taps.push_back({CHARACTERS, poll + 10, KEY_ESCAPE});
+        Shell_CharacterViewer();
+        EXPECT_EQ(Sounds, c.sounds) << c.downs;
+        EXPECT_EQ(CountLogPrefix("Shell_NewViewerCharacter("), c.builds) << c.downs;
+        if (!c.second.empty()) {
+            EXPECT_EQ(CountLog(c.second), 1) << c.downs;
+        }
+    }
+}
+
+TEST_F(ViewersTest, EachTypeGetsItsOwnDrawingExtras) {
+    struct SCase {
+        int32_t row;
+        std::string extra;
+    };
+    const SCase cases[] = {
+        {8, "Shell_ViewerDrawTail"},
+        {19, "Shell_SetDepthBiases(3850,3850)"},
+        {21, "Shell_ViewerDrawClaws"},
+        {18, "Shell_ViewerRegionEffects"},
+        {13, "Shell_ViewerModelWibble"},
+    };
+    for (const SCase& c : cases) {
+        ReleaseKeys();
+        Stub_StartRecording();
+        Screens.clear();
+        GameState.Characters = 1u | 1u << c.row;
+        Taps.clear();
+        int32_t poll = 2;
+        for (int32_t i = 0; i < c.row; ++i, poll += 2)
+            Taps.push_back({CHARACTERS, poll, KEY_DOWN});
+        Taps.push_back({CHARACTERS, poll, KEY_RETURN});
+        Taps.push_back({CHARACTERS, poll + 10, KEY_ESCAPE});
+        Shell_CharacterViewer();
+        EXPECT_GE(CountLog(c.extra), 1) << c.row;
+        // The hero before and the leaving restore the biases the screen began with.
+        EXPECT_GE(CountLog("Shell_SetDepthBiases(55,100)"), 1) << c.row;
+        EXPECT_EQ(Stub_Log().back(), "Shell_SetDepthBiases(55,100)") << c.row;
+    }
+}
+
+TEST_F(ViewersTest, TheCostumeMenuLeavesOutALockedSackheadAndKeepsTheShades) {
+    GameState.Costumes = 1u | 1u << 6;
+    GameState.CurrentCostume = 6;
+    CMenu* pMenu = Shell_NewCostumeMenu();
+    ASSERT_EQ(pMenu->mNumEntries, 9);
+    const char* const texts[] = {"vantor", "? ? ? ?", "? ? ? ?", "? ? ? ?", "? ? ? ?", "Crimson Vantor", "? ? ? ?"};
+    for (int32_t e = 0; e < 7; ++e)
+        EXPECT_STREQ(pMenu->mEntries[e].mpText, texts[e]) << e;
+    const SMenuEntry& crimson = pMenu->mEntries[5];
+    EXPECT_EQ(crimson.mNormShade[0], 69);
+    EXPECT_EQ(crimson.mNormShade[1], 60);
+    EXPECT_EQ(crimson.mNormShade[2], 107);
+    EXPECT_EQ(crimson.mSelShade[0], 128);
+    EXPECT_EQ(pMenu->mEntries[1].mSelColour[0], 255);
+    EXPECT_EQ(pMenu->mSelected, 5);  // the current costume
+    CMenu_Delete(pMenu);
+}
+
+TEST_F(ViewersTest, ACostumeNumberOfTenOrMoreIsTreatedAsTheFirst) {
+    LoadBios(BioFix_File({{"vantor", {Text("plain suit")}}}));
+    GameState.Costumes = 0x3FF;
+    GameState.CurrentCostume = 12;
+    CTraceCapture capture;
+    Taps = {{COSTUMES, 60, KEY_ESCAPE}};
+    Shell_CostumeViewer();
+    EXPECT_EQ(GameState.CurrentCostume, 0);
+    bool bio = false;
+    for (const SHudDraw& d : Prints())
+        bio |= d.mString == "plain suit" && d.x == 325 && d.y == 70;
+    EXPECT_TRUE(bio);
+}
+
+TEST_F(ViewersTest, AChosenCostumeIsWornAfterTwoFramesWithoutTheModel) {
+    GameState.Costumes = 0x3;
+    GameState.CurrentCostume = 0;
+    struct SSeen {
+        int32_t costume;
+        bool drawn;      // the model frame was set up since the last poll
+        int32_t frames;  // begun so far
+    };
+    std::map<int32_t, SSeen> seen;  // by poll
+    for (int32_t p = 20; p <= 30; ++p)
+        AtPoll[p] = [&seen, p] {
+            seen[p] = {GameState.CurrentCostume, DCRenderViewPoint == &ViewPoint, Frames()};
+            DCRenderViewPoint = nullptr;
+        };
+    Taps = {{COSTUMES, 10, KEY_DOWN}, {COSTUMES, 24, KEY_RETURN}, {COSTUMES, 40, KEY_ESCAPE}};
+    Shell_CostumeViewer();
+    EXPECT_EQ(GameState.CurrentCostume, 1);
+    EXPECT_EQ(Sounds, (std::vector<int32_t>{SHELL_SOUND_ACCEPT, SHELL_SOUND_BACK}));
+    ASSERT_EQ(seen.size(), 11u);
+    // Return is read at poll 25, whose frame makes the choice; the two frames after it draw no model and
+    // poll no pads; the costume is put on in the second, so the frame of poll 26 draws the model.
+    EXPECT_EQ(seen[25].frames - seen[24].frames, 1);
+    EXPECT_TRUE(seen[25].drawn);
+    EXPECT_EQ(seen[25].costume, 0);
+    EXPECT_EQ(seen[26].costume, 1);
+    EXPECT_FALSE(seen[26].drawn);
+    EXPECT_EQ(seen[26].frames - seen[25].frames, 2);
+    EXPECT_TRUE(seen[27].drawn);
+    EXPECT_EQ(seen[27].frames - seen[26].frames, 1);
 }
