@@ -55,6 +55,12 @@ CShellCharacter* NewHero() {
 }
 }  // namespace
 
+void Shell_ViewerFollowHero(CShellCharacter& model) {
+    int32_t region = Spool_FindPSX("vantor");
+    if (region < 0 && HeroRegion < MAXPSXS && PSXRegions[HeroRegion].mName[0]) region = HeroRegion;
+    if (region >= 0 && region < MAXPSXS) model.mRegion = uint8_t(region);
+}
+
 void Shell_CostumeViewer() {
     Shell_Assert("Shell_CostumeViewer");
     Shell_NoteScreen("Shell_CostumeViewer");
@@ -104,9 +110,7 @@ void Shell_CostumeViewer() {
         if (boxCountdown > 0 && --boxCountdown == 0) pBox = new CZoomBox(318, 58, 172, 117, 0, 0, 30, 15, 0);
         if (reskinCountdown > 0 && --reskinCountdown == 0) {
             Costume_Select(0, GameState.CurrentCostume + 1);
-            // The new costume's model file may sit in another region: the hero follows it there.
-            const int32_t region = Spool_FindPSX("vantor");
-            if (pModel && region >= 0 && region < MAXPSXS) pModel->mRegion = uint8_t(region);
+            if (pModel) Shell_ViewerFollowHero(*pModel);
         }
         Text_UpdateMessages();
         if (reskinCountdown == 0) {

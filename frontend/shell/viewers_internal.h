@@ -63,6 +63,10 @@ int32_t Shell_FindCostumeRow(const char* pText);
 // The viewers' menus as they open: the unlocked rows by name, the locked ones as red "? ? ? ?".
 CMenu* Shell_NewCharacterMenu();
 CMenu* Shell_NewCostumeMenu();  // the current costume selected
+// After a costume change the hero's model may sit in another region (the costume's own file): the shown
+// hero is pointed at "vantor" again, else at the region the costume's model was loaded into; with
+// neither loaded it stays as it was.
+void Shell_ViewerFollowHero(CShellCharacter& model);
 // The help for the turning and zoom keys, with their button icons.
 void Shell_ViewerDrawKeyHelp();
 // The camera circling the model at the distance, facing it: yaw 0 looks along +z.

@@ -2,10 +2,12 @@
 // of the unlocked rows, the camera's zoom and turn, the calls made of the posed character, and the
 // costume choice.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "frontend/shell/viewers_internal.h"
 #include "render/dcrender.h"
+#include "render/spool.h"
 #include "tests/fixtures/charbio_writer.h"
 #include "tests/frontend/shell/options_rig.h"
 
@@ -403,4 +405,33 @@ TEST_F(ViewersTest, AChosenCostumeIsWornAfterTwoFramesWithoutTheModel) {
     EXPECT_EQ(seen[26].frames - seen[25].frames, 2);
     EXPECT_TRUE(seen[27].drawn);
     EXPECT_EQ(seen[27].frames - seen[26].frames, 1);
+}
+
+TEST_F(ViewersTest, AfterACostumeChangeTheHeroPointsAtTheHerosRegion) {
+    const uint8_t savedHero = HeroRegion;
+    for (const int32_t r : {3, 7, 9, 30})
+        ASSERT_EQ(PSXRegions[r].mName[0], 0) << r;
+    CShellCharacter* pHero = Shell_NewViewerCharacter("vantor", 50, 4096, -32, 0, Character[0].AnimLists, 0, nullptr);
+    struct SCase {
+        int32_t vantorAt;   // region named "vantor", -1 for none
+        int32_t costumeAt;  // region of the costume's own model file and HeroRegion, -1 for none
+        int32_t expected;
+    };
+    const SCase cases[] = {{7, -1, 7}, {3, 9, 3}, {-1, 9, 9}, {-1, -1, 2}};
+    for (const SCase& c : cases) {
+        pHero->mRegion = 2;  // where the model was before the change
+        if (c.vantorAt >= 0) std::snprintf(PSXRegions[c.vantorAt].mName, 9, "vantor");
+        if (c.costumeAt >= 0) {
+            std::snprintf(PSXRegions[c.costumeAt].mName, 9, "vt2417");
+            HeroRegion = uint8_t(c.costumeAt);
+        } else {
+            HeroRegion = 30;  // a free region
+        }
+        Shell_ViewerFollowHero(*pHero);
+        EXPECT_EQ(pHero->mRegion, c.expected) << c.vantorAt << " " << c.costumeAt;
+        for (const int32_t r : {c.vantorAt, c.costumeAt})
+            if (r >= 0) PSXRegions[r].mName[0] = 0;
+    }
+    delete pHero;
+    HeroRegion = savedHero;
 }
