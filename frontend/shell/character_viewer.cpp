@@ -232,9 +232,10 @@ void Shell_CharacterViewer() {
     if (backedOut) {
         Shell_EndFrame();
         for (int32_t i = 0; i < 2; ++i) {
-            Shell_BeginFrame();
+            const uint32_t start = Shell_BeginFrame();
             Shell_DrawBackground();
             Shell_EndFrame();
+            Shell_FrameTail(start);
         }
         Pad_Flush(nullptr);
     }
