@@ -435,3 +435,18 @@ TEST_F(ViewersTest, AfterACostumeChangeTheHeroPointsAtTheHerosRegion) {
     delete pHero;
     HeroRegion = savedHero;
 }
+
+TEST_F(ViewersTest, ReturnToTitleLeavesBothViewersAtOnce) {
+    for (void (*pViewer)() : {Shell_CharacterViewer, Shell_CostumeViewer}) {
+        ReleaseKeys();
+        Sounds.clear();
+        ReturnToTitle = 0;
+        AtPoll.clear();
+        AtPoll[5] = [] { ReturnToTitle = 1; };
+        pViewer();
+        EXPECT_EQ(Poll, 5);
+        EXPECT_TRUE(Sounds.empty());  // no leaving sound
+        EXPECT_EQ(ReturnToTitle, 1);
+    }
+    ReturnToTitle = 0;
+}
