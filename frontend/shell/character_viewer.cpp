@@ -1,7 +1,6 @@
 // The character viewer: the unlocked characters listed, the chosen one posed and turning on a black
 // stage under a camera the player circles and zooms, and its biography typed out beside it.
 #include "core/input/pad.h"
-#include "core/math/matrix.h"
 #include "core/system/sys.h"
 #include "effects/bit.h"
 #include "frontend/front.h"
@@ -17,7 +16,7 @@
 namespace {
 constexpr const char* VIEWER_FONT = "vt_fnt03.fnt";
 constexpr const char* LOCKED = "? ? ? ?";
-constexpr int32_t HIDDEN_ROW = 26;  // never listed
+constexpr int32_t UNLISTED_ROW = 25, HIDDEN_ROW = 26;  // 25 listed only once unlocked, 26 never
 constexpr int32_t HERO_TYPE = 50;
 constexpr float PHANTAZE_DEPTH_BIAS = 3850.0f;
 
@@ -25,7 +24,6 @@ void UseViewerFont() {
     Text_SetScale(256);
     Text_SetFont(VIEWER_FONT);
 }
-
 }  // namespace
 
 CMenu* Shell_NewCharacterMenu() {
@@ -38,7 +36,7 @@ CMenu* Shell_NewCharacterMenu() {
         if ((GameState.Characters >> n) & 1u) {
             pMenu->AddEntry(Character[n].DisplayName);
             pMenu->SetSelectedColour(pMenu->mNumEntries - 1, 105, 105, 0);
-        } else if (n != 25 && n != HIDDEN_ROW) {
+        } else if (n != UNLISTED_ROW && n != HIDDEN_ROW) {
             pMenu->AddEntry(LOCKED);
             pMenu->SetRedText(pMenu->mNumEntries - 1);
         }
@@ -49,13 +47,11 @@ CMenu* Shell_NewCharacterMenu() {
 }
 
 namespace {
-
 CShellCharacter* NewRowCharacter(int32_t row) {
     const SCharacterInfo& c = Character[row];
     return Shell_NewViewerCharacter(c.Model, c.Type, 4096, c.YOffset, c.StartAnim, c.AnimLists,
                                     int32_t(c.GreetingLine), c.SpeechRecord);
 }
-
 }  // namespace
 
 void Shell_ViewerDrawKeyHelp() {
@@ -90,24 +86,6 @@ void RunItemList(CItem* pList) {
     }
 }
 }  // namespace
-
-void Shell_ViewerSetCamera(int32_t yaw, int32_t distance) {
-    ViewPoint.mPosition = CVector{-(distance * Math_Sin(yaw)) >> 12, 0, -(distance * Math_Cos(yaw)) >> 12};
-    Math_RotMatrixFromAngles(CSVector{0, int16_t(yaw), 0}, ViewPoint.mOrientation);
-    ViewPoint.mOrientation.t = ViewPoint.mPosition;
-}
-
-void Shell_ViewerTurnAndZoom(int32_t* pYaw, int32_t* pDistance, int32_t step, int32_t nearest, int32_t farthest) {
-    if (PcMenu_KeyPressed(MENUKEY_PLUS, false, false)) *pDistance -= step;
-    if (PcMenu_KeyPressed(MENUKEY_MINUS, false, false)) *pDistance += step;
-    if (*pDistance < nearest) *pDistance = nearest;
-    if (*pDistance > farthest) *pDistance = farthest;
-    if (PcMenu_KeyPressed(MENUKEY_LEFT | MENUKEY_JOY_LEFT, false, false))
-        *pYaw = (*pYaw - 64) & ANGLE_MASK;
-    else if (PcMenu_KeyPressed(MENUKEY_RIGHT | MENUKEY_JOY_RIGHT, false, false))
-        *pYaw = (*pYaw + 64) & ANGLE_MASK;
-    Shell_ViewerSetCamera(*pYaw, *pDistance);
-}
 
 void Shell_CharacterViewer() {
     Shell_Assert("Shell_CharacterViewer");

@@ -1,8 +1,13 @@
-// The viewers' tables, the biographies attached from charbio.dat and the typed-out biography text.
+// The viewers' tables, the biographies attached from charbio.dat, the typed-out biography text and the
+// camera that circles the shown model.
 #include <cctype>
 
+#include "core/math/matrix.h"
+
+#include "frontend/pcmenu.h"
 #include "frontend/shell/shell_internal.h"
 #include "frontend/shell/viewers_internal.h"
+#include "render/dcrender.h"
 #include "render/hud_draw.h"
 #include "render/text.h"
 
@@ -136,4 +141,22 @@ int32_t Shell_FindCostumeRow(const char* pText) {
     for (int32_t n = 0; n < NUMCOSTUMES; ++n)
         if (EqualFolded(CostumeTable[n].Name, pText)) return n;
     return -1;
+}
+
+void Shell_ViewerSetCamera(int32_t yaw, int32_t distance) {
+    ViewPoint.mPosition = CVector{-(distance * Math_Sin(yaw)) >> 12, 0, -(distance * Math_Cos(yaw)) >> 12};
+    Math_RotMatrixFromAngles(CSVector{0, int16_t(yaw), 0}, ViewPoint.mOrientation);
+    ViewPoint.mOrientation.t = ViewPoint.mPosition;
+}
+
+void Shell_ViewerTurnAndZoom(int32_t* pYaw, int32_t* pDistance, int32_t step, int32_t nearest, int32_t farthest) {
+    if (PcMenu_KeyPressed(MENUKEY_PLUS, false, false)) *pDistance -= step;
+    if (PcMenu_KeyPressed(MENUKEY_MINUS, false, false)) *pDistance += step;
+    if (*pDistance < nearest) *pDistance = nearest;
+    if (*pDistance > farthest) *pDistance = farthest;
+    if (PcMenu_KeyPressed(MENUKEY_LEFT | MENUKEY_JOY_LEFT, false, false))
+        *pYaw = (*pYaw - 64) & ANGLE_MASK;
+    else if (PcMenu_KeyPressed(MENUKEY_RIGHT | MENUKEY_JOY_RIGHT, false, false))
+        *pYaw = (*pYaw + 64) & ANGLE_MASK;
+    Shell_ViewerSetCamera(*pYaw, *pDistance);
 }
