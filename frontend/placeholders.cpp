@@ -15,7 +15,3 @@
 
 uint8_t QuitRequested = 0;
 int32_t ReturnToTitle = 1;
-
-// Screens of the shell that later work builds, and what it calls of the level start and the cheats.
-void Shell_CharacterViewer() { Stub_Record("Shell_CharacterViewer"); }
-void Shell_CostumeViewer() { Stub_Record("Shell_CostumeViewer"); }

@@ -16,6 +16,7 @@
 #include "frontend/pcmenu.h"
 #include "frontend/menu.h"
 #include "frontend/shell/shell_internal.h"
+#include "frontend/shell/viewers_internal.h"
 #include "hero/player.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
@@ -213,6 +214,7 @@ int32_t Shell_Main(void* pRequest) {
     Shell_FindViewerMovies();
     Costume_Select(0, GameState.CurrentCostume + 1);
     LoadBios();
+    Shell_AttachBios();
     if (request.mCreditsFirst) Shell_Credits();
     int32_t defaultCode = GameState.Started ? SHELL_CONTINUE : SHELL_NEWGAME;
     TrainingMode = 0;
