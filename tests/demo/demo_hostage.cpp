@@ -1,6 +1,9 @@
-// The demo's escort level: the demo room with the "orvil" module and his model loaded at the start. He
-// stands to the hero's left, a crate (a manipulable object) stands ahead of the hero, and his one route
-// node, a hiding node, lies in front of the crate and links to it: he walks there and crouches behind it.
+// The demo's escort level: the demo room with the "orvil" and "vespator" modules and their models loaded at
+// the start. He stands to the hero's left, a crate (a manipulable object) stands ahead of the hero, and his
+// one route node, a hiding node, lies in front of the crate and links to it: he walks there and crouches
+// behind it. The tailed boss is placed after him, so that it registers with the HUD's boss bar after him
+// and the bar shows his escort bar beside its own; it stands out beyond the room's far wall, where it finds
+// no floor and so keeps to its start state, out of his way.
 #include "tests/demo/demo_hostage.h"
 
 #include <string>
@@ -13,7 +16,7 @@
 #include "tests/fixtures/trg_writer.h"
 
 namespace {
-constexpr int16_t ORVIL_TYPE = 316, MANIPOB_TYPE = 401;
+constexpr int16_t ORVIL_TYPE = 316, MANIPOB_TYPE = 401, VESPATOR_TYPE = 310;
 constexpr uint32_t GRIMSBY_SEED = 0x95;  // its checksums apart from every other file's; a brown suit
 constexpr uint32_t ANIMS = 26, ANIM_FRAMES = 10;
 
@@ -45,6 +48,10 @@ ByteVec HostageLevelFile() {
     const CScriptAsm script("C_END");
     const auto end = script.Data();
     civilian.insert(civilian.end(), end.begin(), end.end());
+    CScriptAsm bossScript("0 0 0");  // the rotation, then the baddy script
+    bossScript.Words("C_END");
+    const auto bossData = bossScript.Data();
+    const ByteVec boss(bossData.begin(), bossData.end());
     STrgFile f;
     f.mNodes = {
         Trg_AutoExec(STrgList()
@@ -56,8 +63,12 @@ ByteVec HostageLevelFile() {
                          .S("demoanim")  // SetObjFile: the crate's box model
                          .Op(126)
                          .S("grimsby")  // SpoolIn
+                         .Op(126)
+                         .S("vespator")  // SpoolIn
                          .Op(189)
                          .S("orvil")  // SpoolCodeModule
+                         .Op(189)
+                         .S("vespator")  // SpoolCodeModule
                          .Op(176)
                          .S("Re_Start_death")),  // SetRestart
         Trg_RestartPoint({}, {0, -190, 0}, {0, 1024, 0}, "Re_Start_death", STrgList().Op(135).W(900).W(0)),
@@ -68,6 +79,8 @@ ByteVec HostageLevelFile() {
         Trg_Object(ORVIL_TYPE, {DEMO_HIDING_NODE}, {1, 2}, {300, -100, 600}, civilian),
         // 4: the hiding node (kind 2), whose object link is the crate.
         Trg_IdScriptPoint(2, {DEMO_HIDING_CRATE}, {DEMO_HIDING_X, -100, DEMO_HIDING_Z}),
+        // 5: the tailed boss, beyond the far wall: no floor lies within reach of its probe there.
+        Trg_Object(VESPATOR_TYPE, {}, {1, 2}, {DEMO_ESCORT_BOSS_X, -100, DEMO_ESCORT_BOSS_Z}, boss),
     };
     return Trg_WriteFile(f);
 }
@@ -76,7 +89,9 @@ ByteVec HostageLevelFile() {
 void Demo_AddHostageFiles(CPkrWriter& archive) {
     archive.Stored("grimsby.psx",
                    Demo_BodyFile(GRIMSBY_PARTS, std::vector<uint32_t>(ANIMS, ANIM_FRAMES), GRIMSBY_SEED));
-    const std::string list = Psx_WriteTexList({{0xD1000000u | GRIMSBY_SEED, "demo\\grimsby.bmp"}}, true);
+    // His suit is also his portrait on the escort bar, which the HUD looks up by the name "orvil".
+    const std::string list = Psx_WriteTexList(
+        {{0xD1000000u | GRIMSBY_SEED, "demo\\grimsby.bmp"}, {0xD1000000u | GRIMSBY_SEED, "demo\\orvil"}}, true);
     archive.Stored("grimsby.tex", ByteVec(list.begin(), list.end()));
     archive.Stored(std::string(DEMO_HOSTAGE_LEVEL) + ".trg", HostageLevelFile());
 }
