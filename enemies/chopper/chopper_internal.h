@@ -17,11 +17,14 @@ class CPlayer;
 
 // The helicopter's part list {part, parent}: the body, two rotors, the gun's yaw and its pitch. The last
 // entry names its own part as parent, which the part-matrix builder composes under the gun's yaw.
+// {0, count}, then 12-byte records {part, parent, six bytes not read, the parent's list index}.
 inline constexpr uint8_t CHOPPER_HIERARCHY[] = {
-    0, 0, 5, 0,                  // header {0, count}
-    0, 0, 0xFF, 0xFF,            // body
-    2, 0, 0, 0, 1, 0, 0, 0,      // the rotors
-    3, 0, 0, 0, 4, 0, 4, 0,      // the gun's yaw and pitch
+    0, 0, 5, 0,                                  // header {0, count}
+    0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,    // body
+    2, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0,    // the rotors
+    1, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0,    //
+    3, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0,    // the gun's yaw and pitch
+    4, 0, 4,    0,    0, 0, 0, 0, 0, 0, 0, 0,    //
 };
 constexpr int32_t CHOPPER_ROTOR_X = 1, CHOPPER_ROTOR_Y = 2, CHOPPER_GUN_YAW = 3, CHOPPER_GUN_PITCH = 4;
 

@@ -23,8 +23,11 @@ constexpr uint16_t SOUND_BLAST = 0x81C2;
 constexpr int32_t WATCH_RANGE = 4500;
 constexpr int32_t PLACEMENT = 12 + 6;
 
-// Part 0 the base (root), part 1 the gun; header {0, count}, records {part, parent}.
-constexpr uint8_t PART_LIST[] = {0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 1, 0, 0, 0};
+// Part 0 the base (root), part 1 the gun: {0, count}, then 12-byte records {part, parent, six bytes not
+// read, the parent's list index}.
+constexpr uint8_t PART_LIST[] = {0, 0, 2, 0,                                     //
+                                 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,  // the base
+                                 1, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0,    0};    // the gun
 // Hooks in model units: the pivot, the muzzle, the base origin, the gun origin.
 constexpr uint8_t HOOK_TABLE[] = {
     0, 0, 4,    0,                       // header {0, count}

@@ -5,6 +5,7 @@
 
 #include "core/modules/module.h"
 #include "core/util/utils.h"
+#include "tests/fixtures/part_list.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ TEST_F(ChopperTest, AHelicopterIsBuiltFromItsNode) {
     Step(p);
     EXPECT_EQ(p->mSpeed, 45);
     EXPECT_EQ(p->mState, CHOPPER_WAY_POINTS);
+    // The body at the root, the rotors and the gun's yaw under it, the gun's pitch naming its own part.
+    using E = std::pair<int32_t, int32_t>;
+    EXPECT_EQ(Fix_PartListEntries(p->mpHierarchy), (std::vector<E>{{0, -1}, {2, 0}, {1, 0}, {3, 0}, {4, 4}}));
 }
 
 // The unload deletes the missiles too: one left behind would run code the unload has taken away.

@@ -15,6 +15,7 @@
 #include "enemies/police/police.h"
 #include "enemies/police/police_internal.h"
 #include "render/spool.h"
+#include "tests/fixtures/part_list.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/enemies/police/police_rig.h"
 #include "tests/world/baddy_fixture.h"
@@ -915,14 +916,8 @@ TEST_F(CopUpdateTest, TheHeadSnapEndsTheShooterRoleOutsideTheShootingState) {
 TEST_F(CopUpdateTest, TheHeadSnapPosesTheHeadPartsFromWholeRecords) {
     CCop* p = Make(306, 1000, 0, 2);
     p->PoseHead();
-    ASSERT_NE(p->mpHierarchy, nullptr);
-    const uint8_t* h = p->mpHierarchy;
-    ASSERT_EQ(h[2] | h[3] << 8, 2);
-    const auto word = [h](size_t at) { return h[at] | h[at + 1] << 8; };
-    EXPECT_EQ(word(4), 2);        // part 2
-    EXPECT_EQ(word(6), 0xFFFF);   // at the root
-    EXPECT_EQ(word(16), 3);       // part 3
-    EXPECT_EQ(word(18), 2);       // under part 2
+    using E = std::pair<int32_t, int32_t>;
+    EXPECT_EQ(Fix_PartListEntries(p->mpHierarchy), (std::vector<E>{{2, -1}, {3, 2}}));
     delete p;
 }
 

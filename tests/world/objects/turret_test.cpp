@@ -10,6 +10,7 @@
 #include "core/util/rand.h"
 #include "effects/bit.h"
 #include "effects/fx.h"
+#include "tests/fixtures/part_list.h"
 #include "tests/world/baddy_fixture.h"
 #include "world/coll.h"
 #include "world/objects/turret.h"
@@ -95,6 +96,8 @@ TEST_F(TurretTest, ModuleSlotsAndConstruction) {
 
 TEST_F(TurretTest, WatchesAHeroInRangeThenLaysOnAndSweeps) {
     Frames(1);
+    using E = std::pair<int32_t, int32_t>;
+    EXPECT_EQ(Fix_PartListEntries(mpTurret->mpHierarchy), (std::vector<E>{{0, -1}, {1, 0}})) << "base, then the gun";
     EXPECT_EQ(mpTurret->mPos.y, -220 * U) << "hangs above the floor";
     EXPECT_EQ(mpTurret->mSubState, 1);
     mpTurret->mDistToHero = 4500;  // out of range: the counter restarts
