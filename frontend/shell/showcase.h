@@ -1,0 +1,147 @@
+// The posed showcase character of the viewers, the main menu and the credits, and the front end's own
+// copies of the effects the bosses and creatures wear (the game's classes live in modules the front end
+// does not load).
+#pragma once
+
+#include <cstdint>
+
+#include "core/memory/mem.h"
+#include "bosses/bront/bront.h"
+#include "effects/fx.h"
+#include "world/base/item.h"
+
+class CWebLine;
+class CVertexWobble;
+class CSimpleTexturedRibbon;
+
+// A character's further lines: (speech track, line) pairs; (0, 0) is empty.
+struct SCharacterSpeech {
+    int32_t ButtonB[2];   // the punch-key line
+    int32_t ButtonA[2];   // the web-key line
+    int32_t Quips[5][2];  // the remarks
+};
+
+// The order the remark pairs are tried in, and the position in it; shared by every showcase character.
+constexpr int32_t SHOWCASE_QUIPS = 5;
+extern int32_t QuipOrder[SHOWCASE_QUIPS];
+extern uint8_t QuipCursor;
+
+constexpr uint16_t SHOWCASE_LIST_END = 0xFFFF;
+
+// ---- The front end's effect classes. ----
+// Keeps goo strands crawling over a character, one new strand every update, while the character lives.
+class CShellGooController : public CNonRenderedBit {
+public:
+    CShellGooController(CSuper* pCharacter, const SGooSource* pTable, bool refreshMatrix);
+    void Update() override;
+    SMemHandle mhCharacter{nullptr, 0};
+    int32_t mSpawnCounter = 0;
+
+private:
+    SGooSource mTable[19];
+    bool mRefreshMatrix;
+};
+class CShellVraskElectrified : public CShellGooController {
+public:
+    explicit CShellVraskElectrified(CSuper* pCharacter);
+};
+class CShellThrakulElectrified : public CShellGooController {
+public:
+    explicit CShellThrakulElectrified(CSuper* pCharacter);
+};
+class CShellSuperKruElectrified : public CShellGooController {
+public:
+    explicit CShellSuperKruElectrified(CSuper* pCharacter);
+};
+constexpr int32_t SHOWCASE_GOO_STRANDS = 19;
+extern const SGooParams ShellGooParams;
+
+// The horned brute's breath puff: the game's puff, sharing its update.
+class CShellBrontPuff : public CBrontPuff {};
+
+// A glow whose eight ring points breathe in and out around the ring radius.
+class CShellGlow : public CGlow {
+public:
+    CShellGlow(const CVector& position, int32_t radius, int32_t fringeWidth, int32_t wobble, int32_t cr, int32_t cg,
+               int32_t cb, int32_t rr, int32_t rg, int32_t rb);
+    void Update() override;
+    int32_t mPointSpeed[8] = {};
+    int32_t mPointPhase[8] = {};
+    int32_t mWobble = 0;
+    int32_t mBaseRadius = 0;
+};
+class CShellSpinningGlow : public CShellGlow {
+public:
+    using CShellGlow::CShellGlow;
+    void Update() override;
+    int16_t mSpin = 0;
+};
+
+// ---- The character. ----
+class CShellCharacter : public CSuper {
+public:
+    CShellCharacter(const char* pModel, uint16_t type, int16_t scale, int32_t yOffset, int32_t startAnim,
+                    const uint16_t* pIdleA, const uint16_t* pIdleB, const uint16_t* pIdleC,
+                    const uint16_t* pButtonA, const uint16_t* pButtonB, uint32_t greetingLine,
+                    const SCharacterSpeech* pSpeech);
+    ~CShellCharacter() override;
+    void Update() override;
+    void OnSuspend() override {}
+    void PickSequence(int32_t randomStart);
+
+    // The arms of types 308 and 309: four ribbons along curves through the hidden arm parts, with claws.
+    void UpdateArms();
+    // n points of the cubic curve through P (whole units) into the ribbon points from pOut, 20.12.
+    void CalcArmCurve(const CVector pControl[4], int32_t n, SSimpleRibbonPoint* pOut) const;
+
+    const uint16_t* mpIdleSeq[3] = {};
+    const uint16_t* mpButtonSeqA = nullptr;
+    const uint16_t* mpButtonSeqB = nullptr;
+    const uint16_t* mpSeqCur = nullptr;
+    const uint16_t* mpSeqBegin = nullptr;
+    int32_t mStartAnim = 0;
+    uint32_t mGreetingLine = 0;
+    uint32_t mCreatedTick = 0;
+    int32_t mGreetingSaid = 0;
+    int32_t mQuipTimer = 0;
+    uint8_t mViewerFlag = 0;
+    const SCharacterSpeech* mpSpeechRecord = nullptr;
+    CWebLine* mpWebLine = nullptr;
+    CVertexWobble* mpWobbleA = nullptr;
+    CVertexWobble* mpWobbleB = nullptr;
+    int32_t mFireRegion = -1;
+    CBit* mpFireDeath = nullptr;
+    CBit* mpEffectQuads = nullptr;
+    int32_t mFadingOut = 0;
+    int32_t mFadingIn = 0;
+    CShellVraskElectrified* mpVraskGoo = nullptr;
+    CShellThrakulElectrified* mpThrakulGoo = nullptr;
+    int32_t mThrakulGooTimer = 0;
+    int32_t mStompDone = 0;
+    CShellSpinningGlow* mpBowlGlow = nullptr;
+    CItem* mpClaw[4] = {};
+    CSimpleTexturedRibbon* mpArmRibbon[4] = {};
+    int32_t mArmCurveStep = 0;
+    CShellSuperKruElectrified* mpSuperKruGoo = nullptr;
+    int32_t mSuperKruGooTimer = 0;
+    // The model file loaded: a file that failed is neither walked, drawn, dressed nor unloaded.
+    bool mModelLoaded = false;
+    bool mClawLoaded = false;
+
+    // The dark fade of the black xenoform boss.
+    void StartDarkFade();
+    void ReturnFromDarkFade() {
+        mFadingIn = 1;
+        mFadingOut = 0;
+    }
+
+private:
+    void RunKey(int32_t button, const uint16_t* pSeq, const int32_t* pLine);
+    void StepDarkFade();
+    void UpdateTypeEffects();
+    void UpdateBreath();
+    int32_t LoadExtra(const char* pName);
+};
+
+// True when any face of any model of the region has the lit bit; never walks past a model's bytes.
+bool Showcase_RegionHasLitFaces(int32_t region);
