@@ -19,6 +19,7 @@
 
 int32_t QuipOrder[SHOWCASE_QUIPS] = {0, 1, 2, 3, 4};
 uint8_t QuipCursor = 0;
+int32_t (*ShowcaseSpeech)(int32_t line, int32_t variant, int32_t priority) = Speech_PlayItem;
 
 namespace {
 constexpr int32_t PAD_RECORD_WEB = 0, PAD_RECORD_PUNCH = 1;
@@ -94,7 +95,7 @@ const SLightingRecord* TypeLighting(uint16_t type) {
 const uint16_t* AsList(const uint16_t* pList) { return pList && *pList != SHOWCASE_LIST_END ? pList : nullptr; }
 
 void PlayPair(const int32_t* pPair) {
-    if (pPair[0] || pPair[1]) Speech_PlayItem(pPair[0], pPair[1], 0);
+    if (pPair[0] || pPair[1]) ShowcaseSpeech(pPair[0], pPair[1], 0);
 }
 }  // namespace
 
@@ -177,6 +178,13 @@ CShellCharacter::CShellCharacter(const char* pModel, uint16_t type, int16_t scal
             mArmCurveStep = 455;
             mClawLoaded = LoadExtra("claw") >= 0;
             break;
+        case 310:
+            if (!lit) Sys_Assert("Vespator not lit?");
+            mHiddenParts[0] = 0xFE0000u;
+            break;
+        case 311:
+            if (!lit) Sys_Assert("Phantaze not lit?");
+            break;
         case 314:
             if (!lit) Sys_Assert("Thrakul not lit?");
             mHiddenParts[0] = (mHiddenParts[0] & ~0x22000u) | 0x44000u;
@@ -255,7 +263,7 @@ void CShellCharacter::RunKey(int32_t button, const uint16_t* pSeq, const int32_t
 
 void CShellCharacter::Update() {
     if (mGreetingLine && !mGreetingSaid && uint32_t(TickCount - mCreatedTick) > 30) {
-        Speech_PlayItem(int32_t(mGreetingLine >> 16), int32_t(mGreetingLine & 0xFFFF), 0);
+        ShowcaseSpeech(int32_t(mGreetingLine >> 16), int32_t(mGreetingLine & 0xFFFF), 0);
         mGreetingSaid = 1;
     }
     if (mQuipTimer && --mQuipTimer == 0) {
@@ -269,7 +277,7 @@ void CShellCharacter::Update() {
                 const int32_t pick = QuipOrder[QuipCursor];
                 const int32_t* pPair = mpSpeechRecord->Quips[pick >= 0 && pick < SHOWCASE_QUIPS ? pick : 0];
                 if (pPair[0] || pPair[1]) {
-                    Speech_PlayItem(pPair[0], pPair[1], 0);
+                    ShowcaseSpeech(pPair[0], pPair[1], 0);
                     break;
                 }
             }

@@ -27,6 +27,8 @@ extern int32_t QuipOrder[SHOWCASE_QUIPS];
 extern uint8_t QuipCursor;
 
 constexpr uint16_t SHOWCASE_LIST_END = 0xFFFF;
+// The characters' lines go through here (Speech_PlayItem), so that a test can hear every request.
+extern int32_t (*ShowcaseSpeech)(int32_t line, int32_t variant, int32_t priority);
 
 // ---- The front end's effect classes. ----
 // Keeps goo strands crawling over a character, one new strand every update, while the character lives.

@@ -35,9 +35,7 @@ void CShellCharacter::UpdateArms() {
     const int32_t shift = mType == 308 ? 1 : 0;
     // A model without the arm parts gets no arms.
     const int32_t lastPart = ARM_FIRST_PART[3] + shift + ARM_PARTS - 1;
-    if (mRegion >= MAXPSXS || int32_t(PSXRegions[mRegion].mPartCount) <= lastPart ||
-        int32_t(mPartCount) <= lastPart)
-        return;
+    if (mRegion >= MAXPSXS || int32_t(PSXRegions[mRegion].mPartCount) <= lastPart) return;
     for (int32_t r = 0; r < 4; ++r) {
         if (mpArmRibbon[r]) continue;
         CSimpleTexturedRibbon* pRibbon = new CSimpleTexturedRibbon(ARM_FACES);

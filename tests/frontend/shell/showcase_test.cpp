@@ -1,0 +1,371 @@
+// The posed showcase character: its sequences, greeting, remarks and keys, the lighting and hidden parts
+// of its type, the dark fade, what its deletion unloads, and the front end's own effects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "bosses/vespator/vespator.h"
+#include "core/util/utils.h"
+#include "render/dcrender.h"
+#include "render/m3dutils.h"
+#include "tests/frontend/shell/showcase_fixture.h"
+#include "world/base/hero_record.h"
+
+namespace {
+constexpr uint16_t END = SHOWCASE_LIST_END;
+
+using ShowcaseTest = CShowcaseTest;
+
+TEST_F(ShowcaseTest, SequencesPlayAsTheListsSay) {
+    static constexpr uint16_t TWO[] = {2, 3, END};
+    static constexpr uint16_t EMPTY[] = {END};
+    static constexpr uint16_t FIVE[] = {5, END};
+    static constexpr uint16_t KEY[] = {9, 10, END};
+    struct SCase {
+        const char* name;
+        const uint16_t *a, *b, *c;
+        int32_t startAnim;
+        int32_t pressAt;  // update before which the web key goes down; -1 never
+        std::vector<int32_t> expected;
+    };
+    const SCase cases[] = {
+        {"one idle list loops", TWO, nullptr, nullptr, 0, -1, {2, 3, 2, 3}},
+        {"no idle list repeats the start animation", nullptr, nullptr, nullptr, 7, -1, {7, 7, 7, 7}},
+        {"a list that begins with the end is no list", EMPTY, FIVE, EMPTY, 0, -1, {5, 5, 5, 5}},
+        {"only such lists: the start animation", EMPTY, EMPTY, EMPTY, 7, -1, {7, 7, 7, 7}},
+        {"the web key's sequence replaces the idle one, then idles again", TWO, nullptr, nullptr, 0, 1,
+         {2, 9, 10, 2, 3}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CShellCharacter> p(Make("vantor", 50, c.a, c.b, c.c, KEY, nullptr, 0, nullptr, c.startAnim));
+        std::vector<int32_t> anims;
+        for (int32_t i = 0; i < 12; ++i) {
+            if (i == c.pressAt) Press(0);
+            p->Update();
+            if (p->mFrame == 1) anims.push_back(p->mAnim);
+        }
+        EXPECT_EQ(anims, c.expected);
+        EXPECT_EQ(Pads[0].mButtons[0].mPressed, 0);
+    }
+}
+
+TEST_F(ShowcaseTest, ARandomStartTakesAnotherAnimationOrTheFirstEntryAfterAHundredDraws) {
+    static constexpr uint16_t SAME[] = {4, 4, 4, END};
+    static constexpr uint16_t OTHER[] = {4, 6, END};
+    std::unique_ptr<CShellCharacter> p(Make("vantor", 50, SAME, SAME, SAME));
+    ASSERT_EQ(p->mAnim, 4);
+    Rand_Seed(7);
+    p->PickSequence(1);
+    const int32_t after = Rand_Int(1 << 20);
+    EXPECT_EQ(p->mpSeqCur, SAME);
+    EXPECT_EQ(p->mpSeqBegin, SAME);
+    Rand_Seed(7);
+    for (int32_t i = 0; i < 101; ++i)  // the list's choice, then the hundred draws
+        Rand_Int(3);
+    EXPECT_EQ(Rand_Int(1 << 20), after);
+
+    p->mpIdleSeq[0] = p->mpIdleSeq[1] = p->mpIdleSeq[2] = OTHER;
+    for (int32_t i = 0; i < 5; ++i) {
+        p->RunAnim(4, 0, -1);
+        p->PickSequence(1);
+        EXPECT_EQ(p->mpSeqCur, OTHER + 1);
+        EXPECT_EQ(p->mAnim, 6);
+    }
+}
+
+TEST_F(ShowcaseTest, TheGreetingIsSaidOnceMoreThanThirtyTicksAfterConstruction) {
+    static constexpr uint16_t IDLE[] = {1, END};
+    std::unique_ptr<CShellCharacter> p(Make("vantor", 50, IDLE, nullptr, nullptr, nullptr, nullptr, (12u << 16) | 7));
+    TickCount = 1030;
+    p->Update();
+    EXPECT_TRUE(Spoken.empty());
+    EXPECT_EQ(p->mGreetingSaid, 0);
+    TickCount = 1031;
+    p->Update();
+    p->Update();
+    EXPECT_EQ(Spoken, (std::vector<std::pair<int32_t, int32_t>>{{12, 7}}));
+    EXPECT_EQ(p->mGreetingSaid, 1);
+
+    std::unique_ptr<CShellCharacter> q(Make("vantor", 50, IDLE));
+    TickCount = 5000;
+    Spoken.clear();
+    for (int32_t i = 0; i < 700; ++i)
+        q->Update();
+    EXPECT_TRUE(Spoken.empty());  // no greeting and no speech record: silent
+}
+
+TEST_F(ShowcaseTest, RemarksTakeTheFirstNonEmptyPairInTheShuffledOrder) {
+    static constexpr uint16_t IDLE[] = {1, END};
+    struct SCase {
+        const char* name;
+        int32_t quip;  // the one non-empty remark, -1 none
+        uint8_t speaking;
+        std::vector<std::pair<int32_t, int32_t>> expected;
+    };
+    const SCase cases[] = {
+        {"only empty pairs", -1, 0, {}},
+        {"a pair with track 0 is played", 3, 0, {{0, 9}}},
+        {"nothing while a line plays", 3, 1, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCharacterSpeech speech{};
+        if (c.quip >= 0) speech.Quips[c.quip][1] = 9;
+        std::unique_ptr<CShellCharacter> p(Make("vantor", 50, IDLE, nullptr, nullptr, nullptr, nullptr, 0, &speech));
+        EXPECT_GE(p->mQuipTimer, 300);
+        EXPECT_LT(p->mQuipTimer, 600);
+        QuipCursor = 0;
+        SpeechPlaying = c.speaking;
+        Spoken.clear();
+        p->mQuipTimer = 1;
+        p->Update();
+        EXPECT_EQ(Spoken, c.expected);
+        EXPECT_GE(p->mQuipTimer, 300);
+        EXPECT_LT(p->mQuipTimer, 600);
+        if (c.quip < 0) {
+            EXPECT_EQ(QuipCursor, 1);  // eleven steps round five places
+        }
+        if (c.quip >= 0 && !c.speaking) {
+            EXPECT_EQ(QuipOrder[QuipCursor], c.quip);
+        }
+        SpeechPlaying = 0;
+    }
+}
+
+TEST_F(ShowcaseTest, KeysPlayTheirLinesOnlyAfterTheGreetingAndThePunchKeyIsIgnoredForTheXenoform) {
+    static constexpr uint16_t IDLE[] = {1, END};
+    static constexpr uint16_t EMPTY[] = {END};
+    static constexpr uint16_t PUNCH[] = {11, END};
+    const SCharacterSpeech speech{{3, 4}, {5, 6}, {}};
+    std::unique_ptr<CShellCharacter> p(Make("vantor", 50, IDLE, nullptr, nullptr, EMPTY, PUNCH, 0, &speech));
+    p->Update();
+    Press(0);
+    p->Update();  // before the greeting was attempted: no line
+    EXPECT_TRUE(Spoken.empty());
+    p->mGreetingSaid = 1;
+    Press(0);
+    p->Update();
+    EXPECT_EQ(p->mAnim, 1);  // the empty web-key sequence keeps the running animation
+    EXPECT_EQ(Spoken, (std::vector<std::pair<int32_t, int32_t>>{{5, 6}}));
+    Press(1);
+    p->Update();
+    EXPECT_EQ(p->mAnim, 11);
+    EXPECT_EQ(p->mpSeqBegin, PUNCH);
+    EXPECT_EQ(Spoken.back(), (std::pair<int32_t, int32_t>{3, 4}));
+
+    std::unique_ptr<CShellCharacter> x(Make("vantor", 324, IDLE, nullptr, nullptr, EMPTY, PUNCH, 0, &speech));
+    x->mGreetingSaid = 1;
+    Spoken.clear();
+    Press(1);
+    x->Update();
+    EXPECT_EQ(x->mAnim, 1);
+    EXPECT_EQ(Pads[0].mButtons[1].mPressed, 1);
+    EXPECT_TRUE(Spoken.empty());
+}
+
+TEST_F(ShowcaseTest, TheDarkFadeTakesThirtyTwoUpdatesEachWay) {
+    static constexpr uint16_t IDLE[] = {1, END};
+    std::unique_ptr<CShellCharacter> p(Make("vantor", 50, IDLE));
+    p->StartDarkFade();
+    EXPECT_EQ(p->mColour, 0x202020u);
+    EXPECT_TRUE(p->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_FALSE(p->mFlags & CBody::BODYFLAG_LIT);
+    EXPECT_TRUE(p->mSuperFlags & CSuper::SUPERFLAG_OUTLINE);
+    for (int32_t i = 0; i < 32; ++i)
+        p->Update();
+    EXPECT_EQ(p->mColour, 0u);
+    EXPECT_EQ(p->mOutlineRGB[0], 128);
+    p->Update();  // it stays black
+    EXPECT_EQ(p->mColour, 0u);
+    p->ReturnFromDarkFade();
+    for (int32_t i = 0; i < 32; ++i)
+        p->Update();
+    EXPECT_EQ(p->mColour, 0x202020u);
+    EXPECT_EQ(p->mOutlineRGB[0], 0);
+    EXPECT_EQ(p->mFadingIn, 1);
+    p->Update();
+    EXPECT_EQ(p->mFadingIn, 0);
+    EXPECT_TRUE(p->mFlags & CBody::BODYFLAG_LIT);
+    EXPECT_FALSE(p->mFlags & CBody::BODYFLAG_SEMITRANS);
+    EXPECT_FALSE(p->mSuperFlags & CSuper::SUPERFLAG_OUTLINE);
+}
+
+TEST_F(ShowcaseTest, LightingAndHiddenPartsFollowTheType) {
+    struct SCase {
+        const char* model;
+        uint16_t type;
+        uint16_t flags;  // of 0x480
+        int16_t colour00, direction01;
+        int32_t ambient0;
+        uint32_t hiddenLow, hiddenHigh;
+    };
+    const SCase cases[] = {
+        {"lit", 0, 0x480, 2880, -2896, 1920, 0, 0},          // lit default
+        {"vantor", 0, 0, 0, 0, 0, 0, 0},                      // no lit face: the default record
+        {"vantor", 50, 0, 1500, 3000, 1024, 0x420, 0},        // the hero's record
+        {"lit", 307, 0x480, 3392, -2896, 1600, 0, 0},         //
+        {"lit", 310, 0x480, 3200, -2228, 1200, 0xFE0000, 0},  //
+        {"lit", 314, 0x480, 3120, -2896, 1024, 0x44000, 0},   //
+        {"lit", 324, 0x480, 2880, -2896, 1920, 0x8000, 0},    // keeps the lit default
+        {"lit", 704, 0x480, 0, -2896, 3072, 0, 0},            //
+        {"kru", 308, 0x480, 2880, -2896, 1440, 0xFFFC0000u, 0x3FFF},
+        {"kru", 309, 0x480, 3600, -2896, 1024, 0xFFFE0000u, 0x1FFF},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.type);
+        std::unique_ptr<CShellCharacter> p(Make(c.model, c.type, nullptr));
+        EXPECT_EQ(p->mFlags & 0x480, c.flags);
+        EXPECT_TRUE(p->mFlags & CBody::BODYFLAG_SCALED);
+        EXPECT_EQ(p->mPos.y, -32 * 4096);
+        EXPECT_EQ(p->mFireRegion, -1);
+        if (c.colour00 || c.direction01) {
+            const auto* pLight = static_cast<const SLightingRecord*>(p->mpLighting);
+            EXPECT_EQ(pLight->mColours[0][0], c.colour00);
+            EXPECT_EQ(pLight->mDirections[0][1], c.direction01);
+            EXPECT_EQ(pLight->mAmbient[0], c.ambient0);
+        } else {
+            EXPECT_EQ(p->mpLighting, CBody::BodyDefaultLighting);
+        }
+        EXPECT_EQ(p->mHiddenParts[0], c.hiddenLow);
+        EXPECT_EQ(p->mHiddenParts[1], c.hiddenHigh);
+    }
+}
+
+TEST_F(ShowcaseTest, DeletingKeepsTheHerosFileAndUnloadsAnyOther) {
+    const int32_t savedCostume = ActiveCostume;
+    Mount({{"vantor.psx", ModelFile(12, false)}, {"vt2417.psx", ModelFile(12, false)}, {"lit.psx", ModelFile(2, true)}});
+    ActiveCostume = 2;  // the costume's file stands for "vantor"
+    delete Make("vantor", 50, nullptr);
+    EXPECT_GE(Spool_FindPSX("vt2417"), 0);
+    delete Make("lit", 0, nullptr);
+    EXPECT_LT(Spool_FindPSX("lit"), 0);
+    ActiveCostume = savedCostume;
+}
+
+TEST_F(ShowcaseTest, AModelThatFailedToLoadIsNeitherDrawnNorUnloaded) {
+    ASSERT_EQ(Spool_PSX("lit", 0), 0);  // region 0, where a body without a model points
+    static constexpr uint16_t IDLE[] = {1, END};
+    CShellCharacter* p = Make("missing", 308, IDLE);
+    EXPECT_TRUE(p->mFlags & CBody::BODYFLAG_HIDDEN);
+    for (int32_t i = 0; i < 5; ++i)
+        p->Update();
+    EXPECT_EQ(p->mpArmRibbon[0], nullptr);
+    delete p;
+    EXPECT_EQ(Spool_FindPSX("lit"), 0);
+
+    // A model without the arm parts gets no arms rather than hooks on parts it does not have.
+    std::unique_ptr<CShellCharacter> q(Make("lit", 309, IDLE));
+    q->Update();
+    for (int32_t r = 0; r < 4; ++r) {
+        EXPECT_EQ(q->mpArmRibbon[r], nullptr);
+        EXPECT_EQ(q->mpClaw[r], nullptr);
+    }
+}
+
+TEST_F(ShowcaseTest, TheArmCurveIsTheTailsBezierAndTheClawsPointAlongTheLastSegment) {
+    std::unique_ptr<CShellCharacter> p(Make("kru", 309, nullptr));
+    EXPECT_EQ(p->mArmCurveStep, 455);
+    const CVector control[4] = {{10, -20, 30}, {200, 5, -70}, {-90, 300, 12}, {1000, -400, 77}};
+    SSimpleRibbonPoint points[10]{};
+    p->CalcArmCurve(control, 10, points);
+    CVector bezier[10];
+    Vespator_CalcBezier(control, 10, bezier);
+    for (int32_t k = 0; k < 10; ++k) {
+        EXPECT_EQ(points[k].mPos, bezier[k]) << k;
+    }
+    EXPECT_EQ(points[0].mPos, control[0] << 12);
+    EXPECT_EQ(points[9].mPos, control[3] << 12);
+
+    p->Update();
+    for (int32_t r = 0; r < 4; ++r) {
+        ASSERT_NE(p->mpArmRibbon[r], nullptr);
+        ASSERT_NE(p->mpClaw[r], nullptr);
+        EXPECT_EQ(p->mpArmRibbon[r]->mNumFaces, 18);
+        EXPECT_EQ(p->mpArmRibbon[r]->mpPoints[5].mHalfWidth, 10);
+        const SSimpleRibbonPoint* pPoints = p->mpArmRibbon[r]->mpPoints;
+        EXPECT_EQ(p->mpClaw[r]->mPos, pPoints[18].mPos);
+        CSVector angles{};
+        Math_AnglesToPoint(angles, pPoints[17].mPos, pPoints[18].mPos);
+        EXPECT_EQ(p->mpClaw[r]->mAngles.x, angles.x);
+        EXPECT_EQ(p->mpClaw[r]->mAngles.y, angles.y);
+        EXPECT_EQ(p->mpClaw[r]->mAngles.z, 0);
+        EXPECT_EQ(p->mpClaw[r]->mpNext, r < 3 ? p->mpClaw[r + 1] : nullptr);
+        EXPECT_FALSE(p->mpClaw[r]->mFlags & CBody::BODYFLAG_SUPER);
+    }
+    // Ribbon 0 of the powered-up form runs from part 17 to part 23.
+    auto origin = [&](int32_t part) {
+        const SHookRecord hook{CSVector{0, 0, 0}, uint16_t(part)};
+        CVector v;
+        M3dUtils_GetDynamicHookPosition(&v, p.get(), &hook);
+        return (v >> 12) << 12;
+    };
+    EXPECT_EQ(p->mpArmRibbon[0]->mpPoints[0].mPos, origin(17));
+    EXPECT_EQ(p->mpArmRibbon[0]->mpPoints[9].mPos, origin(20));
+    EXPECT_EQ(p->mpArmRibbon[0]->mpPoints[18].mPos, origin(23));
+    EXPECT_EQ(p->mpArmRibbon[3]->mpPoints[18].mPos, origin(44));
+
+    std::unique_ptr<CShellCharacter> q(Make("kru", 308, nullptr));
+    q->Update();
+    EXPECT_EQ(q->mpArmRibbon[0]->mpPoints[0].mPos, origin(18));  // the same pose: parts one further on
+    EXPECT_EQ(q->mpArmRibbon[3]->mpPoints[18].mPos, origin(45));
+}
+
+TEST_F(ShowcaseTest, ABreathPuffLivesThirtyOneUpdatesGreyingByTwo) {
+    CShellBrontPuff* pPuff = new CShellBrontPuff;
+    ASSERT_NE(pPuff, nullptr);
+    pPuff->mVel = CVector(0, 0, 0);
+    for (int32_t k = 1; k <= 30; ++k) {
+        pPuff->Update();
+        ASSERT_FALSE(pPuff->mDead) << k;
+        EXPECT_EQ(int32_t(pPuff->mColour & 0xFF), 62 - 2 * (k - 1)) << k;
+        EXPECT_EQ(pPuff->mVel.y, -1024 * k);
+    }
+    pPuff->Update();
+    EXPECT_TRUE(pPuff->mDead);
+}
+
+TEST_F(ShowcaseTest, AGooControllerSpawnsAStrandEveryUpdateAndDiesSilentlyWithoutItsCharacter) {
+    auto count = [] {
+        int32_t n = 0;
+        for (CBit* b = QuadBitList; b; b = b->mpNext)
+            ++n;
+        return n;
+    };
+    CShellCharacter* p = Make("vantor", 313, nullptr);
+    CShellVraskElectrified* pGoo = new CShellVraskElectrified(p);
+    ASSERT_NE(pGoo, nullptr);
+    const int32_t before = count();
+    pGoo->Update();
+    pGoo->Update();
+    EXPECT_EQ(count(), before + 2);
+    EXPECT_EQ(pGoo->mSpawnCounter, 0);
+    delete p;
+    pGoo->Update();
+    EXPECT_TRUE(pGoo->mDead);
+    EXPECT_EQ(count(), before + 2);
+}
+
+TEST_F(ShowcaseTest, TheBowlGlowBreathesAroundItsRingAndSpins) {
+    CShellSpinningGlow* pGlow =
+        new CShellSpinningGlow(CVector(0, 0, 0), 150, 120, 90, 255, 255, 255, 128, 0, 255);
+    ASSERT_NE(pGlow, nullptr);
+    pGlow->mSpin = 30;
+    EXPECT_EQ(pGlow->mWobble, 52);  // 150 x 90 / 256
+    EXPECT_EQ(pGlow->mBaseRadius, 150);
+    for (int32_t k = 0; k < 8; ++k) {
+        EXPECT_GE(pGlow->mPointSpeed[k], 200);
+        EXPECT_LT(pGlow->mPointSpeed[k], 250);
+    }
+    const int32_t phase0 = pGlow->mPointPhase[0];
+    pGlow->Update();
+    pGlow->Update();
+    EXPECT_EQ(pGlow->mPointPhase[0], phase0 + 2 * pGlow->mPointSpeed[0]);
+    for (int32_t k = 0; k < 8; ++k) {
+        const int32_t s = Math_Sin(pGlow->mPointPhase[k]);
+        EXPECT_EQ(pGlow->mpRing[k].mLength, 150 + s * 52 / 4096) << k;
+    }
+    EXPECT_EQ(pGlow->mStartAngle, 60);
+}
+}  // namespace
