@@ -11,10 +11,10 @@
 #include "core/util/rand.h"
 #include "core/util/reader.h"
 #include "effects/fx.h"
-#include "render/dcrender.h"
-#include "render/model.h"
 #include "hero/web_swing.h"
+#include "render/dcrender.h"
 #include "render/m3dutils.h"
+#include "render/model.h"
 #include "render/spool.h"
 
 int32_t QuipOrder[SHOWCASE_QUIPS] = {0, 1, 2, 3, 4};
@@ -26,8 +26,8 @@ constexpr int32_t PAD_RECORD_WEB = 0, PAD_RECORD_PUNCH = 1;
 constexpr uint32_t FACE_LIT = 0x4;
 constexpr int32_t QUIP_TRIES = 11;
 
-constexpr SLightingRecord Lighting(std::initializer_list<int16_t> dirs, std::initializer_list<int16_t> cols,
-                                   int32_t br, int32_t bg, int32_t bb) {
+constexpr SLightingRecord Lighting(std::initializer_list<int16_t> dirs, std::initializer_list<int16_t> cols, int32_t br,
+                                   int32_t bg, int32_t bb) {
     SLightingRecord r{};
     int32_t i = 0;
     for (int16_t v : dirs) {
@@ -57,9 +57,8 @@ constexpr SLightingRecord LIT_308 =
     Lighting({LIT_DEFAULT_DIRS}, {2880, 2240, 0, 2880, 2560, 0, 3040, 2880, 0}, 1440, 1740, 1920);
 constexpr SLightingRecord LIT_309 =
     Lighting({LIT_DEFAULT_DIRS}, {3600, 1504, 0, 3600, 1504, 0, 3600, 1504, 0}, 1024, 1280, 2560);
-constexpr SLightingRecord LIT_310 =
-    Lighting({-2430, -2228, -2430, 2509, -2896, 1447, -648, -3711, -1607},
-             {3200, 1040, 2048, 2720, 1600, 1920, 2400, 2560, 2048}, 1200, 1200, 960);
+constexpr SLightingRecord LIT_310 = Lighting({-2430, -2228, -2430, 2509, -2896, 1447, -648, -3711, -1607},
+                                             {3200, 1040, 2048, 2720, 1600, 1920, 2400, 2560, 2048}, 1200, 1200, 960);
 constexpr SLightingRecord LIT_314 =
     Lighting({LIT_DEFAULT_DIRS}, {3120, 1504, 0, 2400, 3200, 0, 2400, 3360, 0}, 1024, 1280, 2560);
 constexpr SLightingRecord LIT_319 = Lighting({2896, 0, -2896, 0, -2896, 2896, -2896, 0, -2896},
@@ -125,10 +124,10 @@ bool Showcase_RegionHasLitFaces(int32_t region) {
 
 int32_t CShellCharacter::LoadExtra(const char* pName) { return Spool_PSX(pName, 0); }
 
-CShellCharacter::CShellCharacter(const char* pModel, uint16_t type, int16_t scale, int32_t yOffset,
-                                 int32_t startAnim, const uint16_t* pIdleA, const uint16_t* pIdleB,
-                                 const uint16_t* pIdleC, const uint16_t* pButtonA, const uint16_t* pButtonB,
-                                 uint32_t greetingLine, const SCharacterSpeech* pSpeech) {
+CShellCharacter::CShellCharacter(const char* pModel, uint16_t type, int16_t scale, int32_t yOffset, int32_t startAnim,
+                                 const uint16_t* pIdleA, const uint16_t* pIdleB, const uint16_t* pIdleC,
+                                 const uint16_t* pButtonA, const uint16_t* pButtonB, uint32_t greetingLine,
+                                 const SCharacterSpeech* pSpeech) {
     Speech_Stop();
     mGreetingLine = greetingLine;
     mpSpeechRecord = pSpeech;
@@ -181,6 +180,7 @@ CShellCharacter::CShellCharacter(const char* pModel, uint16_t type, int16_t scal
         case 310:
             if (!lit) Sys_Assert("Vespator not lit?");
             mHiddenParts[0] = 0xFE0000u;
+            mImpactLoaded = LoadExtra("vsimpact") >= 0;
             break;
         case 311:
             if (!lit) Sys_Assert("Phantaze not lit?");
@@ -189,9 +189,13 @@ CShellCharacter::CShellCharacter(const char* pModel, uint16_t type, int16_t scal
             if (!lit) Sys_Assert("Thrakul not lit?");
             mHiddenParts[0] = (mHiddenParts[0] & ~0x22000u) | 0x44000u;
             break;
-        case 324: mHiddenParts[0] |= 0x8000; break;
+        case 324:
+            mHiddenParts[0] |= 0x8000;
+            mFireRegion = LoadExtra("fire");
+            break;
         default: break;
     }
+    SetupTypeEffects();
 }
 
 CShellCharacter::~CShellCharacter() {
@@ -215,6 +219,8 @@ CShellCharacter::~CShellCharacter() {
             Spool_UnloadPSX(name);
         }
     }
+    if (mType == 324 && mFireRegion >= 0) Spool_UnloadPSX("fire");
+    if (mType == 310 && mImpactLoaded) Spool_UnloadPSX("vsimpact");
     if (mType == 308 || mType == 309) {
         if (mClawLoaded) Spool_UnloadPSX("claw");
         for (int32_t i = 0; i < 4; ++i) {
@@ -338,7 +344,11 @@ void CShellCharacter::StepDarkFade() {
 
 void CShellCharacter::UpdateTypeEffects() {
     switch (mType) {
+        case 50: UpdateWeb(); break;
         case 307: UpdateBreath(); break;
+        case 310: UpdateTailStrike(); break;
+        case 311: UpdateBowl(); break;
+        case 312: UpdateHenchman(); break;
         case 308: UpdateArms(); break;
         case 309:
             UpdateArms();

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "core/memory/mem.h"
 #include "bosses/bront/bront.h"
+#include "bosses/vespator/vespator.h"
+#include "core/memory/mem.h"
 #include "effects/fx.h"
 #include "world/base/item.h"
 
@@ -79,13 +80,42 @@ public:
     int16_t mSpin = 0;
 };
 
+// The tailed boss's tail-strike flash: the game's flash at the height it is given.
+class CShellTailImpact : public CNonRenderedBit {
+public:
+    explicit CShellTailImpact(const CVector& position);
+    void Update() override;
+    SMemHandle mhFlashA{nullptr, 0};
+    SMemHandle mhFlashB{nullptr, 0};
+};
+// One flat model of the flash; unlike the game's it stays suspendable.
+class CShellImpactModel : public CVespatorImpactModel {
+public:
+    CShellImpactModel(const CVector& position, int32_t delay, int32_t heightFrom, int32_t heightTo, int32_t width,
+                      int32_t life, int32_t greyFrom, int32_t greyPeak, int32_t fadeInEnd, int32_t fadeOutStart)
+        : CVespatorImpactModel(position, delay, heightFrom, heightTo, width, life, greyFrom, greyPeak, fadeInEnd,
+                               fadeOutStart) {
+        mItemFlags |= ITEMFLAG_SUSPENDABLE;
+    }
+};
+
+// A circle turning in the illusionist's bowl while its character lives.
+class CShellBowlCircle : public CQuadBit {
+public:
+    explicit CShellBowlCircle(CSuper* pCharacter);
+    ~CShellBowlCircle() override;
+    void Update() override;
+    SMemHandle mhCharacter{nullptr, 0};
+    int32_t mPhase = 0;
+    int32_t mSpin = 0;
+};
+
 // ---- The character. ----
 class CShellCharacter : public CSuper {
 public:
     CShellCharacter(const char* pModel, uint16_t type, int16_t scale, int32_t yOffset, int32_t startAnim,
-                    const uint16_t* pIdleA, const uint16_t* pIdleB, const uint16_t* pIdleC,
-                    const uint16_t* pButtonA, const uint16_t* pButtonB, uint32_t greetingLine,
-                    const SCharacterSpeech* pSpeech);
+                    const uint16_t* pIdleA, const uint16_t* pIdleB, const uint16_t* pIdleC, const uint16_t* pButtonA,
+                    const uint16_t* pButtonB, uint32_t greetingLine, const SCharacterSpeech* pSpeech);
     ~CShellCharacter() override;
     void Update() override;
     void OnSuspend() override {}
@@ -129,6 +159,7 @@ public:
     // The model file loaded: a file that failed is neither walked, drawn, dressed nor unloaded.
     bool mModelLoaded = false;
     bool mClawLoaded = false;
+    bool mImpactLoaded = false;
 
     // The dark fade of the black xenoform boss.
     void StartDarkFade();
@@ -137,11 +168,18 @@ public:
         mFadingOut = 0;
     }
 
+    // The effects of its object type, run by the update once the matrix is built.
+    void UpdateTypeEffects();
+
 private:
     void RunKey(int32_t button, const uint16_t* pSeq, const int32_t* pLine);
     void StepDarkFade();
-    void UpdateTypeEffects();
     void UpdateBreath();
+    void UpdateWeb();
+    void UpdateBowl();
+    void UpdateHenchman();
+    void UpdateTailStrike();
+    void SetupTypeEffects();
     int32_t LoadExtra(const char* pName);
 };
 

@@ -19,15 +19,15 @@ constexpr SStrand THRAKUL_STRANDS[SHOWCASE_GOO_STRANDS] = {
     {8, 17, 4},   {8, 34, 4},   {16, 29, 28}, {16, 25, 22}, {15, 13, 11}, {17, 19, 15}, {5, 20, 21},
     {5, 20, 8},   {4, 7, 4},    {2, 19, 18},  {2, 18, 5},   {1, 7, 4}};
 constexpr SStrand SUPERKRU_STRANDS[SHOWCASE_GOO_STRANDS] = {
-    {9, 14, 15},  {9, 29, 30},  {13, 9, 5},   {11, 12, 11}, {12, 29, 28}, {12, 28, 26}, {12, 25, 22},
-    {7, 17, 4},   {7, 34, 4},   {15, 29, 28}, {15, 25, 22}, {14, 13, 11}, {16, 19, 15}, {5, 20, 21},
-    {5, 20, 8},   {4, 7, 4},    {2, 19, 18},  {2, 18, 5},   {1, 7, 4}};
+    {9, 14, 15}, {9, 29, 30}, {13, 9, 5},   {11, 12, 11}, {12, 29, 28}, {12, 28, 26}, {12, 25, 22},
+    {7, 17, 4},  {7, 34, 4},  {15, 29, 28}, {15, 25, 22}, {14, 13, 11}, {16, 19, 15}, {5, 20, 21},
+    {5, 20, 8},  {4, 7, 4},   {2, 19, 18},  {2, 18, 5},   {1, 7, 4}};
 constexpr uint32_t TEX_HEAD = 0xe6499db4u;
 
 void FillTable(SGooSource* pOut, const SStrand* pStrands, uint32_t texA, uint32_t texB) {
     for (int32_t i = 0; i < SHOWCASE_GOO_STRANDS; ++i) {
-        pOut[i] = SGooSource{pStrands[i].part, pStrands[i].a, pStrands[i].b, 0, i < 2 ? TEX_HEAD : texA,
-                             i < 2 ? TEX_HEAD : texB};
+        pOut[i] = SGooSource{pStrands[i].part,        pStrands[i].a,          pStrands[i].b, 0,
+                             i < 2 ? TEX_HEAD : texA, i < 2 ? TEX_HEAD : texB};
     }
 }
 }  // namespace

@@ -5,8 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "bosses/phantaze/phantaze.h"
 #include "bosses/vespator/vespator.h"
+#include "core/system/play_flags.h"
 #include "core/util/utils.h"
+#include "hero/web_swing.h"
 #include "render/dcrender.h"
 #include "render/m3dutils.h"
 #include "tests/frontend/shell/showcase_fixture.h"
@@ -34,7 +37,12 @@ TEST_F(ShowcaseTest, SequencesPlayAsTheListsSay) {
         {"no idle list repeats the start animation", nullptr, nullptr, nullptr, 7, -1, {7, 7, 7, 7}},
         {"a list that begins with the end is no list", EMPTY, FIVE, EMPTY, 0, -1, {5, 5, 5, 5}},
         {"only such lists: the start animation", EMPTY, EMPTY, EMPTY, 7, -1, {7, 7, 7, 7}},
-        {"the web key's sequence replaces the idle one, then idles again", TWO, nullptr, nullptr, 0, 1,
+        {"the web key's sequence replaces the idle one, then idles again",
+         TWO,
+         nullptr,
+         nullptr,
+         0,
+         1,
          {2, 9, 10, 2, 3}},
     };
     for (const SCase& c : cases) {
@@ -202,7 +210,7 @@ TEST_F(ShowcaseTest, LightingAndHiddenPartsFollowTheType) {
         uint32_t hiddenLow, hiddenHigh;
     };
     const SCase cases[] = {
-        {"lit", 0, 0x480, 2880, -2896, 1920, 0, 0},          // lit default
+        {"lit", 0, 0x480, 2880, -2896, 1920, 0, 0},           // lit default
         {"vantor", 0, 0, 0, 0, 0, 0, 0},                      // no lit face: the default record
         {"vantor", 50, 0, 1500, 3000, 1024, 0x420, 0},        // the hero's record
         {"lit", 307, 0x480, 3392, -2896, 1600, 0, 0},         //
@@ -235,7 +243,8 @@ TEST_F(ShowcaseTest, LightingAndHiddenPartsFollowTheType) {
 
 TEST_F(ShowcaseTest, DeletingKeepsTheHerosFileAndUnloadsAnyOther) {
     const int32_t savedCostume = ActiveCostume;
-    Mount({{"vantor.psx", ModelFile(12, false)}, {"vt2417.psx", ModelFile(12, false)}, {"lit.psx", ModelFile(2, true)}});
+    Mount(
+        {{"vantor.psx", ModelFile(12, false)}, {"vt2417.psx", ModelFile(12, false)}, {"lit.psx", ModelFile(2, true)}});
     ActiveCostume = 2;  // the costume's file stands for "vantor"
     delete Make("vantor", 50, nullptr);
     EXPECT_GE(Spool_FindPSX("vt2417"), 0);
@@ -348,8 +357,7 @@ TEST_F(ShowcaseTest, AGooControllerSpawnsAStrandEveryUpdateAndDiesSilentlyWithou
 }
 
 TEST_F(ShowcaseTest, TheBowlGlowBreathesAroundItsRingAndSpins) {
-    CShellSpinningGlow* pGlow =
-        new CShellSpinningGlow(CVector(0, 0, 0), 150, 120, 90, 255, 255, 255, 128, 0, 255);
+    CShellSpinningGlow* pGlow = new CShellSpinningGlow(CVector(0, 0, 0), 150, 120, 90, 255, 255, 255, 128, 0, 255);
     ASSERT_NE(pGlow, nullptr);
     pGlow->mSpin = 30;
     EXPECT_EQ(pGlow->mWobble, 52);  // 150 x 90 / 256
@@ -367,5 +375,117 @@ TEST_F(ShowcaseTest, TheBowlGlowBreathesAroundItsRingAndSpins) {
         EXPECT_EQ(pGlow->mpRing[k].mLength, 150 + s * 52 / 4096) << k;
     }
     EXPECT_EQ(pGlow->mStartAngle, 60);
+}
+}  // namespace
+
+namespace {
+int32_t CountBits(CBit* pList) {
+    int32_t n = 0;
+    for (CBit* b = pList; b; b = b->mpNext)
+        ++n;
+    return n;
+}
+template <typename T>
+int32_t CountOf(CBit* pList) {
+    int32_t n = 0;
+    for (CBit* b = pList; b; b = b->mpNext)
+        n += dynamic_cast<T*>(b) != nullptr;
+    return n;
+}
+
+TEST_F(ShowcaseTest, EachTypeMakesItsEffectsAtItsAnimationsAndFrames) {
+    struct SCase {
+        uint16_t type;
+        int32_t anim, frame;
+        int32_t updates;
+        int32_t flats, glows, lines, impacts;  // glows: the tail flash's shock ring is one
+    };
+    const SCase cases[] = {
+        {307, 0, 21, 1, 2, 0, 0, 0},  {307, 0, 38, 1, 2, 0, 0, 0},  {307, 0, 20, 1, 0, 0, 0, 0},
+        {307, 0, 39, 1, 0, 0, 0, 0},  {307, 9, 0, 1, 2, 0, 0, 0},   {307, 9, 10, 1, 0, 0, 0, 0},
+        {307, 15, 1, 2, 4, 0, 0, 0},  {307, 15, 0, 1, 0, 0, 0, 0},  {307, 15, 13, 1, 0, 0, 0, 0},
+        {312, 8, 6, 1, 0, 1, 0, 0},   {312, 8, 15, 2, 0, 2, 0, 0},  {312, 8, 7, 1, 0, 0, 0, 0},
+        {312, 21, 30, 1, 0, 0, 6, 0}, {312, 21, 29, 1, 0, 0, 0, 0}, {310, 29, 4, 2, 0, 2, 0, 2},
+        {310, 29, 5, 1, 0, 0, 0, 0},  {310, 28, 4, 1, 0, 0, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " anim " << c.anim << " frame " << c.frame);
+        std::unique_ptr<CShellCharacter> p(Make("kru", c.type, nullptr));
+        const int32_t flats = CountBits(FlatBitList), glows = CountBits(GlowList);
+        const int32_t impacts = CountOf<CShellTailImpact>(NonRenderedBitList);
+        p->mAnim = uint16_t(c.anim);
+        p->mFrame = int16_t(c.frame);
+        for (int32_t i = 0; i < c.updates; ++i)
+            p->UpdateTypeEffects();
+        EXPECT_EQ(CountBits(FlatBitList) - flats, c.flats);
+        EXPECT_EQ(CountBits(GlowList) - glows, c.glows);
+        EXPECT_EQ(CountOf<CShellTailImpact>(NonRenderedBitList) - impacts, c.impacts);
+        EXPECT_EQ(CountOf<CMovingGLine>(GLineList), c.lines);
+        for (CBit* b = GLineList; b; b = b->mpNext) {
+            if (auto* pLine = dynamic_cast<CMovingGLine*>(b)) {
+                EXPECT_EQ(pLine->mVel.y, 0);  // the streaks leave horizontally
+                EXPECT_EQ(pLine->mStartColour & 0x2000000u, 0x2000000u);
+            }
+        }
+        Bit_DeleteAll();
+    }
+}
+
+TEST_F(ShowcaseTest, TheHerosStrandLivesOnlyThroughTheWebAnimations) {
+    std::unique_ptr<CShellCharacter> p(Make("kru", 50, nullptr));
+    const struct {
+        int32_t anim, frame;
+        bool strand;
+    } steps[] = {{290, 3, false}, {290, 4, true}, {290, 30, true}, {291, 0, true}, {0, 0, false}, {291, 2, true}};
+    CWebLine* pFirst = nullptr;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.anim << " " << s.frame);
+        p->mAnim = uint16_t(s.anim);
+        p->mFrame = int16_t(s.frame);
+        p->UpdateTypeEffects();
+        EXPECT_EQ(p->mpWebLine != nullptr, s.strand);
+        if (!p->mpWebLine) continue;
+        EXPECT_TRUE(p->mpWebLine->mProtected);
+        if (!pFirst) {
+            pFirst = p->mpWebLine;
+            EXPECT_EQ(p->mpWebLine->mTwang, 1);
+        }
+        const SHookRecord hook{CSVector{0, 0, 0}, 11};
+        CVector start;
+        M3dUtils_GetDynamicHookPosition(&start, p.get(), &hook);
+        EXPECT_EQ(p->mpWebLine->mStart, start);
+    }
+}
+
+TEST_F(ShowcaseTest, TheBowlCirclesTurnOppositeWaysAndGiveBackTheirCount) {
+    const int32_t saved = BowlCircleCount;
+    const uint8_t savedContest = ElsewhenContest;
+    ElsewhenContest = 0;
+    BowlCircleCount = 0;
+    for (int32_t round = 0; round < 4; ++round) {
+        CShellCharacter* p = Make("kru", 311, nullptr);
+        ASSERT_NE(p->mpBowlGlow, nullptr);
+        EXPECT_EQ(p->mpBowlGlow->mSpin, 30);
+        EXPECT_EQ(p->mpBowlGlow->mBaseRadius, 150);
+        std::vector<CShellBowlCircle*> circles;
+        for (CBit* b = QuadBitList; b; b = b->mpNext)
+            if (auto* pCircle = dynamic_cast<CShellBowlCircle*>(b)) circles.push_back(pCircle);
+        ASSERT_EQ(circles.size(), 2u);
+        EXPECT_EQ(BowlCircleCount, 2);
+        // Newest first in the list: the second made turns the other way, faster.
+        EXPECT_GE(circles[1]->mSpin, 50);
+        EXPECT_LE(circles[1]->mSpin, 149);
+        EXPECT_GE(circles[0]->mSpin, -249);
+        EXPECT_LE(circles[0]->mSpin, -150);
+        const int32_t phase = circles[0]->mPhase;
+        Bit_UpdateAll();
+        EXPECT_EQ(circles[0]->mPhase, phase + circles[0]->mSpin);
+        delete p;
+        Bit_UpdateAll();
+        Bit_Reap();
+        EXPECT_EQ(BowlCircleCount, 0);
+    }
+    BowlCircleCount = saved;
+    ElsewhenContest = savedContest;
 }
 }  // namespace
