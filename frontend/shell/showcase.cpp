@@ -408,6 +408,13 @@ void CShellCharacter::UpdateTypeEffects() {
                 if (Rand_Int(200) == 0) mThrakulGooTimer = 40 + Rand_Int(30);
             }
             break;
+        case 324:
+            if (!mpFireDeath && !mpEffectQuads) {
+                // The patch stays under the character.
+                mpEffectQuads = new CShellEffectQuads(mPos + CVector(0, 100 * 4096, 0), mAngles, 256);
+                if (mpEffectQuads) mpEffectQuads->mProtected = 1;
+            }
+            break;
         default: break;
     }
 }

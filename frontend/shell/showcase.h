@@ -110,6 +110,32 @@ public:
     int32_t mSpin = 0;
 };
 
+// A 2 x 2 patch of quads lying under the Xenoform creature, its outer corners breathing in and out.
+class CShellEffectQuads : public CQuadBit {
+public:
+    CShellEffectQuads(const CVector& position, const CSVector& angles, int32_t scale);
+    ~CShellEffectQuads() override;
+    void Update() override;
+    CVector mBase;
+    CSVector mAngles;
+    int32_t mScale = 256;
+    int32_t mSmoothCountA = 0, mSmoothCountB = 0, mSmoothShiftA = 1, mSmoothShiftB = 1;
+
+protected:
+    CQuadBit* mpQuadB = nullptr;
+    CQuadBit* mpQuadC = nullptr;
+    CQuadBit* mpQuadD = nullptr;
+
+public:
+    CVector mCorner[4];  // hides the quad's own corners: the patch's outer corners
+    int32_t mCornerPhase[4] = {};
+    int32_t mCornerSpeed[4] = {};
+    CQuadBit* Quad(int32_t i) { return i == 0 ? this : i == 1 ? mpQuadB : i == 2 ? mpQuadC : mpQuadD; }
+
+private:
+    void Layout();
+};
+
 // ---- The character. ----
 class CShellCharacter : public CSuper {
 public:
@@ -143,7 +169,7 @@ public:
     CVertexWobble* mpWobbleB = nullptr;
     int32_t mFireRegion = -1;
     CBit* mpFireDeath = nullptr;
-    CBit* mpEffectQuads = nullptr;
+    CShellEffectQuads* mpEffectQuads = nullptr;
     int32_t mFadingOut = 0;
     int32_t mFadingIn = 0;
     CShellVraskElectrified* mpVraskGoo = nullptr;

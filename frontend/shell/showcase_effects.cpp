@@ -1,4 +1,6 @@
 // The front end's copies of the bosses' effects: goo controllers and the breathing glow.
+#include <utility>
+
 #include "core/math/matrix.h"
 #include "core/util/rand.h"
 #include "frontend/shell/showcase.h"
@@ -96,4 +98,82 @@ void CShellGlow::Update() {
 void CShellSpinningGlow::Update() {
     CShellGlow::Update();
     mStartAngle = int16_t(mStartAngle + mSpin);
+}
+
+CShellEffectQuads::CShellEffectQuads(const CVector& position, const CSVector& angles, int32_t scale)
+    : mBase(position), mAngles(angles), mScale(scale) {
+    mpQuadB = new CQuadBit;
+    mpQuadC = new CQuadBit;
+    mpQuadD = new CQuadBit;
+    for (int32_t i = 0; i < 4; ++i) {
+        CQuadBit* pQuad = Quad(i);
+        if (!pQuad) continue;
+        if (i > 0) {
+            pQuad->mProtected = 1;
+            pQuad->mType = 39;
+        }
+        pQuad->SetTexture("Effects", i);
+        pQuad->SetOpaque();
+    }
+    const int32_t d = mAngles.y;
+    const CVector forward(-Math_Sin(d) * 80, 0, -Math_Cos(d) * 80);
+    const CVector right(Math_Cos(d) * 80, 0, -Math_Sin(d) * 80);
+    mCorner[0] = mBase - forward - right;
+    mCorner[1] = mBase + forward - right;
+    mCorner[2] = mBase - forward + right;
+    mCorner[3] = mBase + forward + right;
+    for (int32_t k = 0; k < 4; ++k)
+        mCornerPhase[k] = Rand_Int(4096);
+    for (int32_t k = 0; k < 4; ++k)
+        mCornerSpeed[k] = 30 + Rand_Int(120);
+    Layout();
+}
+
+CShellEffectQuads::~CShellEffectQuads() {
+    delete mpQuadB;
+    delete mpQuadC;
+    delete mpQuadD;
+}
+
+void CShellEffectQuads::Layout() {
+    const CVector* c = mCorner;
+    const CVector m01 = (c[0] + c[1]) >> 1, m13 = (c[1] + c[3]) >> 1, m23 = (c[2] + c[3]) >> 1,
+                  m02 = (c[0] + c[2]) >> 1, m = (m13 + m02) >> 1;
+    SetCorners(c[0], m01, m02, m);
+    if (mpQuadB) mpQuadB->SetCorners(m01, c[1], m, m13);
+    if (mpQuadC) mpQuadC->SetCorners(m02, m, c[2], m23);
+    if (mpQuadD) mpQuadD->SetCorners(m, m13, m23, c[3]);
+}
+
+void CShellEffectQuads::Update() {
+    for (auto [pCount, pShift] :
+         {std::pair{&mSmoothCountA, &mSmoothShiftA}, std::pair{&mSmoothCountB, &mSmoothShiftB}}) {
+        if (*pCount > 0) {
+            --*pCount;
+        } else {
+            *pCount = 5 + Rand_Int(5);
+            *pShift = 1 + Rand_Int(5);
+        }
+    }
+    int32_t length[4];
+    for (int32_t k = 0; k < 4; ++k) {
+        mCornerPhase[k] += mCornerSpeed[k];
+        length[k] = ((((Math_Sin(mCornerPhase[k]) * 20) >> 12) + 80) * mScale) >> 8;
+    }
+    const int32_t d = mAngles.y;
+    const CVector f(Math_Sin(-d), 0, -Math_Cos(d)), r(Math_Cos(d), 0, Math_Sin(-d));
+    const CVector target0 = mBase - (f + r) * length[0];
+    const CVector target1 = mBase + (f - r) * length[1];
+    const CVector target2 = mBase - (f - r) * length[2];
+    const CVector target3 = mBase + (f + r) * length[3];
+    auto ease = [](CVector& corner, const CVector& target, int32_t shift) {
+        corner.x += (target.x - corner.x) >> shift;
+        corner.z += (target.z - corner.z) >> shift;
+        corner.y = target.y;
+    };
+    ease(mCorner[0], target0, mSmoothShiftA);
+    ease(mCorner[2], target2, mSmoothShiftB);
+    mCorner[1] = target1;
+    mCorner[3] = target3;
+    Layout();
 }

@@ -489,3 +489,51 @@ TEST_F(ShowcaseTest, TheBowlCirclesTurnOppositeWaysAndGiveBackTheirCount) {
     ElsewhenContest = savedContest;
 }
 }  // namespace
+
+namespace {
+TEST_F(ShowcaseTest, TheEffectQuadsStartAtTheirCornersAndBreatheWithinReach) {
+    const CVector base(1000 * 4096, 50 * 4096, -300 * 4096);
+    CShellEffectQuads* pQuads = new CShellEffectQuads(base, CSVector{0, 0, 0}, 256);
+    ASSERT_NE(pQuads, nullptr);
+    const CVector u(4096, 0, 0), w(0, 0, 4096);
+    EXPECT_EQ(pQuads->mCorner[0], base - u * 80 + w * 80);
+    EXPECT_EQ(pQuads->mCorner[1], base - u * 80 - w * 80);
+    EXPECT_EQ(pQuads->mCorner[2], base + u * 80 + w * 80);
+    EXPECT_EQ(pQuads->mCorner[3], base + u * 80 - w * 80);
+    // The first quad runs from the first corner to the centre.
+    EXPECT_EQ(pQuads->mPos, pQuads->mCorner[0]);
+    EXPECT_EQ(pQuads->CQuadBit::mCorner[2], base);
+    EXPECT_EQ(pQuads->Quad(3)->CQuadBit::mCorner[2], pQuads->mCorner[3]);
+    for (int32_t i = 1; i < 4; ++i) {
+        ASSERT_NE(pQuads->Quad(i), nullptr);
+        EXPECT_TRUE(pQuads->Quad(i)->mProtected);
+        EXPECT_EQ(pQuads->Quad(i)->mType, 39);
+    }
+    const double reach = 100.0 * 1.41422 * 4096;
+    for (int32_t n = 0; n < 400; ++n) {
+        pQuads->Update();
+        for (int32_t k = 0; k < 4; ++k) {
+            const double dx = pQuads->mCorner[k].x - base.x, dz = pQuads->mCorner[k].z - base.z;
+            ASSERT_LE(dx * dx + dz * dz, reach * reach) << n << " " << k;
+            EXPECT_EQ(pQuads->mCorner[k].y, base.y);
+        }
+    }
+    // Corners 1 and 3 sit on their targets: 60 to 100 units out along each axis.
+    EXPECT_EQ(pQuads->mCorner[1].x - base.x, pQuads->mCorner[1].z - base.z);
+    EXPECT_GE(pQuads->mCorner[3].x - base.x, 60 * 4096);
+    EXPECT_LE(pQuads->mCorner[3].x - base.x, 100 * 4096);
+    delete pQuads;
+    EXPECT_EQ(CountBits(QuadBitList), 0);
+}
+
+TEST_F(ShowcaseTest, TheXenoformKeepsAPatchUnderItself) {
+    std::unique_ptr<CShellCharacter> p(Make("kru", 324, nullptr));
+    p->UpdateTypeEffects();
+    ASSERT_NE(p->mpEffectQuads, nullptr);
+    EXPECT_EQ(p->mpEffectQuads->mBase, p->mPos + CVector(0, 100 * 4096, 0));
+    EXPECT_TRUE(p->mpEffectQuads->mProtected);
+    CShellEffectQuads* pFirst = p->mpEffectQuads;
+    p->UpdateTypeEffects();
+    EXPECT_EQ(p->mpEffectQuads, pFirst);
+}
+}  // namespace
