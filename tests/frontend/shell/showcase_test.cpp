@@ -537,3 +537,50 @@ TEST_F(ShowcaseTest, TheXenoformKeepsAPatchUnderItself) {
     EXPECT_EQ(p->mpEffectQuads, pFirst);
 }
 }  // namespace
+
+namespace {
+TEST_F(ShowcaseTest, TheBlackXenoformWearsGooOnItsWebSequenceAndDarkensOnItsPunchSequence) {
+    static constexpr uint16_t IDLE[] = {1, END};
+    static constexpr uint16_t WEB[] = {5, END};
+    static constexpr uint16_t PUNCH[] = {2, 13, 3, 3, 3, 3, 3, 3, 3, 3, 12, END};
+    std::unique_ptr<CShellCharacter> p(Make("kru", 313, IDLE, nullptr, nullptr, WEB, PUNCH));
+    p->mpSeqBegin = p->mpSeqCur = WEB;
+    p->UpdateTypeEffects();
+    ASSERT_NE(p->mpVraskGoo, nullptr);
+    EXPECT_TRUE(p->mpVraskGoo->mProtected);
+    p->mpSeqBegin = p->mpSeqCur = IDLE;
+    p->UpdateTypeEffects();
+    EXPECT_EQ(p->mpVraskGoo, nullptr);
+    EXPECT_EQ(p->mFadingIn, 1);  // any other sequence brings the model back
+
+    struct SStep {
+        int32_t index, frame;
+        int32_t fadingOut, fadingIn;
+    };
+    const SStep steps[] = {{0, 0, 0, 0},  {1, 44, 0, 0}, {1, 45, 1, 0}, {2, 45, 1, 0},
+                           {10, 1, 1, 0}, {10, 2, 0, 1}, {0, 3, 0, 0}};
+    p->mFadingIn = 0;
+    for (const SStep& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.index << " " << s.frame);
+        p->mpSeqBegin = PUNCH;
+        p->mpSeqCur = PUNCH + s.index;
+        p->mFrame = int16_t(s.frame);
+        p->UpdateTypeEffects();
+        EXPECT_EQ(p->mFadingOut, s.fadingOut);
+        EXPECT_EQ(p->mFadingIn, s.fadingIn);
+        if (s.index == 0) {
+            EXPECT_EQ(p->mColour, 0x202020u);
+            EXPECT_TRUE(p->mFlags & CBody::BODYFLAG_LIT);
+        }
+    }
+    // The first entry again while dark: grey 32 every update, the fade-out left set.
+    p->mpSeqCur = PUNCH + 1;
+    p->mFrame = 45;
+    p->UpdateTypeEffects();
+    p->mpSeqCur = PUNCH;
+    p->UpdateTypeEffects();
+    EXPECT_EQ(p->mFadingOut, 1);
+    EXPECT_EQ(p->mColour, 0x202020u);
+    EXPECT_FALSE(p->mSuperFlags & CSuper::SUPERFLAG_OUTLINE);
+}
+}  // namespace
