@@ -22,7 +22,7 @@ uint8_t QuipCursor = 0;
 int32_t (*ShowcaseSpeech)(int32_t line, int32_t variant, int32_t priority) = Speech_PlayItem;
 
 namespace {
-constexpr int32_t PAD_RECORD_WEB = 0, PAD_RECORD_PUNCH = 1;
+constexpr int32_t PAD_RECORD_WEB = 0, PAD_RECORD_PUNCH = 1, PAD_RECORD_KICK = 2;
 constexpr uint32_t FACE_LIT = 0x4;
 constexpr int32_t QUIP_TRIES = 11;
 
@@ -409,7 +409,23 @@ void CShellCharacter::UpdateTypeEffects() {
             }
             break;
         case 324:
-            if (!mpFireDeath && !mpEffectQuads) {
+            if (!mpFireDeath && mpSeqBegin && mpSeqBegin == AsList(mpButtonSeqB)) {
+                mpFireDeath = new CShellXennyFireDeath(this);
+                if (mpFireDeath) mpFireDeath->mProtected = 1;
+            }
+            if (mpFireDeath) {
+                delete mpEffectQuads;
+                mpEffectQuads = nullptr;
+                if (mpFireDeath->mDone) {
+                    delete mpFireDeath;
+                    mpFireDeath = nullptr;
+                    PickSequence(0);
+                    Pads[0].mButtons[PAD_RECORD_KICK].mPressed = 0;
+                    Pads[0].mButtons[PAD_RECORD_PUNCH].mPressed = 0;
+                }
+                break;
+            }
+            if (!mpEffectQuads) {
                 // The patch stays under the character.
                 mpEffectQuads = new CShellEffectQuads(mPos + CVector(0, 100 * 4096, 0), mAngles, 256);
                 if (mpEffectQuads) mpEffectQuads->mProtected = 1;

@@ -136,6 +136,47 @@ private:
     void Layout();
 };
 
+// The burning death of the Xenoform creature: it glows, sinks through its burn height leaving scorch
+// marks and embers, and stands again where it stood.
+class CShellXennyFireDeath : public CNonRenderedBit {
+public:
+    explicit CShellXennyFireDeath(CSuper* pVictim);
+    ~CShellXennyFireDeath() override;
+    void Update() override;
+    SMemHandle mhVictim{nullptr, 0};
+    CVector* mpSamples = nullptr;  // one a model part; null when there is none or no room
+    int32_t mSampleCount = 0;
+    int32_t mPulsePhase = 0;
+    int32_t mStartY = 0;
+    int32_t mDone = 0;
+    int32_t mBurnHeight = 0;  // whole units
+};
+class CShellXennyFire : public CSuper {
+public:
+    explicit CShellXennyFire(const CVector& position);
+    void Update() override;
+    void OnSuspend() override {}
+    int32_t mGrey = 128;
+};
+class CShellXennyEmber : public CFlatBit {
+public:
+    CShellXennyEmber(const CVector& position, int32_t strength);
+    void Update() override;
+    CVector mCentre;
+    int32_t mRadius = 0;
+    int32_t mPhaseA = 0, mPhaseB = 0;
+    int32_t mRiseDelay = 0, mRiseSpeed = 0;
+    uint8_t mRGB[3] = {255, 128, 0};
+};
+class CShellXennyGrowQuad : public CQuadBit {
+public:
+    explicit CShellXennyGrowQuad(const CVector& point);
+    void Update() override;
+    CVector mCentre;
+    int32_t mSize = 0;
+    int32_t mTargetSize = 0;
+};
+
 // ---- The character. ----
 class CShellCharacter : public CSuper {
 public:
@@ -168,7 +209,7 @@ public:
     CVertexWobble* mpWobbleA = nullptr;
     CVertexWobble* mpWobbleB = nullptr;
     int32_t mFireRegion = -1;
-    CBit* mpFireDeath = nullptr;
+    CShellXennyFireDeath* mpFireDeath = nullptr;
     CShellEffectQuads* mpEffectQuads = nullptr;
     int32_t mFadingOut = 0;
     int32_t mFadingIn = 0;

@@ -49,7 +49,8 @@ protected:
         Mount({{"vantor.psx", ModelFile(12, false)},
                {"lit.psx", ModelFile(2, true)},
                {"kru.psx", ModelFile(46, true)},
-               {"claw.psx", ModelFile(1, false)}});
+               {"claw.psx", ModelFile(1, false)},
+               {"fire.psx", ModelFile(1, false)}});
     }
     void TearDown() override {
         mBits.reset();

@@ -227,7 +227,7 @@ TEST_F(ShowcaseTest, LightingAndHiddenPartsFollowTheType) {
         EXPECT_EQ(p->mFlags & 0x480, c.flags);
         EXPECT_TRUE(p->mFlags & CBody::BODYFLAG_SCALED);
         EXPECT_EQ(p->mPos.y, -32 * 4096);
-        EXPECT_EQ(p->mFireRegion, -1);
+        EXPECT_EQ(p->mFireRegion >= 0, c.type == 324);  // the region of "fire"
         if (c.colour00 || c.direction01) {
             const auto* pLight = static_cast<const SLightingRecord*>(p->mpLighting);
             EXPECT_EQ(pLight->mColours[0][0], c.colour00);
@@ -582,5 +582,57 @@ TEST_F(ShowcaseTest, TheBlackXenoformWearsGooOnItsWebSequenceAndDarkensOnItsPunc
     EXPECT_EQ(p->mFadingOut, 1);
     EXPECT_EQ(p->mColour, 0x202020u);
     EXPECT_FALSE(p->mSuperFlags & CSuper::SUPERFLAG_OUTLINE);
+}
+}  // namespace
+
+namespace {
+TEST_F(ShowcaseTest, AFullFireDeathLeavesScorchMarksAndStandsTheXenoformAgain) {
+    static constexpr uint16_t IDLE[] = {1, END};
+    static constexpr uint16_t PUNCH[] = {7, END};
+    std::unique_ptr<CShellCharacter> p(Make("kru", 324, IDLE, nullptr, nullptr, nullptr, PUNCH));
+    ASSERT_GE(p->mFireRegion, 0);
+    const int32_t startY = p->mPos.y;
+    const uint16_t flags = p->mFlags;
+    p->UpdateTypeEffects();
+    ASSERT_NE(p->mpEffectQuads, nullptr);
+    p->mpSeqBegin = p->mpSeqCur = PUNCH;
+    p->UpdateTypeEffects();
+    ASSERT_NE(p->mpFireDeath, nullptr);
+    EXPECT_EQ(p->mpEffectQuads, nullptr);
+    EXPECT_EQ(p->mFlags & 0x408, 0x408);
+    EXPECT_EQ(p->mpFireDeath->mBurnHeight, startY / 4096 + 100);
+    EXPECT_EQ(p->mpFireDeath->mSampleCount, 46);
+    Press(1);
+    Press(2);
+    int32_t updates = 0, lowest = startY;
+    while (p->mpFireDeath && updates < 500) {
+        Bit_UpdateAll();
+        p->UpdateTypeEffects();
+        if (p->mpFireDeath) lowest = std::max(lowest, p->mPos.y);
+        ++updates;
+    }
+    ASSERT_EQ(p->mpFireDeath, nullptr);
+    // 30 frames of glowing, then 4 units a frame until 200 units below where it stood.
+    EXPECT_EQ(updates, 30 + 51);
+    EXPECT_GT(lowest, startY + 199 * 4096);
+    EXPECT_EQ(p->mPos.y, startY);
+    EXPECT_EQ(p->mFlags & 0x408, 0);  // the burning look goes, the lit tint with it
+    EXPECT_EQ(p->mFlags & ~0x40Cu, flags & ~0x40Cu);
+    EXPECT_FALSE(p->mSuperFlags & 0x08);
+    EXPECT_EQ(p->mpSeqBegin, IDLE);
+    EXPECT_EQ(Pads[0].mButtons[1].mPressed, 0);
+    EXPECT_EQ(Pads[0].mButtons[2].mPressed, 0);
+    EXPECT_EQ(CountOf<CShellXennyGrowQuad>(QuadBitList), 46);
+    EXPECT_GT(CountOf<CShellXennyEmber>(FlatBitList), 0);
+}
+
+TEST_F(ShowcaseTest, AFireDeathRefusesAnythingButTheXenoform) {
+    std::unique_ptr<CShellCharacter> p(Make("kru", 50, nullptr));
+    const uint16_t flags = p->mFlags;
+    CShellXennyFireDeath* pDeath = new CShellXennyFireDeath(p.get());
+    ASSERT_NE(pDeath, nullptr);
+    EXPECT_EQ(pDeath->mDone, 1);
+    EXPECT_EQ(p->mFlags, flags);
+    delete pDeath;
 }
 }  // namespace
