@@ -180,6 +180,7 @@ CShellCharacter::CShellCharacter(const char* pModel, uint16_t type, int16_t scal
         case 310:
             if (!lit) Sys_Assert("Vespator not lit?");
             mHiddenParts[0] = 0xFE0000u;
+            mTailBody.mRegion = TAIL_NONE;
             mImpactLoaded = LoadExtra("vsimpact") >= 0;
             break;
         case 311:
@@ -220,7 +221,10 @@ CShellCharacter::~CShellCharacter() {
         }
     }
     if (mType == 324 && mFireRegion >= 0) Spool_UnloadPSX("fire");
-    if (mType == 310 && mImpactLoaded) Spool_UnloadPSX("vsimpact");
+    if (mType == 310) {
+        ReleaseTail();
+        if (mImpactLoaded) Spool_UnloadPSX("vsimpact");
+    }
     if (mType == 308 || mType == 309) {
         if (mClawLoaded) Spool_UnloadPSX("claw");
         for (int32_t i = 0; i < 4; ++i) {
@@ -307,6 +311,7 @@ void CShellCharacter::Update() {
     }
     StepAnim();
     StepDarkFade();
+    if (mType == 310 && mTailBody.mRegion == TAIL_NONE) BuildTailModel();
     DCRender_SetItemMatrix(this);
     UpdateTypeEffects();
 }
@@ -346,7 +351,10 @@ void CShellCharacter::UpdateTypeEffects() {
     switch (mType) {
         case 50: UpdateWeb(); break;
         case 307: UpdateBreath(); break;
-        case 310: UpdateTailStrike(); break;
+        case 310:
+            UpdateTailPoints();
+            UpdateTailStrike();
+            break;
         case 311: UpdateBowl(); break;
         case 312: UpdateHenchman(); break;
         case 308: UpdateArms(); break;

@@ -235,6 +235,20 @@ public:
         mFadingOut = 0;
     }
 
+    // The tail of type 310: the tailed boss's tube mesh, built into a free model region, bent along two
+    // curves through the hidden tail parts and drawn after the character.
+    void BuildTailModel();
+    void UpdateTailPoints();
+    void DrawTail();
+    void ReleaseTail();
+    static constexpr uint8_t TAIL_NONE = 0xFF;
+    CBody mTailBody;
+    uint32_t mTailModelCount = 0;
+    uint8_t* mpTailModel = nullptr;
+    uint8_t* mpTailColours = nullptr;
+    CVector mTailControl[4];                    // whole units
+    CVector mTailPoints[VESPATOR_TAIL_POINTS];  // 20.12, root first
+
     // The effects of its object type, run by the update once the matrix is built.
     void UpdateTypeEffects();
 

@@ -2,12 +2,14 @@
 // of its type, the dark fade, what its deletion unloads, and the front end's own effects.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "bosses/phantaze/phantaze.h"
 #include "bosses/vespator/vespator.h"
 #include "core/system/play_flags.h"
+#include "core/util/reader.h"
 #include "core/util/utils.h"
 #include "hero/web_swing.h"
 #include "render/dcrender.h"
@@ -634,5 +636,81 @@ TEST_F(ShowcaseTest, AFireDeathRefusesAnythingButTheXenoform) {
     EXPECT_EQ(pDeath->mDone, 1);
     EXPECT_EQ(p->mFlags, flags);
     delete pDeath;
+}
+}  // namespace
+
+namespace {
+int32_t FreeRegions() {
+    int32_t n = 0;
+    for (const SPSXRegion& r : PSXRegions)
+        n += r.mName[0] == 0;
+    return n;
+}
+
+TEST_F(ShowcaseTest, TheTailWaitsForItsTextureWithoutClaimingARegion) {
+    std::unique_ptr<CShellCharacter> p(Make("kru", 310, nullptr));
+    EXPECT_EQ(p->mTailBody.mRegion, CShellCharacter::TAIL_NONE);
+    const int32_t free = FreeRegions();
+    for (int32_t i = 0; i < 3; ++i) {
+        p->Update();
+        EXPECT_EQ(FreeRegions(), free);
+        EXPECT_EQ(p->mTailBody.mRegion, CShellCharacter::TAIL_NONE);
+        EXPECT_TRUE(Traced("No texture"));
+    }
+    p->DrawTail();  // nothing built: nothing drawn
+}
+
+TEST_F(ShowcaseTest, TheTailIsBuiltOnceIntoAFreeRegionBentAlongItsPartsAndReleased) {
+    {
+        std::unique_ptr<CShellCharacter> p(Make("kru", 310, nullptr));
+        constexpr int32_t ENTRY = 450;
+        constexpr uint32_t CHECKSUM = 0x7A11C0DE;
+        STextureEntry& e = TextureEntries[ENTRY];
+        e = STextureEntry{};
+        e.mX0 = 16, e.mY0 = 32, e.mX3 = 80, e.mY3 = 96;
+        e.mHandle = 7;
+        e.mChecksum = CHECKSUM;
+        e.mpNext = TextureHash[CHECKSUM & 0x1FF];
+        TextureHash[CHECKSUM & 0x1FF] = &e;
+        STexNameRow* pRow = nullptr;
+        for (STexNameRow& row : TexNameTable)
+            if (!row.mUsed) {
+                row.mUsed = 1;
+                std::strcpy(row.mName, "new_vspt_tail");
+                row.mChecksum = CHECKSUM;
+                row.mRegion = 0;
+                pRow = &row;
+                break;
+            }
+        ASSERT_NE(pRow, nullptr);
+        const int32_t free = FreeRegions();
+        p->Update();
+        ASSERT_NE(p->mTailBody.mRegion, CShellCharacter::TAIL_NONE);
+        const int32_t region = p->mTailBody.mRegion;
+        EXPECT_STREQ(PSXRegions[region].mName, "S");
+        EXPECT_EQ(FreeRegions(), free - 1);
+        EXPECT_EQ(Get_U16(p->mpTailModel + 2), 92);
+        EXPECT_EQ(Get_U16(p->mpTailModel + 6), 88);
+        EXPECT_EQ(p->mTailBody.mFlags & 0x480, 0x480);
+        p->Update();
+        EXPECT_EQ(p->mTailBody.mRegion, region);  // built once
+        auto origin = [&](int32_t part) {
+            const SHookRecord hook{CSVector{0, 0, 0}, uint16_t(part)};
+            CVector v;
+            M3dUtils_GetDynamicHookPosition(&v, p.get(), &hook);
+            return (v >> 12) << 12;
+        };
+        EXPECT_EQ(p->mTailPoints[0], origin(17));
+        EXPECT_EQ(p->mTailPoints[11], origin(20));
+        EXPECT_EQ(p->mTailPoints[22], origin(23));
+        p->DrawTail();
+        EXPECT_EQ(RawModelDraw, 0);
+        p.reset();
+        for (const SPSXRegion& r : PSXRegions)
+            EXPECT_STRNE(r.mName, "S");
+        *pRow = STexNameRow{};
+        TextureHash[CHECKSUM & 0x1FF] = e.mpNext;
+        e = STextureEntry{};
+    }
 }
 }  // namespace
