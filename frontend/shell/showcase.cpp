@@ -7,6 +7,7 @@
 #include "core/input/pad.h"
 #include "core/sound/speech.h"
 #include "core/system/pctimer.h"
+#include "core/system/play_flags.h"
 #include "core/system/sys.h"
 #include "core/util/rand.h"
 #include "core/util/reader.h"
@@ -221,6 +222,7 @@ CShellCharacter::~CShellCharacter() {
         }
     }
     if (mType == 324 && mFireRegion >= 0) Spool_UnloadPSX("fire");
+    if (mType == 311 && ElsewhenContest && mFishLoaded) Spool_UnloadPSX("goldfish");
     if (mType == 310) {
         ReleaseTail();
         if (mImpactLoaded) Spool_UnloadPSX("vsimpact");

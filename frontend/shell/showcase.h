@@ -177,6 +177,18 @@ public:
     int32_t mTargetSize = 0;
 };
 
+// The goldfish swimming round the illusionist's bowl (the contest's look) while its character lives.
+class CShellBowlFish : public CItem {
+public:
+    explicit CShellBowlFish(CSuper* pCharacter);
+    ~CShellBowlFish() override;
+    void Update() override;
+    void OnSuspend() override {}
+    SMemHandle mhCharacter{nullptr, 0};
+    int32_t mFast = 0;
+    int32_t mBobPhase = 0, mRadiusPhase = 0, mTurnTimer = 0, mStepTimer = 0, mAngle = 0;
+};
+
 // ---- The character. ----
 class CShellCharacter : public CSuper {
 public:
@@ -227,6 +239,7 @@ public:
     bool mModelLoaded = false;
     bool mClawLoaded = false;
     bool mImpactLoaded = false;
+    bool mFishLoaded = false;
 
     // The dark fade of the black xenoform boss.
     void StartDarkFade();

@@ -80,6 +80,47 @@ void CShellBowlCircle::Update() {
     SetCorners(c0, c1, c2, c3);
 }
 
+CShellBowlFish::CShellBowlFish(CSuper* pCharacter) {
+    mhCharacter = Mem_MakeHandle(pCharacter);
+    SetModel("goldfish");
+    mType = 506;
+    AddToList(&MiscList);
+    mFlags |= BODYFLAG_SCALED;
+    mSpin.y = 50;
+    mScale = CSVector{10000, 10000, 10000};
+}
+
+CShellBowlFish::~CShellBowlFish() { RemoveFromList(&MiscList); }
+
+void CShellBowlFish::Update() {
+    CSuper* pCharacter = static_cast<CSuper*>(Mem_GetHandlePtr(mhCharacter));
+    if (!pCharacter) {
+        Kill();
+        return;
+    }
+    if (!HasPart(pCharacter, 1)) return;
+    DCRender_SetItemMatrix(pCharacter);
+    if (mTurnTimer) --mTurnTimer;
+    if (mTurnTimer == 0) {
+        mTurnTimer = Rand_Int(400) + 20;
+        mSpin.y = int16_t(-mSpin.y);
+    }
+    if (mStepTimer) --mStepTimer;
+    if (mStepTimer == 0) {
+        mStepTimer = 20;
+        int32_t step = Rand_Int(90) + 40;
+        if (mSpin.y < 0) step = -step;
+        mSpin.y = int16_t(step);
+    }
+    mAngle += mSpin.y;
+    const int32_t r = (Math_Sin(mRadiusPhase) * 500) / 4096 + 2300;
+    mRadiusPhase += 10;
+    const int32_t h = (Math_Sin(mBobPhase) * 600) / 4096 - 11200;
+    mBobPhase += 80;
+    mPos = Hook(pCharacter, (Math_Sin(mAngle) * r) >> 12, h, ((Math_Cos(mAngle) * r) >> 12) - 2500, 1);
+    mAngles.y = int16_t(mSpin.y > 0 ? mAngle : mAngle + 2048);
+}
+
 void CShellCharacter::SetupTypeEffects() {
     if (mType == 311) {
         mpBowlGlow = new CShellSpinningGlow(CVector(0, 0, 0), 150, 120, 90, 255, 255, 255, 128, 0, 255);
@@ -87,7 +128,10 @@ void CShellCharacter::SetupTypeEffects() {
             mpBowlGlow->mSpin = 30;
             mpBowlGlow->mProtected = 1;
         }
-        if (!ElsewhenContest) {
+        if (ElsewhenContest) {
+            mFishLoaded = Spool_PSX("goldfish", 0) >= 0;
+            if (mFishLoaded) new CShellBowlFish(this);
+        } else {
             new CShellBowlCircle(this);
             new CShellBowlCircle(this);
         }

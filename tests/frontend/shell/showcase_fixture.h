@@ -50,7 +50,8 @@ protected:
                {"lit.psx", ModelFile(2, true)},
                {"kru.psx", ModelFile(46, true)},
                {"claw.psx", ModelFile(1, false)},
-               {"fire.psx", ModelFile(1, false)}});
+               {"fire.psx", ModelFile(1, false)},
+               {"goldfish.psx", ModelFile(1, false)}});
     }
     void TearDown() override {
         mBits.reset();

@@ -714,3 +714,35 @@ TEST_F(ShowcaseTest, TheTailIsBuiltOnceIntoAFreeRegionBentAlongItsPartsAndReleas
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(ShowcaseTest, WithTheContestTheBowlHoldsAGoldfishInsteadOfCircles) {
+    const uint8_t savedContest = ElsewhenContest;
+    const int32_t savedCount = BowlCircleCount;
+    ElsewhenContest = 1;
+    CShellCharacter* p = Make("kru", 311, nullptr);
+    EXPECT_GE(Spool_FindPSX("goldfish"), 0);
+    EXPECT_EQ(CountOf<CShellBowlCircle>(QuadBitList), 0);
+    EXPECT_EQ(BowlCircleCount, savedCount);
+    CShellBowlFish* pFish = nullptr;
+    for (CItem* i = MiscList; i; i = static_cast<CItem*>(i->mpNext))
+        if (auto* f = dynamic_cast<CShellBowlFish*>(i)) pFish = f;
+    ASSERT_NE(pFish, nullptr);
+    EXPECT_EQ(pFish->mType, 506);
+    EXPECT_EQ(pFish->mScale.x, 10000);
+    for (int32_t i = 0; i < 30; ++i) {
+        pFish->Update();
+        const int32_t step = pFish->mSpin.y < 0 ? -pFish->mSpin.y : pFish->mSpin.y;
+        if (i >= 1) {
+            EXPECT_GE(step, 40);
+            EXPECT_LE(step, 129);  // never doubled
+        }
+    }
+    delete p;
+    EXPECT_LT(Spool_FindPSX("goldfish"), 0);
+    pFish->Update();
+    EXPECT_TRUE(pFish->IsDead());
+    delete pFish;
+    ElsewhenContest = savedContest;
+}
+}  // namespace
