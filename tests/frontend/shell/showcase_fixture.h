@@ -15,6 +15,7 @@
 #include "core/util/rand.h"
 #include "frontend/shell/showcase.h"
 #include "tests/effects/bit_fixture.h"
+#include "tests/fixtures/game_heap.h"
 #include "tests/fixtures/psx_anim_writer.h"
 #include "tests/render/spool_fixture.h"
 
@@ -51,9 +52,11 @@ protected:
                {"kru.psx", ModelFile(46, true)},
                {"claw.psx", ModelFile(1, false)},
                {"fire.psx", ModelFile(1, false)},
-               {"goldfish.psx", ModelFile(1, false)}});
+               {"goldfish.psx", ModelFile(1, false)},
+               {"holed.psx", ModelFile(46, true, 5)}});
     }
     void TearDown() override {
+        Fix_DeleteAllItems();  // the fire items and fish the effects put in the item lists
         mBits.reset();
         ShowcaseSpeech = mSavedSpeech;
         for (int32_t i = 0; i < SHOWCASE_QUIPS; ++i)
@@ -67,11 +70,15 @@ protected:
 
     // A model file of `parts` one-quad models, each its own part, part i standing i units along x; its
     // faces lit or not; ANIMS animations of FRAMES frames.
-    static ByteVec ModelFile(uint32_t parts, bool lit) {
+    static ByteVec ModelFile(uint32_t parts, bool lit, int32_t emptyPart = -1) {
         SPsxFile f;
         for (uint32_t i = 0; i < parts; ++i) {
             SPsxModel m = Spool_QuadModel(0, lit ? 0x7 : 0x3);
             m.word26 = -1;
+            if (int32_t(i) == emptyPart) {  // a part without vertices
+                m = SPsxModel{};
+                m.word26 = -1;
+            }
             f.models.push_back(Psx_WriteModel(m));
             f.modelChecksums.push_back(0x66000000u + i);
             f.items.push_back(SPsxItem{.model = uint16_t(i)});

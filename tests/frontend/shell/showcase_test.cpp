@@ -746,3 +746,17 @@ TEST_F(ShowcaseTest, WithTheContestTheBowlHoldsAGoldfishInsteadOfCircles) {
     ElsewhenContest = savedContest;
 }
 }  // namespace
+
+namespace {
+TEST_F(ShowcaseTest, AFireDeathTakesNoSampleFromAPartWithoutVertices) {
+    std::unique_ptr<CShellCharacter> p(Make("holed", 324, nullptr));
+    ASSERT_EQ(int32_t(PSXRegions[p->mRegion].mPartCount), 46);
+    CShellXennyFireDeath* pDeath = new CShellXennyFireDeath(p.get());
+    ASSERT_NE(pDeath, nullptr);
+    EXPECT_EQ(pDeath->mSampleCount, 45);
+    for (int32_t i = 0; i < 100 && !pDeath->mDone; ++i)
+        pDeath->Update();
+    EXPECT_EQ(pDeath->mDone, 1);
+    delete pDeath;
+}
+}  // namespace
