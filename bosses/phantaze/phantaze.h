@@ -21,3 +21,6 @@ extern int32_t AmbientPhase;
 // 1 while a palette fade exists; the fade the last FadePalettesUp made.
 extern int32_t PaletteFadeActive;
 extern SMemHandle PaletteFadeHandle;
+
+// The bowl circles alive, in the level or the front end's showcase: each new circle turns the other way.
+extern int32_t BowlCircleCount;

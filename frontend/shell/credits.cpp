@@ -131,11 +131,12 @@ void Shell_Credits() {
             if (++first >= count) break;
         }
         if (!pHero) {
-            pHero = new CShellCharacter("vantor", 50, 4096, -32, 0, CREDITS_1, CREDITS_2, CREDITS_3);
+            pHero = new CShellCharacter("vantor", 50, 4096, -32, 0, CREDITS_1, CREDITS_2, CREDITS_3, nullptr, nullptr, 0,
+                                         nullptr);
             if (pHero) {
                 pHero->mPos = CVector{50 * 4096, 0, 350 * 4096};
                 pHero->mAngles.y = 3584;
-                pHero->mViewer = 1;
+                pHero->mViewerFlag = 1;
             }
             Speech_PlayItem(67, 14, 0);
         }

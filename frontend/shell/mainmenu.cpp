@@ -45,9 +45,11 @@ void FollowSelection(CShellCharacter* pHero, uint32_t code) {
     if (code == SHELL_CONTINUE) set = SET_CONTINUE, p1 = CONTINUE_1, p2 = CONTINUE_2, p3 = CONTINUE_3;
     if (code == SHELL_TRAINING) set = SET_TRAINING, p1 = TRAINING_1, p2 = TRAINING_2, p3 = TRAINING_3;
     if (!set || !pHero || pHero->mType == set) return;
-    pHero->SetLists(p1, p2, p3);
+    pHero->mpIdleSeq[0] = p1;
+    pHero->mpIdleSeq[1] = p2;
+    pHero->mpIdleSeq[2] = p3;
     pHero->mType = set;
-    pHero->StartRandomList();
+    pHero->PickSequence(1);
 }
 }  // namespace
 
@@ -139,7 +141,8 @@ int32_t Shell_MainMenu(int32_t defaultCode) {
 
     CShellIcon* pIcon = new CShellIcon;
     if (pIcon) pIcon->Setup(selected);
-    CShellCharacter* pHero = new CShellCharacter("vantor", 50, 4096, -32, 0, NEWGAME_1, NEWGAME_2, NEWGAME_3);
+    CShellCharacter* pHero = new CShellCharacter("vantor", 50, 4096, -32, 0, NEWGAME_1, NEWGAME_2, NEWGAME_3, nullptr, nullptr,
+                                                   0, nullptr);
     if (pHero) {
         pHero->mPos.z = 408 * 4096;
         pHero->mAngles.y = 3584;

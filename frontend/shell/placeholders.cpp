@@ -1,23 +1,7 @@
-// Placeholders for what the viewers ask of the posed character and of services not built yet.
+// Placeholders for what the viewers ask of services not built yet: the renderer's depth biases and the
+// button icons.
 #include "core/util/stublog.h"
-#include "frontend/shell/shell_internal.h"
 #include "frontend/shell/viewers_internal.h"
-
-CShellCharacter* Shell_NewViewerCharacter(const char* pModel, uint32_t type, int32_t scale, int32_t yOffset,
-                                          int32_t startAnim, const uint16_t* const lists[5], int32_t greetingLine,
-                                          const void* pSpeechRecord) {
-    Stub_RecordCall("Shell_NewViewerCharacter",
-                    {int64_t(type), scale, yOffset, startAnim, greetingLine, pSpeechRecord ? 1 : 0});
-    CShellCharacter* pCharacter =
-        new CShellCharacter(pModel, uint16_t(type), scale, yOffset, startAnim, lists[0], lists[1], lists[2]);
-    pCharacter->mViewer = 1;
-    return pCharacter;
-}
-
-void Shell_ViewerDrawClaws(CShellCharacter*) { Stub_Record("Shell_ViewerDrawClaws"); }
-void Shell_ViewerDrawTail(CShellCharacter*) { Stub_Record("Shell_ViewerDrawTail"); }
-void Shell_ViewerModelWibble(CShellCharacter*) { Stub_Record("Shell_ViewerModelWibble"); }
-void Shell_ViewerRegionEffects(CShellCharacter*) { Stub_Record("Shell_ViewerRegionEffects"); }
 
 void Shell_SetDepthBiases(float item, float glow) {
     Stub_RecordCall("Shell_SetDepthBiases", {int64_t(item), int64_t(glow)});

@@ -105,20 +105,7 @@ public:
     bool SetupModel(const char* pRegion, int32_t model);
 };
 
-// A minimal stand-in for the posed showcase character: the model and its animation lists.
-class CShellCharacter : public CSuper {
-public:
-    CShellCharacter(const char* pModel, uint16_t type, int32_t scale, int32_t yOffset, int32_t startAnim,
-                    const uint16_t* pList1, const uint16_t* pList2, const uint16_t* pList3);
-    void Update() override;
-    void OnSuspend() override {}
-    void SetLists(const uint16_t* pList1, const uint16_t* pList2, const uint16_t* pList3);
-    void StartRandomList();
-
-    const uint16_t* mpLists[3] = {};
-    const uint16_t* mpPlaying = nullptr;  // the entry of the list now playing
-    int32_t mViewer = 0;
-};
+#include "frontend/shell/showcase.h"  // the posed showcase character
 
 // ---- Name entry. ----
 constexpr int32_t NAME_CHARS = 8;

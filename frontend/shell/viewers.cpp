@@ -10,6 +10,7 @@
 #include "render/dcrender.h"
 #include "render/hud_draw.h"
 #include "render/text.h"
+#include "render/wibble.h"
 
 namespace {
 // The hero's first list; the other rows' lists and speech lines are tuned with their models.
@@ -159,4 +160,51 @@ void Shell_ViewerTurnAndZoom(int32_t* pYaw, int32_t* pDistance, int32_t step, in
     else if (PcMenu_KeyPressed(MENUKEY_RIGHT | MENUKEY_JOY_RIGHT, false, false))
         *pYaw = (*pYaw + 64) & ANGLE_MASK;
     Shell_ViewerSetCamera(*pYaw, *pDistance);
+}
+
+// ---- The shown character ----
+
+void (*ShellViewerObserver)(const std::string& event) = nullptr;
+
+namespace {
+void Observe(const std::string& event) {
+    if (ShellViewerObserver) ShellViewerObserver(event);
+}
+}  // namespace
+
+CShellCharacter* Shell_NewViewerCharacter(const char* pModel, uint32_t type, int32_t scale, int32_t yOffset,
+                                          int32_t startAnim, const uint16_t* const lists[5], int32_t greetingLine,
+                                          const void* pSpeechRecord) {
+    auto* pCharacter = new CShellCharacter(pModel, uint16_t(type), int16_t(scale), yOffset, startAnim, lists[0],
+                                           lists[1], lists[2], lists[3], lists[4], uint32_t(greetingLine),
+                                           static_cast<const SCharacterSpeech*>(pSpeechRecord));
+    if (pCharacter) pCharacter->mViewerFlag = 1;
+    if (ShellViewerObserver)
+        Observe("Shell_NewViewerCharacter(" + std::to_string(type) + "," + std::to_string(scale) + "," +
+                std::to_string(yOffset) + "," + std::to_string(startAnim) + "," + std::to_string(greetingLine) + "," +
+                (pSpeechRecord ? "1" : "0") + ")");
+    return pCharacter;
+}
+
+void Shell_ViewerDrawClaws(CShellCharacter* pCharacter) {
+    Observe("Shell_ViewerDrawClaws");
+    // The claws are chained from the first: one list draw shows the four.
+    if (pCharacter && pCharacter->mpClaw[0]) DCRender_DrawItemList(pCharacter->mpClaw[0]);
+}
+
+void Shell_ViewerDrawTail(CShellCharacter* pCharacter) {
+    Observe("Shell_ViewerDrawTail");
+    if (pCharacter) pCharacter->DrawTail();
+}
+
+void Shell_ViewerModelWibble(CShellCharacter* pCharacter) {
+    Observe("Shell_ViewerModelWibble");
+    if (pCharacter) PreProcessWibblyTextures(pCharacter->mRegion);
+}
+
+void Shell_ViewerRegionEffects(CShellCharacter* pCharacter) {
+    Observe("Shell_ViewerRegionEffects");
+    if (!pCharacter || pCharacter->mFireRegion < 0) return;
+    PreProcessWibblyTextures(pCharacter->mFireRegion);
+    DCRender_PreProcessColourPulses(pCharacter->mFireRegion);
 }

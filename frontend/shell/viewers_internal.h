@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <span>
 
 #include "frontend/front.h"
@@ -77,6 +78,8 @@ void Shell_ViewerTurnAndZoom(int32_t* pYaw, int32_t* pDistance, int32_t step, in
 
 // ---- What the viewers ask of the posed character. ----
 // Builds it with the given values and sets its viewer flag.
+// Told of each character the viewers build and each drawing extra they run, for the tests; null in the game.
+extern void (*ShellViewerObserver)(const std::string& event);
 CShellCharacter* Shell_NewViewerCharacter(const char* pModel, uint32_t type, int32_t scale, int32_t yOffset,
                                           int32_t startAnim, const uint16_t* const lists[5],
                                           int32_t greetingLine, const void* pSpeechRecord);

@@ -220,12 +220,12 @@ TEST_F(WinMainTest, WholeRunInOrder) {
     // The packer and the palette allocator ran: both palette pages have their lines.
     EXPECT_EQ(Palette256PageY, Palette16PageY + 256);
     EXPECT_NE(PaletteFreeList, nullptr);
-    // The resident files but the software-only one, and the front end's four at each of its two visits, were
-    // asked for; the test's data holds none.
+    // The resident files but the software-only one, the front end's four at each of its two visits and the
+    // main menu's posed hero were asked for; the test's data holds none.
     const auto& traces = Traces();
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
                             [](const std::string& t) { return t.ends_with(".psx: the file cannot be opened"); }),
-              9 + 2 * 4);
+              9 + 2 * 4 + 1);
     // The four logos were asked for in order and skipped (the test's data holds no movie), each marked seen.
     std::vector<std::string> logos;
     for (const std::string& t : traces)

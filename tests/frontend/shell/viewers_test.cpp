@@ -21,7 +21,13 @@ SBioItem Colour(uint8_t r, uint8_t g, uint8_t b) { return {true, r, g, b, ""}; }
 
 class ViewersTest : public COptionsTest {
 protected:
+    void SetUp() override {
+        COptionsTest::SetUp();
+        Observed.clear();
+        ShellViewerObserver = [](const std::string& event) { Observed.push_back(event); };
+    }
     void TearDown() override {
+        ShellViewerObserver = nullptr;
         pBios = nullptr;
         BiosSize = 0;
         Shell_AttachBios();
@@ -43,15 +49,19 @@ protected:
             if (d.mText) out.push_back(d);
         return out;
     }
+    // What the placeholders recorded and what the viewers told of the characters they built and drew.
+    static inline std::vector<std::string> Observed;
     static int32_t CountLog(const std::string& entry) {
         const std::vector<std::string>& log = Stub_Log();
-        return int32_t(std::count(log.begin(), log.end(), entry));
+        return int32_t(std::count(log.begin(), log.end(), entry) + std::count(Observed.begin(), Observed.end(), entry));
     }
     // Frames the viewers have drawn: each shows the key help, its left arrow first.
     static int32_t Frames() { return CountLogPrefix("Shell_DrawButtonIcon(0,"); }
     static int32_t CountLogPrefix(const std::string& prefix) {
         int32_t n = 0;
         for (const std::string& s : Stub_Log())
+            n += s.rfind(prefix, 0) == 0;
+        for (const std::string& s : Observed)
             n += s.rfind(prefix, 0) == 0;
         return n;
     }
@@ -295,6 +305,7 @@ TEST_F(ViewersTest, ChoosingACharacterRebuildsTheModelUnlessItIsShown) {
     for (const SCase& c : cases) {
         ReleaseKeys();
         Stub_StartRecording();
+        Observed.clear();
         Sounds.clear();
         Screens.clear();
         GameState.Characters = 0x7F;
@@ -328,6 +339,7 @@ TEST_F(ViewersTest, EachTypeGetsItsOwnDrawingExtras) {
     for (const SCase& c : cases) {
         ReleaseKeys();
         Stub_StartRecording();
+        Observed.clear();
         Screens.clear();
         GameState.Characters = 1u | 1u << c.row;
         Taps.clear();
