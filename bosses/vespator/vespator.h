@@ -36,6 +36,26 @@ constexpr int32_t VESPATOR_TAIL_TARGETS = 5;
 constexpr int32_t VESPATOR_TAIL_SAMPLES = 6;
 constexpr int32_t VESPATOR_TARGET_END = 666;  // the state of the record after the last used one
 
+// The tube tail of 23 rings that the tailed boss and its showcase copy share: its model built into a free
+// region at run time and bent along two curves through the owner's hidden parts 17 to 23. The owner holds
+// the state; these name it.
+constexpr uint8_t VESPATOR_TAIL_NO_REGION = 0xFF;
+struct SVespatorTailMesh {
+    CBody& mBody;            // its region VESPATOR_TAIL_NO_REGION while none is claimed
+    uint8_t*& mpModel;       // game heap, owned with the region
+    uint8_t*& mpColours;     // the region's vertex-colour table, game heap
+    uint32_t& mModelCount;
+    CVector* mpControl;      // 4 control points, whole units
+    CVector* mpPoints;       // VESPATOR_TAIL_POINTS, 20.12, root first
+};
+// A hook position of the owner's model, 20.12.
+using VespatorHookFn = CVector (*)(CSuper& owner, int32_t part, const CSVector& offset);
+// Claims a free region for the model; false (reported) leaves every region free, to be tried again.
+bool VespatorTail_Build(const SVespatorTailMesh& tail, const void* pLighting);
+void VespatorTail_Release(const SVespatorTailMesh& tail);
+void VespatorTail_UpdatePoints(const SVespatorTailMesh& tail, CSuper& owner, VespatorHookFn hook);
+void VespatorTail_Draw(const SVespatorTailMesh& tail, CSuper& owner, VespatorHookFn hook);
+
 class CVespator : public CBaddy {
 public:
     CVespator();  // the bare boss: model and lighting, in no list
@@ -112,6 +132,7 @@ public:
     void AttackCry();
 
     // The tail (vespator_tail.cpp).
+    SVespatorTailMesh TailMesh();
     void UpdateTailPoints();
     void BuildTailModel();
     void ReleaseTailModel();

@@ -80,7 +80,7 @@ constexpr int32_t TAIL_VERTICES = 92, TAIL_FACES = 88, TAIL_FACE_SIZE = 28, TAIL
 constexpr uint32_t TAIL_MODEL_SIZE = 3972;  // the block allocated; the model's records fill its first 3964 bytes
 constexpr uint32_t TAIL_COLOUR_WORDS = 256;
 static_assert(TAIL_HEADER + 8 * TAIL_VERTICES * 2 + TAIL_FACES * TAIL_FACE_SIZE <= TAIL_MODEL_SIZE);
-constexpr uint8_t TAIL_NO_REGION = 0xFF;
+constexpr uint8_t TAIL_NO_REGION = VESPATOR_TAIL_NO_REGION;
 
 // The tube's radius at ring v (whole units).
 int32_t Vespator_TailRadius(int32_t ring);

@@ -61,17 +61,18 @@ void Vespator_CalcBezier(const CVector pControl[4], int32_t n, CVector* pOut) {
 
 int32_t Vespator_TailRadius(int32_t ring) { return 16 - (Math_Sin((42 * ring + 42) & 4095) >> 9); }
 
-void CVespator::UpdateTailPoints() {
+void VespatorTail_UpdatePoints(const SVespatorTailMesh& tail, CSuper& owner, VespatorHookFn hook) {
+    CVector* c = tail.mpControl;
     for (int32_t i = 0; i < 4; ++i)
-        mTailControl[i] = HookPoint(17 + i) >> 12;
-    Vespator_CalcBezier(mTailControl, 12, &mTailPoints[0]);
-    mTailControl[0] = mTailControl[3];
+        c[i] = hook(owner, 17 + i, CSVector()) >> 12;
+    Vespator_CalcBezier(c, 12, &tail.mpPoints[0]);
+    c[0] = c[3];
     for (int32_t i = 1; i < 4; ++i)
-        mTailControl[i] = HookPoint(20 + i) >> 12;
-    Vespator_CalcBezier(mTailControl, 12, &mTailPoints[11]);
+        c[i] = hook(owner, 20 + i, CSVector()) >> 12;
+    Vespator_CalcBezier(c, 12, &tail.mpPoints[11]);
 }
 
-void CVespator::BuildTailModel() {
+bool VespatorTail_Build(const SVespatorTailMesh& tail, const void* pLighting) {
     int32_t region = -1;
     for (int32_t i = 0; i < MAXPSXS; ++i)
         if (PSXRegions[i].mName[0] == 0) {
@@ -80,21 +81,21 @@ void CVespator::BuildTailModel() {
         }
     if (region < 0) {
         Sys_Assert("No free region");
-        return;
+        return false;
     }
     // Everything the model needs is found and allocated before the region is claimed, so a failure leaves
     // the region free and the next frame tries again.
     STextureEntry* pTexture = Spool_FindTextureByName("new_vspt_tail");
     if (!pTexture) {
         Sys_Assert("No texture");
-        return;
+        return false;
     }
     auto* pColours = static_cast<uint8_t*>(Mem_NewAligned(TAIL_COLOUR_WORDS * 4, 0, 0, 0, 0));
     auto* pModel = pColours ? static_cast<uint8_t*>(Mem_NewAligned(TAIL_MODEL_SIZE, 0, 0, 0, 0)) : nullptr;
     if (!pModel) {
         if (pColours) Mem_Delete(pColours);
         Sys_Assert("No memory for the tail");
-        return;
+        return false;
     }
     for (uint32_t i = 0; i < TAIL_COLOUR_WORDS; ++i)
         Put_U32(pColours + 4 * i, 0x808080);
@@ -142,44 +143,44 @@ void CVespator::BuildTailModel() {
     r.mModelSizes = {TAIL_MODEL_SIZE};
     r.mVertexColours = std::span<uint8_t>(pColours, TAIL_COLOUR_WORDS * 4);
     r.mPartCount = 1;
-    mpTailModel = pModel;
-    mpTailColours = pColours;
-    mTailModelCount = 1;
-    mTailRegion = uint8_t(region);
-    mTailBody.mRegion = uint8_t(region);
-    mTailBody.mModel = 0;
-    mTailBody.mFlags |= CBody::BODYFLAG_LIT | CBody::BODYFLAG_TINTED;
-    mTailBody.mAngles = CSVector();
-    mTailBody.mpNext = nullptr;
-    mTailBody.mpLighting = mpLighting;
+    tail.mpModel = pModel;
+    tail.mpColours = pColours;
+    tail.mModelCount = 1;
+    tail.mBody.mRegion = uint8_t(region);
+    tail.mBody.mModel = 0;
+    tail.mBody.mFlags |= CBody::BODYFLAG_LIT | CBody::BODYFLAG_TINTED;
+    tail.mBody.mAngles = CSVector();
+    tail.mBody.mpNext = nullptr;
+    tail.mBody.mpLighting = pLighting;
+    return true;
 }
 
-void CVespator::ReleaseTailModel() {
-    if (mTailRegion == TAIL_NO_REGION) return;
-    SPSXRegion& r = PSXRegions[mTailRegion];
+void VespatorTail_Release(const SVespatorTailMesh& tail) {
+    if (tail.mBody.mRegion == VESPATOR_TAIL_NO_REGION || !tail.mpModel) return;
+    SPSXRegion& r = PSXRegions[tail.mBody.mRegion];
     // The region record is ours only while it still holds our model.
-    if (r.mpImage == mpTailModel) r = SPSXRegion{};
-    Mem_Delete(mpTailModel);
-    Mem_Delete(mpTailColours);
-    mpTailModel = nullptr;
-    mpTailColours = nullptr;
-    mTailModelCount = 0;
-    mTailRegion = TAIL_NO_REGION;
-    mTailBody.mRegion = TAIL_NO_REGION;
+    if (r.mpImage == tail.mpModel) r = SPSXRegion{};
+    Mem_Delete(tail.mpModel);
+    Mem_Delete(tail.mpColours);
+    tail.mpModel = nullptr;
+    tail.mpColours = nullptr;
+    tail.mModelCount = 0;
+    tail.mBody.mRegion = VESPATOR_TAIL_NO_REGION;
 }
 
-void CVespator::DrawTail() {
-    if (mTailBody.mRegion == TAIL_NO_REGION || !mpTailModel) return;
-    uint8_t* m = mpTailModel;
-    const CVector &a = mTailPoints[0], &b = mTailPoints[VESPATOR_TAIL_POINTS - 1];
-    mTailBody.mPos = CVector(a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2, a.z + (b.z - a.z) / 2);
-    const CVector body = mTailBody.mPos >> 12;
+void VespatorTail_Draw(const SVespatorTailMesh& tail, CSuper& owner, VespatorHookFn hook) {
+    if (tail.mBody.mRegion == VESPATOR_TAIL_NO_REGION || !tail.mpModel) return;
+    uint8_t* m = tail.mpModel;
+    const CVector* pPoints = tail.mpPoints;
+    const CVector &a = pPoints[0], &b = pPoints[VESPATOR_TAIL_POINTS - 1];
+    tail.mBody.mPos = CVector(a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2, a.z + (b.z - a.z) / 2);
+    const CVector body = tail.mBody.mPos >> 12;
 
     auto hookRing = [&](int32_t ring, int32_t part, const CSVector& centre, const CSVector corners[4], bool shortNormal,
                         CVector* pFirstNormal) {
-        const CVector c = HookPoint(part, centre);
+        const CVector c = hook(owner, part, centre);
         for (int32_t k = 0; k < 4; ++k) {
-            const CVector h = HookPoint(part, corners[k]);
+            const CVector h = hook(owner, part, corners[k]);
             PutVertex(m, 4 * ring + k, (h >> 12) - body);
             CVector n;
             if (shortNormal) {
@@ -198,7 +199,7 @@ void CVespator::DrawTail() {
     hookRing(0, 2, CSVector(0, 368, 464), rootCorners, false, &n);
     for (int32_t v = 1; v <= 22; ++v) {
         CVector d;
-        Vec_Normalise((mTailPoints[v < 22 ? v + 1 : 22] - mTailPoints[v < 22 ? v : 21]) >> 6, d);
+        Vec_Normalise((pPoints[v < 22 ? v + 1 : 22] - pPoints[v < 22 ? v : 21]) >> 6, d);
         CVector s;
         Vec_Normalise(Cross12(d, n), s);
         n = Cross12(s, d);
@@ -208,7 +209,7 @@ void CVespator::DrawTail() {
             const int32_t angle = 1024 * k;
             const CVector o = (s * Math_Sin(angle) + n * Math_Cos(angle)) >> 12;
             PutNormal(m, 4 * v + k, o);
-            PutVertex(m, 4 * v + k, ((mTailPoints[v] + o * r) >> 12) - body);
+            PutVertex(m, 4 * v + k, ((pPoints[v] + o * r) >> 12) - body);
         }
     }
     const CSVector tipCorners[4] = {{120, -1, 0}, {0, -1, -120}, {-119, -1, 0}, {0, -1, 120}};
@@ -226,6 +227,28 @@ void CVespator::DrawTail() {
         Put_U32(m + 12 + 4 * axis, Bound(lo[axis], hi[axis]));
 
     RawModelDraw = 1;
-    DCRender_DrawItemList(&mTailBody);
+    DCRender_DrawItemList(&tail.mBody);
     RawModelDraw = 0;
 }
+
+// ---- The boss's own tail ----
+
+namespace {
+CVector BossHook(CSuper& owner, int32_t part, const CSVector& offset) {
+    return static_cast<CVespator&>(owner).HookPoint(part, offset);
+}
+}  // namespace
+
+SVespatorTailMesh CVespator::TailMesh() {
+    return {mTailBody, mpTailModel, mpTailColours, mTailModelCount, mTailControl, mTailPoints};
+}
+void CVespator::UpdateTailPoints() { VespatorTail_UpdatePoints(TailMesh(), *this, BossHook); }
+void CVespator::BuildTailModel() {
+    if (VespatorTail_Build(TailMesh(), mpLighting)) mTailRegion = mTailBody.mRegion;
+}
+void CVespator::ReleaseTailModel() {
+    if (mTailRegion == TAIL_NO_REGION) return;
+    VespatorTail_Release(TailMesh());
+    mTailRegion = TAIL_NO_REGION;
+}
+void CVespator::DrawTail() { VespatorTail_Draw(TailMesh(), *this, BossHook); }

@@ -250,11 +250,12 @@ public:
 
     // The tail of type 310: the tailed boss's tube mesh, built into a free model region, bent along two
     // curves through the hidden tail parts and drawn after the character.
+    SVespatorTailMesh TailMesh();
     void BuildTailModel();
     void UpdateTailPoints();
     void DrawTail();
     void ReleaseTail();
-    static constexpr uint8_t TAIL_NONE = 0xFF;
+    static constexpr uint8_t TAIL_NONE = VESPATOR_TAIL_NO_REGION;
     CBody mTailBody;
     uint32_t mTailModelCount = 0;
     uint8_t* mpTailModel = nullptr;
