@@ -1,10 +1,13 @@
 // The boss modules' frame: each register fills the unload callback and the user slots, each creator
 // builds its boss from a trigger node, each unload deletes its live bosses; and the boss bar's hook.
+#include <algorithm>
+
 #include "bosses/boss.h"
 
 #include "bosses/boss_internal.h"
 #include "bosses/bosses.h"
 #include "bosses/bront/bront.h"
+#include "core/math/matrix.h"
 #include "core/modules/module.h"
 #include "core/system/sys.h"
 #include "render/dcrender.h"
@@ -155,4 +158,31 @@ void Vrask_Register(SCodeModule* pModule) {
     pModule->mpUnload = Vrask_DeleteAll;
     pModule->mpUser[0] = Vrask_Create;
     pModule->mpUser[1] = Vrask_DrawChaseBar;
+}
+
+void Boss_ShadowCorners(CSuper& boss, std::span<const int32_t> parts, int32_t halfX, int32_t halfZ, int32_t y,
+                        CVector out[4]) {
+    SMatrix toBoss;
+    Math_TransposeMatrix(boss.mMatrix, toBoss);
+    int32_t minX = -halfX, maxX = halfX, minZ = -halfZ, maxZ = halfZ;
+    for (int32_t part : parts) {
+        CVector hook = boss.mPos;
+        const SHookRecord record{CSVector(), uint16_t(part)};
+        if (WorldServices.mpHookPosition) WorldServices.mpHookPosition(&hook, &boss, &record);
+        CVector local;
+        Math_ApplyMatrixLong(toBoss, (hook - boss.mPos) >> 12, local);
+        minX = std::min(minX, local.x);
+        maxX = std::max(maxX, local.x);
+        minZ = std::min(minZ, local.z);
+        maxZ = std::max(maxZ, local.z);
+    }
+    auto world = [&](int32_t x, int32_t z) {
+        CVector turned;
+        Math_ApplyMatrixLong(boss.mMatrix, CVector(x, 0, z), turned);
+        return CVector(boss.mPos.x + turned.x * 4096, y, boss.mPos.z + turned.z * 4096);
+    };
+    out[0] = world(minX, maxZ);
+    out[1] = world(minX, minZ);
+    out[2] = world(maxX, maxZ);
+    out[3] = world(maxX, minZ);
 }

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "core/math/vector.h"
 
 class CBaddy;
+class CSuper;
 class CItem;
 struct SPanelBossView;
 
@@ -50,3 +54,9 @@ void Boss_DeleteAllOfType(uint16_t type);
 // what the bar reads of it, and clears the bar when it goes.
 void Boss_SetBar(CItem* pBoss, int32_t type, const SPanelBossView& view);
 void Boss_ClearBar();
+
+// The corners of a boss's shadow, in the order CQuadBit::SetCorners takes them: the rectangle in the boss's
+// own axes that holds the given parts' hooks and at least halfX by halfZ units about its centre, laid at
+// height y (20.12).
+void Boss_ShadowCorners(CSuper& boss, std::span<const int32_t> parts, int32_t halfX, int32_t halfZ, int32_t y,
+                        CVector out[4]);

@@ -1,5 +1,6 @@
 // The powered-up scientist's life: construction from his node, the per-frame work around his chase state
 // (speed, motion, the hero left behind, arms, ground and shadow), his goo strands and his refusal of blows.
+#include "bosses/boss.h"
 #include "bosses/superkru/superkru.h"
 
 #include <cstdlib>
@@ -180,25 +181,6 @@ void CSuperKru::UpdateShadow(bool hasFloor) {
         mpShadow = nullptr;
         return;
     }
-    SMatrix toBoss;
-    Math_TransposeMatrix(mMatrix, toBoss);
-    int32_t minX = -64, maxX = 64, minZ = -64, maxZ = 64;
-    for (int32_t part : SUPERKRU_SHADOW_PARTS) {
-        CVector hook = mPos;
-        const SHookRecord record{CSVector(), uint16_t(part)};
-        if (WorldServices.mpHookPosition) WorldServices.mpHookPosition(&hook, this, &record);
-        CVector local;
-        Math_ApplyMatrixLong(toBoss, (hook - mPos) >> 12, local);
-        if (local.x < minX) minX = local.x;
-        if (local.x > maxX) maxX = local.x;
-        if (local.z < minZ) minZ = local.z;
-        if (local.z > maxZ) maxZ = local.z;
-    }
-    auto world = [&](int32_t x, int32_t z) {
-        CVector out;
-        Math_ApplyMatrixLong(mMatrix, CVector(x, 0, z), out);
-        return CVector(mPos.x + out.x * 4096, mGroundY, mPos.z + out.z * 4096);
-    };
     if (!mpShadow) {
         mpShadow = new CQuadBit;
         if (!mpShadow) return;
@@ -207,7 +189,9 @@ void CSuperKru::UpdateShadow(bool hasFloor) {
     }
     mpShadow->SetGrey(64);
     mpShadow->SetSemiTransparent();
-    mpShadow->SetCorners(world(minX, maxZ), world(minX, minZ), world(maxX, maxZ), world(maxX, minZ));
+    CVector corners[4];
+    Boss_ShadowCorners(*this, SUPERKRU_SHADOW_PARTS, 64, 64, mGroundY, corners);
+    mpShadow->SetCorners(corners[0], corners[1], corners[2], corners[3]);
 }
 
 void CSuperKru::Update() {

@@ -244,25 +244,6 @@ void CThrakul::UpdateShadow() {
         mpShadow = nullptr;
         return;
     }
-    SMatrix toBoss;
-    Math_TransposeMatrix(mMatrix, toBoss);
-    int32_t minX = -32, maxX = 32, minZ = -64, maxZ = 64;
-    for (int32_t part : SHADOW_PARTS) {
-        CVector hook = mPos;
-        const SHookRecord record{CSVector(), uint16_t(part)};
-        if (WorldServices.mpHookPosition) WorldServices.mpHookPosition(&hook, this, &record);
-        CVector local;
-        Math_ApplyMatrixLong(toBoss, (hook - mPos) >> 12, local);
-        if (local.x < minX) minX = local.x;
-        if (local.x > maxX) maxX = local.x;
-        if (local.z < minZ) minZ = local.z;
-        if (local.z > maxZ) maxZ = local.z;
-    }
-    auto world = [&](int32_t x, int32_t z) {
-        CVector out;
-        Math_ApplyMatrixLong(mMatrix, CVector(x, 0, z), out);
-        return CVector(mPos.x + out.x * 4096, mFootHeight, mPos.z + out.z * 4096);
-    };
     if (!mpShadow) {
         mpShadow = new CQuadBit;
         if (!mpShadow) return;
@@ -272,5 +253,7 @@ void CThrakul::UpdateShadow() {
     }
     mpShadow->SetSemiTransparent();
     mpShadow->SetGrey(64);
-    mpShadow->SetCorners(world(minX, maxZ), world(minX, minZ), world(maxX, maxZ), world(maxX, minZ));
+    CVector corners[4];
+    Boss_ShadowCorners(*this, SHADOW_PARTS, 32, 64, mFootHeight, corners);
+    mpShadow->SetCorners(corners[0], corners[1], corners[2], corners[3]);
 }
