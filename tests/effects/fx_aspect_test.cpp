@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/math/floatmatrix.h"
+#include "core/math/gte.h"
 #include "D3d/dxinit.h"
 #include "effects/fx_internal.h"
 #include "tests/render/dcrender_fixture.h"
@@ -65,5 +66,28 @@ TEST_F(CFxAspectTest, AnEffectPointLandsOnTheModelsPixelForThatPoint) {
             EXPECT_EQ(p.mZ, offset.z);
         }
     }
+}
+
+TEST_F(CFxAspectTest, ATranslationLeftByAnotherDrawDoesNotMoveAnEffect) {
+    const SMatrix ahead{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, 0, CVector(100, 20, -30)};
+    ViewPoint.mOrientation = ahead;
+    ViewPoint.mPosition = ahead.t;
+    SetupFrame();
+    for (const CVector& offset : {CVector(300, -40, 500), CVector(0, 0, 400)}) {
+        const CVector world = ahead.t + offset;
+        Fx_LoadViewMatrix();
+        Fx_LoadCameraRotation();
+        const SFxProjected clean = Fx_Project(world << 12);
+        // A chunk or a shatter piece leaves its own position loaded as the engine's translation.
+        const CVector left(700, -300, 1200);
+        Gte_SetTransVector(&left);
+        Fx_LoadViewMatrix();
+        Fx_LoadCameraRotation();
+        const SFxProjected p = Fx_Project(world << 12);
+        EXPECT_EQ(p.mZ, offset.z) << "the depth is the camera-space z";
+        EXPECT_EQ(p.mX, clean.mX);
+        EXPECT_EQ(p.mY, clean.mY);
+    }
+    Gte_ClearTransVector();
 }
 }  // namespace

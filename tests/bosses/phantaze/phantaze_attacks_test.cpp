@@ -51,6 +51,48 @@ TEST_F(PhantazeAttackTest, AJumpOrAFallEscapesTheStomp) {
     }
 }
 
+TEST_F(PhantazeAttackTest, TheStompMissesAHeroAboveTheGround) {
+    for (int32_t heroY : {-800, -1500, -2100}) {
+        SCOPED_TRACE(heroY);
+        CPhantaze* p = Attack(heroY, PHANTAZE_STOMP);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->mZone, 0);
+        Step(p, 42);
+        EXPECT_EQ(p->mSubState, 2);
+        ASSERT_EQ(mWorld.mPositional.size(), 1u) << "the foot lands all the same";
+        EXPECT_EQ(mWorld.mPositional[0].first, 0x8136);
+        EXPECT_EQ(Count("CPlayer::Hit"), 0u);
+        EXPECT_EQ(p->mRestTimer, 0);
+        EXPECT_TRUE(Spoken.empty());
+        Reset();
+    }
+}
+
+TEST_F(PhantazeAttackTest, TheSlamReachesBelow265Units) {
+    const struct {
+        int32_t distance;
+        bool hurt;
+    } cases[] = {{0, true}, {264, true}, {265, false}, {266, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        CPhantaze* p = Attack(-800, PHANTAZE_SLAM);
+        ASSERT_NE(p, nullptr);
+        Step(p);
+        ASSERT_EQ(p->mSubState, 1);
+        // The hand lands on the ground hook of the scratch part; the hero stands the distance away along x.
+        const CVector point = p->mPos + CVector(p->mScratch, 2600, -3000) * U;
+        mpHero->mPos = point + CVector(c.distance * U, 0, 0);
+        for (int32_t i = 0; i < 60 && mWorld.mPositional.empty(); ++i)
+            Step(p);
+        ASSERT_EQ(mWorld.mPositional.size(), 1u);
+        ASSERT_EQ(mWorld.mPositional[0].second, point);
+        EXPECT_EQ(Count("CPlayer::Hit(6,9,20)"), c.hurt ? 1u : 0u);
+        EXPECT_EQ(p->mSubState, c.hurt ? 3 : 2);
+        EXPECT_EQ(p->mRestTimer, c.hurt ? 150 : 0);
+        Reset();
+    }
+}
+
 TEST_F(PhantazeAttackTest, TheSwipeIsTestedFromFrame40ToTheFirstFrameAbove48) {
     CPhantaze* p = Attack(-1500, PHANTAZE_SWIPE);
     ASSERT_NE(p, nullptr);

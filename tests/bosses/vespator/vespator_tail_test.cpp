@@ -148,6 +148,42 @@ TEST_F(VespatorTailTest, TheBoundsHoldABentTail) {
     EXPECT_NEAR(dx * dx + dy * dy + dz * dz, 144, 30);
 }
 
+// The bent curve of BentHooks, but every other hook is its offset in whole units, so the root ring's
+// vertices are its hook offsets exactly.
+void UnitHooks(CVector* pOut, CSuper* pSuper, const SHookRecord* pHook) {
+    if (pHook->mPart >= 17 && pHook->mPart <= 23) {
+        BentHooks(pOut, pSuper, pHook);
+        return;
+    }
+    *pOut = pSuper->mPos + (CVector(pHook->mOffset.x, pHook->mOffset.y, pHook->mOffset.z) << 12);
+}
+
+TEST_F(VespatorTailTest, TheRootRingSitsOnItsFourHooks) {
+    WorldServices.mpHookPosition = UnitHooks;
+    CVespator* p = Make();
+    p->BuildTailModel();
+    ASSERT_NE(p->mpTailModel, nullptr);
+    p->UpdateTailPoints();
+    p->DrawTail();
+    ASSERT_EQ(p->mTailBody.mPos, CVector(0, 0, 300 * U));
+    const uint8_t* m = p->mpTailModel;
+    // Vertex = hook - body (z 300); the fourth corner is -239, one short of mirroring the second.
+    const struct {
+        int32_t x, y, z, nx, nz;
+    } corners[4] = {{0, 368, 404, 0, 1}, {240, 368, 164, 1, 0}, {0, 368, -76, 0, -1}, {-239, 368, 164, -1, 0}};
+    for (int32_t k = 0; k < 4; ++k) {
+        const uint8_t* v = m + TAIL_HEADER + 8 * k;
+        EXPECT_EQ(Get_S16(v), corners[k].x) << k;
+        EXPECT_EQ(Get_S16(v + 2), corners[k].y) << k;
+        EXPECT_EQ(Get_S16(v + 4), corners[k].z) << k;
+        // The normal points from the centre (0, 368, 464) out through the corner.
+        const uint8_t* n = m + TAIL_HEADER + 8 * TAIL_VERTICES + 8 * k;
+        EXPECT_EQ(Get_S16(n + 2), 0) << k;
+        EXPECT_GT(Get_S16(n) * corners[k].nx + Get_S16(n + 4) * corners[k].nz, 4000) << k;
+        EXPECT_EQ(corners[k].nx == 0 ? Get_S16(n) : Get_S16(n + 4), 0) << k;
+    }
+}
+
 TEST_F(VespatorTailTest, NoFreeRegionNoTail) {
     std::strcpy(PSXRegions[mRegion].mName, "y");
     CVespator* p = Make();

@@ -253,13 +253,21 @@ TEST_F(VespatorTest, TheGoToNodeGivesUpAfter64Tries) {
     p->mState = VESPATOR_GO_TO_NODE;
     p->mSubState = 1;
     p->mCounter = 0;
-    // Every probe blocked otherwise than by a wall: no detour is ever found.
-    WorldServices.mpCheckLine = [](SLineCheck*, int32_t) { return 0; };
-    for (int32_t i = 0; i < 65 && p->mState == VESPATOR_GO_TO_NODE; ++i)
+    // Every probe meets a wall behind its start, so no path counts as open and no detour is ever found.
+    WorldServices.mpLineOfSight = [](const CVector& a, const CVector& b, CVector* pHit, int32_t) {
+        *pHit = a - (b - a);
+        return 0;
+    };
+    // Old counter 0..64 each try a detour: 65 frames of searching, the 66th gives up.
+    for (int32_t i = 0; i < 65; ++i) {
         p->StateGoToNode();
-    if (p->mState == VESPATOR_GO_TO_NODE) p->StateGoToNode();
+        ASSERT_EQ(p->mState, VESPATOR_GO_TO_NODE) << "gave up after " << i + 1 << " tries";
+    }
+    EXPECT_EQ(p->mCounter, 65);
+    p->StateGoToNode();
     EXPECT_EQ(p->mState, VESPATOR_ROUTE);
     EXPECT_EQ(p->mRouteCount, 1);
+    EXPECT_EQ(p->mRoute[1], p->mPos);
 }
 
 TEST_F(VespatorTest, TheBearingPicksTheTailAttackRow) {

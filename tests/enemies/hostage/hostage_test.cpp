@@ -80,6 +80,24 @@ TEST_F(HostageTest, TheAlarmOnEachDifficulty) {
     }
 }
 
+TEST_F(HostageTest, TheAlarmReachesBelow200Units) {
+    const struct {
+        int32_t distance;
+        bool alarmed;
+    } cases[] = {{199, true}, {200, false}, {201, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        CHostage* p = Idle();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->mHostageState, HS_IDLE);
+        mpHero->mPos = p->mPos + CVector(0, 0, c.distance * U);
+        Step(p);
+        EXPECT_EQ(p->mHostageState, c.alarmed ? HS_ALARMED : HS_IDLE);
+        delete p;
+        mpHero->mPos = CVector(0, -100 * U, 5000 * U);
+    }
+}
+
 TEST_F(HostageTest, WithoutAThugItRemindsItselfEvery16Updates) {
     CHostage* p = Idle();
     ASSERT_NE(p, nullptr);

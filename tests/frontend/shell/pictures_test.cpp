@@ -223,6 +223,29 @@ TEST_F(PictureIconsTest, LockedComicsShowTheTurningItemIconInTheirCells) {
     EXPECT_NEAR(Turn(f40[0].mMatrix, f41[0].mMatrix), 50.0f, 0.05f) << "the yaw grows by 50 a frame";
 }
 
+// On a 640 x 480 viewport the moved centre is converted to its pixels: 1.25 per menu unit across,
+// 2 down, so the icon lands at 1.25 (cell x + 23), 2 (cell y + 31).
+TEST_F(PictureIconsTest, TheMovedIconCentreIsScaledToTheViewport) {
+    const int32_t savedW = PCScreenWidth, savedH = PCScreenHeight;
+    PCScreenWidth = 640;
+    PCScreenHeight = 480;
+    GameState.Comics = ~(1u << 9 | 1u << 31);
+    Taps = {{COMICS, 45, KEY_ESCAPE}};
+    Shell_ComicCollection();
+    PCScreenWidth = savedW;
+    PCScreenHeight = savedH;
+    const std::vector<SIconDraw> f = InFrame(40);
+    ASSERT_EQ(f.size(), 2u);
+    const float expected[2][2] = {{1.25f * (32 + 58 + 23), 2.0f * (90 + 31)}, {1.25f * (32 + 406 + 23), 2.0f * (170 + 31)}};
+    for (const auto& e : expected) {
+        const auto it = std::find_if(f.begin(), f.end(), [&](const SIconDraw& d) {
+            return std::fabs(d.x - e[0]) < 0.01f && std::fabs(d.y - e[1]) < 0.01f;
+        });
+        EXPECT_NE(it, f.end()) << e[0] << ", " << e[1] << " not among (" << f[0].x << ", " << f[0].y << "), ("
+                               << f[1].x << ", " << f[1].y << ")";
+    }
+}
+
 // The covers' six icons stand in the view, each inside its cell; the projection is not moved.
 TEST_F(PictureIconsTest, LockedCoversShowTheirOwnIcons) {
     GameState.Covers = 1u << 1 | 1u << 3;

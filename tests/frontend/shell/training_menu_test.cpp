@@ -178,7 +178,8 @@ TEST_F(TrainingMenuTest, HighScoresOfTargetPracticeShowItsRecordsAndReturnToTheM
 }
 
 TEST_F(TrainingMenuTest, LevelNamesTakeALetterForAHighByteOfTenOrMore) {
-    const std::pair<uint16_t, const char*> rows[] = {{0x901, "l9a1_t"}, {0x1101, "lba1_t"}, {0x1701, "lha1_t"}};
+    const std::pair<uint16_t, const char*> rows[] = {{0x901, "l9a1_t"}, {0xA01, "l[a1_t"}, {0x1101, "lba1_t"},
+                                                        {0x1701, "lha1_t"}};
     for (const auto& [id, name] : rows) {
         char out[9] = {};
         Shell_TrainingLevelName(id, out);
@@ -257,6 +258,25 @@ TEST_F(TrainingMenuTest, KidModeLeavesOnTheSixteenthFrameAfterTheChoice) {
     for (size_t k = 0; k < expected.size(); ++k)
         EXPECT_FLOAT_EQ(heads[CHOICE_FRAME + k], expected[k]) << "frame " << k + 1 << " after the choice";
     EXPECT_GT(expected[3], expected[1]) << "the head sinks deepest in the middle of the dip";
+}
+
+// A body frame 255 high makes the head's top follow the squash unit by unit: y - (255 q / 256) + 7.
+TEST_F(TrainingMenuTest, KidModesDipStepsTheSquashBy400PhaseUnitsAFrame) {
+    CHudAnims anims(3, 5, {CHudAnims::Anim("kiddy", 5, 0, 10, 255)});
+    CScreenPrims prims;
+    Taps = {{CONTROL, 1, KEY_UP}, {CONTROL, 3, KEY_RETURN}};
+    EXPECT_EQ(Shell_ChooseTrainingControlType(), 1);
+    std::vector<float> heads;
+    for (const SHudDraw& d : mRecorder->Quads())
+        if (d.mHandle == 100) heads.push_back(d.Top());
+    constexpr size_t AFTER_CHOICE = 5;  // the frame after the choice, still unsquashed, then the dip
+    ASSERT_GE(heads.size(), AFTER_CHOICE + 5);
+    EXPECT_FLOAT_EQ(heads[AFTER_CHOICE - 1], Hud_ScreenY(float(144 - 255 + 7)));
+    // 256 - sine(p) x 128 / 4096 for p = 400, 800, 1200, 1600, 2000 (table sines 2361, 3858, 3944, 2587, 284).
+    const int32_t squash[5] = {183, 136, 133, 176, 248};
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(heads[AFTER_CHOICE + k], Hud_ScreenY(float(144 - 255 * squash[k] / 256 + 7)))
+            << "dip frame " << k + 1;
 }
 
 // Every frame of the control-type screen ages the timed messages by the ticks gone by.
