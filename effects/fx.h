@@ -80,6 +80,9 @@ struct SGlowPoint {
     uint32_t mColour;  // 0xCCBBGGRR, CC the primitive code
 };
 
+// The depth bias glows are drawn nearer by (the character viewer sets it for the illusionist).
+extern float GlowDepthBias;
+
 class CGlow : public CBit {
 public:
     CGlow(int32_t halfRing, int32_t fringes);

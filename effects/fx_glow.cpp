@@ -10,6 +10,8 @@
 #include "render/dcrender.h"
 #include "render/pcrender.h"
 
+float GlowDepthBias = 100.0f;
+
 namespace {
 constexpr uint32_t FRINGE_CODE = 0x3A000000u, CENTRE_CODE = 0x32000000u;
 constexpr int32_t MIN_DEPTH = 5, MAX_DEPTH = 20000, FADE_DEPTH = 700;
@@ -134,7 +136,7 @@ bool DrawGlow(const CGlow& g) {
     float rhw = p.mRhw;
     const double x = g.mPos.x >> 12, y = g.mPos.y >> 12, z = g.mPos.z >> 12;
     const int32_t d = int32_t(std::sqrt(x * x + y * y + z * z)) / 2;
-    if (d - 100 >= 10) rhw *= 1.0f + 100.0f / float(d);
+    if (float(d) - GlowDepthBias >= 10.0f) rhw *= 1.0f + GlowDepthBias / float(d);
     if (p.mZ < MIN_DEPTH || p.mZ > MAX_DEPTH || g.mNumGlowPoints <= 0) return true;
     SGlowFrame f{p.mX, p.mY, p.mZ, rhw * DEPTH_SCALE, 256};
     if (p.mZ < FADE_DEPTH) f.mFade = p.mZ * 255 / FADE_DEPTH + 1;

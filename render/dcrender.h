@@ -74,6 +74,8 @@ extern int32_t DCRenderPushback[2];
 extern const uint8_t* DCRenderColourTable;  // the 'RGBs' entries of the item's region, 4 bytes each
 extern uint32_t DCRenderColourCount;
 extern float SuperDepthBias, HeroPartsDepthBias;
+// The depth bias a superitem is drawn nearer by (the character viewer sets it for the illusionist).
+extern float ItemDepthBias;
 // The superitem depth bias is on while set (initially): the boss code that needs it off clears it while
 // its module is loaded.
 extern int32_t SuperDepthBiasOn;

@@ -28,6 +28,7 @@ int32_t DCRenderPushback[2] = {0, 0};
 const uint8_t* DCRenderColourTable = nullptr;
 uint32_t DCRenderColourCount = 0;
 float SuperDepthBias = 1.0f, HeroPartsDepthBias = 1.0f;
+float ItemDepthBias = 55.0f;
 int32_t SuperDepthBiasOn = 1;
 uint8_t BodyPartsPass = 0;
 DCRenderEmitFn DCRenderEmit = DCRender_Emit;
@@ -277,7 +278,7 @@ void DCRender_DrawItem(CSuper* pSuper, int32_t) {
     }
     SuperDepthBias = 1.0f;
     if (!SoftRenderMode && SuperDepthBiasOn) {
-        SuperDepthBias = z - 55 < 10 ? 1.0f : 1.0f + 55.0f / float(z);
+        SuperDepthBias = float(z) - ItemDepthBias < 10.0f ? 1.0f : 1.0f + ItemDepthBias / float(z);
         if ((heroFlags & HERO_DRAW_CEILING) && (s.mPos.y >> 12) - ViewPoint.mPosition.y > 0)
             SuperDepthBias = z >= 30 ? 1.0f - 20.0f / float(z) : 1.0f;
         if (hero) HeroPartsDepthBias = SuperDepthBias;

@@ -4,6 +4,7 @@
 
 #include "core/math/matrix.h"
 
+#include "effects/fx.h"
 #include "frontend/pcmenu.h"
 #include "frontend/shell/shell_internal.h"
 #include "frontend/shell/viewers_internal.h"
@@ -207,4 +208,16 @@ void Shell_ViewerRegionEffects(CShellCharacter* pCharacter) {
     if (!pCharacter || pCharacter->mFireRegion < 0) return;
     PreProcessWibblyTextures(pCharacter->mFireRegion);
     DCRender_PreProcessColourPulses(pCharacter->mFireRegion);
+}
+
+void Shell_SetDepthBiases(float item, float glow) {
+    ItemDepthBias = item;
+    GlowDepthBias = glow;
+    if (ShellViewerObserver)
+        Observe("Shell_SetDepthBiases(" + std::to_string(int32_t(item)) + "," + std::to_string(int32_t(glow)) + ")");
+}
+
+void Shell_GetDepthBiases(float* pItem, float* pGlow) {
+    *pItem = ItemDepthBias;
+    *pGlow = GlowDepthBias;
 }

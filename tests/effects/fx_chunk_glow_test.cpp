@@ -98,6 +98,18 @@ TEST_F(FxChunkGlowTest, AGlowDrawnFirstInTheFrameUsesTheViewMatrix) {
     EXPECT_FLOAT_EQ(Quads()[0].mV[0].rhw, 1.0f / 1000.0f * (1.0f + 100.0f / 500.0f) * 1.03f);
 }
 
+// A larger glow bias (the character viewer's for the illusionist) pulls only glows beyond it.
+TEST_F(FxChunkGlowTest, TheGlowBiasPullsOnlyGlowsFartherThanIt) {
+    const float saved = GlowDepthBias;
+    GlowDepthBias = 3850.0f;
+    Glow(1000);
+    Fx_LoadCameraRotation();
+    Bit_DrawGlows(&GlowList);
+    GlowDepthBias = saved;
+    ASSERT_EQ(Quads().size(), 16u);
+    EXPECT_FLOAT_EQ(Quads()[0].mV[0].rhw, 1.0f / 1000.0f * 1.03f);  // 500 is nearer than the bias
+}
+
 TEST_F(FxChunkGlowTest, TheSegmentMaskChoosesTheWedgesAndTheRingCloses) {
     CGlow* p = Glow(1000);
     p->mSegmentMask = 0;

@@ -462,6 +462,16 @@ TEST_F(CDCRenderItemsTest, WithoutTheHerosCallsTheHeadOfMechListIsAnySuperitem) 
     ASSERT_FALSE(Emitted.empty());
     EXPECT_FALSE(mpCapture->Saw("Tried to render superitem\twithout PSX"));
     EXPECT_FLOAT_EQ(Emitted[0].mBias, 1.0f + 55.0f / 200.0f);  // not the ceiling's 1 - 20 / z
+    // The viewer's bias for the illusionist, 3850, reaches beyond the hero at 200: no pull.
+    const float savedBias = ItemDepthBias;
+    ItemDepthBias = 3850.0f;
+    Emitted.clear();
+    HeroCalls.mpDrawFlags = nullptr;
+    DCRender_DrawItemList(pHero);
+    HeroCalls = calls;
+    ItemDepthBias = savedBias;
+    ASSERT_FALSE(Emitted.empty());
+    EXPECT_FLOAT_EQ(Emitted[0].mBias, 1.0f);
     // Installed, the same body is the hero in armour.
     Emitted.clear();
     DCRender_DrawItemList(pHero);

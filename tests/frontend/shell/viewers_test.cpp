@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "effects/fx.h"
 #include "frontend/shell/viewers_internal.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
@@ -352,7 +353,10 @@ TEST_F(ViewersTest, EachTypeGetsItsOwnDrawingExtras) {
         EXPECT_GE(CountLog(c.extra), 1) << c.row;
         // The hero before and the leaving restore the biases the screen began with.
         EXPECT_GE(CountLog("Shell_SetDepthBiases(55,100)"), 1) << c.row;
-        EXPECT_EQ(Stub_Log().back(), "Shell_SetDepthBiases(55,100)") << c.row;
+        ASSERT_FALSE(Observed.empty());
+        EXPECT_EQ(Observed.back(), "Shell_SetDepthBiases(55,100)") << c.row;
+        EXPECT_EQ(ItemDepthBias, 55.0f);
+        EXPECT_EQ(GlowDepthBias, 100.0f);
     }
 }
 
