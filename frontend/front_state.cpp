@@ -13,6 +13,8 @@
 
 uint8_t BackupReadyPrev = 0;
 uint8_t LevelRunning = 0;
+uint8_t QuitRequested = 0;
+int32_t ReturnToTitle = 1;
 void (*FrontCallObserver)(const char* pName) = nullptr;
 
 void Front_SyncOptions() {
