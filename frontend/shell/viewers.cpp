@@ -7,6 +7,7 @@
 #include "effects/fx.h"
 #include "frontend/pcmenu.h"
 #include "frontend/shell/shell_internal.h"
+#include "frontend/shell/showcase_lists.h"
 #include "frontend/shell/viewers_internal.h"
 #include "render/dcrender.h"
 #include "render/hud_draw.h"
@@ -14,7 +15,7 @@
 #include "render/wibble.h"
 
 namespace {
-// The hero's first list; the other rows' lists and speech lines are tuned with their models.
+// The hero's first list; the rows' other lists and their speech lines come from showcase.txt.
 const uint16_t VANTOR_IDLE[] = {0, 1, 21, 21, 21, 11, ANIMLIST_END};
 
 constexpr uint32_t Line(uint32_t track, uint32_t line) { return track << 16 | line; }
@@ -83,6 +84,8 @@ void Shell_AttachBios() {
         row.Bio = Shell_FindBio(bios, row.Model);
     for (int32_t n = 0; n < NUMCOSTUMES; ++n)
         CostumeTable[n].Bio = Shell_FindBio(bios, CostumeBioKeys[n]);
+    // No showcase character lives at shell entry, so the rows may be pointed afresh.
+    Shell_LoadShowcaseLists();
 }
 
 void SBioReveal::Step() {

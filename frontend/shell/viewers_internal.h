@@ -38,7 +38,8 @@ extern const char* const CostumeBioKeys[NUMCOSTUMES];  // the charbio.dat names,
 constexpr uint16_t ANIMLIST_END = 0xFFFF;
 
 // Points every row's Bio into the loaded charbio.dat (pBios, BiosSize), null where it has no entry or
-// no file was loaded.
+// no file was loaded; and the rows' animation lists and speech records at showcase.txt's
+// (Shell_LoadShowcaseLists).
 void Shell_AttachBios();
 
 // The biography's reveal: one more line every second frame, the newest one white for a frame.

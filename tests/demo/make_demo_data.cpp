@@ -5,7 +5,8 @@
 // the two demo levels' trigger files "l1a1_t.trg" and "l1a3_t.trg" and the global sound bank
 // "vantor.kat" with a few short generated sounds, and the HUD's texture animations in the effects'
 // resident file, and the boss level "l1a4_t" with its model and effect textures; Vantor.cfg holds the settings of a first start with the input layer's default bindings;
-// sounds.txt names the global bank's samples; Media.pkr holds the first logo movie (a second of a plain
+// sounds.txt names the global bank's samples; showcase.txt gives the viewers' hero his other idle lists, his
+// key lists and a few lines; Media.pkr holds the first logo movie (a second of a plain
 // blue picture with a steady tone); the other logos are missing and are skipped.
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "tests/fixtures/pkr_writer.h"
 #include "tests/fixtures/psx_writer.h"
 #include "tests/fixtures/script_asm.h"
+#include "tests/fixtures/showcase_writer.h"
 #include "tests/fixtures/sound_writer.h"
 #include "tests/fixtures/trg_writer.h"
 
@@ -260,6 +262,19 @@ int main(int argc, char** argv) {
     soundsText.insert(soundsText.end(), lines.begin(), lines.end());
     if (!Fix_WriteFile(sounds, soundsText)) {
         std::fprintf(stderr, "make_demo_data: cannot write %s\n", sounds.c_str());
+        return 1;
+    }
+    // Only animations the hero's fixed first list plays, which every costume's body has.
+    const std::string showcaseHeader = "# Vantor demo data: the showcase characters' animation lists and speech lines.\n"
+                                       "# list <model> <n> <anim> ..., line <model> <slot> <track> <line>\n";
+    ByteVec showcaseText(showcaseHeader.begin(), showcaseHeader.end());
+    const ByteVec showcaseLines = ShowcaseFix_File(
+        {{"vantor", 1, {0, 21, 21, 0}}, {"vantor", 2, {1, 11, 1}}, {"vantor", 3, {21, 11}}, {"vantor", 4, {11}}},
+        {{"vantor", "web", 76, 3}, {"vantor", "quip1", 76, 5}});
+    showcaseText.insert(showcaseText.end(), showcaseLines.begin(), showcaseLines.end());
+    const std::filesystem::path showcase = dir / "showcase.txt";
+    if (!Fix_WriteFile(showcase, showcaseText)) {
+        std::fprintf(stderr, "make_demo_data: cannot write %s\n", showcase.c_str());
         return 1;
     }
     if (!Demo_WriteHeroHooks(dir)) return 1;

@@ -17,6 +17,7 @@
 #include "tests/fixtures/pvr_writer.h"
 #include "tests/fixtures/save_writer.h"
 #include "tests/fixtures/script_asm.h"
+#include "tests/fixtures/showcase_writer.h"
 #include "tests/fixtures/sound_writer.h"
 #include "tests/fixtures/trg_writer.h"
 
@@ -266,6 +267,9 @@ std::vector<SFuzzSeed> Fuzz_Seeds() {
     Seed("cfg_fuzz", "short", shortConfig);
     Seed("shell_text_fuzz", "credits", Text("(10, 20, 30)Vantor\r\n\nline\n#end\r\n"));
     Seed("shell_text_fuzz", "bios", BioFix_File({{"vantor", {{true, 1, 2, 3, ""}, {false, 0, 0, 0, "a hero"}}}}));
+    Seed("shell_text_fuzz", "showcase",
+         ShowcaseFix_File({{"vantor", 1, {2, 3}}, {"KRU_SUIT", 3, {}}, {"ogog", 4, {65534, 0}}},
+                          {{"vantor", "web", 76, 3}, {"thug", "quip5", 0, 15}}));
     Seed("plat_registry_fuzz", "registry",
          Text("[HKEY_LOCAL_MACHINE\\Software\\Corbanic\\Vantor]\nDisplayDevice=1\nDisplayDeviceName=Display\n"));
     Seed("psx_fuzz", "prop", Demo_PropFile(1));

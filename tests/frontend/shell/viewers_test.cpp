@@ -6,10 +6,12 @@
 #include <map>
 
 #include "effects/fx.h"
+#include "frontend/shell/showcase.h"
 #include "frontend/shell/viewers_internal.h"
 #include "render/dcrender.h"
 #include "render/spool.h"
 #include "tests/fixtures/charbio_writer.h"
+#include "tests/fixtures/showcase_writer.h"
 #include "tests/frontend/shell/options_rig.h"
 
 namespace {
@@ -465,4 +467,27 @@ TEST_F(ViewersTest, ReturnToTitleLeavesBothViewersAtOnce) {
         EXPECT_EQ(ReturnToTitle, 1);
     }
     ReturnToTitle = 0;
+}
+
+TEST_F(ViewersTest, TheShownHeroSaysTheRemarkOfTheGameFoldersShowcaseFile) {
+    static std::vector<std::pair<int32_t, int32_t>> heard;
+    heard.clear();
+    int32_t (*const savedSpeech)(int32_t, int32_t, int32_t) = ShowcaseSpeech;
+    ShowcaseSpeech = [](int32_t track, int32_t line, int32_t) {
+        heard.emplace_back(track, line);
+        return 1;
+    };
+    {
+        CTempDir folder;
+        ASSERT_TRUE(Fix_WriteFile("showcase.txt", ShowcaseFix_File({}, {{"vantor", "quip4", 72, 5}})));
+        Shell_AttachBios();  // as at shell entry
+        GameState.Characters = 0x7F;
+        Taps = {{CHARACTERS, 700, KEY_ESCAPE}};  // a remark comes within 600 updates
+        Shell_CharacterViewer();
+    }
+    Shell_AttachBios();  // the folder without the file: the built-in rows again
+    ShowcaseSpeech = savedSpeech;
+    EXPECT_EQ(Character[0].SpeechRecord, nullptr);
+    EXPECT_TRUE(std::find(heard.begin(), heard.end(), std::pair<int32_t, int32_t>{76, 8}) != heard.end());
+    EXPECT_GE(std::count(heard.begin(), heard.end(), std::pair<int32_t, int32_t>{72, 5}), 1);
 }
