@@ -14,7 +14,6 @@
 // skipped.
 #include "core/sound/sound_names.h"
 
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "core/file/hostfs.h"
 #include "core/sound/music.h"
 #include "core/system/sys.h"
+#include "core/util/text_lines.h"
 #include "platform/output.h"
 
 namespace {
@@ -65,37 +65,12 @@ const char* BadName(std::string_view name, size_t max) {
     return nullptr;
 }
 
-bool Number(std::string_view token, uint32_t limit, uint32_t& out) {
-    const char* pEnd = token.data() + token.size();
-    const auto [p, ec] = std::from_chars(token.data(), pEnd, out);
-    return ec == std::errc{} && p == pEnd && out < limit;
-}
-
-std::vector<std::string_view> Tokens(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        if (i > start) tokens.push_back(line.substr(start, i - start));
-    }
-    return tokens;
-}
-
 class CNamesReader {
 public:
     explicit CNamesReader(const char* pFile) : mpFile(pFile) {}
 
-    // Null when the line was taken (or held nothing), else why not.
-    const char* Line(std::string_view line) {
-        const size_t hash = line.find('#');
-        if (hash != std::string_view::npos) line = line.substr(0, hash);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::vector<std::string_view> t = Tokens(line);
-        if (t.empty()) return nullptr;
+    // Null when the line was taken, else why not.
+    const char* Line(const std::vector<std::string_view>& t) {
         if (t[0] == "bank") return Bank(t);
         if (t[0] == "track") return Track(t);
         return "neither \"bank\" nor \"track\"";
@@ -108,8 +83,8 @@ private:
     const char* Bank(const std::vector<std::string_view>& t) {
         if (t.size() != 4) return "\"bank\" takes a level number, a slot and a name";
         uint32_t level = 0, slot = 0;
-        if (!Number(t[1], DXSOUND_LEVELS, level)) return "level number not 0 to 57";
-        if (!Number(t[2], DXSOUND_MAX_NAMES, slot)) return "slot not 0 to 63";
+        if (!TextLines_Number(t[1], DXSOUND_LEVELS, level)) return "level number not 0 to 57";
+        if (!TextLines_Number(t[2], DXSOUND_MAX_NAMES, slot)) return "slot not 0 to 63";
         if (const char* pWhy = BadName(t[3], SOUND_SAMPLE_NAME_MAX)) return pWhy;
         char* pName = NameText.mSamples[level][slot];
         if (*pName) return "slot named twice";
@@ -120,7 +95,7 @@ private:
     const char* Track(const std::vector<std::string_view>& t) {
         if (t.size() != 3) return "\"track\" takes a number and a name";
         uint32_t track = 0;
-        if (!Number(t[1], MUSIC_TRACKS, track)) return "track not 0 to 1263";
+        if (!TextLines_Number(t[1], MUSIC_TRACKS, track)) return "track not 0 to 1263";
         if (const char* pWhy = BadName(t[2], SOUND_TRACK_NAME_MAX)) return pWhy;
         char* pName = NameText.mTracks[track];
         if (*pName) return "track named twice";
@@ -158,19 +133,9 @@ void SoundNames_UseBuiltIn() {
 int32_t SoundNames_Parse(std::string_view text, const char* pFile) {
     NameText = SNameText{};
     CNamesReader reader(pFile);
-    int32_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (const char* pWhy = reader.Line(line)) {
-            ++reader.mSkipped;
-            Plat_OutputF(EOutput::Error, "vantor: %s line %d skipped: %s\n", pFile, int(number), pWhy);
-        }
-    }
+    const int32_t skipped = TextLines_Read(text, pFile, [&](const auto& words) { return reader.Line(words); });
     PointTablesAtText();
-    return reader.mSkipped;
+    return skipped;
 }
 
 bool SoundNames_Load() {

@@ -18,13 +18,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <string>
 #include <vector>
 
 #include "core/file/hostfs.h"
 #include "core/sound/speech.h"
 #include "core/system/sys.h"
+#include "core/util/text_lines.h"
 #include "frontend/shell/showcase.h"
 #include "frontend/shell/viewers_internal.h"
 #include "platform/output.h"
@@ -65,33 +65,13 @@ int32_t FindRow(std::string_view model) {
     return -1;
 }
 
-bool Number(std::string_view token, uint32_t limit, uint32_t& out) {
-    const char* pEnd = token.data() + token.size();
-    const auto [p, ec] = std::from_chars(token.data(), pEnd, out);
-    return ec == std::errc{} && p == pEnd && out < limit;
-}
-
-std::vector<std::string_view> Tokens(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        if (i > start) tokens.push_back(line.substr(start, i - start));
-    }
-    return tokens;
-}
-
-// Null when the line was taken (or held nothing), else why not. A line refused changes nothing.
+// Null when the line was taken, else why not. A line refused changes nothing.
 const char* TakeList(const std::vector<std::string_view>& t) {
     if (t.size() < 3) return "\"list\" takes a model, a list number and its animation numbers";
     const int32_t row = FindRow(t[1]);
     if (row < 0) return "no character has that model";
     uint32_t list = 0;
-    if (!Number(t[2], SHOWCASE_ROW_LISTS, list)) return "list number not 0 to 4";
+    if (!TextLines_Number(t[2], SHOWCASE_ROW_LISTS, list)) return "list number not 0 to 4";
     if (row == HERO_ROW && list == HERO_FIXED_LIST) return "the hero's first list is fixed";
     if (ListText.mListGiven[row][list]) return "list given twice";
     const size_t count = t.size() - 3;
@@ -99,7 +79,7 @@ const char* TakeList(const std::vector<std::string_view>& t) {
     uint16_t entries[SHOWCASE_LIST_MAX + 1];
     for (size_t i = 0; i < count; ++i) {
         uint32_t anim = 0;
-        if (!Number(t[3 + i], SHOWCASE_LIST_END, anim)) return "animation number not 0 to 65534";
+        if (!TextLines_Number(t[3 + i], SHOWCASE_LIST_END, anim)) return "animation number not 0 to 65534";
         entries[i] = uint16_t(anim);
     }
     entries[count] = SHOWCASE_LIST_END;
@@ -117,8 +97,8 @@ const char* TakeLine(const std::vector<std::string_view>& t) {
         ++slot;
     if (slot == SLOTS) return "slot not punch, web or quip1 to quip5";
     uint32_t track = 0, line = 0;
-    if (!Number(t[3], SPEECH_LINES, track)) return "track not 0 to 78";
-    if (!Number(t[4], SPEECH_VARIANTS, line)) return "line not 0 to 15";
+    if (!TextLines_Number(t[3], SPEECH_LINES, track)) return "track not 0 to 78";
+    if (!TextLines_Number(t[4], SPEECH_VARIANTS, line)) return "line not 0 to 15";
     if (ListText.mPairGiven[row][slot]) return "pair given twice";
     int32_t* pPair = Pair(ListText.mSpeech[row], slot);
     pPair[0] = int32_t(track);
@@ -127,12 +107,7 @@ const char* TakeLine(const std::vector<std::string_view>& t) {
     return nullptr;
 }
 
-const char* TakeLine(std::string_view line) {
-    const size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = line.substr(0, hash);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string_view> t = Tokens(line);
-    if (t.empty()) return nullptr;
+const char* TakeWords(const std::vector<std::string_view>& t) {
     if (t[0] == "list") return TakeList(t);
     if (t[0] == "line") return TakeLine(t);
     return "neither \"list\" nor \"line\"";
@@ -159,17 +134,7 @@ void Shell_UseBuiltInShowcaseLists() {
 
 int32_t Shell_ParseShowcaseLists(std::string_view text, const char* pFile) {
     ListText = SListText{};
-    int32_t number = 0, skipped = 0;
-    while (!text.empty()) {
-        ++number;
-        const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (const char* pWhy = TakeLine(line)) {
-            ++skipped;
-            Plat_OutputF(EOutput::Error, "vantor: %s line %d skipped: %s\n", pFile, int(number), pWhy);
-        }
-    }
+    const int32_t skipped = TextLines_Read(text, pFile, TakeWords);
     PointRowsAtText();
     return skipped;
 }
