@@ -64,7 +64,12 @@ protected:
 // The sprite of icon i at (x, y), scale 1: on this 512 x 240 screen a sprite measured in 640 x 480
 // pixels is w x 512 / 640 wide and h x 240 / 480 high.
 SSprite Expected(int32_t icon, int32_t x, int32_t y) {
-    return {x, y, ICON_FILES[icon].width * 512 / 640, ICON_FILES[icon].height * 240 / 480, Lit(0xFF808080u), 0.0f,
+    return {x,
+            y,
+            ICON_FILES[icon].width * 512 / 640,
+            ICON_FILES[icon].height * 240 / 480,
+            Lit(0xFF808080u),
+            0.0f,
             PCTEX_FIRST_ICON + icon};
 }
 
@@ -85,8 +90,8 @@ TEST_F(ButtonIconsTest, TheKeyHelpDrawsTheFourIconsAtTheirPoints) {
     Sprites();
     Shell_ViewerDrawKeyHelp();
     // Left and right arrows, plus and minus; the escape icon is not among them.
-    ExpectSprites(IconSprites(), {Expected(0, 17, 181), Expected(1, 45, 181), Expected(3, 45, 198),
-                                  Expected(4, 45, 215)});
+    ExpectSprites(IconSprites(),
+                  {Expected(0, 17, 181), Expected(1, 45, 181), Expected(3, 45, 198), Expected(4, 45, 215)});
 }
 
 TEST_F(ButtonIconsTest, AnIconNotLoadedIsNotDrawn) {
