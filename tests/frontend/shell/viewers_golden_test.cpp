@@ -24,6 +24,7 @@
 #include "render/pack.h"
 #include "render/spool.h"
 #include "render/wibble.h"
+#include "tests/effects/bit_fixture.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/fixtures/charbio_writer.h"
 #include "tests/fixtures/game_heap.h"
@@ -49,10 +50,11 @@ SGoldenImage Crop(const SGoldenImage& image, int32_t x0, int32_t y0, int32_t w, 
     return out;
 }
 
-// A model file of two parts, each a square of 2s x 2s model units (16 to the world unit) standing
-// upright and facing the camera, of one colour, its faces lit or not; part i stands at x = xs[i]. Every
-// animation holds the parts there.
-ByteVec StageModel(const std::vector<int16_t>& xs, int16_t s, uint32_t bgr, bool lit) {
+// A model file of parts, each a square of 2s x 2s model units (16 to the world unit) standing
+// upright and facing the camera, of one colour, its faces lit or not; part i stands at (xs[i], ys[i]),
+// y 0 where ys is short. Every animation holds the parts there. The file's one texture has the checksum.
+ByteVec StageModel(const std::vector<int16_t>& xs, int16_t s, uint32_t bgr, bool lit,
+                   const std::vector<int16_t>& ys = {}, uint32_t texture = 0x66FF0000u) {
     SPsxFile f;
     for (size_t i = 0; i < xs.size(); ++i) {
         SPsxModel m;
@@ -78,12 +80,41 @@ ByteVec StageModel(const std::vector<int16_t>& xs, int16_t s, uint32_t bgr, bool
         std::vector<SPsxAnimTransform> transforms(4 * parts);
         for (uint32_t k = 0; k < 4; ++k)
             for (uint32_t i = 0; i < parts; ++i)
-                transforms[k * parts + i].trans = {xs[i], 0, 0};
+                transforms[k * parts + i].trans = {xs[i], i < ys.size() ? ys[i] : int16_t(0), 0};
         table.push_back(SPsxTransformAnim{4, transforms});
     }
-    Spool_AddTexture(f, 0x66FF0000u);
+    Spool_AddTexture(f, texture);
     std::vector<uint16_t> parents(parts, 0);
     f.chunks = {{42, PsxAnim_WriteTransformTable(table)}, {PSX_CHUNK_HIER, PsxAnim_WriteHierarchy(parents)}};
+    return Psx_WriteFile(f);
+}
+
+// A claw: one model of two squares of 2s x 2s along its z axis, one upright and one flat, so that it
+// shows whichever way it is turned to point along an arm in the view's plane.
+ByteVec ClawModel(int16_t s, uint32_t bgr) {
+    SPsxModel m;
+    m.flags = 0x08;
+    const int16_t n = int16_t(-s);
+    m.vertices = {{0, n, n, 0}, {0, s, n, 0}, {0, n, s, 0}, {0, s, s, 0},
+                  {n, 0, n, 0}, {s, 0, n, 0}, {n, 0, s, 0}, {s, 0, s, 0}};
+    m.normals.assign(10, SPsxVertex{0, 0, -4096, 0});
+    for (uint8_t first : {uint8_t(0), uint8_t(4)}) {
+        SPsxFace face;
+        face.flags = 0;
+        face.v = {first, uint8_t(first + 1), uint8_t(first + 2), uint8_t(first + 3)};
+        face.colour = bgr;
+        m.faces.push_back(face);
+        face.v = {uint8_t(first + 1), first, uint8_t(first + 3), uint8_t(first + 2)};  // and its back
+        m.faces.push_back(face);
+    }
+    m.radius = int32_t(s) * 2 << 12;
+    m.bounds = {uint32_t(n) << 16 | uint16_t(s), uint32_t(n) << 16 | uint16_t(s), uint32_t(n) << 16 | uint16_t(s)};
+    m.word24 = 6000;
+    m.word26 = -1;
+    SPsxFile f;
+    f.models.push_back(Psx_WriteModel(m));
+    f.modelChecksums.push_back(0x67000000u);
+    Spool_AddTexture(f, 0x67FF0000u);
     return Psx_WriteFile(f);
 }
 
@@ -362,4 +393,69 @@ TEST_F(ViewersGoldenTest, ALitTwoPartModelAndTheButtonIcons) {
                                std::pair{70, 160}})
         for (const SGoldenImage* pShot : {&lit, &unlit})
             EXPECT_EQ(Golden_Pixel(*pShot, x, y), stage) << x << ", " << y;
+}
+
+// Monster-Kru (row 23, type 309): a body of 46 parts whose arm parts 17 to 44 are hidden and stand in
+// four straight rows from the body, left, right, up and down, seven parts each; the ribbons run along
+// the curves through them and the claws stand at each row's last part.
+TEST_F(ViewersGoldenTest, TheArmsOfTheType309Model) {
+    UseModels();
+    // The bit lists fresh and drawn through the back end, at the game's view scale.
+    CBitRig bits;
+    BitDrawTexQuad = PCRender_DrawTexQuad;
+    BitSetTexture = PCRender_SetTexture;
+    ViewScaleX = 6553;
+    ViewScaleY = 4096;
+    GameState.Characters = 1u | 1u << 23;
+    std::vector<int16_t> xs(46, 0), ys(46, 0);
+    struct SRow {
+        int32_t first, dx, dy;
+    };
+    for (const SRow& row : {SRow{17, -1, 0}, SRow{31, 1, 0}, SRow{24, 0, -1}, SRow{38, 0, 1}})
+        for (int32_t k = 0; k < 7; ++k) {
+            xs[size_t(row.first + k)] = int16_t(row.dx * (k + 2) * 160);
+            ys[size_t(row.first + k)] = int16_t(row.dy * (k + 2) * 160);
+        }
+    SShot shot;
+    shot.mLastPoll = 90;
+    shot.mDowns = 23;
+    shot.mFiles = {{"superkru.psx", StageModel(xs, 160, 0x808080, true, ys, 0x9809FFF5u)},
+                   {"claw.psx", ClawModel(12, 0x00C000)}};
+    const SGoldenImage image = Shoot(shot);
+    const std::string diff = Golden_Compare("character_viewer_arms.bmp", Crop(image, 95, 75, 130, 120));
+    EXPECT_TRUE(diff.empty()) << diff;
+
+    // The camera faces the model: its body stands in the stage's middle column. Walking out from the
+    // body's middle along each row of parts: the lit body (white), the stage between the body's edge (10
+    // units out) and the row's first part (20), where the ribbon begins in its texture's red, then the claw
+    // (green) at the row's last part, where the curve ends.
+    const uint32_t stage = Golden_Pixel(image, 80, 120);
+    auto kind = [&](int32_t x, int32_t y) {
+        const uint32_t p = Golden_Pixel(image, x, y);
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        if (p == stage) return 's';
+        if (r > 0xE0 && g > 0xE0 && b > 0xE0) return 'w';
+        if (r > 0x60 && g < 0x40 && b < 0x40) return 'r';
+        if (g > 0x80 && r < 0x40 && b < 0x40) return 'g';
+        return '?';
+    };
+    int32_t top = 60;
+    while (top < 200 && kind(160, top) != 'w')
+        ++top;
+    int32_t bottom = top;
+    while (bottom < 200 && kind(160, bottom + 1) == 'w')
+        ++bottom;
+    ASSERT_LT(top, 200) << "no body in the middle column";
+    const int32_t cy = (top + bottom) / 2;
+    struct SWalk {
+        int32_t dx, dy;
+    };
+    for (const SWalk& w : {SWalk{-1, 0}, SWalk{1, 0}, SWalk{0, -1}, SWalk{0, 1}}) {
+        std::string seen;
+        for (int32_t step = 0; step < 80; ++step) {
+            const char k = kind(160 + w.dx * step, cy + w.dy * step);
+            if (k != '?' && (seen.empty() || seen.back() != k)) seen += k;
+        }
+        EXPECT_EQ(seen.substr(0, 4), "wsrg") << w.dx << " " << w.dy;
+    }
 }
