@@ -428,7 +428,8 @@ TEST_F(ViewersGoldenTest, TheArmsOfTheType309Model) {
     // The camera faces the model: its body stands in the stage's middle column. Walking out from the
     // body's middle along each row of parts: the lit body (white), the stage between the body's edge (10
     // units out) and the row's first part (20), where the ribbon begins in its texture's red, then the claw
-    // (green) at the row's last part, where the curve ends.
+    // (green) centred on the row's last part (80), where the curve ends. All of it stands in the plane
+    // of the body's face, so a distance on the screen is the body's half width times its units over 10.
     const uint32_t stage = Golden_Pixel(image, 80, 120);
     auto kind = [&](int32_t x, int32_t y) {
         const uint32_t p = Golden_Pixel(image, x, y);
@@ -439,23 +440,41 @@ TEST_F(ViewersGoldenTest, TheArmsOfTheType309Model) {
         if (g > 0x80 && r < 0x40 && b < 0x40) return 'g';
         return '?';
     };
+    // The body's extent from a point of it along a direction: the last white pixel.
+    auto extent = [&](int32_t x, int32_t y, int32_t dx, int32_t dy) {
+        int32_t n = 0;
+        while (n < 100 && kind(x + dx * (n + 1), y + dy * (n + 1)) == 'w')
+            ++n;
+        return n;
+    };
     int32_t top = 60;
     while (top < 200 && kind(160, top) != 'w')
         ++top;
-    int32_t bottom = top;
-    while (bottom < 200 && kind(160, bottom + 1) == 'w')
-        ++bottom;
     ASSERT_LT(top, 200) << "no body in the middle column";
-    const int32_t cy = (top + bottom) / 2;
+    const int32_t cy = top + (extent(160, top, 0, 1) + 1) / 2;
+    const int32_t left = extent(160, cy, -1, 0), right = extent(160, cy, 1, 0);
+    const int32_t cx = 160 + (right - left) / 2;
+    // Half the body's width and height on the screen: 10 units each.
+    const float halfW = float(left + right + 1) / 2.0f;
+    const float halfH = float(extent(cx, cy, 0, -1) + extent(cx, cy, 0, 1) + 1) / 2.0f;
     struct SWalk {
         int32_t dx, dy;
     };
     for (const SWalk& w : {SWalk{-1, 0}, SWalk{1, 0}, SWalk{0, -1}, SWalk{0, 1}}) {
         std::string seen;
+        int32_t ribbonAt = -1, clawFrom = -1, clawTo = -1;
         for (int32_t step = 0; step < 80; ++step) {
-            const char k = kind(160 + w.dx * step, cy + w.dy * step);
+            const char k = kind(cx + w.dx * step, cy + w.dy * step);
+            if (k == 'r' && ribbonAt < 0) ribbonAt = step;
+            if (k == 'g') {
+                if (clawFrom < 0) clawFrom = step;
+                clawTo = step;
+            }
             if (k != '?' && (seen.empty() || seen.back() != k)) seen += k;
         }
         EXPECT_EQ(seen.substr(0, 4), "wsrg") << w.dx << " " << w.dy;
+        const float unit = (w.dx ? halfW : halfH) / 10.0f;
+        EXPECT_NEAR(float(ribbonAt), 20.0f * unit, 2.0f) << w.dx << " " << w.dy;
+        EXPECT_NEAR(float(clawFrom + clawTo) / 2.0f, 80.0f * unit, 2.0f) << w.dx << " " << w.dy;
     }
 }
