@@ -2,6 +2,7 @@
 // help's points, each icon from its own slot of IconTextures, nothing for one that is not loaded.
 #include <vector>
 
+#include "D3d/dxpoly.h"
 #include "D3d/pctex.h"
 #include "frontend/shell/viewers_internal.h"
 #include "tests/fixtures/bmp_writer.h"
@@ -22,6 +23,9 @@ class ButtonIconsTest : public CTextTest {
 protected:
     void SetUp() override {
         CTextTest::SetUp();
+        // The rig's device has no depth buffer, whatever a screen before left the switch at.
+        mSavedZBuffer = ZBufferOn;
+        ZBufferOn = false;
         for (int32_t& handle : mSavedIcons)
             handle = -1;
         for (int32_t i = 0; i < PCTEX_ICONS; ++i)
@@ -32,6 +36,7 @@ protected:
         for (int32_t i = 0; i < PCTEX_ICONS; ++i)
             IconTextures[i] = mSavedIcons[i];
         CTextTest::TearDown();
+        ZBufferOn = mSavedZBuffer;
     }
     // The icons' bitmaps in "qrl\", leaving out the one numbered `missing`, loaded as at start.
     void LoadIcons(int32_t missing) {
@@ -59,6 +64,7 @@ protected:
     }
 
     int32_t mSavedIcons[PCTEX_ICONS];
+    bool mSavedZBuffer = false;
 };
 
 // The sprite of icon i at (x, y), scale 1: on this 512 x 240 screen a sprite measured in 640 x 480

@@ -1,6 +1,8 @@
 // The character viewer on the reference device: the hero's three biography lines typed out in the box
 // beside the stage, compared with their golden and checked where the screen fixes them.
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +148,24 @@ protected:
             DXDirectInput = nullptr;
             Plat_ResetInputScript();
             PcMenu_FreeCursor();
+            std::memcpy(Pads, mSavedPads, sizeof Pads);
+            PadInitialised = mSavedPadInitialised;
+            const SSavedView& v = mSavedView;
+            ViewScaleX = v.mScaleX;
+            ViewScaleY = v.mScaleY;
+            FogStart = v.mFogStart;
+            FogEnd = v.mFogEnd;
+            FogFrames = v.mFogFrames;
+            FogStartStep = v.mFogStartStep;
+            FogEndStep = v.mFogEndStep;
+            FogColour = v.mFogColour;
+            FogWhiteFade = v.mFogWhiteFade;
+            FogRecipEnd = v.mFogRecipEnd;
+            FogRecipStart = v.mFogRecipStart;
+            FogFadeScale = v.mFogFadeScale;
+            PCRender_SetFog(v.mPCFogStart, v.mPCFogEnd, v.mPCFogColour);
+            ConsoleScreenWidth = v.mConsoleWidth;
+            ConsoleScreenHeight = v.mConsoleHeight;
         }
         PCTEX_ReleaseIconTextures();
         for (int32_t i = 0; i < PCTEX_ICONS; ++i)
@@ -173,15 +193,15 @@ protected:
         Spool_Init();
         Math_BuildSinCosTable();
         Model_BuildColourTable(1.0f);
-        RenderView = SRenderView{};
-        FogColour = 0;
-        Wibble_SetFog(0, 488, 512);
-        ViewScaleX = 6553;
-        ViewScaleY = 4096;
-        FaceModeMask = 0xFFFF0000u;
-        DCRenderLit = DCRenderTinted = DCRenderFaded = DCRenderSuperPass = DCRenderHidden = DCRenderMirrored = 0;
+        // The view scale and the fog as the game's start leaves them for the front end.
+        mSavedView = {ViewScaleX,  ViewScaleY,  FogStart,     FogEnd,        FogFrames,    FogStartStep,
+                      FogEndStep,  FogColour,   FogWhiteFade, FogRecipEnd,   FogRecipStart, FogFadeScale,
+                      PCFogStart,  PCFogEnd,    PCFogColour,  ConsoleScreenWidth, ConsoleScreenHeight};
+        Wibble_InitRender();
         Plat_ResetInputScript();
         PCINPUT_DefaultKeyBindings();
+        std::memcpy(mSavedPads, Pads, sizeof Pads);
+        mSavedPadInitialised = PadInitialised;
         std::memset(Pads, 0, sizeof Pads);
         PadInitialised = 0;
         ASSERT_EQ(DXINIT_CreateInputObject(nullptr, DXDirectInput), PLAT_OK);
@@ -296,6 +316,16 @@ protected:
                                                           0xFFF04080u};
 
     bool mModels = false;
+    struct SSavedView {
+        int32_t mScaleX, mScaleY, mFogStart, mFogEnd, mFogFrames, mFogStartStep, mFogEndStep;
+        uint32_t mFogColour;
+        uint8_t mFogWhiteFade;
+        float mFogRecipEnd, mFogRecipStart, mFogFadeScale, mPCFogStart, mPCFogEnd;
+        uint32_t mPCFogColour;
+        int32_t mConsoleWidth, mConsoleHeight;
+    } mSavedView{};
+    SPad mSavedPads[std::size(Pads)]{};
+    uint8_t mSavedPadInitialised = 0;
     int32_t mSavedIcons[PCTEX_ICONS] = {-1, -1, -1, -1, -1};
     SSaveGame mSavedState{};
     int32_t mSavedClear = 0, mSavedHandedOn = -1;
