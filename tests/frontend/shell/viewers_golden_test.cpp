@@ -1,5 +1,6 @@
-// The character viewer on the reference device: the hero's three biography lines typed out in the box
-// beside the stage, compared with their golden and checked where the screen fixes them.
+// The character viewer on the reference device, compared with its goldens and checked where the screen
+// fixes them: the hero's three biography lines typed out in the box beside the stage; a lit two-part
+// model against its unlit twin, with the key help's button icons; the type-309 model's arms and claws.
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
