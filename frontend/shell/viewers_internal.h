@@ -79,7 +79,8 @@ void Shell_ViewerTurnAndZoom(int32_t* pYaw, int32_t* pDistance, int32_t step, in
 
 // ---- What the viewers ask of the posed character. ----
 // Builds it with the given values and sets its viewer flag.
-// Told of each character the viewers build and each drawing extra they run, for the tests; null in the game.
+// Told of each character the viewers build, each drawing extra they run and each button icon they draw,
+// for the tests; null in the game.
 extern void (*ShellViewerObserver)(const std::string& event);
 CShellCharacter* Shell_NewViewerCharacter(const char* pModel, uint32_t type, int32_t scale, int32_t yOffset,
                                           int32_t startAnim, const uint16_t* const lists[5],
@@ -91,6 +92,13 @@ void Shell_ViewerRegionEffects(CShellCharacter* pCharacter);   // type 324: its 
 // The model and glow depth biases of the renderer and the effects.
 void Shell_SetDepthBiases(float item, float glow);
 void Shell_GetDepthBiases(float* pItem, float* pGlow);
-// The front end's button icons, drawn as scaled sprites.
-enum : int32_t { SHELL_ICON_LEFT = 0, SHELL_ICON_RIGHT = 1, SHELL_ICON_PLUS = 2, SHELL_ICON_MINUS = 3 };
+// The front end's button icons, drawn as scaled sprites: an icon is its index in IconTextures, nothing
+// drawn for one that is not loaded.
+enum : int32_t {
+    SHELL_ICON_LEFT = 0,
+    SHELL_ICON_RIGHT = 1,
+    SHELL_ICON_ESC = 2,
+    SHELL_ICON_PLUS = 3,
+    SHELL_ICON_MINUS = 4,
+};
 void Shell_DrawButtonIcon(int32_t icon, int32_t x, int32_t y, float scale, uint32_t colour);

@@ -52,7 +52,7 @@ protected:
             if (d.mText) out.push_back(d);
         return out;
     }
-    // What the placeholders recorded and what the viewers told of the characters they built and drew.
+    // What the viewers told of the characters they built, the extras they drew and their button icons.
     static inline std::vector<std::string> Observed;
     static int32_t CountLog(const std::string& entry) {
         const std::vector<std::string>& log = Stub_Log();
@@ -288,7 +288,11 @@ TEST_F(ViewersTest, TheCharacterViewerShowsTheHeroAndLeavesOnTheBackKeys) {
     for (const SHudDraw& d : Prints())
         help |= d.mString == "zoom out" && d.x == 75 && d.y == 228 && d.mColour == RGB(100, 100, 100);
     EXPECT_TRUE(help);
-    EXPECT_GE(CountLog("Shell_DrawButtonIcon(3,45,215," + std::to_string(0xFF808080u) + ")"), 1);
+    // The icons in IconTextures' order: left, right, esc, plus, minus.
+    const std::string grey = std::to_string(0xFF808080u);
+    for (const char* pIcon : {"0,17,181,", "1,45,181,", "3,45,198,", "4,45,215,"})
+        EXPECT_GE(CountLog(std::string("Shell_DrawButtonIcon(") + pIcon + grey + ")"), 1) << pIcon;
+    EXPECT_EQ(CountLogPrefix("Shell_DrawButtonIcon(2,"), 0);
     EXPECT_TRUE(std::find(Screens.begin(), Screens.end(), CHARACTERS) != Screens.end());
 }
 
