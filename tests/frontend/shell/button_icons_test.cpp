@@ -4,7 +4,9 @@
 
 #include "D3d/dxpoly.h"
 #include "D3d/pctex.h"
+#include "core/config/cfg.h"
 #include "frontend/shell/viewers_internal.h"
+#include "render/pcrender.h"
 #include "tests/fixtures/bmp_writer.h"
 #include "tests/render/text_fixture.h"
 
@@ -98,6 +100,14 @@ TEST_F(ButtonIconsTest, TheKeyHelpDrawsTheFourIconsAtTheirPoints) {
     // Left and right arrows, plus and minus; the escape icon is not among them.
     ExpectSprites(IconSprites(),
                   {Expected(0, 17, 181), Expected(1, 45, 181), Expected(3, 45, 198), Expected(4, 45, 215)});
+    // At the darkest brightness the ramp no longer lifts the icons' grey to white.
+    PCRender_BuildGamma(0);
+    ASSERT_LT(Lit(0xFF808080u), Lit(0xFFFFFFFFu));
+    Sprites();
+    Shell_ViewerDrawKeyHelp();
+    ExpectSprites(IconSprites(),
+                  {Expected(0, 17, 181), Expected(1, 45, 181), Expected(3, 45, 198), Expected(4, 45, 215)});
+    PCRender_BuildGamma(BrightnessLevel);
 }
 
 TEST_F(ButtonIconsTest, AnIconNotLoadedIsNotDrawn) {
