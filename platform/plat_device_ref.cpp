@@ -210,8 +210,23 @@ private:
         const int32_t y0 = static_cast<int32_t>(band * rows);
         const int32_t y1 = static_cast<int32_t>(std::min<int64_t>((band + 1) * rows, job.mTarget.mHeight));
         const CRefDevice& d = *job.mpDevice;
-        for (uint32_t index : d.mBins[band]) {
-            const SQueued& q = d.mQueue[index];
+        const std::vector<uint32_t>& bin = d.mBins[band];
+        // The queue and its vertices were written on the thread that queued them: ask for the lines of
+        // the commands a few ahead so that their misses overlap this one's drawing.
+        constexpr size_t AHEAD = 8;
+        for (size_t k = 0; k < std::min(AHEAD, bin.size()); ++k)
+            __builtin_prefetch(&d.mQueue[bin[k]]);
+        for (size_t k = 0; k < bin.size(); ++k) {
+            if (k + AHEAD < bin.size()) __builtin_prefetch(&d.mQueue[bin[k + AHEAD]]);
+            if (k + AHEAD / 2 < bin.size()) {
+                const SQueued& n = d.mQueue[bin[k + AHEAD / 2]];
+                if (!n.mClear) {
+                    const SPlatTLVertex* pv = d.mVertices.data() + n.mFirst;
+                    __builtin_prefetch(pv);
+                    __builtin_prefetch(pv + n.mCount - 1);
+                }
+            }
+            const SQueued& q = d.mQueue[bin[k]];
             SPlatRasterState st = q.mState;
             st.mY0 = std::max(st.mY0, y0);
             st.mY1 = std::min(st.mY1, y1);

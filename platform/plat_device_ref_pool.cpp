@@ -1,5 +1,7 @@
 // The reference device's worker pool. Workers sleep on a condition variable between jobs; the job and
-// its generation are handed over under the lock, the bands are taken from one atomic counter.
+// its generation are handed over under the lock. Each drawing thread has a run of neighbouring bands, the
+// same every job, and draws it first, so that the rows it drew last frame are still in its core's cache;
+// a thread done with its own run takes the bands left in the others'.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -54,27 +56,39 @@ public:
             mBands = bands;
             mHelpers = helpers;
             mFinished = 0;
-            mNext.store(uint64_t{generation} << 32, std::memory_order_relaxed);
+            mRuns = threads;
+            for (uint32_t r = 0; r < threads; ++r)
+                mNext[r].store(uint64_t{generation} << 32 | RunStart(bands, threads, r), std::memory_order_relaxed);
         }
         mWake.notify_all();
-        Work(generation, pJob, pContext, bands);
+        Work(generation, 0, pJob, pContext, bands, threads);
         // Done when every band is: a helper that wakes later finds the generation gone and claims nothing.
         std::unique_lock<std::mutex> l(mLock);
         mDone.wait(l, [&] { return mFinished == bands; });
     }
 
 private:
-    // Claims and draws bands of this generation until none is left.
-    void Work(uint32_t generation, FPlatRefBandJob pJob, void* pContext, uint32_t bands) {
+    static uint32_t RunStart(uint32_t bands, uint32_t runs, uint32_t r) {
+        return static_cast<uint32_t>(uint64_t{bands} * r / runs);
+    }
+
+    // Claims and draws bands of this generation, its own run first, until none is left.
+    void Work(uint32_t generation, uint32_t participant, FPlatRefBandJob pJob, void* pContext, uint32_t bands,
+              uint32_t runs) {
         uint32_t finished = 0;
-        uint64_t next = mNext.load(std::memory_order_relaxed);
-        for (;;) {
-            const uint32_t band = static_cast<uint32_t>(next);
-            if (next >> 32 != generation || band >= bands) break;
-            if (!mNext.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) continue;
-            pJob(pContext, band);
-            ++finished;
-            next = mNext.load(std::memory_order_relaxed);
+        for (uint32_t k = 0; k < runs; ++k) {
+            const uint32_t r = (participant + k) % runs;
+            std::atomic<uint64_t>& counter = mNext[r];
+            const uint32_t end = RunStart(bands, runs, r + 1);
+            uint64_t next = counter.load(std::memory_order_relaxed);
+            for (;;) {
+                const uint32_t band = static_cast<uint32_t>(next);
+                if (next >> 32 != generation || band >= end) break;
+                if (!counter.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) continue;
+                pJob(pContext, band);
+                ++finished;
+                next = counter.load(std::memory_order_relaxed);
+            }
         }
         if (finished == 0) return;
         std::lock_guard<std::mutex> l(mLock);
@@ -91,9 +105,9 @@ private:
             seen = mGeneration;
             const FPlatRefBandJob pJob = mpJob;
             void* const pContext = mpContext;
-            const uint32_t bands = mBands;
+            const uint32_t bands = mBands, runs = mRuns;
             l.unlock();
-            Work(seen, pJob, pContext, bands);
+            Work(seen, index + 1, pJob, pContext, bands, runs);
             l.lock();
         }
     }
@@ -109,8 +123,9 @@ private:
     uint32_t mBands = 0;
     uint32_t mHelpers = 0;   // workers 0 .. mHelpers - 1 are called to the current job
     uint32_t mFinished = 0;  // bands of the current job drawn
-    // The generation (high half) and its next unclaimed band (low half).
-    std::atomic<uint64_t> mNext{0};
+    uint32_t mRuns = 0;      // one run of bands a drawing thread: the main thread's is run 0, worker i's i + 1
+    // Each run's generation (high half) and next unclaimed band (low half).
+    std::atomic<uint64_t> mNext[PLATREF_MAX_THREADS] = {};
 };
 
 CBandPool& Pool() {

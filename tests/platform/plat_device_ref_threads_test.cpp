@@ -3,6 +3,7 @@
 // read from the environment.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,5 +256,24 @@ TEST(RefThreads, ASettingOverridesTheDefaultUntilCleared) {
         EXPECT_EQ(PlatRef_Threads(), PLATREF_MAX_THREADS);
     }
     EXPECT_EQ(PlatRef_Threads(), before);
+}
+// Every band of a job is drawn once, whatever the split of bands among threads and however often the
+// pool is reused with other counts.
+TEST(RefThreads, EveryBandIsDrawnOnceAtAnyCount) {
+    struct SJob {
+        std::vector<std::atomic<uint32_t>> mDrawn;
+        explicit SJob(uint32_t bands) : mDrawn(bands) {}
+    };
+    const auto draw = [](void* pContext, uint32_t band) {
+        static_cast<SJob*>(pContext)->mDrawn[band].fetch_add(1, std::memory_order_relaxed);
+    };
+    for (uint32_t threads : {1u, 2u, 3u, 8u, 13u, PLATREF_MAX_THREADS})
+        for (uint32_t bands : {1u, 2u, 5u, 24u, 100u}) {
+            SJob job(bands);
+            for (int repeat = 0; repeat < 3; ++repeat)
+                PlatRef_RunBands(bands, threads, draw, &job);
+            for (uint32_t b = 0; b < bands; ++b)
+                EXPECT_EQ(job.mDrawn[b].load(), 3u) << threads << " threads, band " << b << " of " << bands;
+        }
 }
 }  // namespace
