@@ -14,9 +14,8 @@ const char* const VERTEX = R"(
 layout(location = 0) in vec4 aPos;  // screen x, y (snapped), z, rhw
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in uint aLayer;  // the texture's layer in its array
+layout(location = 3) in uint aLayerBlend;  // the texture's layer | (source factor | destination factor << 4) << 16
 layout(location = 4) in uint aOrder;  // the fan's place in the scene, from 1
-layout(location = 5) in uint aBlend;  // source factor | destination factor << 4
 layout(location = 6) in float aFog;   // the specular alpha: 1 unfogged, 0 all fog colour
 uniform vec2 uScale;                  // 2 / target width, 2 / target height
 #if FLAT
@@ -44,9 +43,9 @@ void main() {
 #else
     vUv = aUv;
 #endif
-    vLayer = float(aLayer);
+    vLayer = float(aLayerBlend & 0xFFFFu);
     vOrder = aOrder;
-    vBlend = aBlend;
+    vBlend = aLayerBlend >> 16u;
     vFog = aFog;
 }
 )";
@@ -119,6 +118,8 @@ void main() {
 #if OUTPUT == 2
     oColour = s * Factor(vBlend & 15u, s);
     oFactor = vec4(1.0) - Factor(vBlend >> 4u, s);
+#elif OUTPUT == 3
+    oColour = vec4(rgb * Factor(vBlend & 15u, s).rgb, 1.0 - Factor(vBlend >> 4u, s).a);
 #else
     oColour = s;
 #endif

@@ -133,6 +133,34 @@ TEST(GlBatch, OrderedRunsAfterBlendedFansAreTheSubmissionsPicture) {
     }
 }
 
+// Places in a scene past 16 bits: a blended fan at place 65,601 under a later opaque one at 65,602 that
+// covers it, the places between taken by fans off the target. The order target must hold both places
+// whole, or the later fan's would wrap below the earlier one's and the blended fan would show.
+TEST(GlBatch, FansPastSixteenBitsOfPlacesKeepTheSubmissionsPicture) {
+    CDisplayRig rig(8, 8, 32, true, GlProfile());
+    ASSERT_TRUE(rig.Ok());
+    IPlatDevice3D& d = rig.Device();
+    GameStates(d, true);
+    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+    ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
+    ASSERT_EQ(d.BeginScene(), PLAT_OK);
+    States(d, EKind::Opaque);
+    const SPlatTLVertex off[3] = {V(20, 20, 0.5f, 1, 0xFFFFFFFF), V(30, 20, 0.5f, 1, 0xFFFFFFFF),
+                                  V(30, 30, 0.5f, 1, 0xFFFFFFFF)};
+    for (uint32_t i = 0; i < 65600; ++i)
+        ASSERT_EQ(d.DrawPrimitive(EPlatPrimitive::TriangleFan, off, 3, 0), PLAT_OK);
+    States(d, EKind::Alpha);
+    Whole(d, 0x80FF0000, 0.3f);
+    States(d, EKind::Opaque);
+    Whole(d, 0xFF00FF00, 0.7f);
+    ASSERT_EQ(d.EndScene(), PLAT_OK);
+    const SFixImage img = Grab(rig.Back());
+    ASSERT_EQ(img.mPixels.size(), 64u);
+    for (uint32_t p : {0u, 27u, 63u})
+        EXPECT_EQ(img.mPixels[p], 0x00FF00u) << "pixel " << p;
+}
+
 // The benchmark frame's fans (four textures, opaque, alpha and additive blends, in random order): a
 // draw for the fans that write depth and one for the others.
 TEST(GlBatch, InterleavedTexturesAndBlendsAreDrawnInAFewCalls) {
