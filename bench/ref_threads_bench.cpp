@@ -260,7 +260,8 @@ BENCHMARK(BM_RefDeviceThreads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Arguments: the scene and the screen's width; the counters give the draw calls of one scene.
+// Arguments: the scene and the screen's width; the counters give the draw calls of one scene and the
+// pieces they were sent in.
 void BM_GlDeviceScenes(benchmark::State& state) {
     const auto scene = static_cast<EScene>(state.range(0));
     const bool large = state.range(1) == 1920;
@@ -271,11 +272,12 @@ void BM_GlDeviceScenes(benchmark::State& state) {
         return;
     }
     target.Draw();  // the programs, and Mesa's code for their states, are made on first use
-    uint32_t calls = 0;
+    uint32_t calls = 0, pieces = 0;
     for (auto _ : state) {
-        const uint32_t before = PlatGl_DrawCalls();
+        const uint32_t before = PlatGl_DrawCalls(), piecesBefore = PlatGl_DrawPieces();
         target.Draw();
         calls = PlatGl_DrawCalls() - before;
+        pieces = PlatGl_DrawPieces() - piecesBefore;
         CPlatGlScope gl;
         glFinish();
     }
@@ -284,6 +286,7 @@ void BM_GlDeviceScenes(benchmark::State& state) {
     state.SetLabel(std::string(NAMES[scene]) + (large ? " 1920x1080" : " 640x480") + " LP_NUM_THREADS=" +
                    (pThreads ? pThreads : "default"));
     state.counters["draw_calls"] = calls;
+    state.counters["pieces"] = pieces;
     state.counters["polygons"] = static_cast<double>(s.mPolys.size());
 }
 BENCHMARK(BM_GlDeviceScenes)

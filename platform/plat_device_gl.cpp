@@ -83,7 +83,10 @@ GLint AddressOf(uint32_t mode) {
 
 uint32_t AddressIndex(uint32_t mode) { return mode == PLATTADDRESS_MIRROR ? 1 : mode == PLATTADDRESS_CLAMP ? 2 : 0; }
 
-uint32_t gDrawCalls = 0;
+uint32_t gDrawCalls = 0, gDrawPieces = 0;
+
+// The triangles sent between flushes.
+constexpr uint32_t FLUSH_TRIANGLES = 4096;
 
 // One vertex as the GPU reads it: the game's vertex and the fan's per-draw values.
 struct SGlVertex {
@@ -452,10 +455,6 @@ public:
         mStatesChanged = true;
         return CPlatDeviceBase::SetTextureStageState(stage, state, value);
     }
-    PlatResult SetTexture(uint32_t stage, IPlatSurface* pTexture) override {
-        mStatesChanged = true;
-        return CPlatDeviceBase::SetTexture(stage, pTexture);
-    }
 
     PlatResult DrawPrimitive(EPlatPrimitive type, const SPlatTLVertex* pVertices, uint32_t count, uint32_t) override {
         PlatResult r = PlatDisp_Injected("DrawPrimitive");
@@ -464,26 +463,36 @@ public:
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost) || !Live()) return PLATERR_SURFACELOST;
         if (count < 3) return r;
-        // The fan's draw states, worked out again only when a state or the texture has changed.
+        // The fan's draw states, worked out again only when a state or the texture has changed; another
+        // texture of the same array changes only the layer.
         if (mStatesChanged || mFan.mpTexture != mpTexture.get() ||
             (mpTexture && mpTexture->mVersion != mFan.mTextureVersion)) {
             SFanStates f;
             if (mpTexture) {
-                // Most fans need no GL call: the context is made current only for a texture to send.
-                if (!TextureSent(*mpTexture)) {
+                auto it = mTextures.find(mpTexture->mId);
+                if (it == mTextures.end() || it->second.mArray == UINT32_MAX ||
+                    it->second.mVersion != mpTexture->mVersion) {
+                    // Most fans need no GL call: the context is made current only for a texture to send.
                     CPlatGlScope gl;
                     if (!gl.Ok()) return PLATERR_SURFACELOST;
                     if (!SendTexture(mpTexture)) return r;
+                    it = mTextures.find(mpTexture->mId);
                 }
-                const STexture& t = mTextures[mpTexture->mId];
+                const STexture& t = it->second;
                 f.mArray = mArrays[t.mArray].mName;
                 f.mLayer = t.mLayer;
                 f.mpTexture = mpTexture.get();
                 f.mTextureVersion = mpTexture->mVersion;
             }
-            Classify(f);
-            mFan = f;
-            mStatesChanged = false;
+            if (!mStatesChanged && f.mArray != 0 && f.mArray == mFan.mArray) {
+                mFan.mLayer = f.mLayer;
+                mFan.mpTexture = f.mpTexture;
+                mFan.mTextureVersion = f.mTextureVersion;
+            } else {
+                Classify(f);
+                mFan = f;
+                mStatesChanged = false;
+            }
         }
         using S = EPlatRenderState;
         SDraw d = mFan.mDraw;
@@ -650,11 +659,6 @@ private:
             emit(poly[i]);
             emit(poly[i + 1]);
         }
-    }
-
-    bool TextureSent(const SPlatSurfaceCore& c) const {
-        auto it = mTextures.find(c.mId);
-        return it != mTextures.end() && it->second.mArray != UINT32_MAX && it->second.mVersion == c.mVersion;
     }
 
     // A depth buffer of another size than the target is not used, as on the reference device.
@@ -1005,8 +1009,20 @@ private:
                                      : d.mKey.mBlend == 3 ? EGlOutput::Premultiplied
                                                           : EGlOutput::Plain;
             if (!Apply(d, output, !writers && ordered)) continue;
-            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount), GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>((indexBase + d.mFirst) * sizeof(uint32_t)), base);
+            // Sent in pieces with a flush after every few thousand triangles: llvmpipe rasterises only
+            // what was flushed, so the pieces already sent are drawn while the rest is being set up.
+            for (uint32_t at = 0; at < d.mCount;) {
+                const uint32_t n = std::min((FLUSH_TRIANGLES - mSinceFlush) * 3, d.mCount - at);
+                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                                         reinterpret_cast<void*>((indexBase + d.mFirst + at) * sizeof(uint32_t)), base);
+                ++gDrawPieces;
+                at += n;
+                mSinceFlush += n / 3;
+                if (mSinceFlush >= FLUSH_TRIANGLES) {
+                    glFlush();
+                    mSinceFlush = 0;
+                }
+            }
             ++gDrawCalls;
         }
     }
@@ -1058,6 +1074,7 @@ private:
         mLastZWrite = -1;
         mLastScissor = {-1, -1, -1, -1};
         mLastUniformKey = nullptr;
+        mSinceFlush = 0;
         if (!Target()) {
             Drop();
             return;
@@ -1159,6 +1176,7 @@ private:
     uint32_t mLastProgram = UINT32_MAX, mLastSampler = UINT32_MAX, mLastArray = UINT32_MAX,
              mLastDepth = UINT32_MAX, mLastBlend = UINT32_MAX, mUniformProgram = UINT32_MAX;
     int mLastZWrite = -1;
+    uint32_t mSinceFlush = 0;
     std::array<int32_t, 4> mLastScissor{-1, -1, -1, -1};
     const SDrawKey* mLastUniformKey = nullptr;
 };
@@ -1171,3 +1189,4 @@ std::unique_ptr<IPlatDevice3D> PlatGl_MakeDevice(EPlatDevice3DKind kind, std::sh
 }
 
 uint32_t PlatGl_DrawCalls() { return gDrawCalls; }
+uint32_t PlatGl_DrawPieces() { return gDrawPieces; }
