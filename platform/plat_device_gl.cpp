@@ -1,8 +1,9 @@
 // The OpenGL 3D device: the same states and answers as the reference device, drawn by the GPU (or
 // Mesa's llvmpipe) into textures of the back buffer's size and format. A scene's fans are queued and
 // drawn at its end in as few draws as the order allows: textures live in arrays by size, so the
-// texture is a vertex's layer; blends a fragment can weigh itself go to the blend stage as dual-source
-// factors; and the fans that write depth are drawn before those that do not, which is the submission's
+// texture is a vertex's layer; blends a fragment can weigh itself go to the blend stage as its own
+// factors (premultiplied where the target keeps no alpha, dual-source where it does); and the fans
+// that write depth are drawn before those that do not, which is the submission's
 // picture where no fan that does not write depth lies under a later one that does, and is kept so
 // elsewhere by an order target: the place of the fan each pixel shows, which earlier fans yield to.
 // The picture stays in its texture, held for the back buffer (and, after a flip, the primary) until
