@@ -86,8 +86,14 @@ uint32_t AddressIndex(uint32_t mode) { return mode == PLATTADDRESS_MIRROR ? 1 : 
 
 uint32_t gDrawCalls = 0, gDrawPieces = 0;
 
-// The triangles sent between flushes.
+// The triangles sent between flushes on a 640 x 480 target. A flush costs llvmpipe a pass over every
+// tile of the target, so a larger one takes larger pieces, by the square root of its area.
 constexpr uint32_t FLUSH_TRIANGLES = 4096;
+
+uint32_t FlushTriangles(uint32_t width, uint32_t height) {
+    const double scale = std::sqrt(static_cast<double>(width) * height / (640.0 * 480.0));
+    return static_cast<uint32_t>(std::clamp(FLUSH_TRIANGLES * scale, double{FLUSH_TRIANGLES}, 4.0 * FLUSH_TRIANGLES));
+}
 
 // One vertex as the GPU reads it: the game's vertex and the fan's per-draw values.
 struct SGlVertex {
@@ -1013,13 +1019,13 @@ private:
             // Sent in pieces with a flush after every few thousand triangles: llvmpipe rasterises only
             // what was flushed, so the pieces already sent are drawn while the rest is being set up.
             for (uint32_t at = 0; at < d.mCount;) {
-                const uint32_t n = std::min((FLUSH_TRIANGLES - mSinceFlush) * 3, d.mCount - at);
+                const uint32_t n = std::min((mFlushTriangles - mSinceFlush) * 3, d.mCount - at);
                 glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                                          reinterpret_cast<void*>((indexBase + d.mFirst + at) * sizeof(uint32_t)), base);
                 ++gDrawPieces;
                 at += n;
                 mSinceFlush += n / 3;
-                if (mSinceFlush >= FLUSH_TRIANGLES) {
+                if (mSinceFlush >= mFlushTriangles) {
                     glFlush();
                     mSinceFlush = 0;
                 }
@@ -1178,6 +1184,7 @@ private:
              mLastDepth = UINT32_MAX, mLastBlend = UINT32_MAX, mUniformProgram = UINT32_MAX;
     int mLastZWrite = -1;
     uint32_t mSinceFlush = 0;
+    const uint32_t mFlushTriangles = FlushTriangles(mpTarget->mWidth, mpTarget->mHeight);
     std::array<int32_t, 4> mLastScissor{-1, -1, -1, -1};
     const SDrawKey* mLastUniformKey = nullptr;
 };
