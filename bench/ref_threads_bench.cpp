@@ -3,8 +3,9 @@
 // level and the room are the polygons one frame of them sends to the draw back end at 640 x 480,
 // stretched to the larger screen. One iteration is one whole frame, clear to end of scene; its time is
 // the wall clock's, its CPU that of all the process's threads. The OpenGL device draws the same scenes
-// beside it, each iteration waiting for the GPU to finish; Mesa's threads are LP_NUM_THREADS's, read when
-// the context is made, so one run of the process has one count.
+// beside it, each iteration waiting for the GPU to finish, and so does Mesa's own floor for each scene,
+// the same polygons in two draw calls; Mesa's threads are LP_NUM_THREADS's, read when the context is
+// made, so one run of the process has one count.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_gl_two_call.h"
 #include "bench/bench_level_rig.h"
 #include "bench/bench_scene.h"
 #include "platform/device3d.h"
@@ -258,7 +260,8 @@ BENCHMARK(BM_RefDeviceThreads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Arguments: the scene and the screen's width; the counters give the draw calls of one scene.
+// Arguments: the scene and the screen's width; the counters give the draw calls of one scene and the
+// pieces they were sent in.
 void BM_GlDeviceScenes(benchmark::State& state) {
     const auto scene = static_cast<EScene>(state.range(0));
     const bool large = state.range(1) == 1920;
@@ -269,11 +272,12 @@ void BM_GlDeviceScenes(benchmark::State& state) {
         return;
     }
     target.Draw();  // the programs, and Mesa's code for their states, are made on first use
-    uint32_t calls = 0;
+    uint32_t calls = 0, pieces = 0;
     for (auto _ : state) {
-        const uint32_t before = PlatGl_DrawCalls();
+        const uint32_t before = PlatGl_DrawCalls(), piecesBefore = PlatGl_DrawPieces();
         target.Draw();
         calls = PlatGl_DrawCalls() - before;
+        pieces = PlatGl_DrawPieces() - piecesBefore;
         CPlatGlScope gl;
         glFinish();
     }
@@ -282,9 +286,66 @@ void BM_GlDeviceScenes(benchmark::State& state) {
     state.SetLabel(std::string(NAMES[scene]) + (large ? " 1920x1080" : " 640x480") + " LP_NUM_THREADS=" +
                    (pThreads ? pThreads : "default"));
     state.counters["draw_calls"] = calls;
+    state.counters["pieces"] = pieces;
     state.counters["polygons"] = static_cast<double>(s.mPolys.size());
 }
 BENCHMARK(BM_GlDeviceScenes)
+    ->ArgsProduct({{BENCH_FRAME, LEVEL_FRAME, DEMO_ROOM}, {640, 1920}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Mesa's floor for the same scenes at the same sizes: their polygons in two draw calls, the opaque ones
+// and then the blended ones (bench_gl_two_call.h). The textures go in one array, so they must be of one
+// size.
+void BM_GlTwoCallScenes(benchmark::State& state) {
+    const auto scene = static_cast<EScene>(state.range(0));
+    const bool large = state.range(1) == 1920;
+    const GLsizei w = large ? 1920 : 640, h = large ? 1080 : 480;
+    const SScene s = scene == BENCH_FRAME ? BenchFrame() : scene == LEVEL_FRAME ? LevelFrame() : RoomFrame();
+    BenchRig_DropInUse();
+    if (s.mPolys.empty() || !PlatGl_Acquire()) {
+        state.SkipWithError("the scene or an OpenGL context could not be made");
+        return;
+    }
+    uint32_t width = 0, height = 0;
+    for (const SSceneTexture& t : s.mTextures) {
+        if (width == 0) width = t.mWidth, height = t.mHeight;
+        if (t.mWidth != width || t.mHeight != height || t.mWidth == 0) {
+            state.SkipWithError("the scene's textures are not of one size");
+            return;
+        }
+    }
+    if (width == 0) width = height = 1;
+    // The untextured polygons read a white layer after the scene's own.
+    const std::vector<uint32_t> white(size_t{width} * height, 0xFFFFFFFFu);
+    std::vector<const uint32_t*> layers;
+    for (const SSceneTexture& t : s.mTextures)
+        layers.push_back(t.mTexels.data());
+    layers.push_back(white.data());
+    std::vector<bench_gl::STwoCallPoly> polys;
+    for (const SScenePoly& p : s.mPolys)
+        polys.push_back({p.mVertices, p.mCount, p.mTexture < 0 ? static_cast<uint32_t>(s.mTextures.size())
+                                                               : static_cast<uint32_t>(p.mTexture),
+                         p.mBlend != EBenchBlend::Opaque});
+    CPlatGlScope gl;
+    bench_gl::CTwoCall bound;
+    if (!bound.Make(w, h, static_cast<float>(w) / 640.0f, static_cast<float>(h) / 480.0f, polys, layers,
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                    scene == BENCH_FRAME ? GL_CLAMP_TO_EDGE : GL_REPEAT)) {
+        state.SkipWithError("the program or the framebuffer could not be made");
+        return;
+    }
+    bound.Frame();  // Mesa compiles its code for the states on their first draw
+    for (auto _ : state)
+        bound.Frame();
+    static const char* const NAMES[] = {"bench_frame", "level_frame", "demo_room"};
+    const char* pThreads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string(NAMES[scene]) + (large ? " 1920x1080" : " 640x480") + " LP_NUM_THREADS=" +
+                   (pThreads ? pThreads : "default"));
+    state.counters["draw_calls"] = bound.Calls();
+    state.counters["polygons"] = static_cast<double>(s.mPolys.size());
+}
+BENCHMARK(BM_GlTwoCallScenes)
     ->ArgsProduct({{BENCH_FRAME, LEVEL_FRAME, DEMO_ROOM}, {640, 1920}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,8 +1,9 @@
 // The OpenGL 3D device: the same states and answers as the reference device, drawn by the GPU (or
 // Mesa's llvmpipe) into textures of the back buffer's size and format. A scene's fans are queued and
 // drawn at its end in as few draws as the order allows: textures live in arrays by size, so the
-// texture is a vertex's layer; blends a fragment can weigh itself go to the blend stage as dual-source
-// factors; and the fans that write depth are drawn before those that do not, which is the submission's
+// texture is a vertex's layer; blends a fragment can weigh itself go to the blend stage as its own
+// factors (premultiplied where the target keeps no alpha, dual-source where it does); and the fans
+// that write depth are drawn before those that do not, which is the submission's
 // picture where no fan that does not write depth lies under a later one that does, and is kept so
 // elsewhere by an order target: the place of the fan each pixel shows, which earlier fans yield to.
 // The picture stays in its texture, held for the back buffer (and, after a flip, the primary) until
@@ -83,21 +84,35 @@ GLint AddressOf(uint32_t mode) {
 
 uint32_t AddressIndex(uint32_t mode) { return mode == PLATTADDRESS_MIRROR ? 1 : mode == PLATTADDRESS_CLAMP ? 2 : 0; }
 
-uint32_t gDrawCalls = 0;
+uint32_t gDrawCalls = 0, gDrawPieces = 0;
+
+// The triangles sent between flushes on a 640 x 480 target. A flush costs llvmpipe a pass over every
+// tile of the target, so a larger one takes larger pieces, by the square root of its area.
+constexpr uint32_t FLUSH_TRIANGLES = 4096;
+
+uint32_t FlushTriangles(uint32_t width, uint32_t height) {
+    const double scale = std::sqrt(static_cast<double>(width) * height / (640.0 * 480.0));
+    return static_cast<uint32_t>(std::clamp(FLUSH_TRIANGLES * scale, double{FLUSH_TRIANGLES}, 4.0 * FLUSH_TRIANGLES));
+}
 
 // One vertex as the GPU reads it: the game's vertex and the fan's per-draw values.
 struct SGlVertex {
     float x, y, z, rhw;
     uint32_t mColour;
     float u, v;
-    uint32_t mLayer;  // the texture's layer in its array
-    uint32_t mOrder;  // the fan's place in the scene, from 1
-    uint32_t mBlend;  // source factor | destination factor << 4, for a factored blend
+    uint32_t mLayerBlend;  // the texture's layer in its array | (source factor | destination factor << 4) << 16
+    uint32_t mOrder;       // the fan's place in the scene, from 1
 };
-static_assert(sizeof(SGlVertex) == 40);
+static_assert(sizeof(SGlVertex) == 36);
 
 // The blend factors a fragment can give itself (no destination term).
 bool Factorable(uint32_t f) { return f >= PLATBLEND_ZERO && f <= PLATBLEND_INVSRCALPHA; }
+
+// The destination factors that are one number for all channels, which a target without alpha can take
+// from the fragment's own alpha.
+bool Scalar(uint32_t f) {
+    return f == PLATBLEND_ZERO || f == PLATBLEND_ONE || f == PLATBLEND_SRCALPHA || f == PLATBLEND_INVSRCALPHA;
+}
 
 // What breaks a draw: the states the GPU takes per call.
 struct SDrawKey {
@@ -106,7 +121,7 @@ struct SDrawKey {
     uint32_t mSampler = 0;
     bool mZEnable = false, mZWrite = false;
     uint32_t mZFunc = 0;
-    uint32_t mBlend = 0;  // 0 none, 1 factored, 2 the fixed stage's own factors
+    uint32_t mBlend = 0;  // 0 none, 1 factored, 2 the fixed stage's own factors, 3 premultiplied
     uint32_t mSrcBlend = 0, mDestBlend = 0;
     uint32_t mAlphaRef = 0, mFogColour = 0;
     int32_t mX0 = 0, mY0 = 0, mX1 = 0, mY1 = 0;
@@ -116,7 +131,7 @@ struct SDrawKey {
 struct SDraw {
     SDrawKey mKey;
     SGlProgramKey mProgramKey;
-    uint32_t mFirst = 0, mCount = 0;  // in the vertices of its kind
+    uint32_t mFirst = 0, mCount = 0;  // in the indices of its kind
 };
 
 struct SBounds {
@@ -280,8 +295,9 @@ public:
         glDeleteSamplers(static_cast<GLsizei>(mSamplers.size()), mSamplers.data());
         glDeleteFramebuffers(1, &mFramebuffer);
         glDeleteTextures(1, &mDepthTexture);
-        glDeleteTextures(1, &mOrderTexture);
+        glDeleteTextures(2, mOrderTextures);
         glDeleteBuffers(1, &mBuffer);
+        glDeleteBuffers(1, &mIndexBuffer);
         glDeleteVertexArrays(1, &mArray);
         // The pictures a surface still holds stay with it.
         mPool.clear();
@@ -338,11 +354,12 @@ public:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, STRIDE, at(offsetof(SGlVertex, u)));
         glEnableVertexAttribArray(3);
-        glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, STRIDE, at(offsetof(SGlVertex, mLayer)));
+        glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, STRIDE, at(offsetof(SGlVertex, mLayerBlend)));
         glEnableVertexAttribArray(4);
         glVertexAttribIPointer(4, 1, GL_UNSIGNED_INT, STRIDE, at(offsetof(SGlVertex, mOrder)));
-        glEnableVertexAttribArray(5);
-        glVertexAttribIPointer(5, 1, GL_UNSIGNED_INT, STRIDE, at(offsetof(SGlVertex, mBlend)));
+        glDisableVertexAttribArray(5);
+        glGenBuffers(1, &mIndexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
         // The vertex format has no specular colour, so its fog factor is constant: unfogged.
         glDisableVertexAttribArray(6);
         glVertexAttrib1f(6, 1.0f);
@@ -445,10 +462,6 @@ public:
         mStatesChanged = true;
         return CPlatDeviceBase::SetTextureStageState(stage, state, value);
     }
-    PlatResult SetTexture(uint32_t stage, IPlatSurface* pTexture) override {
-        mStatesChanged = true;
-        return CPlatDeviceBase::SetTexture(stage, pTexture);
-    }
 
     PlatResult DrawPrimitive(EPlatPrimitive type, const SPlatTLVertex* pVertices, uint32_t count, uint32_t) override {
         PlatResult r = PlatDisp_Injected("DrawPrimitive");
@@ -457,45 +470,65 @@ public:
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost) || !Live()) return PLATERR_SURFACELOST;
         if (count < 3) return r;
-        // The fan's draw states, worked out again only when a state or the texture has changed.
+        // The fan's draw states, worked out again only when a state or the texture has changed; another
+        // texture of the same array changes only the layer.
         if (mStatesChanged || mFan.mpTexture != mpTexture.get() ||
             (mpTexture && mpTexture->mVersion != mFan.mTextureVersion)) {
             SFanStates f;
             if (mpTexture) {
-                // Most fans need no GL call: the context is made current only for a texture to send.
-                if (!TextureSent(*mpTexture)) {
+                auto it = mTextures.find(mpTexture->mId);
+                if (it == mTextures.end() || it->second.mArray == UINT32_MAX ||
+                    it->second.mVersion != mpTexture->mVersion) {
+                    // Most fans need no GL call: the context is made current only for a texture to send.
                     CPlatGlScope gl;
                     if (!gl.Ok()) return PLATERR_SURFACELOST;
                     if (!SendTexture(mpTexture)) return r;
+                    it = mTextures.find(mpTexture->mId);
                 }
-                const STexture& t = mTextures[mpTexture->mId];
+                const STexture& t = it->second;
                 f.mArray = mArrays[t.mArray].mName;
                 f.mLayer = t.mLayer;
                 f.mpTexture = mpTexture.get();
                 f.mTextureVersion = mpTexture->mVersion;
             }
-            Classify(f);
-            mFan = f;
-            mStatesChanged = false;
+            if (!mStatesChanged && f.mArray != 0 && f.mArray == mFan.mArray) {
+                mFan.mLayer = f.mLayer;
+                mFan.mpTexture = f.mpTexture;
+                mFan.mTextureVersion = f.mTextureVersion;
+            } else {
+                Classify(f);
+                mFan = f;
+                mStatesChanged = false;
+            }
         }
         using S = EPlatRenderState;
         SDraw d = mFan.mDraw;
         const bool writer = mFan.mWriter, writes = d.mKey.mZEnable && d.mKey.mZWrite;
-        const uint32_t layer = mFan.mLayer, blendBits = mFan.mBlendBits;
+        const uint32_t pack = mFan.mLayer | mFan.mBlendBits << 16;
         const uint32_t cull = Rs(S::CullMode);
         std::vector<SGlVertex>& out = writer ? mWriterVertices : mOtherVertices;
-        const uint32_t first = static_cast<uint32_t>(out.size());
+        std::vector<uint32_t>& indices = writer ? mWriterIndices : mOtherIndices;
+        const uint32_t first = static_cast<uint32_t>(indices.size());
         const uint32_t order = ++mOrder;
         SBounds bounds;
         const auto vx0 = static_cast<float>(d.mKey.mX0), vx1 = static_cast<float>(d.mKey.mX1),
                    vy0 = static_cast<float>(d.mKey.mY0), vy1 = static_cast<float>(d.mKey.mY1);
+        // Each corner once: its snapped place, whether it can be drawn, whether it is on the target, and
+        // where it went in the vertices once a triangle used it.
+        mCorners.resize(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            SCorner& c = mCorners[k];
+            c.mFinite = Finite(pVertices[k]);
+            c.x = Snap(pVertices[k].x), c.y = Snap(pVertices[k].y);
+            c.mInside = c.x >= 0 && c.x <= mClipX && c.y >= 0 && c.y <= mClipY;
+            c.mIndex = UINT32_MAX;
+        }
         // Triangle i of a fan is (v[i], v[i + 1], v[0]): its first vertex gives the flat colour.
         for (uint32_t i = 1; i + 1 < count; ++i) {
-            const SPlatTLVertex* tri[3] = {&pVertices[i], &pVertices[i + 1], &pVertices[0]};
-            if (!Finite(*tri[0]) || !Finite(*tri[1]) || !Finite(*tri[2])) continue;
-            float xs[3], ys[3];
-            for (int k = 0; k < 3; ++k)
-                xs[k] = Snap(tri[k]->x), ys[k] = Snap(tri[k]->y);
+            const uint32_t ks[3] = {i, i + 1, 0};
+            const SCorner* cs[3] = {&mCorners[i], &mCorners[i + 1], &mCorners[0]};
+            if (!cs[0]->mFinite || !cs[1]->mFinite || !cs[2]->mFinite) continue;
+            const float xs[3] = {cs[0]->x, cs[1]->x, cs[2]->x}, ys[3] = {cs[0]->y, cs[1]->y, cs[2]->y};
             // Positive area is clockwise with y down; the culled side never reaches the GPU.
             const double area = (static_cast<double>(xs[1]) - xs[0]) * (static_cast<double>(ys[2]) - ys[0]) -
                                 (static_cast<double>(xs[2]) - xs[0]) * (static_cast<double>(ys[1]) - ys[0]);
@@ -506,18 +539,24 @@ public:
             if (std::max({xs[0], xs[1], xs[2]}) <= vx0 || std::min({xs[0], xs[1], xs[2]}) >= vx1 ||
                 std::max({ys[0], ys[1], ys[2]}) <= vy0 || std::min({ys[0], ys[1], ys[2]}) >= vy1)
                 continue;
-            const auto outside = [&](int k) { return xs[k] < 0 || xs[k] > mClipX || ys[k] < 0 || ys[k] > mClipY; };
-            if (outside(0) || outside(1) || outside(2)) {
-                Cut(tri, xs, ys, d.mProgramKey, layer, order, blendBits, out, bounds);
+            if (!cs[0]->mInside || !cs[1]->mInside || !cs[2]->mInside) {
+                const SPlatTLVertex* tri[3] = {&pVertices[i], &pVertices[i + 1], &pVertices[0]};
+                Cut(tri, xs, ys, d.mProgramKey, pack, order, out, indices, bounds);
                 continue;
             }
+            // Corners shared by the fan's triangles go to the GPU once.
             for (int k = 0; k < 3; ++k) {
-                const SPlatTLVertex& v = *tri[k];
-                out.push_back({xs[k], ys[k], v.z, v.rhw, v.mColour, v.u, v.v, layer, order, blendBits});
-                bounds.Add({xs[k], ys[k], xs[k], ys[k]});
+                SCorner& c = mCorners[ks[k]];
+                if (c.mIndex == UINT32_MAX) {
+                    const SPlatTLVertex& v = pVertices[ks[k]];
+                    c.mIndex = static_cast<uint32_t>(out.size());
+                    out.push_back({c.x, c.y, v.z, v.rhw, v.mColour, v.u, v.v, pack, order});
+                    bounds.Add({c.x, c.y, c.x, c.y});
+                }
+                indices.push_back(c.mIndex);
             }
         }
-        const uint32_t added = static_cast<uint32_t>(out.size()) - first;
+        const uint32_t added = static_cast<uint32_t>(indices.size()) - first;
         if (added == 0) return r;
         d.mFirst = first;
         d.mCount = added;
@@ -557,7 +596,8 @@ private:
         if (f.mWriter) {
             d.mKey.mBlend = 0;
         } else if (!blends || (Factorable(Rs(S::SrcBlend)) && Factorable(Rs(S::DestBlend)))) {
-            d.mKey.mBlend = 1;
+            // Without a second source where the target has no alpha to keep: the blend stage's cheapest.
+            d.mKey.mBlend = mpTarget->mFormat.mAlphaMask == 0 && (!blends || Scalar(Rs(S::DestBlend))) ? 3 : 1;
             if (blends) f.mBlendBits = Rs(S::SrcBlend) | Rs(S::DestBlend) << 4;
         } else {
             d.mKey.mBlend = 2;
@@ -572,7 +612,8 @@ private:
     // is interpolated at the cut (texture coordinates times rhw when perspective-correct); the cut
     // stays inside the viewport's transform and keeps every pixel centre.
     void Cut(const SPlatTLVertex* const tri[3], const float xs[3], const float ys[3], const SGlProgramKey& key,
-             uint32_t layer, uint32_t order, uint32_t blendBits, std::vector<SGlVertex>& out, SBounds& bounds) const {
+             uint32_t pack, uint32_t order, std::vector<SGlVertex>& out, std::vector<uint32_t>& indices,
+             SBounds& bounds) const {
         struct SCut {
             double mV[10];  // x, y, z, w, b, g, r, a, s, t
         };
@@ -615,9 +656,9 @@ private:
             for (int j = 0; j < 4; ++j)
                 colour |= static_cast<uint32_t>(std::clamp(std::lround(c.mV[4 + j]), 0L, 255L)) << (8 * j);
             const auto x = static_cast<float>(c.mV[0]), y = static_cast<float>(c.mV[1]);
+            indices.push_back(static_cast<uint32_t>(out.size()));
             out.push_back({x, y, static_cast<float>(c.mV[2]), static_cast<float>(c.mV[3]), colour,
-                           static_cast<float>(c.mV[8] / pw), static_cast<float>(c.mV[9] / pw), layer, order,
-                           blendBits});
+                           static_cast<float>(c.mV[8] / pw), static_cast<float>(c.mV[9] / pw), pack, order});
             bounds.Add({x, y, x, y});
         };
         for (uint32_t i = 1; i + 1 < n; ++i) {
@@ -625,11 +666,6 @@ private:
             emit(poly[i]);
             emit(poly[i + 1]);
         }
-    }
-
-    bool TextureSent(const SPlatSurfaceCore& c) const {
-        auto it = mTextures.find(c.mId);
-        return it != mTextures.end() && it->second.mArray != UINT32_MAX && it->second.mVersion == c.mVersion;
     }
 
     // A depth buffer of another size than the target is not used, as on the reference device.
@@ -961,6 +997,8 @@ private:
                 glEnable(GL_BLEND);
                 if (k.mBlend == 1)
                     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC1_COLOR, GL_ONE, GL_ONE_MINUS_SRC1_ALPHA);
+                else if (k.mBlend == 3)
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 else
                     glBlendFunc(BlendOf(k.mSrcBlend), BlendOf(k.mDestBlend));
             }
@@ -969,22 +1007,43 @@ private:
         return true;
     }
 
-    void DrawList(const std::vector<SDraw>& draws, GLint base, EGlOutput writerOutput, bool writers, bool ordered) {
+    // The draws of one kind: their indices follow indexBase earlier ones and count from its vertices' base.
+    void DrawList(const std::vector<SDraw>& draws, GLint base, size_t indexBase, EGlOutput writerOutput, bool writers,
+                  bool ordered) {
         for (const SDraw& d : draws) {
-            const EGlOutput output = writers ? writerOutput : d.mKey.mBlend == 1 ? EGlOutput::Factored : EGlOutput::Plain;
+            const EGlOutput output = writers               ? writerOutput
+                                     : d.mKey.mBlend == 1 ? EGlOutput::Factored
+                                     : d.mKey.mBlend == 3 ? EGlOutput::Premultiplied
+                                                          : EGlOutput::Plain;
             if (!Apply(d, output, !writers && ordered)) continue;
-            glDrawArrays(GL_TRIANGLES, base + static_cast<GLint>(d.mFirst), static_cast<GLsizei>(d.mCount));
+            // Sent in pieces with a flush after every few thousand triangles: llvmpipe rasterises only
+            // what was flushed, so the pieces already sent are drawn while the rest is being set up.
+            for (uint32_t at = 0; at < d.mCount;) {
+                const uint32_t n = std::min((mFlushTriangles - mSinceFlush) * 3, d.mCount - at);
+                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                                         reinterpret_cast<void*>((indexBase + d.mFirst + at) * sizeof(uint32_t)), base);
+                ++gDrawPieces;
+                at += n;
+                mSinceFlush += n / 3;
+                if (mSinceFlush >= mFlushTriangles) {
+                    glFlush();
+                    mSinceFlush = 0;
+                }
+            }
             ++gDrawCalls;
         }
     }
 
+    // The order target holds places up to the scene's last: 16 bits, half the traffic, while they fit.
     void OrderTarget(bool on) {
+        GLuint& order = mOrderTextures[mOrder > 0xFFFF ? 1 : 0];
         if (on) {
-            if (!mOrderTexture) {
-                glGenTextures(1, &mOrderTexture);
-                glBindTexture(GL_TEXTURE_2D, mOrderTexture);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R32UI, static_cast<GLsizei>(mpTarget->mWidth),
-                             static_cast<GLsizei>(mpTarget->mHeight), 0, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
+            if (!order) {
+                glGenTextures(1, &order);
+                glBindTexture(GL_TEXTURE_2D, order);
+                glTexImage2D(GL_TEXTURE_2D, 0, mOrder > 0xFFFF ? GL_R32UI : GL_R16UI,
+                             static_cast<GLsizei>(mpTarget->mWidth), static_cast<GLsizei>(mpTarget->mHeight), 0,
+                             GL_RED_INTEGER, mOrder > 0xFFFF ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -992,7 +1051,7 @@ private:
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, 0);
             glActiveTexture(GL_TEXTURE0);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, mOrderTexture, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, order, 0);
             static constexpr GLenum BOTH[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
             glDrawBuffers(2, BOTH);
             // Factors of a second source, which an earlier run's blended fans or another device on the
@@ -1010,7 +1069,7 @@ private:
             static constexpr GLenum ONE[1] = {GL_COLOR_ATTACHMENT0};
             glDrawBuffers(1, ONE);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, mOrderTexture);
+            glBindTexture(GL_TEXTURE_2D, order);
             glActiveTexture(GL_TEXTURE0);
         }
     }
@@ -1022,6 +1081,7 @@ private:
         mLastZWrite = -1;
         mLastScissor = {-1, -1, -1, -1};
         mLastUniformKey = nullptr;
+        mSinceFlush = 0;
         if (!Target()) {
             Drop();
             return;
@@ -1029,18 +1089,19 @@ private:
         FixedStates();
         glBindVertexArray(mArray);
         glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
         const size_t writers = mWriterVertices.size(), others = mOtherVertices.size();
-        const auto bytes = static_cast<GLsizeiptr>((writers + others) * sizeof(SGlVertex));
-        if (bytes > 0) {
-            // A new store each time: the GPU may still read the last one.
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-            if (writers)
-                glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(writers * sizeof(SGlVertex)),
-                                mWriterVertices.data());
-            if (others)
-                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(writers * sizeof(SGlVertex)),
-                                static_cast<GLsizeiptr>(others * sizeof(SGlVertex)), mOtherVertices.data());
-        }
+        const size_t writerIndices = mWriterIndices.size(), otherIndices = mOtherIndices.size();
+        // A new store each time: the GPU may still read the last one.
+        const auto upload = [](GLenum target, size_t unit, const void* pA, size_t a, const void* pB, size_t b) {
+            if (a + b == 0) return;
+            glBufferData(target, static_cast<GLsizeiptr>((a + b) * unit), nullptr, GL_STREAM_DRAW);
+            if (a) glBufferSubData(target, 0, static_cast<GLsizeiptr>(a * unit), pA);
+            if (b) glBufferSubData(target, static_cast<GLintptr>(a * unit), static_cast<GLsizeiptr>(b * unit), pB);
+        };
+        upload(GL_ARRAY_BUFFER, sizeof(SGlVertex), mWriterVertices.data(), writers, mOtherVertices.data(), others);
+        upload(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint32_t), mWriterIndices.data(), writerIndices, mOtherIndices.data(),
+               otherIndices);
         glActiveTexture(GL_TEXTURE0);
         for (const SSegment& s : mSegments) {
             if (s.mClear) {
@@ -1060,9 +1121,9 @@ private:
             }
             const bool ordered = s.mOrdered && !s.mOthers.empty();
             if (ordered) OrderTarget(true);
-            DrawList(s.mWriters, 0, ordered ? EGlOutput::Order : EGlOutput::Plain, true, false);
+            DrawList(s.mWriters, 0, 0, ordered ? EGlOutput::Order : EGlOutput::Plain, true, false);
             if (ordered) OrderTarget(false);
-            DrawList(s.mOthers, static_cast<GLint>(writers), EGlOutput::Plain, false, ordered);
+            DrawList(s.mOthers, static_cast<GLint>(writers), writerIndices, EGlOutput::Plain, false, ordered);
         }
         mpTarget->mpHeld.reset();
         for (const auto& p : mPool)
@@ -1083,6 +1144,8 @@ private:
         mSegments.clear();
         mWriterVertices.clear();
         mOtherVertices.clear();
+        mWriterIndices.clear();
+        mOtherIndices.clear();
         mOrder = 0;
     }
 
@@ -1094,7 +1157,8 @@ private:
     // round them outside.
     double mClipX = 0, mClipY = 0;
     std::unordered_map<uint32_t, SGlProgram> mPrograms;
-    GLuint mFramebuffer = 0, mDepthTexture = 0, mOrderTexture = 0, mArray = 0, mBuffer = 0;
+    GLuint mFramebuffer = 0, mDepthTexture = 0, mArray = 0, mBuffer = 0, mIndexBuffer = 0;
+    GLuint mOrderTextures[2] = {};  // 16 and 32 bits
     GLuint mAttached = 0;
     uint32_t mDepthBits = 0, mMaxLayers = 1;
     std::array<GLuint, 18> mSamplers{};
@@ -1103,6 +1167,13 @@ private:
     std::vector<SArray> mArrays;
     std::unordered_map<uint32_t, STexture> mTextures;
     std::vector<SGlVertex> mWriterVertices, mOtherVertices;
+    std::vector<uint32_t> mWriterIndices, mOtherIndices;
+    struct SCorner {
+        float x, y;
+        uint32_t mIndex;
+        bool mFinite, mInside;
+    };
+    std::vector<SCorner> mCorners;
     std::vector<SSegment> mSegments;
     uint32_t mOrder = 0;
     SFanStates mFan;
@@ -1112,6 +1183,8 @@ private:
     uint32_t mLastProgram = UINT32_MAX, mLastSampler = UINT32_MAX, mLastArray = UINT32_MAX,
              mLastDepth = UINT32_MAX, mLastBlend = UINT32_MAX, mUniformProgram = UINT32_MAX;
     int mLastZWrite = -1;
+    uint32_t mSinceFlush = 0;
+    const uint32_t mFlushTriangles = FlushTriangles(mpTarget->mWidth, mpTarget->mHeight);
     std::array<int32_t, 4> mLastScissor{-1, -1, -1, -1};
     const SDrawKey* mLastUniformKey = nullptr;
 };
@@ -1124,3 +1197,4 @@ std::unique_ptr<IPlatDevice3D> PlatGl_MakeDevice(EPlatDevice3DKind kind, std::sh
 }
 
 uint32_t PlatGl_DrawCalls() { return gDrawCalls; }
+uint32_t PlatGl_DrawPieces() { return gDrawPieces; }

@@ -54,5 +54,9 @@ void PlatGl_SetWindow(const SPlatGlWindow* pWindow);
 void PlatGl_AbandonWindow();
 // True while the context lives in the window, so that the window may present with it.
 bool PlatGl_InWindow();
-// Draw calls the GL devices of the process have made so far (a benchmark's count per scene).
+// Draw calls the GL devices of the process have made so far (a benchmark's count per scene): one per
+// run of fans drawn with the same states.
 uint32_t PlatGl_DrawCalls();
+// The pieces those draws went to the driver in: a long run is sent a few thousand triangles at a time,
+// with a flush between, so that a software rasteriser starts on the first while the rest is set up.
+uint32_t PlatGl_DrawPieces();

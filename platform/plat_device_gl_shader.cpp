@@ -14,9 +14,8 @@ const char* const VERTEX = R"(
 layout(location = 0) in vec4 aPos;  // screen x, y (snapped), z, rhw
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in uint aLayer;  // the texture's layer in its array
+layout(location = 3) in uint aLayerBlend;  // the texture's layer | (source factor | destination factor << 4) << 16
 layout(location = 4) in uint aOrder;  // the fan's place in the scene, from 1
-layout(location = 5) in uint aBlend;  // source factor | destination factor << 4
 layout(location = 6) in float aFog;   // the specular alpha: 1 unfogged, 0 all fog colour
 uniform vec2 uScale;                  // 2 / target width, 2 / target height
 #if FLAT
@@ -31,8 +30,20 @@ noperspective out vec2 vUv;
 #endif
 flat out float vLayer;
 flat out uint vOrder;
-flat out uint vBlend;
+flat out vec3 vSource, vDest;  // the blend factors as k.x + k.y * colour + k.z * alpha
 noperspective out float vFog;
+
+// The blend factors a fragment can give itself: zero, one, source colour, its inverse, source alpha
+// and its inverse (the classic values 1 to 6).
+vec3 Factor(uint f) {
+    if (f == 1u) return vec3(0.0, 0.0, 0.0);
+    if (f == 3u) return vec3(0.0, 1.0, 0.0);
+    if (f == 4u) return vec3(1.0, -1.0, 0.0);
+    if (f == 5u) return vec3(0.0, 0.0, 1.0);
+    if (f == 6u) return vec3(1.0, 0.0, -1.0);
+    return vec3(1.0, 0.0, 0.0);
+}
+
 void main() {
     // Positions, depth and colours stay linear on the screen, as the classic device interpolates them,
     // and w stays 1 so that the clipper never moves a vertex off the screen's plane of depth.
@@ -44,9 +55,10 @@ void main() {
 #else
     vUv = aUv;
 #endif
-    vLayer = float(aLayer);
+    vLayer = float(aLayerBlend & 0xFFFFu);
     vOrder = aOrder;
-    vBlend = aBlend;
+    vSource = Factor(aLayerBlend >> 16u & 15u);
+    vDest = Factor(aLayerBlend >> 20u & 15u);
     vFog = aFog;
 }
 )";
@@ -64,7 +76,7 @@ noperspective in vec2 vUv;
 #endif
 flat in float vLayer;
 flat in uint vOrder;
-flat in uint vBlend;
+flat in vec3 vSource, vDest;
 noperspective in float vFog;
 uniform sampler2DArray uTexture;
 uniform usampler2D uOrder;
@@ -80,16 +92,7 @@ layout(location = 0) out vec4 oColour;
 layout(location = 1) out uint oOrder;
 #endif
 
-// The blend factors a fragment can give itself: zero, one, source colour, its inverse, source alpha
-// and its inverse (the classic values 1 to 6).
-vec4 Factor(uint f, vec4 s) {
-    if (f == 1u) return vec4(0.0);
-    if (f == 3u) return s;
-    if (f == 4u) return vec4(1.0) - s;
-    if (f == 5u) return vec4(s.a);
-    if (f == 6u) return vec4(1.0 - s.a);
-    return vec4(1.0);
-}
+vec4 Factor(vec3 k, vec4 s) { return vec4(k.x) + k.y * s + vec4(k.z * s.a); }
 
 void main() {
 #if ORDER_TEST
@@ -117,8 +120,10 @@ void main() {
 #endif
     vec4 s = vec4(rgb, a);
 #if OUTPUT == 2
-    oColour = s * Factor(vBlend & 15u, s);
-    oFactor = vec4(1.0) - Factor(vBlend >> 4u, s);
+    oColour = s * Factor(vSource, s);
+    oFactor = vec4(1.0) - Factor(vDest, s);
+#elif OUTPUT == 3
+    oColour = vec4(rgb * Factor(vSource, s).rgb, 1.0 - (vDest.x + (vDest.y + vDest.z) * a));
 #else
     oColour = s;
 #endif

@@ -12,6 +12,7 @@ enum class EGlOutput : uint32_t {
     Plain,     // the colour, for the fixed blend stage
     Order,     // the colour and the fan's place in the scene, into the order target
     Factored,  // the colour times its source factor and one minus the destination factor (dual source)
+    Premultiplied,  // the colour times its source factor, one minus a one-number destination factor as alpha
 };
 
 struct SGlProgramKey {

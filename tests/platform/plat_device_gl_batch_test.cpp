@@ -133,6 +133,66 @@ TEST(GlBatch, OrderedRunsAfterBlendedFansAreTheSubmissionsPicture) {
     }
 }
 
+// Places in a scene past 16 bits: a blended fan at place 65,601 under a later opaque one at 65,602 that
+// covers it, the places between taken by fans off the target. The order target must hold both places
+// whole, or the later fan's would wrap below the earlier one's and the blended fan would show.
+TEST(GlBatch, FansPastSixteenBitsOfPlacesKeepTheSubmissionsPicture) {
+    CDisplayRig rig(8, 8, 32, true, GlProfile());
+    ASSERT_TRUE(rig.Ok());
+    IPlatDevice3D& d = rig.Device();
+    GameStates(d, true);
+    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+    ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
+    ASSERT_EQ(d.BeginScene(), PLAT_OK);
+    States(d, EKind::Opaque);
+    const SPlatTLVertex off[3] = {V(20, 20, 0.5f, 1, 0xFFFFFFFF), V(30, 20, 0.5f, 1, 0xFFFFFFFF),
+                                  V(30, 30, 0.5f, 1, 0xFFFFFFFF)};
+    for (uint32_t i = 0; i < 65600; ++i)
+        ASSERT_EQ(d.DrawPrimitive(EPlatPrimitive::TriangleFan, off, 3, 0), PLAT_OK);
+    States(d, EKind::Alpha);
+    Whole(d, 0x80FF0000, 0.3f);
+    States(d, EKind::Opaque);
+    Whole(d, 0xFF00FF00, 0.7f);
+    ASSERT_EQ(d.EndScene(), PLAT_OK);
+    const SFixImage img = Grab(rig.Back());
+    ASSERT_EQ(img.mPixels.size(), 64u);
+    for (uint32_t p : {0u, 27u, 63u})
+        EXPECT_EQ(img.mPixels[p], 0x00FF00u) << "pixel " << p;
+}
+
+// Runs far longer than the pieces the GL device sends them in: 5,000 opaque fans at one depth, the last
+// green, under 5,000 blended ones, the last half blue over the red of the others. Only the submission's
+// order gives that picture, on both devices.
+TEST(GlBatch, LongRunsKeepTheirOrderAcrossTheirPieces) {
+    for (bool gl : {false, true}) {
+        SCOPED_TRACE(gl ? "OpenGL" : "reference");
+        CDisplayRig rig(8, 8, 32, true, gl ? GlProfile() : Plat_DefaultDriverProfile());
+        ASSERT_TRUE(rig.Ok());
+        IPlatDevice3D& d = rig.Device();
+        GameStates(d, true);
+        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+        d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+        ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
+        ASSERT_EQ(d.BeginScene(), PLAT_OK);
+        constexpr int FANS = 5000;
+        States(d, EKind::Opaque);
+        for (int i = 0; i < FANS; ++i)
+            Whole(d, i + 1 == FANS ? 0xFF00FF00 : 0xFFFF0000, 0.5f);
+        States(d, EKind::Alpha);
+        for (int i = 0; i < FANS; ++i)
+            Whole(d, i + 1 == FANS ? 0x800000FF : 0x80FF0000, 0.3f);
+        ASSERT_EQ(d.EndScene(), PLAT_OK);
+        const SFixImage img = Grab(rig.Back());
+        ASSERT_EQ(img.mPixels.size(), 64u);
+        for (uint32_t p : {0u, 27u, 63u})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(static_cast<int>(img.mPixels[p] >> shift & 0xFF),
+                            static_cast<int>(0x7F0080u >> shift & 0xFF), 2)
+                    << "pixel " << p << " channel at bit " << shift;
+    }
+}
+
 // The benchmark frame's fans (four textures, opaque, alpha and additive blends, in random order): a
 // draw for the fans that write depth and one for the others.
 TEST(GlBatch, InterleavedTexturesAndBlendsAreDrawnInAFewCalls) {
