@@ -1,10 +1,10 @@
 // The viewers' button icons: the bitmaps loaded from "qrl\" at start drawn as scaled sprites at the key
 // help's points, each icon from its own slot of IconTextures, nothing for one that is not loaded.
+#include <cstring>
 #include <vector>
 
 #include "D3d/dxpoly.h"
 #include "D3d/pctex.h"
-#include "core/config/cfg.h"
 #include "frontend/shell/viewers_internal.h"
 #include "render/pcrender.h"
 #include "tests/fixtures/bmp_writer.h"
@@ -101,13 +101,15 @@ TEST_F(ButtonIconsTest, TheKeyHelpDrawsTheFourIconsAtTheirPoints) {
     ExpectSprites(IconSprites(),
                   {Expected(0, 17, 181), Expected(1, 45, 181), Expected(3, 45, 198), Expected(4, 45, 215)});
     // At the darkest brightness the ramp no longer lifts the icons' grey to white.
+    uint8_t savedRamp[sizeof GammaRamp];
+    std::memcpy(savedRamp, GammaRamp, sizeof GammaRamp);
     PCRender_BuildGamma(0);
     ASSERT_LT(Lit(0xFF808080u), Lit(0xFFFFFFFFu));
     Sprites();
     Shell_ViewerDrawKeyHelp();
     ExpectSprites(IconSprites(),
                   {Expected(0, 17, 181), Expected(1, 45, 181), Expected(3, 45, 198), Expected(4, 45, 215)});
-    PCRender_BuildGamma(BrightnessLevel);
+    std::memcpy(GammaRamp, savedRamp, sizeof GammaRamp);
 }
 
 TEST_F(ButtonIconsTest, AnIconNotLoadedIsNotDrawn) {

@@ -17,21 +17,6 @@
 namespace {
 constexpr uint16_t Colour555(uint16_t r, uint16_t g, uint16_t b) { return uint16_t(0x8000 | r << 10 | g << 5 | b); }
 
-// A part of a picture.
-SGoldenImage Crop(const SGoldenImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-    SGoldenImage out;
-    out.mWidth = w;
-    out.mHeight = h;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = Golden_Pixel(image, x0 + x, y0 + y);
-            out.mBgr.push_back(uint8_t(p));
-            out.mBgr.push_back(uint8_t(p >> 8));
-            out.mBgr.push_back(uint8_t(p >> 16));
-        }
-    return out;
-}
-
 uint32_t Red(uint32_t p) { return p >> 16 & 0xFF; }
 uint32_t Green(uint32_t p) { return p >> 8 & 0xFF; }
 uint32_t Blue(uint32_t p) { return p & 0xFF; }
@@ -129,7 +114,7 @@ TEST_F(GalleryGoldenTest, ComicGrid) {
         frames.push_back(
             std::vector<uint16_t>(40 * 32, Colour555(uint16_t(10 + 2 * (n % 8)), uint16_t(4 + 6 * (n / 8)), 2)));
     const SGoldenImage shot = Shoot(Shell_ComicCollection, 45, CHudAnims::Anim("comics", 32, 2, 40, 32), frames);
-    const std::string diff = Golden_Compare("gallery_comic_grid.bmp", Crop(shot, 10, 40, 300, 180));
+    const std::string diff = Golden_Compare("gallery_comic_grid.bmp", Golden_Crop(shot, 10, 40, 300, 180));
     EXPECT_TRUE(diff.empty()) << diff;
     for (int32_t n : {0, 2, 7, 9, 31}) {
         SCOPED_TRACE(n);
@@ -165,7 +150,7 @@ TEST_F(GalleryGoldenTest, ControlTypeScreen) {
     };
     const SGoldenImage shot =
         Shoot([] { Shell_ChooseTrainingControlType(); }, 20, CHudAnims::Anim("kiddy", 5, 2, 16, 16), frames);
-    const std::string diff = Golden_Compare("shell_control_type.bmp", Crop(shot, 150, 20, 100, 200));
+    const std::string diff = Golden_Compare("shell_control_type.bmp", Golden_Crop(shot, 150, 20, 100, 200));
     EXPECT_TRUE(diff.empty()) << diff;
     const uint32_t head = At(shot, 352, 148), body = At(shot, 350, 175), arm = At(shot, 331, 153);
     EXPECT_GT(Red(head), Green(head));

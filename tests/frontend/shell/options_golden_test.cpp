@@ -117,21 +117,6 @@ protected:
 };
 }  // namespace
 
-// A part of a picture.
-SGoldenImage Crop(const SGoldenImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-    SGoldenImage out;
-    out.mWidth = w;
-    out.mHeight = h;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = Golden_Pixel(image, x0 + x, y0 + y);
-            out.mBgr.push_back(uint8_t(p));
-            out.mBgr.push_back(uint8_t(p >> 8));
-            out.mBgr.push_back(uint8_t(p >> 16));
-        }
-    return out;
-}
-
 TEST_F(OptionsGoldenTest, AudioSliders) {
     SfxLevel = 11087;  // slider value 173: the knob from menu x 270 + 9 + 173 x 180 / 256 = 400
     VoiceLevel = 201;  // from 420
@@ -139,7 +124,7 @@ TEST_F(OptionsGoldenTest, AudioSliders) {
     const SGoldenImage shot = Shoot(Shell_AudioOptions, 0, 0);
     // The picture is the screen halved: a menu point (x, y) is at (x x 5 / 8, y).
     const auto at = [&](int32_t x, int32_t y) { return Golden_Pixel(shot, x * 5 / 8, y); };
-    const std::string diff = Golden_Compare("options_sliders.bmp", Crop(shot, 165, 76, 140, 58));
+    const std::string diff = Golden_Compare("options_sliders.bmp", Golden_Crop(shot, 165, 76, 140, 58));
     EXPECT_TRUE(diff.empty()) << diff;
     const uint32_t musicKnob = at(407, 86), voiceKnob = at(427, 106), movieKnob = at(286, 126);
     EXPECT_EQ(musicKnob & 0xFF, musicKnob >> 16) << "the knob's white";
@@ -157,6 +142,6 @@ TEST_F(OptionsGoldenTest, BindingScreenWaitingForAKey) {
     // reads "???".
     const SGoldenImage shot = Shoot([] { PcMenu_ControllerConfig(1); }, 28, 16);
     EXPECT_STREQ(BindingText[0], "???") << "still capturing when the window closed";
-    const std::string diff = Golden_Compare("options_binding_capture.bmp", Crop(shot, 190, 45, 130, 40));
+    const std::string diff = Golden_Compare("options_binding_capture.bmp", Golden_Crop(shot, 190, 45, 130, 40));
     EXPECT_TRUE(diff.empty()) << diff;
 }

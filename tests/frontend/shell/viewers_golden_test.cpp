@@ -39,20 +39,6 @@
 namespace {
 constexpr uint16_t Colour555(uint16_t r, uint16_t g, uint16_t b) { return uint16_t(0x8000 | r << 10 | g << 5 | b); }
 
-SGoldenImage Crop(const SGoldenImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-    SGoldenImage out;
-    out.mWidth = w;
-    out.mHeight = h;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = Golden_Pixel(image, x0 + x, y0 + y);
-            out.mBgr.push_back(uint8_t(p));
-            out.mBgr.push_back(uint8_t(p >> 8));
-            out.mBgr.push_back(uint8_t(p >> 16));
-        }
-    return out;
-}
-
 // A model file of parts, each a square of 2s x 2s model units (16 to the world unit) standing
 // upright and facing the camera, of one colour, its faces lit or not; part i stands at (xs[i], ys[i]),
 // y 0 where ys is short. Every animation holds the parts there. The file's one texture has the checksum.
@@ -343,7 +329,7 @@ TEST_F(ViewersGoldenTest, ThreeBiographyLines) {
     BiosSize = uint32_t(bios.size());
     Shell_AttachBios();
     const SGoldenImage shot = Shoot(60);
-    const std::string diff = Golden_Compare("character_viewer_bio.bmp", Crop(shot, 190, 55, 130, 75));
+    const std::string diff = Golden_Compare("character_viewer_bio.bmp", Golden_Crop(shot, 190, 55, 130, 75));
     EXPECT_TRUE(diff.empty()) << diff;
     // The box's own colour beside and below the text; the text rows start 10 apart, each at x 320.
     const int32_t column = 320 * 5 / 8 + 1;
@@ -386,7 +372,7 @@ TEST_F(ViewersGoldenTest, ALitTwoPartModelAndTheButtonIcons) {
     shot.mDowns = 4;
     shot.mFiles = {{"haddon.psx", StageModel(xs, 640, BGR, true)}};
     const SGoldenImage lit = Shoot(shot);
-    const std::string diff = Golden_Compare("character_viewer_lit.bmp", Crop(lit, 0, 90, 220, 140));
+    const std::string diff = Golden_Compare("character_viewer_lit.bmp", Golden_Crop(lit, 0, 90, 220, 140));
     EXPECT_TRUE(diff.empty()) << diff;
     shot.mFiles = {{"haddon.psx", StageModel(xs, 640, BGR, false)}};
     const SGoldenImage unlit = Shoot(shot);
@@ -453,7 +439,7 @@ TEST_F(ViewersGoldenTest, TheArmsOfTheType309Model) {
     shot.mFiles = {{"superkru.psx", StageModel(xs, 160, 0x808080, true, ys, 0x9809FFF5u)},
                    {"claw.psx", ClawModel(12, 0x00C000)}};
     const SGoldenImage image = Shoot(shot);
-    const std::string diff = Golden_Compare("character_viewer_arms.bmp", Crop(image, 95, 75, 130, 120));
+    const std::string diff = Golden_Compare("character_viewer_arms.bmp", Golden_Crop(image, 95, 75, 130, 120));
     EXPECT_TRUE(diff.empty()) << diff;
 
     // The camera faces the model: its body stands in the stage's middle column. Walking out from the
