@@ -29,7 +29,7 @@ void BM_RendererEnvironmentFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererEnvironmentFrame)->Unit(benchmark::kMillisecond);
 
-// The same frame's polygons drawn by the reference device: clear, scene, one fan each.
+// The same frame's polygons drawn by the reference device: a scene beginning with its clear, one fan each.
 void BM_DeviceDrawsTheSameFrame(benchmark::State& state) {
     SLevelRig& rig = Rig();
     if (!rig.mOk) return state.SkipWithError("the level did not load");
@@ -37,8 +37,8 @@ void BM_DeviceDrawsTheSameFrame(benchmark::State& state) {
     const std::vector<SDXPoly> polys = Frame;
     IPlatDevice3D& d = *DXDevice;
     for (auto _ : state) {
-        d.Clear(PLATCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         d.BeginScene();
+        d.Clear(PLATCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         IPlatSurface* pTexture = nullptr;
         for (const SDXPoly& p : polys) {
             if (p.mpTexture != pTexture) d.SetTexture(0, pTexture = p.mpTexture);

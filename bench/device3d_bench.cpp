@@ -74,8 +74,8 @@ struct SBenchRig {
     void Draw(const SBenchScene& scene) {
         using RS = EPlatRenderState;
         IPlatDevice3D& d = *mpDevice;
-        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d.BeginScene();
+        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         uint32_t texture = ~0u;
         EBenchBlend blend = EBenchBlend::Opaque;
         d.SetRenderState(RS::AlphaBlendEnable, 0);

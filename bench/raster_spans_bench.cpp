@@ -72,8 +72,8 @@ struct SSpanRig {
 
     void Draw(const SBenchScene& scene) {
         IPlatDevice3D& d = *mpDevice;
-        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d.BeginScene();
+        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         uint32_t texture = ~0u;
         EBenchBlend blend = EBenchBlend::Opaque;
         d.SetRenderState(RS::AlphaBlendEnable, 0);

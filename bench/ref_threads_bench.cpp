@@ -202,8 +202,9 @@ struct STarget {
 
     void Draw() {
         IPlatDevice3D& d = *mpDevice;
-        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        // As the game's frame: the scene begins with its clear, so the clear is drawn with it.
         d.BeginScene();
+        d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         int32_t texture = -2;
         EBenchBlend blend = EBenchBlend::Additive;
         int textureAlpha = -1;

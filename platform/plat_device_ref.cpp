@@ -84,6 +84,8 @@ public:
         if (!mInScene) return PLATERR_SCENE_NOT_IN_SCENE;
         if (mpTarget->mLost || (mpDepth && mpDepth->mLost)) return PLATERR_SURFACELOST;
         if (count < 3) return r;
+        PrefetchForWrite(mQueue);
+        PrefetchForWrite(mVertices);
         SQueued q;
         q.mState = State();
         if (mpTexture) {
@@ -120,6 +122,27 @@ public:
     }
 
 private:
+    // The drawing threads read last scene's commands, so the lines the next ones go to are shared with
+    // their caches, and every write would wait for the others' copies to be given up. Asking for them
+    // ahead of the writes overlaps those waits.
+    template <class T>
+    static void PrefetchForWrite(const std::vector<T>& list) {
+        constexpr uintptr_t AHEAD = 2048, LINE = 64, LINES = 4;
+        const uintptr_t end = reinterpret_cast<uintptr_t>(list.data() + list.size());
+        const uintptr_t limit = reinterpret_cast<uintptr_t>(list.data() + list.capacity());
+        for (uintptr_t a = end + AHEAD; a < end + AHEAD + LINES * LINE && a < limit; a += LINE)
+            PrefetchLineForWrite(a);
+    }
+
+    static void PrefetchLineForWrite(uintptr_t address) {
+#if defined(__x86_64__) || defined(__i386__)
+        // The compiler's write prefetch is a read prefetch unless the target has PREFETCHW, which
+        // processors without it run as a no-op.
+        asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(address)));
+#else
+        __builtin_prefetch(reinterpret_cast<const void*>(address), 1);
+#endif
+    }
 
     SPlatRasterState State() const {
         using S = EPlatRenderState;
@@ -204,6 +227,14 @@ private:
         uint32_t mBandRows;
     };
 
+    // Every line of a queued command, which spans several.
+    static void PrefetchCommand(const SQueued& q) {
+        const char* p = reinterpret_cast<const char*>(&q);
+        for (size_t offset = 0; offset < sizeof(SQueued); offset += 64)
+            __builtin_prefetch(p + offset);
+        __builtin_prefetch(p + sizeof(SQueued) - 1);
+    }
+
     static void DrawBand(void* pContext, uint32_t band) {
         const SBandJob& job = *static_cast<const SBandJob*>(pContext);
         const int64_t rows = job.mBandRows;
@@ -215,9 +246,9 @@ private:
         // the commands a few ahead so that their misses overlap this one's drawing.
         constexpr size_t AHEAD = 8;
         for (size_t k = 0; k < std::min(AHEAD, bin.size()); ++k)
-            __builtin_prefetch(&d.mQueue[bin[k]]);
+            PrefetchCommand(d.mQueue[bin[k]]);
         for (size_t k = 0; k < bin.size(); ++k) {
-            if (k + AHEAD < bin.size()) __builtin_prefetch(&d.mQueue[bin[k + AHEAD]]);
+            if (k + AHEAD < bin.size()) PrefetchCommand(d.mQueue[bin[k + AHEAD]]);
             if (k + AHEAD / 2 < bin.size()) {
                 const SQueued& n = d.mQueue[bin[k + AHEAD / 2]];
                 if (!n.mClear) {
