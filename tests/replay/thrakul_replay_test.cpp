@@ -161,9 +161,12 @@ TEST_F(ThrakulReplayTest, TheBossFightsThroughTwoPoolCyclesToItsDeathAndPulsesTh
     EXPECT_EQ(from[5] - from[4], 31u) << pool;
 
     // The death animation, then exactly one pulse to the object node at the origin.
+    // Built by appending: GCC 12 at -O3 misreads the bounds of a literal plus a temporary string.
+    std::string pulse = "Sending pulse to node ";
+    pulse += std::to_string(ORIGIN_NODE);
     int32_t pulses = 0;
     for (const std::string& t : capture.Traces())
-        pulses += t.find("Sending pulse to node " + std::to_string(ORIGIN_NODE)) != std::string::npos;
+        pulses += t.find(pulse) != std::string::npos;
     EXPECT_EQ(pulses, 1);
     EXPECT_FALSE(capture.Saw("Node not found"));
 

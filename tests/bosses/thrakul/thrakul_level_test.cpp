@@ -114,9 +114,12 @@ TEST_F(ThrakulLevelTest, TheBossFightsFromItsIntroToItsDeathAndPulsesTheOriginOn
     EXPECT_EQ(trace.back(), THRAKUL_DEAD) << states;
     EXPECT_EQ(pBoss->mSubState, 2) << states;
     EXPECT_EQ(BossCamTarget, pBoss) << states;
+    // Built by appending: GCC 12 at -O3 misreads the bounds of a literal plus a temporary string.
+    std::string pulse = "Sending pulse to node ";
+    pulse += std::to_string(ORIGIN_NODE);
     int32_t pulses = 0;
     for (const std::string& t : mCapture->Traces())
-        pulses += t.find("Sending pulse to node " + std::to_string(ORIGIN_NODE)) != std::string::npos;
+        pulses += t.find(pulse) != std::string::npos;
     EXPECT_EQ(pulses, 1);
     EXPECT_FALSE(mCapture->Saw("Node not found"));
 }
