@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    // The drawing threads read last scene's commands, so the lines the next ones go to are shared with
+    // The drawing threads read the last scene's commands, so the lines the next ones go to are shared with
     // their caches, and every write would wait for the others' copies to be given up. Asking for them
     // ahead of the writes overlaps those waits.
     template <class T>
