@@ -103,15 +103,15 @@ public:
             top = std::min(top, pVertices[i].y);
             bottom = std::max(bottom, pVertices[i].y);
         }
-        // A margin of two rows covers vertex snapping; a bad y leaves the whole viewport (and the
-        // rasteriser drops the triangle).
+        // Exactly the rows the rasteriser can cover, so that a band is given no fan that misses it; a bad
+        // y leaves the whole viewport (and the rasteriser drops the triangles it is in).
         q.mRowFirst = q.mState.mY0;
         q.mRowLast = q.mState.mY1 - 1;
         if (std::isfinite(top) && std::isfinite(bottom)) {
-            q.mRowFirst = static_cast<int32_t>(
-                std::max<int64_t>(q.mRowFirst, PlatRaster_FloatToInt(std::floor(static_cast<double>(top))) - 2));
-            q.mRowLast = static_cast<int32_t>(
-                std::min<int64_t>(q.mRowLast, PlatRaster_FloatToInt(std::floor(static_cast<double>(bottom))) + 2));
+            int64_t first = 0, last = 0;
+            PlatRaster_Rows(top, bottom, first, last);
+            q.mRowFirst = static_cast<int32_t>(std::max<int64_t>(q.mRowFirst, first));
+            q.mRowLast = static_cast<int32_t>(std::min<int64_t>(q.mRowLast, last));
         }
         if (q.mRowFirst > q.mRowLast) return r;
         q.mFirst = static_cast<uint32_t>(mVertices.size());

@@ -1120,7 +1120,12 @@ void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t val
 }
 }  // namespace
 
-int64_t PlatRaster_FloatToInt(double value) { return ToInt(value); }
+void PlatRaster_Rows(float top, float bottom, int64_t& first, int64_t& last) {
+    const int64_t t = ToInt(std::floor(static_cast<double>(top) * SUBPIXEL + 0.5));
+    const int64_t b = ToInt(std::floor(static_cast<double>(bottom) * SUBPIXEL + 0.5));
+    first = FloorDiv(t - SUBPIXEL / 2 + SUBPIXEL - 1, SUBPIXEL);
+    last = FloorDiv(b - SUBPIXEL / 2, SUBPIXEL);
+}
 
 void PlatRaster_SetSpans(EPlatRasterSpans widest) {
     SpanLimit.store(static_cast<uint32_t>(widest), std::memory_order_relaxed);

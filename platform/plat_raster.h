@@ -79,5 +79,6 @@ EPlatRasterSpans PlatRaster_BestSpans();
 EPlatRasterSpans PlatRaster_Spans();
 // On: the widest loop there is; off: the portable one.
 void PlatRaster_SetVectorSpans(bool on);
-// Saturating conversion: NaN gives 0.
-int64_t PlatRaster_FloatToInt(double value);
+// The rows [first, last] whose pixel centres a triangle with vertices from y = top to y = bottom can
+// cover, snapped as the rasteriser snaps them (none when first > last). Both must be finite.
+void PlatRaster_Rows(float top, float bottom, int64_t& first, int64_t& last);

@@ -3,7 +3,9 @@
 // read from the environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +202,48 @@ TEST(RefThreads, AFanDrawnBeforeATextureChangesKeepsTheOldTexels) {
     std::memcpy(&lower, bytes.data() + (6 * 8 + 3) * 4, 4);
     EXPECT_EQ(upper & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(lower & 0xFFFFFF, 0x00FF00u);
+}
+
+// Column-wide fans whose tops and bottoms fall on, just above and just below pixel centres, in a target
+// of two-row bands at eight threads: every row the fill rule gives a fan (its snapped top <= y + 0.5 <
+// its snapped bottom, vertices snapped to 1/16) is drawn, whichever band it lies in, and no other.
+TEST(RefThreads, FansEndingBesidePixelCentresReachEveryBandTheyCover) {
+    constexpr uint32_t WIDTH = 48, HEIGHT = 48;
+    const float OFFSETS[] = {0.5f, 0.5f - 1 / 32.0f, 0.5f + 1 / 32.0f, 0.5f - 1 / 31.0f, 0.5f + 1 / 31.0f, 0.0f};
+    for (uint32_t threads : {1u, 8u}) {
+        CRefThreads use(threads);
+        CDisplayRig rig(WIDTH, HEIGHT, 32, false);
+        ASSERT_TRUE(rig.Ok());
+        IPlatDevice3D& d = rig.Device();
+        d.SetRenderState(RS::CullMode, PLATCULL_NONE);
+        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+        d.SetTextureStageState(0, TS::ColourArg2, PLATTA_DIFFUSE);
+        ASSERT_EQ(d.BeginScene(), PLAT_OK);
+        ASSERT_EQ(d.Clear(PLATCLEAR_TARGET, 0, 1, 0), PLAT_OK);
+        float top[WIDTH], bottom[WIDTH];
+        for (uint32_t c = 0; c < WIDTH; ++c) {
+            top[c] = static_cast<float>(1 + c % 7) + OFFSETS[c % 6];
+            bottom[c] = static_cast<float>(2 + (c * 5) % 43) + OFFSETS[(c / 6) % 6];
+            const float x = static_cast<float>(c);
+            const SPlatTLVertex fan[] = {V(x, top[c], 0xFFFFFFFF), V(x + 1, top[c], 0xFFFFFFFF),
+                                         V(x + 1, bottom[c], 0xFFFFFFFF), V(x, bottom[c], 0xFFFFFFFF)};
+            ASSERT_EQ(d.DrawPrimitive(EPlatPrimitive::TriangleFan, fan, 4, 0), PLAT_OK);
+        }
+        ASSERT_EQ(d.EndScene(), PLAT_OK);
+        const std::vector<uint8_t> bytes = Bytes(rig.Back());
+        for (uint32_t c = 0; c < WIDTH; ++c) {
+            // Some columns run upwards: the fill rule is the shape's, whatever the order of its vertices.
+            const float t = std::floor(std::min(top[c], bottom[c]) * 16 + 0.5f) / 16;
+            const float b = std::floor(std::max(top[c], bottom[c]) * 16 + 0.5f) / 16;
+            for (uint32_t y = 0; y < HEIGHT; ++y) {
+                uint32_t p;
+                std::memcpy(&p, bytes.data() + (y * WIDTH + c) * 4, 4);
+                const bool covered = t <= static_cast<float>(y) + 0.5f && static_cast<float>(y) + 0.5f < b;
+                EXPECT_EQ(p & 0xFFFFFF, covered ? 0xFFFFFFu : 0u)
+                    << threads << " threads, column " << c << " (" << top[c] << " to " << bottom[c] << "), row " << y;
+            }
+        }
+    }
 }
 
 // A clear outside a scene is in the target when the call returns; one inside a scene lands between the

@@ -1,6 +1,6 @@
 // The reference rasteriser's four-pixel spans against its portable loop: the same triangles drawn both
 // ways must leave the same colour and depth bytes, for every state the four-pixel form covers and some
-// it leaves to the portable loop.
+// it leaves to the portable loop; and the rows a triangle's extent can reach.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -182,3 +182,27 @@ INSTANTIATE_TEST_SUITE_P(Reference, VectorSpans, ::testing::ValuesIn(ROWS),
                          [](const ::testing::TestParamInfo<SRasterRow>& info) { return info.param.mName; });
 
 }  // namespace
+
+// The rows whose pixel centres (y + 0.5) lie between a fan's top and bottom once both snap to the
+// nearest 1/16 pixel, ends included.
+TEST(RasterRows, AreThoseWhoseCentresLieWithinTheSnappedExtent) {
+    struct SRow {
+        float mTop, mBottom;
+        int64_t mFirst, mLast;
+    };
+    const SRow ROWS_OF[] = {
+        {10.5f, 20.5f, 10, 20},     // centres on both ends
+        {10.53f, 20.46f, 10, 19},   // 10.53 snaps to 10.5, 20.46 to 20.4375
+        {10.54f, 20.47f, 11, 20},   // 10.54 snaps to 10.5625, 20.47 to 20.5
+        {-0.6f, -0.4f, -1, -1},     // above the target: row -1's centre
+        {5.0f, 5.4f, 5, 4},         // no centre between them
+        {0.0f, 479.99f, 0, 479},
+    };
+    for (const SRow& r : ROWS_OF) {
+        int64_t first = 0, last = 0;
+        PlatRaster_Rows(r.mTop, r.mBottom, first, last);
+        EXPECT_EQ(first, r.mFirst) << r.mTop;
+        EXPECT_EQ(last, r.mLast) << r.mBottom;
+    }
+}
+
