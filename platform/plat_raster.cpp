@@ -35,6 +35,14 @@ inline int64_t ToInt(double v) {
 // Floor of a / b for b > 0.
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// A vertex coordinate in 1/16 pixels, to the nearest.
+inline int64_t Snap(float v) { return ToInt(std::floor(static_cast<double>(v) * SUBPIXEL + 0.5)); }
+
+// The first and the last pixel whose centre (16 k + 8) lies at or beyond lo, and at or before hi (in
+// 1/16 pixels).
+inline int64_t FirstCentre(int64_t lo) { return FloorDiv(lo - SUBPIXEL / 2 + SUBPIXEL - 1, SUBPIXEL); }
+inline int64_t LastCentre(int64_t hi) { return FloorDiv(hi - SUBPIXEL / 2, SUBPIXEL); }
+
 // round(a * b / 255) for a, b in 0..255.
 inline uint32_t Mul255(uint32_t a, uint32_t b) {
     uint32_t t = a * b + 128;
@@ -1121,10 +1129,8 @@ void FillRow(uint8_t* pRow, int64_t x0, int64_t x1, uint32_t bytes, uint32_t val
 }  // namespace
 
 void PlatRaster_Rows(float top, float bottom, int64_t& first, int64_t& last) {
-    const int64_t t = ToInt(std::floor(static_cast<double>(top) * SUBPIXEL + 0.5));
-    const int64_t b = ToInt(std::floor(static_cast<double>(bottom) * SUBPIXEL + 0.5));
-    first = FloorDiv(t - SUBPIXEL / 2 + SUBPIXEL - 1, SUBPIXEL);
-    last = FloorDiv(b - SUBPIXEL / 2, SUBPIXEL);
+    first = FirstCentre(Snap(top));
+    last = LastCentre(Snap(bottom));
 }
 
 void PlatRaster_SetSpans(EPlatRasterSpans widest) {
@@ -1152,8 +1158,8 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     const SPlatTLVertex* v[3] = {&va, &vb, &vc};
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = ToInt(std::floor(static_cast<double>(v[i]->x) * SUBPIXEL + 0.5));
-        Y[i] = ToInt(std::floor(static_cast<double>(v[i]->y) * SUBPIXEL + 0.5));
+        X[i] = Snap(v[i]->x);
+        Y[i] = Snap(v[i]->y);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return;
@@ -1171,11 +1177,10 @@ void PlatRaster_Triangle(const SPlatRasterState& st, const SPlatRasterTarget& tg
     // covered. A band's clip often leaves none: that is found before any plane is set up.
     const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const int64_t half = SUBPIXEL / 2;
-    const int64_t rowFirst = std::max<int64_t>(st.mY0, FloorDiv(minY - half + SUBPIXEL - 1, SUBPIXEL));
-    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, FloorDiv(maxY - half, SUBPIXEL));
-    const int64_t colFirst = std::max<int64_t>(st.mX0, FloorDiv(minX - half + SUBPIXEL - 1, SUBPIXEL));
-    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, FloorDiv(maxX - half, SUBPIXEL));
+    const int64_t rowFirst = std::max<int64_t>(st.mY0, FirstCentre(minY));
+    const int64_t rowLast = std::min<int64_t>(st.mY1 - 1, LastCentre(maxY));
+    const int64_t colFirst = std::max<int64_t>(st.mX0, FirstCentre(minX));
+    const int64_t colLast = std::min<int64_t>(st.mX1 - 1, LastCentre(maxX));
     if (rowFirst > rowLast || colFirst > colLast) return;
 
     STriangleSetup su;
