@@ -45,6 +45,29 @@ void Whole(IPlatDevice3D& d, uint32_t colour, float z) {
     Fan(d, {V(0, 0, z, 1, colour), V(8, 0, z, 1, colour), V(8, 8, z, 1, colour), V(0, 8, z, 1, colour)});
 }
 
+// The game's states, the fans' colour and alpha their diffuse ones alone.
+void DiffuseStates(IPlatDevice3D& d) {
+    GameStates(d, true);
+    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
+    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+}
+
+// The 8 x 8 picture is rgb at both corners and the middle: exactly, or each channel within tolerance.
+void ExpectEvenly(IPlatSurface& back, uint32_t rgb, int tolerance = 0) {
+    const SFixImage img = Grab(back);
+    ASSERT_EQ(img.mPixels.size(), 64u);
+    for (uint32_t p : {0u, 27u, 63u}) {
+        if (tolerance == 0) {
+            EXPECT_EQ(img.mPixels[p], rgb) << "pixel " << p;
+            continue;
+        }
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>(img.mPixels[p] >> shift & 0xFF), static_cast<int>(rgb >> shift & 0xFF),
+                        tolerance)
+                << "pixel " << p << " channel at bit " << shift;
+    }
+}
+
 struct SOrderRow {
     const char* mName;
     std::vector<SFanRow> mFans;
@@ -80,9 +103,7 @@ TEST_P(GlOrder, IsTheSubmissionsPicture) {
         CDisplayRig rig(8, 8, 32, true, gl ? GlProfile() : Plat_DefaultDriverProfile());
         ASSERT_TRUE(rig.Ok());
         IPlatDevice3D& d = rig.Device();
-        GameStates(d, true);
-        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
-        d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+        DiffuseStates(d);
         ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
         ASSERT_EQ(d.BeginScene(), PLAT_OK);
         for (const SFanRow& f : row.mFans) {
@@ -90,13 +111,7 @@ TEST_P(GlOrder, IsTheSubmissionsPicture) {
             Whole(d, f.mColour, f.mZ);
         }
         ASSERT_EQ(d.EndScene(), PLAT_OK);
-        const SFixImage img = Grab(rig.Back());
-        ASSERT_EQ(img.mPixels.size(), 64u);
-        for (uint32_t p : {0u, 27u, 63u})
-            for (int shift : {0, 8, 16})
-                EXPECT_NEAR(static_cast<int>(img.mPixels[p] >> shift & 0xFF),
-                            static_cast<int>(row.mExpected >> shift & 0xFF), 2)
-                    << "pixel " << p << " channel at bit " << shift;
+        ExpectEvenly(rig.Back(), row.mExpected, 2);
     }
 }
 
@@ -110,9 +125,7 @@ TEST(GlBatch, OrderedRunsAfterBlendedFansAreTheSubmissionsPicture) {
     CDisplayRig rig(8, 8, 32, true, GlProfile());
     ASSERT_TRUE(rig.Ok());
     IPlatDevice3D& d = rig.Device();
-    GameStates(d, true);
-    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
-    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+    DiffuseStates(d);
     const auto run = [&] {
         ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
         States(d, EKind::Alpha);
@@ -126,10 +139,7 @@ TEST(GlBatch, OrderedRunsAfterBlendedFansAreTheSubmissionsPicture) {
         run();
         run();
         ASSERT_EQ(d.EndScene(), PLAT_OK);
-        const SFixImage img = Grab(rig.Back());
-        ASSERT_EQ(img.mPixels.size(), 64u);
-        for (uint32_t p : {0u, 27u, 63u})
-            EXPECT_EQ(img.mPixels[p], 0x00FF00u) << "pixel " << p;
+        ExpectEvenly(rig.Back(), 0x00FF00u);
     }
 }
 
@@ -140,9 +150,7 @@ TEST(GlBatch, FansPastSixteenBitsOfPlacesKeepTheSubmissionsPicture) {
     CDisplayRig rig(8, 8, 32, true, GlProfile());
     ASSERT_TRUE(rig.Ok());
     IPlatDevice3D& d = rig.Device();
-    GameStates(d, true);
-    d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
-    d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+    DiffuseStates(d);
     ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
     ASSERT_EQ(d.BeginScene(), PLAT_OK);
     States(d, EKind::Opaque);
@@ -155,10 +163,7 @@ TEST(GlBatch, FansPastSixteenBitsOfPlacesKeepTheSubmissionsPicture) {
     States(d, EKind::Opaque);
     Whole(d, 0xFF00FF00, 0.7f);
     ASSERT_EQ(d.EndScene(), PLAT_OK);
-    const SFixImage img = Grab(rig.Back());
-    ASSERT_EQ(img.mPixels.size(), 64u);
-    for (uint32_t p : {0u, 27u, 63u})
-        EXPECT_EQ(img.mPixels[p], 0x00FF00u) << "pixel " << p;
+    ExpectEvenly(rig.Back(), 0x00FF00u);
 }
 
 // Runs far longer than the pieces the GL device sends them in: 5,000 opaque fans at one depth, the last
@@ -170,9 +175,7 @@ TEST(GlBatch, LongRunsKeepTheirOrderAcrossTheirPieces) {
         CDisplayRig rig(8, 8, 32, true, gl ? GlProfile() : Plat_DefaultDriverProfile());
         ASSERT_TRUE(rig.Ok());
         IPlatDevice3D& d = rig.Device();
-        GameStates(d, true);
-        d.SetTextureStageState(0, TS::ColourOp, PLATTOP_SELECTARG2);
-        d.SetTextureStageState(0, TS::AlphaOp, PLATTOP_SELECTARG2);
+        DiffuseStates(d);
         ASSERT_EQ(d.Clear(PLATCLEAR_TARGET | PLATCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), PLAT_OK);
         ASSERT_EQ(d.BeginScene(), PLAT_OK);
         constexpr int FANS = 5000;
@@ -183,13 +186,7 @@ TEST(GlBatch, LongRunsKeepTheirOrderAcrossTheirPieces) {
         for (int i = 0; i < FANS; ++i)
             Whole(d, i + 1 == FANS ? 0x800000FF : 0x80FF0000, 0.3f);
         ASSERT_EQ(d.EndScene(), PLAT_OK);
-        const SFixImage img = Grab(rig.Back());
-        ASSERT_EQ(img.mPixels.size(), 64u);
-        for (uint32_t p : {0u, 27u, 63u})
-            for (int shift : {0, 8, 16})
-                EXPECT_NEAR(static_cast<int>(img.mPixels[p] >> shift & 0xFF),
-                            static_cast<int>(0x7F0080u >> shift & 0xFF), 2)
-                    << "pixel " << p << " channel at bit " << shift;
+        ExpectEvenly(rig.Back(), 0x7F0080u, 2);
     }
 }
 
